@@ -1,0 +1,120 @@
+#pragma once
+// NStreamingAudio: a sound that produces its samples while it plays. It owns one
+// mixer buffer (its asset's) used as a ring, which the "Music Thread" keeps
+// filled ahead of the mixer (see MusicThread.h).
+//
+// Game thread: Play, Pause, Stop, SetVolume, SetPan and PassMsg do not touch the
+// ring; they queue a MusicMsgWrapper under the stream mutex. Music thread: the
+// base Fill executes the queue in order through the Do* operations, then each
+// kind refills its ring. So the ring, the source and a synthesiser's state are
+// touched by the music thread only.
+//
+// Kinds override Open, Close, Fill, FillFromStart and, where they take messages,
+// DoPassMsg; each kind's Fill starts with NStreamingAudio::Fill.
+//
+// Mutex order when nested: music-thread mutex, stream mutex, pool mutex. The
+// stream mutex is one recursive mutex shared by every stream.
+
+#include <cstdint>
+
+#include "engine/audio/AudioInterface.h"
+#include "engine/foundation/UtilVector.h"
+
+class NQELAudioBuffer;
+struct SDL_mutex;
+
+struct MusicMsgWrapper {
+    enum Type {
+        kPlay = 1,       // value.loop
+        kPause = 2,
+        kStop = 3,
+        kSetVolume = 4,  // value.gain: inherited volume x stream volume
+        kSetPan = 5,     // value.pan
+        kPassMsg = 6,    // value.word
+    };
+
+    int32_t type = 0;
+    union {
+        uint8_t loop;
+        float gain;
+        float pan;
+        uint32_t word;
+    } value = {};
+};
+
+class NStreamingAudio : public NAudioInterface {
+public:
+    // The asset is attached at once (owned), so the music thread never sees a
+    // stream without its ring.
+    explicit NStreamingAudio(NSoundAsset* asset);
+    ~NStreamingAudio() override;
+
+    // ---- Game thread: queued commands ----
+    // Queues play, then the volume and pan; returns the stream itself.
+    NAudioInterface* Play(bool loop) override;
+    void Pause() override;
+    void Stop() override;
+    void Update() override {}
+    void SetVolume(float volume) override;
+    void TouchVolume() override;
+    void SetPan(float pan) override;
+    void TouchPan() override;
+    void PassMsg(uint32_t word) override;
+    NStreamingAudio* GetStreamingSound() override { return this; }
+    void OptGetMutex() override;
+    void OptReleaseMutex() override;
+
+    // ---- Music thread ----
+    virtual void Open();
+    virtual void Close();
+    // Executes every queued command in order, then empties the queue.
+    virtual void Fill();
+    // True when the mixer buffer is not playing.
+    virtual bool IsStopped();
+    virtual bool CanPlay() { return true; }
+    // one-shot = not loop; the buffer plays looping unless endReached.
+    virtual void DoPlay(bool loop, bool endReached);
+    virtual void DoPause();
+    // Rewinds: positions 0, the whole ring refilled with FillFromStart, last
+    // position 0. A playing buffer goes on playing, from the start.
+    virtual void DoStop();
+    virtual void DoSetVolume(float gain);
+    virtual void DoSetPan(float pan);
+    virtual void DoPassMsg(uint32_t word);
+    // Writes the stream's first bytes into the piece; the base writes silence.
+    virtual void FillFromStart(uint8_t* piece, uint32_t length);
+
+    // The asset's mixer buffer, or null.
+    NQELAudioBuffer* GetBuffer() const;
+    uint32_t GetLastPosition() const { return mLastPosition; }
+    bool IsOneShot() const { return mOneShot; }
+    bool IsEnded() const { return mEnded; }
+    float GetVolume() const { return mVolume; }
+    float GetPan() const { return mPan; }
+    // Commands waiting for the music thread (under the stream mutex).
+    uint32_t GetQueuedCommandCount();
+
+    // The one mutex of every stream, created on first use and never destroyed.
+    static SDL_mutex* GetStreamMutex();
+    // Bytes from one ring offset forward to another (0 when equal).
+    static uint32_t RingDistance(uint32_t from, uint32_t to, uint32_t ringSize);
+
+protected:
+    void QueueCommand(const MusicMsgWrapper& command);
+
+    uint32_t mLastPosition = 0;
+    bool mOneShot = false;
+    bool mEnded = false;
+    float mVolume = 1.0f;
+    float mPan = 0.0f;
+    NUtilVector<MusicMsgWrapper> mCommands;
+};
+
+// Holds the stream mutex for a scope.
+class NStreamMutexLock {
+public:
+    NStreamMutexLock();
+    ~NStreamMutexLock();
+    NStreamMutexLock(const NStreamMutexLock&) = delete;
+    NStreamMutexLock& operator=(const NStreamMutexLock&) = delete;
+};

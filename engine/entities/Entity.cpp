@@ -1,0 +1,34 @@
+// The entity root: ownership and deletion of components.
+
+#include "engine/entities/Entity.h"
+
+NEntity::NEntity() = default;
+
+NEntity::~NEntity()
+{
+    DeleteComponents();
+}
+
+void NEntity::DeleteComponents()
+{
+    // A component's destructor may still look its siblings up on the owner,
+    // which can file a new alias and rebalance the map. So no iterator is kept
+    // across a delete: each round walks the map afresh, takes the first live
+    // component, clears every entry that holds it, and only then deletes it.
+    for (;;) {
+        NComponent* doomed = nullptr;
+        for (NUtilMapIter<NComponent*, NHashedString> it(components); it.isValid(); it.next()) {
+            NComponent*& entry = it.current->value;
+            if (entry == nullptr)
+                continue;
+            if (doomed == nullptr)
+                doomed = entry;
+            if (entry == doomed)
+                entry = nullptr;
+        }
+        if (doomed == nullptr)
+            break;
+        delete doomed;
+    }
+    components.clear();
+}

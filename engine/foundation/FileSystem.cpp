@@ -1,0 +1,259 @@
+#include "engine/foundation/FileSystem.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/Core.h"
+#include "engine/foundation/Platform.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
+
+namespace {
+
+// Copies path into a caller's buffer, or leaves the empty text there when it does not fit.
+bool CopyPathToBuffer(const std::string& path, char* outPath, size_t outSize) {
+    if (outPath == nullptr || outSize == 0) {
+        return false;
+    }
+    if (path.size() + 1 > outSize) {
+        outPath[0] = '\0';
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true)) {
+            fprintf(stderr, "Path of %zu bytes does not fit a %zu-byte buffer; treated as not found: %s\n",
+                    path.size(), outSize, path.c_str());
+        }
+        return false;
+    }
+    memcpy(outPath, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The expansion would read '*', '?', '[' and '\' in a folder's own name as
+// wildcards; only the caller's pattern is meant to be expanded.
+std::string EscapeGlobText(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char byte : text) {
+        if (byte == '*' || byte == '?' || byte == '[' || byte == ']' || byte == '\\') {
+            escaped.push_back('\\');
+        }
+        escaped.push_back(byte);
+    }
+    return escaped;
+}
+
+void ListMatches(const char* folder, const char* pattern, NUtilVector<NString>& outNames, bool recursive,
+                 const char* subFolder, bool wantFolders) {
+    const std::string base = folder != nullptr ? folder : "";
+    const std::string sub = subFolder != nullptr ? subFolder : "";
+    const std::string expression = EscapeGlobText(base + sub) + (pattern != nullptr ? pattern : "");
+
+    glob_t matches;
+    memset(&matches, 0, sizeof(matches));
+    if (glob(expression.c_str(), 0, nullptr, &matches) == 0) {
+        for (size_t index = 0; index < matches.gl_pathc; ++index) {
+            const char* match = matches.gl_pathv[index];
+            const size_t matchLength = strlen(match);
+            const char* relative = match + (base.size() < matchLength ? base.size() : matchLength);
+            struct stat info;
+            if (stat(match, &info) != 0) {
+                continue;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                if (!wantFolders) {
+                    outNames.push(NString(relative));
+                }
+                continue;
+            }
+            if (wantFolders) {
+                outNames.push(NString(relative));
+            }
+            if (recursive) {
+                const std::string deeper = std::string(relative) + "/";
+                ListMatches(folder, pattern, outNames, recursive, deeper.c_str(), wantFolders);
+            }
+        }
+    }
+    globfree(&matches);
+}
+
+}  // namespace
+
+uint16_t DecodeUTF8Char(const char* text, int* outLength) {
+    if (outLength != nullptr) {
+        *outLength = 0;
+    }
+    if (text == nullptr) {
+        return 0;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char lead = bytes[0];
+    const NCore* core = NCore::GetInstance();
+    int length = 0;
+    uint32_t code = 0;
+    if ((core != nullptr && !core->IsUTF8()) || lead < 0x80) {
+        length = 1;
+        code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    // Continuation bytes are not validated, but the terminator ends the text:
+    // a sequence cut short by it is no character.
+    for (int index = 1; index < length; ++index) {
+        if (bytes[index] == 0) {
+            return 0;
+        }
+        code = (code << 6) | (bytes[index] & 0x3F);
+    }
+    if (outLength != nullptr) {
+        *outLength = length;
+    }
+    return uint16_t(code);
+}
+
+uint32_t GetFileSize(FILE* file) {
+    if (file == nullptr) {
+        return 0;
+    }
+    fseek(file, 0, SEEK_END);
+    const long length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    return length > 0 ? uint32_t(length) : 0;
+}
+
+uint32_t ReadWholeFile(FILE* file, char** outBuffer) {
+    if (outBuffer == nullptr) {
+        return 0;
+    }
+    *outBuffer = nullptr;
+    if (file == nullptr) {
+        return 0;
+    }
+    const uint32_t length = GetFileSize(file);
+    char* buffer = new char[size_t(length) + 1];
+    // A stream that yields less than its length (a file shrinking under us)
+    // answers what was really read.
+    const size_t read = fread(buffer, 1, length, file);
+    buffer[read] = '\0';
+    *outBuffer = buffer;
+    return uint32_t(read);
+}
+
+bool FileExists(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    fclose(file);
+    return true;
+}
+
+bool GetFileChecksum(const char* path, uint32_t* outChecksum) {
+    uint32_t checksum = 0;
+    FILE* file = (path != nullptr && path[0] != '\0') ? fopen(path, "rb") : nullptr;
+    if (file == nullptr) {
+        if (outChecksum != nullptr) {
+            *outChecksum = 0;
+        }
+        return false;
+    }
+    for (;;) {
+        unsigned char bytes[4] = {0, 0, 0, 0};
+        const size_t read = fread(bytes, 1, sizeof(bytes), file);
+        if (read == 0) {
+            break;
+        }
+        checksum ^= uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                    uint32_t(bytes[3]) << 24;
+        if (read < sizeof(bytes)) {
+            break;
+        }
+    }
+    fclose(file);
+    if (outChecksum != nullptr) {
+        *outChecksum = checksum;
+    }
+    return true;
+}
+
+char* GetApplicationSupportPath(const char* publisherName, const char* appFolderName) {
+    const std::string root = PlatformGetUserDataRoot();
+    if (root.empty()) {
+        return nullptr;
+    }
+    std::string path = root;
+    path += '/';
+    path += publisherName != nullptr ? publisherName : "";
+    path += '/';
+    path += appFolderName != nullptr ? appFolderName : "";
+    path += '/';
+    // Every folder on the way, the last one included (the path ends with '/').
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    char* text = new char[path.size() + 1];
+    memcpy(text, path.c_str(), path.size() + 1);
+    return text;
+}
+
+bool GetUserFolderPath(char* outPath, size_t outSize, const char* appFolderName, const char* subFolder,
+                       bool create) {
+    if (outPath != nullptr && outSize > 0) {
+        outPath[0] = '\0';
+    }
+    const NCore* core = NCore::GetInstance();
+    if (core == nullptr) {
+        return false;
+    }
+    char* supportPath = GetApplicationSupportPath(core->GetPublisherName(), appFolderName);
+    if (supportPath == nullptr) {
+        return false;
+    }
+    std::string path = supportPath;
+    delete[] supportPath;
+    if (subFolder != nullptr && subFolder[0] != '\0') {
+        path += subFolder;
+        if (create) {
+            // An existing folder is the common case: a failure here is not an error.
+            mkdir(path.c_str(), 0777);
+        }
+    }
+    return CopyPathToBuffer(path, outPath, outSize);
+}
+
+bool GetBundleResourcesPath(char* outPath, size_t outSize) {
+    if (outPath != nullptr && outSize > 0) {
+        outPath[0] = '\0';
+    }
+    const std::string path = PlatformGetResourcesFolder();
+    if (path.empty()) {
+        return false;
+    }
+    return CopyPathToBuffer(path, outPath, outSize);
+}
+
+void ListFilesRecursive(const char* folder, const char* pattern, NUtilVector<NString>& outNames, bool recursive,
+                        const char* subFolder) {
+    ListMatches(folder, pattern, outNames, recursive, subFolder, false);
+}
+
+void ListFoldersRecursive(const char* folder, const char* pattern, NUtilVector<NString>& outNames,
+                          bool recursive, const char* subFolder) {
+    ListMatches(folder, pattern, outNames, recursive, subFolder, true);
+}

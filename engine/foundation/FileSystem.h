@@ -1,0 +1,68 @@
+#pragma once
+// Free functions that touch the file system directly: existence, size and
+// whole-file reads, a checksum, UTF-8 decoding, file and folder listings, and
+// the per-user data folder and the resources folder.
+//
+// Everything the program writes goes below the per-user data folder:
+//   <user data root>/<publisher>/<application folder>/<sub-folder>/
+// (the root comes from Platform.h). Paths use '/' and folder paths end with '/'.
+//
+// Path buffers: a path that does not fit the caller's buffer is never cut; the
+// call fails and the buffer holds the empty text, so an over-long path reads as
+// a folder that is not there.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class NString;
+template <typename T> class NUtilVector;
+
+// A buffer size for per-user and resources paths that leaves room for long
+// home and install folders.
+constexpr size_t kMaxPathBufferSize = 1024;
+
+// The character at text as a 16-bit code; outLength (may be null) gets its
+// byte length, 0 for a null pointer, a stray continuation byte, a lead byte
+// of 0xF8 or above, or a sequence cut short by the end of the text.
+uint16_t DecodeUTF8Char(const char* text, int* outLength);
+
+// Length of the open stream in bytes; the stream is left at its start.
+uint32_t GetFileSize(FILE* file);
+// Reads the rest of the stream from its start into a new[] buffer of length + 1
+// bytes with a zero byte after the data (release it with delete[]). Answers the
+// number of bytes read; null buffer and 0 for a null stream.
+uint32_t ReadWholeFile(FILE* file, char** outBuffer);
+
+// True when path is non-null, non-empty and opens for reading.
+bool FileExists(const char* path);
+// XOR of the file's little-endian 32-bit words, a final partial word padded
+// with zero bytes. False (checksum 0) when the file does not exist.
+bool GetFileChecksum(const char* path, uint32_t* outChecksum);
+
+// Writes the per-user folder of the application folder, followed by subFolder
+// when it is non-null and non-empty, into outPath. With create set, the last
+// folder of subFolder is made when missing (its parent must exist). False, with
+// the empty text in outPath, when there is no per-user folder or the path does
+// not fit outSize bytes.
+bool GetUserFolderPath(char* outPath, size_t outSize, const char* appFolderName, const char* subFolder,
+                       bool create);
+
+// "<user data root>/<publisher>/<application folder>/" in a new[] text (release
+// it with delete[]), every folder on it created with mode 0700; null when the
+// process has no home folder.
+char* GetApplicationSupportPath(const char* publisherName, const char* appFolderName);
+
+// The resources folder into outPath; false (and the empty text) when it is
+// unknown or does not fit outSize bytes.
+bool GetBundleResourcesPath(char* outPath, size_t outSize);
+
+// Appends to outNames the files (or folders) matching pattern in folder +
+// subFolder, relative to folder, in name order. folder ends with '/' or is
+// empty; subFolder is null or ends with '/'. With recursive set, folders whose
+// own names match pattern are entered, depth first. Wildcards in folder and
+// subFolder are taken literally; only pattern is expanded.
+void ListFilesRecursive(const char* folder, const char* pattern, NUtilVector<NString>& outNames, bool recursive,
+                        const char* subFolder);
+void ListFoldersRecursive(const char* folder, const char* pattern, NUtilVector<NString>& outNames,
+                          bool recursive, const char* subFolder);

@@ -1,0 +1,373 @@
+// File-system helpers: UTF-8 decoding, checksums, whole-file reads, listings
+// (with wildcards in folder names), and the per-user and resources folders,
+// all on real files in a temporary folder with HOME and XDG_DATA_HOME pointed
+// into it.
+
+#include "engine/foundation/FileSystem.h"
+
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/Core.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+// Keeps the user's real folders out of reach: every test works below its own
+// temporary folder, with the environment restored afterwards.
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        SaveVariable("HOME");
+        SaveVariable("XDG_DATA_HOME");
+        SaveVariable("QV_RESOURCE_DIR");
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        unsetenv("QV_RESOURCE_DIR");
+        savedCore = NCore::PeekInstance();
+        NCore::SetInstance(nullptr);
+    }
+
+    void TearDown() override {
+        if (NCore::PeekInstance() != savedCore) {
+            delete NCore::PeekInstance();
+        }
+        NCore::SetInstance(savedCore);
+        for (const auto& [name, value] : savedVariables) {
+            if (value.first) {
+                setenv(name.c_str(), value.second.c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    void SaveVariable(const char* name) {
+        const char* value = getenv(name);
+        savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
+    }
+
+    void WriteFile(const std::string& path, const std::string& bytes) {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+
+    void MakeFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+    static bool IsFolder(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+
+    static int Permissions(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    }
+
+    static std::vector<std::string> Names(const NUtilVector<NString>& names) {
+        std::vector<std::string> result;
+        for (uint32_t index = 0; index < names.count; ++index) {
+            result.push_back(names[index].c_str());
+        }
+        return result;
+    }
+
+    // A folder path of exactly length bytes below root, made on disk.
+    std::string MakeDeepFolder(size_t length) {
+        std::string path = root;
+        while (path.size() < length) {
+            const size_t levelLength = std::min<size_t>(200, length - path.size() - 1);
+            path += "/" + std::string(std::max<size_t>(levelLength, 1), 'd');
+            mkdir(path.c_str(), 0755);
+        }
+        return path;
+    }
+
+    std::string root;
+    NCore* savedCore = nullptr;
+    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedVariables;
+};
+
+class NonUTF8Core : public NCore {
+public:
+    bool IsUTF8() const override { return false; }
+};
+
+TEST_F(FileSystemTest, DecodeUTF8CharFollowsTheLeadByte) {
+    struct Case {
+        const char* bytes;
+        uint16_t code;
+        int length;
+    };
+    const Case cases[] = {
+        {"A", 0x41, 1},
+        {"\xC3\xA9", 0xE9, 2},
+        {"\xE2\x82\xAC", 0x20AC, 3},
+        {"\xF0\x9F\x98\x80", 0xF600, 4},  // U+1F600 cut to 16 bits
+        {"\x80", 0, 0},                   // continuation byte as a lead
+        {"\xF8\x80\x80\x80\x80", 0, 0},
+        {"\xC3\x41", 0xC1, 2},  // continuation bytes are not validated
+        {"", 0, 1},
+    };
+    for (const Case& test : cases) {
+        int length = -1;
+        EXPECT_EQ(DecodeUTF8Char(test.bytes, &length), test.code) << test.bytes;
+        EXPECT_EQ(length, test.length) << test.bytes;
+    }
+    int length = -1;
+    EXPECT_EQ(DecodeUTF8Char(nullptr, &length), 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(DecodeUTF8Char("\xE2\x82\xAC", nullptr), 0x20AC);
+}
+
+TEST_F(FileSystemTest, DecodeUTF8CharStopsAtTheEndOfATruncatedSequence) {
+    // Each text sits in a heap block of exactly its size, so a read past the
+    // terminator is caught by the address sanitizer.
+    const std::vector<std::string> truncated = {"\xC3", "\xE2\x82", "\xE2", "\xF0\x9F\x98", "\xF0"};
+    for (const std::string& bytes : truncated) {
+        char* text = new char[bytes.size() + 1];
+        memcpy(text, bytes.c_str(), bytes.size() + 1);
+        int length = -1;
+        EXPECT_EQ(DecodeUTF8Char(text, &length), 0);
+        EXPECT_EQ(length, 0);
+        delete[] text;
+    }
+}
+
+TEST_F(FileSystemTest, DecodeUTF8CharTakesBytesAsTheyAreWithoutUTF8) {
+    NonUTF8Core core;
+    NCore::SetInstance(&core);
+    int length = -1;
+    EXPECT_EQ(DecodeUTF8Char("\xC3\xA9", &length), 0xC3);
+    EXPECT_EQ(length, 1);
+    NCore::SetInstance(nullptr);
+}
+
+TEST_F(FileSystemTest, ChecksumXorsLittleEndianWords) {
+    struct Case {
+        std::string bytes;
+        uint32_t checksum;
+    };
+    const Case cases[] = {
+        {std::string("\x01\x02\x03\x04\x05\x06", 6), 0x04030404},
+        {std::string("\x01\x02\x03\x04", 4), 0x04030201},
+        {std::string("\x01\x02\x03\x04\x01\x02\x03\x04", 8), 0},
+        {std::string("\xFF", 1), 0xFF},
+        {std::string(), 0},
+    };
+    for (const Case& test : cases) {
+        const std::string path = root + "/sum.bin";
+        WriteFile(path, test.bytes);
+        uint32_t checksum = 0xDEADBEEF;
+        EXPECT_TRUE(GetFileChecksum(path.c_str(), &checksum));
+        EXPECT_EQ(checksum, test.checksum) << test.bytes.size() << " bytes";
+    }
+    uint32_t checksum = 0xDEADBEEF;
+    EXPECT_FALSE(GetFileChecksum((root + "/missing.bin").c_str(), &checksum));
+    EXPECT_EQ(checksum, 0u);
+    EXPECT_FALSE(GetFileChecksum(nullptr, &checksum));
+}
+
+TEST_F(FileSystemTest, FileExistsAndWholeFileReads) {
+    const std::string path = root + "/data.bin";
+    WriteFile(path, std::string("abc\0def", 7));
+    EXPECT_TRUE(FileExists(path.c_str()));
+    EXPECT_FALSE(FileExists((root + "/missing.bin").c_str()));
+    EXPECT_FALSE(FileExists(""));
+    EXPECT_FALSE(FileExists(nullptr));
+
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 3, SEEK_SET);
+    EXPECT_EQ(GetFileSize(file), 7u);
+    EXPECT_EQ(ftell(file), 0);
+    char* buffer = nullptr;
+    EXPECT_EQ(ReadWholeFile(file, &buffer), 7u);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(buffer, 7), std::string("abc\0def", 7));
+    EXPECT_EQ(buffer[7], '\0');
+    delete[] buffer;
+    fclose(file);
+
+    EXPECT_EQ(ReadWholeFile(nullptr, &buffer), 0u);
+    EXPECT_EQ(buffer, nullptr);
+}
+
+TEST_F(FileSystemTest, ListingsMatchThePatternAndEnterMatchingFolders) {
+    const std::string folder = root + "/list/";
+    MakeFolder(folder);
+    WriteFile(folder + "x.txt", "x");
+    WriteFile(folder + "y.dat", "y");
+    WriteFile(folder + ".hidden", "h");
+    MakeFolder(folder + "sub");
+    WriteFile(folder + "sub/z.txt", "z");
+    MakeFolder(folder + "sub/deeper");
+    WriteFile(folder + "sub/deeper/w.txt", "w");
+
+    struct Case {
+        const char* pattern;
+        bool folders;
+        bool recursive;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"*.txt", false, true, {"x.txt"}},  // "sub" does not match, so it is not entered
+        {"*", false, true, {"sub/deeper/w.txt", "sub/z.txt", "x.txt", "y.dat"}},
+        {"*", false, false, {"x.txt", "y.dat"}},
+        {"*", true, true, {"sub", "sub/deeper"}},
+        {"*", true, false, {"sub"}},
+        {"s*", true, true, {"sub"}},
+        {"*.none", false, true, {}},
+    };
+    for (const Case& test : cases) {
+        NUtilVector<NString> names;
+        names.push(NString("kept"));
+        if (test.folders) {
+            ListFoldersRecursive(folder.c_str(), test.pattern, names, test.recursive, nullptr);
+        } else {
+            ListFilesRecursive(folder.c_str(), test.pattern, names, test.recursive, nullptr);
+        }
+        std::vector<std::string> expected = {"kept"};
+        expected.insert(expected.end(), test.expected.begin(), test.expected.end());
+        EXPECT_EQ(Names(names), expected) << test.pattern << (test.folders ? " folders" : " files");
+    }
+
+    NUtilVector<NString> names;
+    ListFilesRecursive(folder.c_str(), "*", names, false, "sub/");
+    EXPECT_EQ(Names(names), (std::vector<std::string>{"sub/z.txt"}));
+}
+
+TEST_F(FileSystemTest, WildcardsInFolderNamesAreTakenLiterally) {
+    // Read as a pattern, "a[1]*?" would match the folder "a1zz" instead of itself.
+    const std::string folder = root + "/a[1]*?/";
+    MakeFolder(folder);
+    WriteFile(folder + "right.txt", "r");
+    MakeFolder(root + "/a1zz");
+    WriteFile(root + "/a1zz/wrong.txt", "w");
+    MakeFolder(folder + "s\\[x]");
+    WriteFile(folder + "s\\[x]/inner.txt", "i");
+
+    NUtilVector<NString> names;
+    ListFilesRecursive(folder.c_str(), "*.txt", names, false, nullptr);
+    EXPECT_EQ(Names(names), (std::vector<std::string>{"right.txt"}));
+
+    names.setSize(0);
+    ListFilesRecursive(folder.c_str(), "*", names, true, nullptr);
+    EXPECT_EQ(Names(names), (std::vector<std::string>{"right.txt", "s\\[x]/inner.txt"}));
+}
+
+TEST_F(FileSystemTest, UserFolderLiesBelowTheDataHomeWithPrivateFolders) {
+    char path[kMaxPathBufferSize];
+    const std::string expected = root + "/data/YOTL/Test App/";
+
+    ASSERT_TRUE(GetUserFolderPath(path, sizeof(path), "Test App", "Logs/", true));
+    EXPECT_EQ(std::string(path), expected + "Logs/");
+    EXPECT_TRUE(IsFolder(expected + "Logs"));
+    EXPECT_EQ(Permissions(root + "/data"), 0700);
+    EXPECT_EQ(Permissions(root + "/data/YOTL"), 0700);
+    EXPECT_EQ(Permissions(expected), 0700);
+
+    ASSERT_TRUE(GetUserFolderPath(path, sizeof(path), "Test App", "", true));
+    EXPECT_EQ(std::string(path), expected);
+    ASSERT_TRUE(GetUserFolderPath(path, sizeof(path), "Test App", nullptr, false));
+    EXPECT_EQ(std::string(path), expected);
+
+    ASSERT_TRUE(GetUserFolderPath(path, sizeof(path), "Test App", "Saves/", false));
+    EXPECT_EQ(std::string(path), expected + "Saves/");
+    EXPECT_FALSE(IsFolder(expected + "Saves"));
+
+    // Only the last level of a sub-folder is made.
+    ASSERT_TRUE(GetUserFolderPath(path, sizeof(path), "Test App", "Localization/English/", true));
+    EXPECT_FALSE(IsFolder(expected + "Localization"));
+}
+
+TEST_F(FileSystemTest, UserFolderFallsBackToTheHomeFolder) {
+    const char* dataHomes[] = {nullptr, "", "relative/data"};
+    for (const char* dataHome : dataHomes) {
+        if (dataHome == nullptr) {
+            unsetenv("XDG_DATA_HOME");
+        } else {
+            setenv("XDG_DATA_HOME", dataHome, 1);
+        }
+        char* supportPath = GetApplicationSupportPath("Publisher", "App");
+        ASSERT_NE(supportPath, nullptr);
+        EXPECT_EQ(std::string(supportPath), root + "/home/.local/share/Publisher/App/");
+        EXPECT_TRUE(IsFolder(supportPath));
+        delete[] supportPath;
+    }
+    EXPECT_EQ(Permissions(root + "/home/.local"), 0700);
+}
+
+TEST_F(FileSystemTest, NoHomeFolderFailsWithAMessage) {
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GetApplicationSupportPath("Publisher", "App"), nullptr);
+    char path[kMaxPathBufferSize];
+    strcpy(path, "stale");
+    EXPECT_FALSE(GetUserFolderPath(path, sizeof(path), "App", "Logs/", true));
+    EXPECT_STREQ(path, "");
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("No home folder"), std::string::npos) << message;
+}
+
+TEST_F(FileSystemTest, OverLongUserFolderCountsAsNotFound) {
+    // A buffer of the classic 272 bytes and the engine's own size, each handed
+    // a path one byte too long and one that just fits.
+    for (const size_t bufferSize : {size_t(272), kMaxPathBufferSize}) {
+        const std::string deep = MakeDeepFolder(bufferSize - 100);
+        setenv("XDG_DATA_HOME", deep.c_str(), 1);
+        const std::string userFolder = deep + "/YOTL/";
+
+        // Application folder names sized so the whole path takes bufferSize - 1
+        // or bufferSize bytes.
+        for (const size_t pathLength : {bufferSize - 1, bufferSize}) {
+            const std::string appFolder(pathLength - userFolder.size() - 1, 'a');
+            char* path = new char[bufferSize];  // exact size: an overflow trips the sanitizer
+            const bool found = GetUserFolderPath(path, bufferSize, appFolder.c_str(), nullptr, false);
+            if (pathLength < bufferSize) {
+                EXPECT_TRUE(found);
+                EXPECT_EQ(std::string(path), userFolder + appFolder + "/");
+            } else {
+                EXPECT_FALSE(found);
+                EXPECT_STREQ(path, "");
+            }
+            delete[] path;
+        }
+    }
+}
+
+TEST_F(FileSystemTest, ResourcesFolderIsTheExecutablesFolderUnlessOverridden) {
+    char path[kMaxPathBufferSize];
+    ASSERT_TRUE(GetBundleResourcesPath(path, sizeof(path)));
+    EXPECT_TRUE(FileExists((std::string(path) + "/engine_foundation_tests").c_str())) << path;
+
+    setenv("QV_RESOURCE_DIR", (root + "/resources/").c_str(), 1);
+    ASSERT_TRUE(GetBundleResourcesPath(path, sizeof(path)));
+    EXPECT_EQ(std::string(path), root + "/resources");
+
+    const std::string deep = MakeDeepFolder(300);
+    setenv("QV_RESOURCE_DIR", deep.c_str(), 1);
+    char small[260];
+    EXPECT_FALSE(GetBundleResourcesPath(small, sizeof(small)));
+    EXPECT_STREQ(small, "");
+}
+
+}  // namespace

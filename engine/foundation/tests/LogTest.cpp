@@ -1,0 +1,241 @@
+// The log file and its echo, and the high-resolution timer that stamps it. The
+// per-user folder is a temporary folder (XDG_DATA_HOME) and the core in the
+// slot is a small game core whose logging switch the test sets.
+
+#include "engine/foundation/Log.h"
+
+#include <SDL_timer.h>
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/Core.h"
+#include "engine/foundation/Timer.h"
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+class LoggingCore : public NCore {
+public:
+    const char* GetLocalAppDataPathName() const override { return "Log Test"; }
+    const char* GetPublisherName() const override { return "Test Publisher"; }
+    bool DoLogging() const override { return logging.load(); }
+    void SetDoLogging(bool doLogging) override { logging.store(doLogging); }
+
+    std::atomic<bool> logging{true};
+};
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv-log-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        const char* dataHome = getenv("XDG_DATA_HOME");
+        hadDataHome = dataHome != nullptr;
+        savedDataHome = hadDataHome ? dataHome : "";
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
+        logsFolder = root + "/Test Publisher/Log Test/Logs/";
+        logPath = logsFolder + "Log.txt";
+
+        savedCore = NCore::PeekInstance();
+        NCore::SetInstance(&core);
+        // A fresh logger: its first line starts the file afresh.
+        NLogger::DestroyInstance();
+        gTimer.Start();
+    }
+
+    void TearDown() override {
+        NLogger::DestroyInstance();
+        NCore::SetInstance(savedCore);
+        if (hadDataHome) {
+            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
+        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
+    }
+
+    static bool Exists(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0;
+    }
+
+    // The line the logger writes for text, stamped with gTimer's last update.
+    static std::string ExpectedLine(const std::string& text) {
+        char prefix[64];
+        snprintf(prefix, sizeof(prefix), "%010.4f: ", double(gTimer.GetElapsedSeconds()));
+        return prefix + text + "\r\n";
+    }
+
+    LoggingCore core;
+    NCore* savedCore = nullptr;
+    std::string root;
+    std::string logsFolder;
+    std::string logPath;
+    bool hadDataHome = false;
+    std::string savedDataHome;
+};
+
+TEST_F(LogTest, FirstLineOfARunRecreatesTheFileLaterLinesAppend) {
+    mkdir((root + "/Test Publisher").c_str(), 0700);
+    mkdir((root + "/Test Publisher/Log Test").c_str(), 0700);
+    mkdir(logsFolder.c_str(), 0700);
+    {
+        std::ofstream previousRun(logPath, std::ios::binary);
+        previousRun << "previous run\r\n";
+    }
+
+    NLogger::Log("abc");
+    const std::string first = ExpectedLine("abc");
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{5}\\.[0-9]{4}: abc\r\n"))) << first;
+    EXPECT_EQ(ReadFile(logPath), first);
+
+    NLogger::Log("second line");
+    const std::string second = ExpectedLine("second line");
+    EXPECT_EQ(ReadFile(logPath), first + second);
+}
+
+TEST_F(LogTest, LinesAreEchoedToStandardOutputUnchanged) {
+    testing::internal::CaptureStdout();
+    NLogger::Log("100%d done\nnext");
+    const std::string echoed = testing::internal::GetCapturedStdout();
+    const std::string expected = ExpectedLine("100%d done\nnext");
+    EXPECT_EQ(echoed, expected);
+    EXPECT_EQ(ReadFile(logPath), expected);
+}
+
+TEST_F(LogTest, NothingIsWrittenWhileLoggingIsOff) {
+    core.SetDoLogging(false);
+    testing::internal::CaptureStdout();
+    NLogger::Log("silent");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(Exists(logPath));
+
+    // The bare core never logs.
+    NCore::SetInstance(nullptr);
+    NCore bare;
+    NCore::SetInstance(&bare);
+    bare.SetDoLogging(true);
+    NLogger::Log("silent too");
+    EXPECT_FALSE(Exists(logPath));
+    NCore::SetInstance(&core);
+
+    // Switching logging on later starts the file with the first line that is written.
+    core.SetDoLogging(true);
+    testing::internal::CaptureStdout();
+    NLogger::Log("now");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFile(logPath), ExpectedLine("now"));
+}
+
+TEST_F(LogTest, TheLogGoesToTheCoresLogsFolder) {
+    class JournalCore : public LoggingCore {
+    public:
+        const char* GetLogsFolderName() const override { return "Journal/"; }
+    } journal;
+    NCore::SetInstance(&journal);
+    NLogger::GetInstance();
+    EXPECT_TRUE(Exists(root + "/Test Publisher/Log Test/Journal"));
+
+    testing::internal::CaptureStdout();
+    NLogger::Log("here");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadFile(root + "/Test Publisher/Log Test/Journal/Log.txt"), ExpectedLine("here"));
+    EXPECT_FALSE(Exists(logPath));
+    NCore::SetInstance(&core);
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsNeverInterleave) {
+    constexpr int kThreads = 4;
+    constexpr int kLinesEach = 50;
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([thread] {
+            const std::string text = "thread " + std::to_string(thread) + " " + std::string(200, 'a' + thread);
+            for (int line = 0; line < kLinesEach; ++line) {
+                NLogger::Log(text.c_str());
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const std::string echoed = testing::internal::GetCapturedStdout();
+
+    const std::regex linePattern("[0-9]{5}\\.[0-9]{4}: thread ([0-3]) (a{200}|b{200}|c{200}|d{200})");
+    for (const std::string& output : {ReadFile(logPath), echoed}) {
+        std::istringstream lines(output);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            ASSERT_FALSE(line.empty());
+            ASSERT_EQ(line.back(), '\r');
+            line.pop_back();
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(line, match, linePattern)) << line;
+            EXPECT_EQ(match[2].str()[0], 'a' + (match[1].str()[0] - '0'));
+            ++count;
+        }
+        EXPECT_EQ(count, kThreads * kLinesEach);
+    }
+}
+
+TEST(HiResTimerTest, ElapsedTimeCountsUpdatesAndLeavesPausesOut) {
+    NHiResTimer timer;
+    ASSERT_TRUE(timer.Start());
+    EXPECT_EQ(timer.GetElapsedSeconds(), 0.0f);
+    SDL_Delay(200);
+    EXPECT_EQ(timer.GetElapsedSeconds(), 0.0f);  // nothing happens until an update
+    const double delta = timer.Update();
+    EXPECT_GE(delta, 0.19);
+    EXPECT_EQ(timer.GetDeltaSeconds(), delta);
+    const float beforePause = timer.GetElapsedSeconds();
+    EXPECT_GE(beforePause, 0.19f);
+    EXPECT_LT(beforePause, 2.0f);
+
+    timer.SetPaused(true);
+    SDL_Delay(100);
+    EXPECT_EQ(timer.Update(), 0.0);  // paused
+    EXPECT_TRUE(timer.IsPaused());
+    timer.TogglePause();
+    EXPECT_FALSE(timer.IsPaused());
+    timer.Update();
+    EXPECT_GE(timer.GetElapsedSeconds(), beforePause);
+    EXPECT_LT(timer.GetElapsedSeconds(), beforePause + 0.09f);
+}
+
+TEST(HiResTimerTest, ResumingTwiceDoesNotTakeThePauseOutTwice) {
+    NHiResTimer timer;
+    timer.Start();
+    SDL_Delay(50);
+    timer.SetPaused(true);
+    SDL_Delay(100);
+    timer.SetPaused(false);
+    SDL_Delay(100);
+    timer.SetPaused(false);
+    timer.Update();
+    // About 150 ms ran unpaused; taking the pause out twice would leave about 50.
+    EXPECT_GE(timer.GetElapsedSeconds(), 0.14f);
+    EXPECT_LT(timer.GetElapsedSeconds(), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// Textures and the texture cache.
+//
+// NTexMgr keeps every texture of the program in one map from key to a
+// reference-counted NTexture. Materials load textures by file name and key
+// and release them by key; a texture shader parameter names its texture by
+// key. A texture comes from a ".bmp"/".qtb" bitmap (with an optional ".pal"
+// palette), from a ".dds" file, is created empty, or wraps the colour texture
+// of a render target (registered under the target's name, so later passes can
+// sample what earlier ones drew).
+//
+// A texture whose file has another ending, whose file could not be read, or
+// which is a cube map has no GL texture: binding it binds nothing, locking it
+// gives null, and deleting it frees nothing.
+
+#include <cstdint>
+
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/UtilMap.h"
+
+class NGLObjectTexture;
+class NRenderTarget;
+
+// Texture format codes; codes above 0xFFF are compressed (S3TC).
+enum NTextureFormat : int {
+    TEXTURE_FORMAT_RGB = 1,
+    TEXTURE_FORMAT_RGBA = 2,
+    TEXTURE_FORMAT_RGBA16F = 3,
+    TEXTURE_FORMAT_RGBA32F = 4,
+    TEXTURE_FORMAT_R16F = 5,
+    TEXTURE_FORMAT_DXT1 = 0x1001,
+    TEXTURE_FORMAT_DXT3 = 0x1002,
+    TEXTURE_FORMAT_DXT5 = 0x1003,
+};
+inline bool IsCompressedTextureFormat(int format) { return format > 0xFFF; }
+
+class NTexture {
+public:
+    // Loads the file (the loader chosen by the last four characters, exactly).
+    NTexture(const char* fileName, const NHashedString& key, const char* paletteFileName);
+    // An empty texture (NTexture::Create).
+    NTexture(int width, int height, int format, const NHashedString& key, bool mipMapped, bool flag, bool cube);
+    // Wraps a render target's colour texture, which the target keeps owning.
+    NTexture(NGLObjectTexture* glTexture, const NHashedString& key, NRenderTarget* renderTarget);
+    // Releases the GL texture unless a render target owns it.
+    virtual ~NTexture();
+
+    bool Create(int width, int height, int format, bool mipMapped, bool flag, bool cube);
+
+    // Pixels of a level as 4 bytes each (red, green, blue, alpha), to be
+    // rewritten and handed back by Unlock; null without a GL texture.
+    void* Lock(int level);
+    void Unlock(int level);
+
+    NHashedString key;
+    NGLObjectTexture* glTexture = nullptr;
+    NRenderTarget* renderTarget = nullptr;
+    bool cube = false;
+    int width = -1;
+    int height = -1;
+    int levelCount = -1;
+
+private:
+    NTexture(const NTexture&) = delete;
+    NTexture& operator=(const NTexture&) = delete;
+
+    void LoadBitmap(const char* fileName, const char* paletteFileName);
+};
+
+class NTexMgr {
+public:
+    struct NRefCtdTexture {
+        NTexture* texture = nullptr;  // owned
+        int refCount = 0;
+    };
+
+    static NTexMgr* GetInstance();
+    // Deletes every cached texture and the cache.
+    static void DestroyInstance();
+
+    // Null file name: null. A cached key: one more reference, the cached
+    // texture (file names are not compared). Otherwise the texture is loaded
+    // and cached with one reference.
+    NTexture* LoadTexture(const char* fileName, const NHashedString& key, const char* paletteFileName);
+    NTexture* CreateTexture(int width, int height, int format, const NHashedString& key, bool mipMapped, bool flag,
+                            bool cube);
+    // One reference less; the texture is deleted when none is left.
+    void ReleaseTexture(const NHashedString& key);
+    // The cached texture or null; the count is unchanged.
+    NTexture* FindTexture(const NHashedString& key) const;
+    // Caches a texture wrapping a render target's colour texture. A cached key
+    // keeps its count and gets the new wrapper in place of its texture.
+    void RegisterRenderTargetTexture(NGLObjectTexture* glTexture, const NHashedString& key,
+                                     NRenderTarget* renderTarget);
+    void ReleaseAll();
+
+    // References held on a key, 0 when it is not cached.
+    int GetRefCount(const NHashedString& key) const;
+    int GetTextureCount() const { return int(textures.count); }
+
+    NUtilMap<NRefCtdTexture, NHashedString> textures;
+
+private:
+    NTexMgr() = default;
+    ~NTexMgr();
+    NTexMgr(const NTexMgr&) = delete;
+    NTexMgr& operator=(const NTexMgr&) = delete;
+};

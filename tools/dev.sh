@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine:
+#   bash tools/dev.sh run    install what is missing, build, start the program
+#   bash tools/dev.sh test   install what is missing, build with sanitizers, run every test
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode="${1:-run}"
+jobs="$(nproc)"
+
+packages=(cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libgtest-dev
+          libbenchmark-dev libfreetype-dev xvfb xauth xdotool)
+
+install_missing() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]]; then
+      missing+=("$package")
+    fi
+  done
+  if ((${#missing[@]})); then
+    local sudo=""
+    [[ "$(id -u)" == 0 ]] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+  run)
+    install_missing
+    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF
+    if [[ -x "$root/build/game/app/quorvane" ]]; then
+      exec "$root/build/game/app/quorvane"
+    fi
+    echo "Built the engine and game libraries; there is no program to start yet."
+    ;;
+  test)
+    install_missing
+    build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+    cd "$root/build-test"
+    export SDL_AUDIODRIVER=dummy
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+    # Message boxes go to the log and standard error instead of waiting for a click.
+    export QV_HEADLESS=1
+    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
+      ctest --output-on-failure -j "$jobs" --timeout 300
+    ;;
+  *)
+    echo "usage: bash tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac

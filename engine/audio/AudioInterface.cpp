@@ -16,7 +16,6 @@ NAudioInterface::~NAudioInterface() {
     }
     delete mAsset;
     mAsset = nullptr;
-    NAudioInterface::OptReleaseMutex();
 }
 
 NAudioInterface* NAudioInterface::Play(bool) { return nullptr; }

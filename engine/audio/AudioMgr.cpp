@@ -9,21 +9,14 @@
 #include "engine/audio/AudioInterface.h"
 #include "engine/audio/MusicThread.h"
 #include "engine/audio/OggVorbisFile.h"
+#include "engine/audio/PCSpeaker.h"
 #include "engine/audio/QELAudioBuffer.h"
 #include "engine/audio/SoundAsset.h"
 #include "engine/audio/StreamingAudio.h"
 #include "engine/audio/WaveFile.h"
+#include "engine/audio/ZuvuvEvedo.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-
-#if __has_include("engine/audio/PCSpeaker.h")
-#include "engine/audio/PCSpeaker.h"
-#define QV_AUDIO_HAS_PCSPEAKER 1
-#endif
-#if __has_include("engine/audio/ZuvuvEvedo.h")
-#include "engine/audio/ZuvuvEvedo.h"
-#define QV_AUDIO_HAS_ZUVUVEVEDO 1
-#endif
 
 namespace {
 
@@ -180,16 +173,12 @@ NSoundAsset* NAudioMgr::NewSoundAsset(const char* fileName, const NHashedString&
             return new NWaveFile();
         return nullptr;
     }
-#ifdef QV_AUDIO_HAS_PCSPEAKER
     static const NHashedString pcSpeakerName("PCSpeaker");
+    static const NHashedString zuvuvEvedoName("ZuvuvEvedo");
     if (soundName == pcSpeakerName)
         return new NPCSpeaker();
-#endif
-#ifdef QV_AUDIO_HAS_ZUVUVEVEDO
-    static const NHashedString zuvuvEvedoName("ZuvuvEvedo");
     if (soundName == zuvuvEvedoName)
         return new NZuvuvEvedo();
-#endif
     return nullptr;
 }
 
@@ -204,8 +193,8 @@ NAudioInterface* NAudioMgr::LoadSound(const char* fileName, const NHashedString&
 
     NSoundAsset* asset = NewSoundAsset(fileName, soundName);
     if (asset == nullptr) {
-        NLogger::Log(FormatTempString("NAudioMgr::LoadSound: no sound kind for \"%s\"",
-                                      fileName != nullptr ? fileName : (soundName.GetString() ? soundName.GetString() : "?")));
+        const char* shown = fileName != nullptr ? fileName : soundName.GetString();
+        NLogger::Log(FormatTempString("NAudioMgr::LoadSound: no sound kind for \"%s\"", shown ? shown : ""));
         return nullptr;
     }
     if (!asset->Open(fileName)) {

@@ -248,7 +248,8 @@ void NQELAudioBuffer::MixFrame(uint32_t frameIndex, float& left, float& right) {
     const uint8_t* frame = data + offset;
     const uint32_t sampleBytes = format.bitsPerSample / 8;
     const int32_t leftSample = ReadSample(frame, format.bitsPerSample);
-    const int32_t rightSample = format.channels == 2 ? ReadSample(frame + sampleBytes, format.bitsPerSample) : leftSample;
+    const int32_t rightSample =
+        format.channels == 2 ? ReadSample(frame + sampleBytes, format.bitsPerSample) : leftSample;
 
     float l = float(leftSample) * volume;
     float r = float(rightSample) * volume;

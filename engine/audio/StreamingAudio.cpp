@@ -113,8 +113,6 @@ void NStreamingAudio::Close() {}
 
 void NStreamingAudio::Fill() {
     NStreamMutexLock lock;
-    // Executors may queue nothing themselves, but index rather than keep a
-    // pointer in case one does.
     for (uint32_t i = 0; i < mCommands.count; ++i) {
         const MusicMsgWrapper command = mCommands[i];
         switch (command.type) {

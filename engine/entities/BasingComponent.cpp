@@ -58,13 +58,15 @@ void NBasingComponent::Unbase(bool force)
 
 void NBasingComponent::UnbaseChildren(bool force)
 {
-    // Each rider's Unbase removes it from the list, so take from the back.
+    // A rider's Unbase takes it off this list through the owner; when that
+    // cannot happen (the owner is tearing down its components) it is dropped
+    // here, so the walk always ends.
     while (children.count > 0) {
-        NEntity* child = children[children.count - 1];
-        NBasingComponent* childComponent = BasingComponentOf(child);
+        const uint32_t before = children.count;
+        NBasingComponent* childComponent = BasingComponentOf(children[before - 1]);
         if (childComponent != nullptr && childComponent->base == GetOwner())
             childComponent->Unbase(force);
-        else
+        if (children.count == before)
             children.pop();
     }
 }

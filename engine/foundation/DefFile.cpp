@@ -1,6 +1,7 @@
 // Definition nodes, the ".ydd" reader and writer, and the INI and XML
 // builders.
 
+#include "engine/foundation/FileSystem.h"
 #include "engine/foundation/DefFile.h"
 
 #include <strings.h>
@@ -411,27 +412,6 @@ void WriteNode(FILE* file, const NDefFileNode& node)
     }
     for (uint32_t i = 0; i < node.children.count; ++i)
         WriteNode(file, node.children[i]);
-}
-
-// The file is written beside its final name and renamed over it once
-// complete, so a failed or interrupted write never costs the old file.
-FILE* BeginReplaceFile(const char* path, NString& tempPath)
-{
-    tempPath = NString(path) + ".tmp";
-    return fopen(tempPath.c_str(), "wb");
-}
-
-bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path)
-{
-    bool written = fflush(file) == 0 && ferror(file) == 0;
-    if (written)
-        fsync(fileno(file));
-    if (fclose(file) != 0)
-        written = false;
-    if (written && rename(tempPath.c_str(), path) == 0)
-        return true;
-    remove(tempPath.c_str());
-    return false;
 }
 
 } // namespace

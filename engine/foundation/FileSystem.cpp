@@ -2,6 +2,7 @@
 
 #include <glob.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -256,4 +257,23 @@ void ListFilesRecursive(const char* folder, const char* pattern, NUtilVector<NSt
 void ListFoldersRecursive(const char* folder, const char* pattern, NUtilVector<NString>& outNames,
                           bool recursive, const char* subFolder) {
     ListMatches(folder, pattern, outNames, recursive, subFolder, true);
+}
+
+FILE* BeginReplaceFile(const char* path, NString& tempPath)
+{
+    tempPath = NString(path) + ".tmp";
+    return fopen(tempPath.c_str(), "wb");
+}
+
+bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path)
+{
+    bool written = fflush(file) == 0 && ferror(file) == 0;
+    if (written)
+        fsync(fileno(file));
+    if (fclose(file) != 0)
+        written = false;
+    if (written && rename(tempPath.c_str(), path) == 0)
+        return true;
+    remove(tempPath.c_str());
+    return false;
 }

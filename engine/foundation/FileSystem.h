@@ -36,6 +36,13 @@ uint32_t ReadWholeFile(FILE* file, char** outBuffer);
 
 // True when path is non-null, non-empty and opens for reading.
 bool FileExists(const char* path);
+
+// Replacing a user's file: the new bytes go to "<path>.tmp", which is renamed
+// over the old file only once complete, so a failed or interrupted write never
+// costs the old file. CommitReplaceFile closes the file; on failure it removes
+// the temporary file and answers false.
+FILE* BeginReplaceFile(const char* path, NString& tempPath);
+bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path);
 // XOR of the file's little-endian 32-bit words, a final partial word padded
 // with zero bytes. False (checksum 0) when the file does not exist.
 bool GetFileChecksum(const char* path, uint32_t* outChecksum);

@@ -6,11 +6,11 @@
 #include <SDL_mutex.h>
 #include <SDL_thread.h>
 #include <SDL_timer.h>
-#include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,9 +45,15 @@ constexpr int kReceiveWaitMilliseconds = 10;
 
 const char kHeaderEnd[] = "\r\n\r\n";
 
+// Made by the first request, or by whatever needs the lock before one.
+SDL_mutex* HttpMutex() {
+    std::call_once(gHttpMutexCreation, [] { gHttpMutex = SDL_CreateMutex(); });
+    return gHttpMutex;
+}
+
 class NHTTPLock {
 public:
-    NHTTPLock() { SDL_LockMutex(gHttpMutex); }
+    NHTTPLock() { SDL_LockMutex(HttpMutex()); }
     ~NHTTPLock() { SDL_UnlockMutex(gHttpMutex); }
 };
 
@@ -220,7 +226,19 @@ public:
     bool IsDone() const { return state == DONE; }
 
 private:
-    enum State { SIZE, EXTENSION, SIZE_LF, DATA, DATA_CR, DATA_LF, TRAILER_START, TRAILER_LINE, TRAILER_END, DONE, FAILED };
+    enum State {
+        SIZE,
+        EXTENSION,
+        SIZE_LF,
+        DATA,
+        DATA_CR,
+        DATA_LF,
+        TRAILER_START,
+        TRAILER_LINE,
+        TRAILER_END,
+        DONE,
+        FAILED,
+    };
 
     static int HexValue(char byte) {
         if (byte >= '0' && byte <= '9')
@@ -423,7 +441,8 @@ void NTransfer::Run() {
 
     request.received = int32_t(total + request.resumeOffset);
     request.headerSize = headerSeen ? int32_t(request.headerLength) : -1;
-    request.contentLength = declaredLength + int32_t(request.resumeOffset);
+    const int64_t fullLength = int64_t(declaredLength) + int64_t(request.resumeOffset);
+    request.contentLength = fullLength > INT32_MAX ? INT32_MAX : int32_t(fullLength);
 
     request.status = NHTTPRequest::STATUS_DONE;
     if (!toFile) {
@@ -680,8 +699,7 @@ void NHTTPClient::SetPort(uint16_t port) { gPort.store(port); }
 uint16_t NHTTPClient::GetPort() { return gPort.load(); }
 
 SDL_mutex* NHTTPClient::StartRequest(NHTTPRequest& request) {
-    std::call_once(gHttpMutexCreation, [] { gHttpMutex = SDL_CreateMutex(); });
-    if (gHttpMutex == nullptr)
+    if (HttpMutex() == nullptr)
         return nullptr;
 
     NHTTPRequest* copy = CopyRequest(request);
@@ -718,7 +736,7 @@ SDL_mutex* NHTTPClient::StartRequest(NHTTPRequest& request) {
 bool NHTTPClient::HasActiveThreads() { return GetActiveThreadCount() > 0; }
 
 int32_t NHTTPClient::GetActiveThreadCount() {
-    if (gHttpMutex == nullptr)
+    if (HttpMutex() == nullptr)
         return 0;
     NHTTPLock lock;
     return gRunningTransfers;

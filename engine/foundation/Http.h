@@ -86,7 +86,9 @@ class NHTTPClient {
 public:
     // Starts the transfer of a copy of request on an "HTTP Thread" and
     // answers the request's mutex (also stored in request.mutex); null when
-    // no thread could be started.
+    // no thread could be started. The transfer holds the mutex until it ends.
+    // The client never destroys it: a caller done with it destroys it once the
+    // transfer is over.
     static SDL_mutex* StartRequest(NHTTPRequest& request);
     static bool HasActiveThreads();
     static int32_t GetActiveThreadCount();

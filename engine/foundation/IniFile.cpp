@@ -295,27 +295,6 @@ void BuildINIFile(NINIFile& ini, const char* text, int length, bool sectionsCase
 
 namespace {
 
-// The file is written beside its final name and renamed over it once
-// complete, so a failed or interrupted write never costs the old file.
-FILE* BeginReplaceFile(const char* path, NString& tempPath)
-{
-    tempPath = NString(path) + ".tmp";
-    return fopen(tempPath.c_str(), "wb");
-}
-
-bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path)
-{
-    bool written = fflush(file) == 0 && ferror(file) == 0;
-    if (written)
-        fsync(fileno(file));
-    if (fclose(file) != 0)
-        written = false;
-    if (written && rename(tempPath.c_str(), path) == 0)
-        return true;
-    remove(tempPath.c_str());
-    return false;
-}
-
 const char* NameText(NHashedString name)
 {
     const char* text = name.GetString();

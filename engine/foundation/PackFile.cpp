@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -769,10 +768,12 @@ bool NPackFile::MoveLowEntriesUp()
 }
 
 // Closes every gap so that the entries' bytes lie back to back from byte 16,
-// in ascending offset order. The new offsets come first, in memory: from
-// byte 16, a position inside an entry steps to that entry's end, and the gap
-// up to the next entry is taken out of every later offset. Entries that
-// touch or overlap travel together, so the bytes then move one run at a time.
+// in ascending offset order. From byte 16, a position inside an entry steps
+// to that entry's end, and the gap up to the next entry is taken out of every
+// later offset. Taking the entries in ascending offset once gives the same
+// offsets as repeating that scan (a gap shifts everything after it alike, so
+// the order never changes). Entries that touch or overlap travel together,
+// so the bytes then move one run at a time.
 bool NPackFile::Compact()
 {
     const uint32_t recordCount = directory.count;
@@ -780,42 +781,6 @@ bool NPackFile::Compact()
     for (uint32_t i = 0; i < recordCount; ++i)
         oldOffsets[i] = directory[i].offset;
 
-    uint64_t position = kHeaderSize;
-    for (;;)
-    {
-        bool stepped = true;
-        while (stepped)
-        {
-            stepped = false;
-            for (uint32_t i = 0; i < recordCount; ++i)
-            {
-                const NPackFileContent& record = directory[i];
-                if (record.offset <= position && position < uint64_t(record.offset) + record.size)
-                {
-                    position = uint64_t(record.offset) + record.size;
-                    stepped = true;
-                    break;
-                }
-            }
-        }
-        uint64_t next = UINT64_MAX;
-        for (uint32_t i = 0; i < recordCount; ++i)
-        {
-            if (directory[i].offset > position && directory[i].offset < next)
-                next = directory[i].offset;
-        }
-        if (next == UINT64_MAX)
-            break;
-        const uint32_t gap = uint32_t(next - position);
-        for (uint32_t i = 0; i < recordCount; ++i)
-        {
-            if (directory[i].offset > position)
-                directory[i].offset -= gap;
-        }
-    }
-
-    // Move the bytes: records in ascending old offset, merged into runs of
-    // touching or overlapping records that shifted by the same amount.
     NUtilVector<uint32_t> order;
     order.setSize(recordCount);
     for (uint32_t i = 0; i < recordCount; ++i)
@@ -827,27 +792,45 @@ bool NPackFile::Compact()
         },
         oldOffsets);
 
+    uint64_t position = kHeaderSize;
+    uint64_t shift = 0;
+    for (uint32_t n = 0; n < recordCount; ++n)
+    {
+        NPackFileContent& record = directory[order[n]];
+        uint64_t offset = record.offset - shift;
+        if (offset > position)
+        {
+            shift += offset - position;
+            offset = position;
+        }
+        record.offset = uint32_t(offset);
+        if (offset + record.size > position)
+            position = offset + record.size;
+    }
+
+    // Move the bytes: records in ascending old offset, merged into runs of
+    // touching or overlapping records that shifted by the same amount.
     bool ok = true;
     uint32_t runFirst = 0;
     while (ok && runFirst < recordCount)
     {
         const uint32_t first = order[runFirst];
-        const uint64_t shift = oldOffsets[first] - directory[first].offset;
+        const uint64_t runShift = oldOffsets[first] - directory[first].offset;
         const uint64_t runStart = oldOffsets[first];
         uint64_t runEnd = runStart + directory[first].size;
         uint32_t runLast = runFirst + 1;
         while (runLast < recordCount)
         {
             const uint32_t candidate = order[runLast];
-            if (oldOffsets[candidate] > runEnd || oldOffsets[candidate] - directory[candidate].offset != shift)
+            if (oldOffsets[candidate] > runEnd || oldOffsets[candidate] - directory[candidate].offset != runShift)
                 break;
             const uint64_t candidateEnd = uint64_t(oldOffsets[candidate]) + directory[candidate].size;
             if (candidateEnd > runEnd)
                 runEnd = candidateEnd;
             ++runLast;
         }
-        if (shift > 0 && runEnd > runStart)
-            ok = MoveBytesDown(file, runStart, runStart - shift, runEnd - runStart);
+        if (runShift > 0 && runEnd > runStart)
+            ok = MoveBytesDown(file, runStart, runStart - runShift, runEnd - runStart);
         runFirst = runLast;
     }
     delete[] oldOffsets;

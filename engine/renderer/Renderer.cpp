@@ -108,8 +108,12 @@ bool NRenderer::Init(SDL_Window* newWindow, const int* width, const int* height,
     NGLFeatures features;
     uint32_t glewResult = 0;
     if (window != nullptr) {
-        // Fixed-function calls need a compatibility (or legacy) context.
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        // Fixed-function calls need a legacy context: no profile and SDL's
+        // default version, which drivers answer with their highest
+        // compatibility version. Asking for a profile would make a driver
+        // below that version refuse the context instead of reporting what
+        // it lacks.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         context = SDL_GL_CreateContext(window);

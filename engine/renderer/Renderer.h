@@ -192,6 +192,8 @@ public:
     void DrawIndexedPoints(int count);
     // Forget the bound stream set and index buffer (the next binds bind).
     void ForgetBoundStreams();
+    // A released set stops being the bound one; its attributes are disabled.
+    void OnVertexStreamsReleased(NVertexStreamSet* streamSet);
 
     // ---- Textures (Texture.cpp) -----------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/foundation/PackFile.h"
@@ -136,13 +137,37 @@ int CollectFiles(int argc, const char* const* argv, int first, std::vector<FileT
     return 0;
 }
 
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
 // Adds the files to a writable pack; an earlier entry of the same name goes.
 bool AddFiles(NPackFile& pack, const std::vector<FileToAdd>& files, FILE* err)
 {
+    // The names held so far, as the pack compares them: a look-up in the pack
+    // for every file would make large packs slow to build.
+    std::unordered_set<std::string> held;
+    for (int index = 0; index < pack.GetEntryCount(); ++index)
+    {
+        char* name = nullptr;
+        int64_t size = 0;
+        pack.GetEntryNameByIndex(index, &name, &size);
+        held.insert(LowerAscii(name));
+        delete[] name;
+    }
     for (const FileToAdd& file : files)
     {
-        while (pack.FindEntry(file.entryName.c_str()) >= 0)
-            pack.RemoveEntry(file.entryName.c_str());
+        if (!held.insert(LowerAscii(file.entryName)).second)
+        {
+            while (pack.FindEntry(file.entryName.c_str()) >= 0)
+                pack.RemoveEntry(file.entryName.c_str());
+        }
         if (!pack.AddFile(file.diskPath.c_str(), file.entryName.c_str()))
         {
             fprintf(err, "packtool: cannot add \"%s\"\n", file.diskPath.c_str());

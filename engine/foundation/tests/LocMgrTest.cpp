@@ -69,10 +69,14 @@ protected:
         savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
     }
 
-    // Every folder on the way is made.
-    void WriteFile(const std::string& path, const std::string& bytes) {
+    // Makes every folder of path up to its last '/'.
+    static void MakeFolders(const std::string& path) {
         for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
             mkdir(path.substr(0, slash).c_str(), 0755);
+    }
+
+    void WriteFile(const std::string& path, const std::string& bytes) {
+        MakeFolders(path);
         FILE* file = fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr) << path;
         fwrite(bytes.data(), 1, bytes.size(), file);
@@ -272,7 +276,8 @@ TEST_F(LocMgrTest, TestLanguageBlanksFoundTexts) {
         EXPECT_EQ(text.CharCount(), int(test.blanked.size()));
     }
     EXPECT_EQ(Text("Menus", "Options", "Missing"), "[String Menus.Options.Missing not found]");
-    EXPECT_EQ(Text("Nowhere", "A", "B"), "[File Nowhere for string A.B not found]");
+    EXPECT_EQ(Text("Nowhere", "Blank Section", "Blank Key"),
+              "[File Nowhere for string Blank Section.Blank Key not found]");
 
     loc->ChooseLanguage("XxX", false);
     EXPECT_TRUE(loc->testMode);
@@ -306,7 +311,7 @@ TEST_F(LocMgrTest, ReplacementsSpareTheProtectedStringAndClear) {
 TEST_F(LocMgrTest, LanguageListKnownThenUserFolders) {
     LoadGameTables();
     for (const char* folder : {"Pirate", "english", "French", "Klingon", "Pirate/Old"})
-        mkdir((userLocFolder + folder).c_str(), 0755);
+        MakeFolders(userLocFolder + folder + "/");
 
     NUtilVector<NString> names;
     names.push(NString("stale"));

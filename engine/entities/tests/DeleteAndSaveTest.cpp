@@ -1,0 +1,205 @@
+// Saving entity state into the save store, the delete component's saved form
+// and its watchers, and the links of the basing component.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/entities/BasingComponent.h"
+#include "engine/entities/DefinedComponent.h"
+#include "engine/entities/DeleteComponent.h"
+#include "engine/entities/Entity.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/SerialResource.h"
+
+namespace {
+
+class TestNoteComponent : public NSerialComponent {
+    DECLARE_RTTI(TestNoteComponent, NSerialComponent)
+public:
+    NHashedString GetSerialDataTag() const override { return NHashedString("Note"); }
+    void Serialize(NDefFileNode& node) override
+    {
+        if (!text.empty())
+            node.values.insert(NString(text.c_str()), NHashedString("Text"));
+    }
+    std::string text;
+};
+
+class DeleteAndSaveTest : public ::testing::Test {
+protected:
+    void TearDown() override { NSerialResource::DestroyInstance(); }
+
+    static const NDefFileNode& Saved(uint32_t guid) { return NSerialResource::GetInstance()->GetSerialNode(guid); }
+};
+
+TEST_F(DeleteAndSaveTest, SaveEntityStoresTheSerialChildrenUnderTheGUID)
+{
+    NEntityFactory::SaveEntity(nullptr);
+    NEntity anonymous;
+    anonymous.AddComponent<TestNoteComponent>()->text = "lost";
+    NEntityFactory::SaveEntity(&anonymous);
+    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u) << "no GUID, nothing saved";
+
+    NEntity entity;
+    entity.AddComponent<NGUIDComponent>()->SetGUID(0x80000001u);
+    TestNoteComponent* note = entity.AddComponent<TestNoteComponent>();
+    note->text = "hello";
+    NEntityFactory::SaveEntity(&entity);
+    ASSERT_TRUE(NSerialResource::GetInstance()->HasSerialNode(0x80000001u));
+    EXPECT_STREQ(Saved(0x80000001u).GetChildByName(NHashedString("Note")).GetKeyValue(NHashedString("Text")).c_str(),
+                 "hello");
+
+    // A component that writes nothing leaves no child; the empty node still
+    // replaces what was stored.
+    note->text.clear();
+    NEntityFactory::SaveEntity(&entity);
+    EXPECT_TRUE(NSerialResource::GetInstance()->HasSerialNode(0x80000001u));
+    EXPECT_EQ(Saved(0x80000001u).children.count, 0u);
+    EXPECT_TRUE(Saved(12345).dummy) << "an unknown GUID answers the dummy node";
+    EXPECT_FALSE(NSerialResource::GetInstance()->HasSerialNode(12345));
+}
+
+TEST_F(DeleteAndSaveTest, TheDeleteStateDecidesTheSavedForm)
+{
+    NDefFileNode replacement;
+    replacement.name = NHashedString("SessionGUID");
+    replacement.values.insert(NString("0000002a"), NHashedString("SessionGUID"));
+    const struct {
+        const char* name;
+        std::vector<int> kinds;
+        const char* halfDead;
+        const char* dead;
+        uint32_t children;
+    } cases[] = {
+        {"alive", {}, "", "", 0},
+        {"kind 0 does nothing", {0}, "", "", 0},
+        {"plain deletion saves nothing", {1}, "", "", 0},
+        {"half-dead keeps its replacement", {2}, "true", "", 1},
+        {"dead after half-dead is dead only", {2, 3}, "", "true", 0},
+    };
+    uint32_t guid = 1;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        NEntity entity;
+        entity.AddComponent<NGUIDComponent>()->SetGUID(guid);
+        NDeleteComponent* deletion = entity.AddComponent<NDeleteComponent>();
+        for (int kind : row.kinds)
+            deletion->Delete(kind, replacement);
+        NEntityFactory::SaveEntity(&entity);
+        const NDefFileNode& saved = Saved(guid).GetChildByName(NHashedString("Delete"));
+        EXPECT_STREQ(saved.GetKeyValue(NHashedString("HalfDead")).c_str(), row.halfDead);
+        EXPECT_STREQ(saved.GetKeyValue(NHashedString("Dead")).c_str(), row.dead);
+        EXPECT_EQ(saved.children.count, row.children);
+        ++guid;
+    }
+}
+
+TEST_F(DeleteAndSaveTest, DeadInADefinitionMarksTheEntity)
+{
+    NEntity entity;
+    NDeleteComponent* deletion = entity.AddComponent<NDeleteComponent>();
+    NDefFileNode definition;
+    definition.values.insert(NString("TRUE"), NHashedString("Dead"));
+    deletion->ReadDef(definition);
+    EXPECT_EQ(deletion->GetDeleteState(), NDeleteComponent::DELETE_DEAD);
+}
+
+std::vector<std::pair<NEntity*, NEntity*>> gCalls;
+void Record(NEntity* watcher, NEntity* deleted) { gCalls.push_back({watcher, deleted}); }
+
+TEST_F(DeleteAndSaveTest, WatchersLinkOnlyWithACallbackAndAreToldOnce)
+{
+    gCalls.clear();
+    NEntity target;
+    NEntity silent;
+    NEntity watcher;
+    NDeleteComponent* targetDeletion = target.AddComponent<NDeleteComponent>();
+    silent.AddComponent<NDeleteComponent>();
+    watcher.AddComponent<NDeleteComponent>()->SetDeleteNotifyCallback(Record);
+
+    targetDeletion->AddDeleteWatcher(&silent);   // no callback: not linked
+    targetDeletion->AddDeleteWatcher(nullptr);   // nothing
+    targetDeletion->AddDeleteWatcher(&watcher);
+    targetDeletion->NotifyDeleted();
+    EXPECT_EQ(gCalls, (std::vector<std::pair<NEntity*, NEntity*>>{{&watcher, &target}}));
+    targetDeletion->NotifyDeleted();
+    EXPECT_EQ(gCalls.size(), 1u) << "the links are gone after the notification";
+}
+
+TEST_F(DeleteAndSaveTest, AWatcherThatGoesFirstLeavesNoDanglingLink)
+{
+    gCalls.clear();
+    NEntity target;
+    NDeleteComponent* targetDeletion = target.AddComponent<NDeleteComponent>();
+    {
+        NEntity watcher;
+        watcher.AddComponent<NDeleteComponent>()->SetDeleteNotifyCallback(Record);
+        targetDeletion->AddDeleteWatcher(&watcher);
+    }
+    targetDeletion->NotifyDeleted();
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(DeleteAndSaveTest, BasingLinksRidersToTheirBaseBothWays)
+{
+    NEntity platform;
+    NEntity rider;
+    NEntity other;
+    NEntity plain;
+    NBasingComponent* platformBasing = platform.AddComponent<NBasingComponent>();
+    NBasingComponent* riderBasing = rider.AddComponent<NBasingComponent>();
+    other.AddComponent<NBasingComponent>();
+
+    riderBasing->SetBase(plain.GetHandle());  // no basing component there
+    EXPECT_EQ(riderBasing->GetBase(), nullptr);
+    riderBasing->SetBase(platform.GetHandle());
+    riderBasing->SetBase(platform.GetHandle());
+    EXPECT_EQ(riderBasing->GetBase(), &platform);
+    EXPECT_EQ(platformBasing->GetChildren().count, 1u);
+
+    // Moving to another base leaves the first.
+    riderBasing->SetBase(other.GetHandle());
+    EXPECT_EQ(platformBasing->GetChildren().count, 0u);
+    EXPECT_EQ(riderBasing->GetBase(), &other);
+
+    // A base marked for deletion takes no riders.
+    NEntity doomed;
+    doomed.AddComponent<NBasingComponent>();
+    doomed.AddComponent<NDeleteComponent>()->Delete(1, NDefFileNode::GetDummyNode());
+    riderBasing->SetBase(doomed.GetHandle());
+    EXPECT_EQ(riderBasing->GetBase(), &other);
+
+    other.GetComponent<NBasingComponent>()->UnbaseChildren(true);
+    EXPECT_EQ(riderBasing->GetBase(), nullptr);
+    EXPECT_EQ(other.GetComponent<NBasingComponent>()->GetChildren().count, 0u);
+}
+
+TEST_F(DeleteAndSaveTest, ABaseDestroyedUnderItsRidersReleasesThem)
+{
+    NEntity rider;
+    NBasingComponent* riderBasing = rider.AddComponent<NBasingComponent>();
+    {
+        NEntity platform;
+        platform.AddComponent<NBasingComponent>();
+        riderBasing->SetBase(platform.GetHandle());
+        ASSERT_EQ(riderBasing->GetBase(), &platform);
+    }
+    EXPECT_EQ(riderBasing->GetBase(), nullptr);
+}
+
+TEST_F(DeleteAndSaveTest, TheGUIDIsReadAsHexadecimal)
+{
+    NGUIDComponent guid;
+    EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
+    guid.ReadDef(NDefFileNode::GetDummyNode());
+    EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
+    NDefFileNode definition;
+    definition.values.insert(NString("8000001F"), NHashedString("GUID"));
+    guid.ReadDef(definition);
+    EXPECT_EQ(guid.GetGUID(), 0x8000001Fu);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Render targets, resolution-following targets, and NRenderer's render-target
+// and back-buffer operations.
+
+#include "engine/renderer/RenderTarget.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/renderer/GLObject.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+// The game resolution that new resolution-following targets start from.
+void GetGameResolution(int& width, int& height) {
+    width = 0;
+    height = 0;
+    NBaseGame* game = NBaseGame::GetInstance();
+    if (game == nullptr)
+        return;
+    width = game->windowWidth;  // PENDING-GAMERES
+    height = game->windowHeight;
+}
+
+}  // namespace
+
+// ---- NRenderTarget -------------------------------------------------------------
+
+NRenderTarget::NRenderTarget(const NHashedString& newName, int newWidth, int newHeight, int newFormat,
+                             bool newMipMapped, bool newSecondFlag)
+    : width(newWidth),
+      height(newHeight),
+      format(newFormat),
+      mipMapped(newMipMapped),
+      secondFlag(newSecondFlag),
+      name(newName),
+      framebuffer(nullptr),
+      colourTexture(nullptr),
+      depthStencil(nullptr),
+      drawnInto(false) {
+    Create(newName, false);
+}
+
+NRenderTarget::~NRenderTarget() {
+    Release(false);
+}
+
+void NRenderTarget::Create(const NHashedString& newName, bool recreate) {
+    NRenderer::GetInstance()->CreateRenderTarget(this, recreate);
+    if (!recreate && newName != NHashedString())
+        name = newName;
+    if (name == NHashedString())
+        return;
+    NTexMgr* textures = NTexMgr::GetInstance();
+    // The release before a re-creation took this target's own reference; when
+    // other holders kept the entry alive, give it back, or the entry would go
+    // with their last release while the target still draws into it.
+    const bool keptByOthers = recreate && textures->FindTexture(name) != nullptr;
+    textures->RegisterRenderTargetTexture(colourTexture, name, this);
+    if (keptByOthers)
+        ++textures->textures[name].refCount;
+}
+
+void NRenderTarget::Release(bool keepRegistered) {
+    if (name != NHashedString())
+        NTexMgr::GetInstance()->ReleaseTexture(name);
+    NRenderer::GetInstance()->DestroyRenderTarget(this, keepRegistered);
+}
+
+void NRenderTarget::Bind(int slot) {
+    NRenderer::GetInstance()->SetRenderTarget(this, slot);
+    drawnInto = true;
+}
+
+void NRenderTarget::ReadPixels(void* destination, uint32_t byteCount, const NHashedString& key) {
+    NRenderer::GetInstance()->ReadRenderTargetPixels(colourTexture, destination, byteCount);
+}
+
+// ---- NResSensTarget --------------------------------------------------------------
+
+int NResSensTarget::ScaledSize(int size, float factor) {
+    return int(float(size) * factor);
+}
+
+namespace {
+
+int GameWidthTimes(float factor) {
+    int width = 0;
+    int height = 0;
+    GetGameResolution(width, height);
+    return NResSensTarget::ScaledSize(width, factor);
+}
+
+int GameHeightTimes(float factor) {
+    int width = 0;
+    int height = 0;
+    GetGameResolution(width, height);
+    return NResSensTarget::ScaledSize(height, factor);
+}
+
+}  // namespace
+
+NResSensTarget::NResSensTarget(const NHashedString& name, int format, bool mipMapped, bool secondFlag)
+    : NResSensTarget(name, format, mipMapped, secondFlag, 1.0f, 1.0f) {}
+
+NResSensTarget::NResSensTarget(const NHashedString& name, int format, bool mipMapped, bool secondFlag,
+                               float newWidthFactor, float newHeightFactor)
+    : NResolutionSensitive(),
+      NRenderTarget(name, GameWidthTimes(newWidthFactor), GameHeightTimes(newHeightFactor), format, mipMapped,
+                    secondFlag),
+      widthFactor(newWidthFactor),
+      heightFactor(newHeightFactor) {}
+
+NResSensTarget::~NResSensTarget() {}
+
+void NResSensTarget::OnResolutionChanged(int gameWidth, int gameHeight) {
+    width = ScaledSize(gameWidth, widthFactor);
+    height = ScaledSize(gameHeight, heightFactor);
+}
+
+// ---- NRenderer render-target operations --------------------------------------------
+
+void NRenderer::CreateRenderTarget(NRenderTarget* target, bool recreate) {
+    if (target == nullptr)
+        return;
+    target->colourTexture = CreateTexture2D(target->width, target->height, target->format, 0, nullptr, 0, 0,
+                                            IsCompressedTextureFormat(target->format));
+
+    GLuint framebufferId = 0;
+    glGenFramebuffers(1, &framebufferId);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebufferId);
+    target->framebuffer = NGLObjMgr::CreateObject<NGLObjectRenderTarget>(framebufferId);
+    target->secondFlag = true;
+
+    GLuint renderbufferId = 0;
+    glGenRenderbuffers(1, &renderbufferId);
+    target->depthStencil = NGLObjMgr::CreateObject<NGLObjectRenderBuffer>(renderbufferId);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbufferId);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, target->width, target->height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbufferId);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           target->colourTexture != nullptr ? target->colourTexture->id : 0, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        NLogger::Log(FormatTempString("CreateRenderTarget: \"%s\" (%d x %d, format %d) is incomplete: 0x%04X",
+                                      target->name.GetString(), target->width, target->height, target->format,
+                                      unsigned(status)));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+
+    if (!recreate)
+        renderTargets.pushUniqueElement(target);
+}
+
+void NRenderer::DestroyRenderTarget(NRenderTarget* target, bool keepRegistered) {
+    if (target == nullptr)
+        return;
+    DeleteTexture(target->colourTexture);
+    if (target->depthStencil != nullptr) {
+        if (context != nullptr)
+            glDeleteRenderbuffers(1, &target->depthStencil->id);
+        NGLObjMgr::DestroyObject(target->depthStencil);
+    }
+    if (target->framebuffer != nullptr) {
+        if (context != nullptr)
+            glDeleteFramebuffers(1, &target->framebuffer->id);
+        NGLObjMgr::DestroyObject(target->framebuffer);
+    }
+    target->colourTexture = nullptr;
+    target->depthStencil = nullptr;
+    target->framebuffer = nullptr;
+    if (!keepRegistered) {
+        renderTargets.eraseElement(target);
+        // A target being destroyed must not stay the default target.
+        if (defaultRenderTarget == target)
+            defaultRenderTarget = nullptr;
+    }
+}
+
+void NRenderer::SetRenderTarget(NRenderTarget* target, int slot) {
+    if (target == nullptr)
+        return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->framebuffer != nullptr ? target->framebuffer->id : 0);
+    if (slot == 0) {
+        targetWidth = target->width;
+        targetHeight = target->height;
+        glViewport(0, 0, targetWidth, targetHeight);
+    }
+}
+
+void NRenderer::SetBackBuffer() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    targetWidth = backBufferWidth;
+    targetHeight = backBufferHeight;
+    glViewport(0, 0, targetWidth, targetHeight);
+}
+
+void NRenderer::ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* destination, uint32_t byteCount) {
+    if (colourTexture == nullptr || destination == nullptr || byteCount == 0)
+        return;
+    std::vector<uint8_t> pixels(colourTexture->lockBufferSize);
+    glBindTexture(GL_TEXTURE_2D, colourTexture->id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Never more than the image holds.
+    const size_t copied = byteCount < pixels.size() ? byteCount : pixels.size();
+    memcpy(destination, pixels.data(), copied);
+}

@@ -1,0 +1,570 @@
+#pragma once
+// NBaseGame: the engine's one game object, and the engine core (NCore) for the
+// whole run. A game derives its own class and overrides what it needs; the
+// engine never names a folder, file, pass, group, font, menu, material or
+// default itself but asks the game object through its virtual operations.
+// That table is the contract between the engine and a game: its order is
+// fixed (the NCore operations first), and every entry has a default here.
+//
+// The game object also runs the program: Run performs the start-up, turns the
+// frame loop until the quit flag is set, then shuts down. It owns the frame
+// clocks and time steps, the text-input stack and the world's entity lists.
+//
+// Source files:
+//   BaseGame.cpp        construction, the accessor, the defaults of the table,
+//                       text input, pause requests, exit and the reset chain
+//   RunLoop.cpp         the run loop, frame timing, event pump, drawing,
+//                       text-input delivery and the renderer reset
+//   WorldEntities.cpp   the listed and named entities: clean-up and visibility
+//   BaseGamePending.cpp bodies of the start-up, shutdown, window, render
+//                       set-up, configuration, console, controls and debug
+//                       operations until their services arrive
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "engine/foundation/Core.h"
+#include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/IniFile.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilMap.h"
+#include "engine/foundation/UtilVector.h"
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/Console.h"
+#include "engine/shell/ConsoleCommands.h"
+
+class NCamera;
+class NDefFileNode;
+class NEntity;
+class NFont;
+class NGameMenu;
+class NMaterial;
+class NMesh;
+class NQELTextInput;
+class NRenderable;
+class NResolutionSensitive;
+class NSubroutine;
+class NVec4;
+class NWindowSub;
+struct SDL_TextEditingEvent;
+struct SDL_TextInputEvent;
+struct SDL_Window;
+
+// Sound cues of the dialogue box, 0 to 6.
+enum DialogAudioCue : int32_t;
+
+// Where BeginFrame takes its time from. The default reads the global
+// high-resolution timer; tests hand in a clock they step themselves.
+class NFrameClock {
+public:
+    virtual ~NFrameClock() {}
+    // Starts timing from now (post-initialisation restarts the clock so the
+    // first frame does not count the start-up).
+    virtual void Restart() = 0;
+    // Takes the time of the new frame.
+    virtual void Update() = 0;
+    // Seconds since the clock started, as of the last Update.
+    virtual float GetElapsedSeconds() const = 0;
+    // Seconds between the last two Updates.
+    virtual float GetDeltaSeconds() const = 0;
+};
+
+class NBaseGame : public NCore {
+public:
+    // One SDL text-input event of the frame, kept until FlushTextInput.
+    struct SDLTextInputMirror {
+        NString text;
+        bool operator==(const SDLTextInputMirror& other) const { return text == other.text; }
+    };
+
+    NBaseGame();
+
+    // The game object in the core slot. With none there, a plain NBaseGame is
+    // made and stored, unless the quit flag is set: then the answer is null.
+    static NBaseGame* GetInstance();
+    // The game object in the core slot, or null; never creates one.
+    static NBaseGame* PeekInstance();
+
+    // Runs the program's whole life: start-up, the frame loop, shutdown.
+    // Only the instance handle and the command line are used.
+    void Run(void* instanceHandle, uint64_t secondHandle, const char* commandLine, int32_t showMode);
+
+    // ==== Virtual operations, in table order ================================
+
+    // ---- NCore's operations ------------------------------------------------
+    ~NBaseGame() override;
+    const char* GetConfigFolderName() const override;
+    const char* GetLocalizationFolderName() const override;
+    const char* GetContentDumpFolderName() const override;
+    const char* GetLogsFolderName() const override;
+    const char* GetModsFolderName() const override;
+    const char* GetScreenshotFolderName() const override;
+    const char* GetLocalAppDataPathName() const override;
+    const char* GetPublisherName() const override;
+    // GetAppDataBaseFolderName and SupportsRift keep NCore's answers.
+    bool IsUTF8() const override;
+    bool IsCommandLineTool() const override;
+    void TouchLibs() override;
+    void DebuggerHook() override;
+    bool DoLogging() const override;
+    void SetDoLogging(bool doLogging) override;
+    bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize) override;
+    void OnQuit() override;
+
+    // ---- Frame and console -------------------------------------------------
+    // False ends the run loop: once the quit flag is set, or on a window close.
+    virtual bool PumpEvents();
+    virtual bool WantsFrameUpdate();
+    virtual void BeginFrame();
+    virtual void FrameUpdate();
+    virtual void FixedTick();
+    virtual void TickGameTimeGroup();
+    virtual void PreRenderHook();
+    virtual void PostRenderHook();
+    virtual void Render();
+    virtual void FlushTextInput();
+    virtual void RegisterConsoleCommands();
+    virtual void DispatchConsoleCommand(NUtilVector<char*>& words);
+    virtual void RunCommandLineArguments(NUtilVector<char*>& words, bool secondPass);
+
+    // ---- Life cycle --------------------------------------------------------
+    virtual void preinit();
+    virtual void init();
+    virtual void postinit();
+    virtual void addStreamSources();
+    virtual void registerConfigVars();
+    virtual void setupWindowClass();
+    virtual void setupWindow();
+    virtual void Shutdown();
+
+    // ---- Render, sound and input set-up, called by init in this order ------
+    virtual void SetPreHUDDefaultRenderTarget();
+    virtual void CreateRenderPasses();
+    virtual void SetFinalDefaultRenderTarget();
+    virtual void CreateHUDRenderPasses();
+    virtual void SetActualDefaultRenderTarget();
+    virtual void CreateFinalRenderPass();
+    virtual void CreateRenderGroups();
+    virtual void AssignGroupsToPasses();
+    virtual void CreateSoundGroups();
+    virtual void CreateControls();
+    virtual void LoadControlBindings();
+    virtual void SetUpDefaultControlBindings();
+    virtual void AddLocStringFiles();
+    virtual void AddLocLanguages();
+    // Holds the frame's engine step at 0 while start-up frames are unsteady.
+    virtual void ThrottleStartup(float& engineStep);
+    virtual void OnStartupThrottleReached();
+    virtual void RegisterAchievements();
+
+    // ---- Name getters ------------------------------------------------------
+    virtual NHashedString GetPreHUDRTSetterName();
+    virtual NHashedString GetDefaultPassName();
+    virtual NHashedString GetFinalRTSetterName();
+    virtual NHashedString GetPreHUDPassName();
+    virtual NHashedString GetHUDPassName();
+    virtual NHashedString GetMenuPassName();
+    virtual NHashedString GetConsolePassName();
+    virtual NHashedString GetActualRTSetterName();
+    virtual NHashedString GetFinalPassName();
+    virtual NHashedString GetDefaultGroupName();
+    virtual NHashedString GetDefaultBackdropGroupName();
+    virtual NHashedString GetDefaultAlphaGroupName();
+    virtual NHashedString GetPreHUDGroupName();
+    virtual NHashedString GetHUDGroupName();
+    virtual NHashedString GetHUDGlyphGroupName();
+    virtual NHashedString GetMenuGroupName();
+    virtual NHashedString GetMenuGlyphGroupName();
+    virtual NHashedString GetMenuBackdropGroupName();
+    virtual NHashedString GetMenuUnderlayGroupName();
+    virtual NHashedString GetConsoleBackdropGroupName();
+    virtual NHashedString GetConsoleGroupName();
+    virtual NHashedString GetConsoleGlyphGroupName();
+    virtual NHashedString GetFinalGroupName();
+    virtual NHashedString GetAudioGroupSFX();
+    virtual NHashedString GetAudioGroupBGM();
+    virtual const char* GetPreferencesFileName();
+    virtual const char* GetConsoleMemoryFileName();
+    virtual const char* GetControlBindingsFileName();
+    virtual const char* GetSplashScreenFileName();
+    virtual const char* GetSetupHeaderFileName();
+    virtual const char* GetLanguageListFileName();
+    virtual const char* GetVersionFileName();
+    virtual const char* GetScreenshotPrefix();
+    virtual const char* GetProjectName();
+    virtual const char* GetProjectVersion();
+    virtual const char* GetProjectSite();
+    virtual const char* GetEngineName();
+    // "1.08.NNNN" with the build number of "Version.ini"; a temporary string.
+    virtual const char* GetEngineVersion();
+    virtual const char* GetCopyright();
+    virtual const char* GetAuthorName();
+    virtual const char* GetAuthorSite();
+    virtual const char* GetScriptHost();
+
+    // ---- Window, pause and reset -------------------------------------------
+    virtual void OnPreInitStart();
+    virtual void ActivateWindow(bool active);
+    virtual void ReleaseWindowGrab();
+    virtual void WindowEventHook();
+    // Adds (true) or withdraws (false) one pause request.
+    virtual void SetPaused(bool paused);
+    // Starts the end of the program: the loop ends at the next event pump.
+    virtual void Exit();
+    virtual void ResetToTitle(bool save);
+    virtual void ResetGameState(bool save);
+    virtual void ReloadWorld(bool save);
+    virtual bool RevealWorld();
+    virtual void ResetForNewGame();
+    // A menu is open or queued, the console is open or edit mode is on; game
+    // time stands still meanwhile.
+    virtual bool IsPaused();
+
+    // ---- Camera, depth backdrop, screenshots and rings ---------------------
+    virtual NCamera* GetCamera();
+    virtual NCamera* GetDefaultCameraForComponents();
+    virtual NCamera* GetCameraForPass(NHashedString passName);
+    // Told when the first pause request arrives and the last is withdrawn.
+    virtual void PauseChanged(bool paused);
+    virtual bool GameWantsDepthBackdrop();
+    // The three depth-backdrop getters hand the caller a new object it owns.
+    virtual NEntity* GetNewDepthBackdropEntity();
+    virtual NMaterial* GetNewDepthBackdropMaterial();
+    virtual NRenderable* GetNewDepthBackdropRenderable();
+    virtual void RequestScreenshot();
+    virtual void ClearScreenshotRequest();
+    virtual int GetNumFrameTimes();
+    virtual int GetNumStepNums();
+
+    // ---- Assets, fonts, edit mode and numeric defaults ---------------------
+    virtual void PreLoadEngineAssets();
+    virtual NFont* GetDefaultFont();
+    virtual NFont* GetDefaultMenuFont();
+    virtual NFont* GetDefaultConsoleFont();
+    virtual NFont* GetDefaultInGameFont();
+    virtual bool AllowEditMode();
+    virtual void ToggleEditMode();
+    virtual float GetDefaultCameraFOV();
+    virtual float GetDefaultFixedAspectRatio();
+    virtual float GetDefaultPixelRatio();
+    virtual float GetDefaultFixedEngineFPS();
+    virtual float GetDefaultFixedGameFPS();
+    virtual float GetDefaultMinGameFPS();
+    virtual void UpdateFinalPassViewport();
+    virtual void OnSetScreenRes();
+    virtual void OnFOVChanged();
+    virtual void* GetAppIcon();
+    virtual bool IsEditMode();
+
+    // ---- Default menus: each call hands the caller a new page it owns ------
+    virtual NGameMenu* GetTitleScreenMenu(bool unused);
+    virtual NGameMenu* GetPauseMenu();
+    virtual NGameMenu* GetTopLevelControlsMenu();
+    virtual NGameMenu* GetControlGroupsMenu();
+    virtual NGameMenu* GetJoysticksMenu();
+    virtual NGameMenu* GetMouseControlsMenu();
+    virtual NGameMenu* GetOptionsMenu();
+    virtual NGameMenu* GetAboutMenu();
+    virtual NGameMenu* GetLanguageMenu();
+    virtual NGameMenu* GetVideoMenu();
+    virtual NGameMenu* GetBrightnessMenu();
+    virtual NGameMenu* GetAudioMenu();
+    virtual NGameMenu* GetGameOptionsMenu();
+    virtual NGameMenu* GetConfirmationMenu(bool withCancel);
+    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
+    virtual NGameMenu* GetTextEntryMenu(bool flag);
+    virtual bool AllowConsoleInDemoMode();
+
+    // ---- Materials and the splash: new objects owned by the caller ---------
+    virtual NMaterial* GetNewPreHUDPassMaterial();
+    virtual NMaterial* GetNewFinalPassMaterial();
+    virtual NMaterial* GetMeshUnderlayMaterial();
+    virtual NSubroutine* GetSplashCinematic();
+
+    // ---- Entity clean-up and visibility ------------------------------------
+    // deferred: marks the entities through their delete components (the next
+    // fixed tick removes them); immediate: saves and deletes them now.
+    virtual void DestroyListedEntities(bool deferred);
+    virtual void DestroyListedEntitiesOfClasses(const NUtilVector<NHashedString>& classNames, bool deferred);
+    virtual void DestroyListedEntitiesNotOfClasses(const NUtilVector<NHashedString>& classNames, bool deferred);
+    virtual void SetListedEntitiesVisible(bool visible);
+    virtual void DestroyMappedEntities(bool deferred);
+    virtual void SetMappedEntitiesVisible(bool visible);
+
+    // ---- Title screen and calibration defaults -----------------------------
+    virtual bool DrawTextualTitle();
+    virtual bool DrawTexturalTitle();
+    virtual NHashedString GetDefaultTitleScreenGroupName();
+    virtual const char* GetDefaultTitleScreenTextureFilename();
+    virtual float GetDefaultTitleScreenScale();
+    virtual float GetDefaultTitleScreenOffset();
+    virtual const char* GetDefaultCalibrationTextureFilename();
+    virtual float GetDefaultCalibrationScale();
+    virtual float GetDefaultCalibrationOffset();
+
+    // ---- Diagnostics, renderer hooks, sprites, dialogue and game hooks -----
+    virtual NString GetLibConfig();
+    virtual void OnPreResetRenderer();
+    virtual void OnPostResetRenderer();
+    virtual void OnLostDevice();
+    virtual bool GameWantsDebugCameraMovement();
+    virtual void UpdateDebugCamera();
+    virtual bool GameWantsMenuUnderlays();
+    virtual NMesh* GetSpriteRenderableTemplate();
+    virtual NMaterial* GetSpriteRenderableMaterial();
+    virtual NHashedString GetSpriteRenderableGroupName();
+    virtual NHashedString GetDialogLocFilename();
+    virtual void OnEntityRebuilt(NEntity* entity);
+    virtual void OnCheckpointActivated(NHandle checkpoint, NHandle activator);
+    virtual NHandle GetPlayerHandle();
+
+    // ---- Reset data, audio defaults and hooks of the game modes ------------
+    virtual NString GetAdditionalDataForReset();
+    virtual void PlayDialogAudio(DialogAudioCue cue);
+    virtual float GetDefaultMasterVolume();
+    virtual float GetDefaultBGMVolume();
+    virtual float GetDefaultSFXVolume();
+    // The anaglyph values are shared statics: a write through one reference
+    // is what the next caller reads.
+    virtual float& HACK_GetAnaglyphDistance();
+    virtual float& HACK_GetAnaglyphDistanceOffset();
+    virtual NVec4& HACK_GetAnaglyphColor();
+    virtual bool HACK_GetAnaglyphSilhFix();
+    virtual float& HACK_GetAnaglyphDesat();
+    virtual NVec4& HACK_GetAnaglyphGamma();
+    virtual uint32_t HACK_GetSessionGUID();
+    virtual bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode& node);
+    virtual bool HACK_IsSpeedrunBest();
+    virtual bool HACK_IsRandomizerMode();
+
+    // ==== Non-virtual operations ===========================================
+
+    // ---- Text input --------------------------------------------------------
+    // Pushes the receiver unless it is on the stack already.
+    void AddTextInput(NQELTextInput* receiver);
+    // Removes its first occurrence; nothing when absent.
+    void RemoveTextInput(NQELTextInput* receiver);
+    // Hand an event to the top receiver; nothing with an empty stack.
+    void ForwardTextEditing(const SDL_TextEditingEvent& event);
+    void ForwardTextInput(const SDL_TextInputEvent& event);
+    const NUtilVector<NQELTextInput*>& GetTextInputStack() const { return textInputStack; }
+
+    // ---- Frame timing ------------------------------------------------------
+    // Null restores the global high-resolution timer. Not owned.
+    void SetFrameClock(NFrameClock* clock);
+    NFrameClock* GetFrameClock();
+    // The three derived steps, recomputed from "FixedEngineFPS",
+    // "FixedGameFPS" and "MinGameFPS" by their change callback.
+    void UpdateFrameRateSteps();
+    // The fixed game step, or 1/60 s while the input recorder records or plays.
+    float GetFixedGameStep() const;
+    float GetAverageFPS();
+    float GetAverageStepNum();
+    void UpdateFrameTimes();
+    void UpdateStepNums();
+    // Resets the device when the renderer asks for it.
+    void ResetRendererIfNeeded();
+
+    float GetTimerElapsed() const { return timerElapsed; }
+    float GetMeasuredDelta() const { return measuredDelta; }
+    float GetEngineClock() const { return engineClock; }
+    float GetEngineStep() const { return engineStep; }
+    float GetGameClock() const { return gameClock; }
+    float GetGameStep() const { return gameStep; }
+    float GetFixedClock() const { return fixedClock; }
+    float GetStepLength() const { return stepLength; }
+    int32_t GetStepCount() const { return stepCount; }
+    float GetBlendFactor() const { return blendFactor; }
+    float GetAccumulator() const { return accumulator; }
+    float GetClampedStep() const { return clampedStep; }
+    float GetRenderTime() const { return renderTime; }
+    float GetFixedEngineStep() const { return fixedEngineStep; }
+    float GetMaxGameStep() const { return maxGameStep; }
+    // Scale 1 belongs to gameplay systems (the dialogue box), scale 2 to the
+    // console's "slomo" (0 to 10).
+    float GetTimeScale1() const { return timeScale1; }
+    float GetTimeScale2() const { return timeScale2; }
+    void SetTimeScale1(float scale) { timeScale1 = scale; }
+    void SetTimeScale2(float scale) { timeScale2 = scale; }
+
+    // ---- Window and video (filled in with the window) ----------------------
+    bool HasWindow() const { return window != nullptr; }
+    SDL_Window* GetSDLWindow() const;
+    void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed, bool stretch,
+                            int fxaa, int tate);
+    void ApplyWindowMode(bool preReset);
+    // Releases or captures the mouse as pause, edit mode and the input
+    // category say; force applies it even when nothing changed.
+    void UpdateCursorLock(bool force);
+    // UpdateCursorLock without force; the control configuration calls it when
+    // the active input category changes.
+    void RefreshCursorLock() { UpdateCursorLock(false); }
+
+    // ---- Debug services (filled in with them) ------------------------------
+    void TakeScreenshot();
+    bool IsScreenshotRequested() const { return screenshotRequested; }
+    int32_t GetPauseCount() const { return pauseCount; }
+
+    // ---- World entity lists ------------------------------------------------
+    // Takes ownership of material: it becomes the depth backdrop's material
+    // when there is a backdrop to take it, else it is deleted.
+    void SetDepthBackdropMaterial(NMaterial* material);
+    // The list owns its entities: whoever removes one deletes it.
+    NUtilVector<NEntity*>& GetListedEntities() { return listedEntities; }
+    // The map owns its entities too.
+    NUtilMap<NEntity*, NHashedString>& GetNamedEntities() { return namedEntities; }
+
+    // ---- Console commands (ConsoleCommands.cpp) -----------------------------
+    // A word added again replaces the earlier entry.
+    void AddConsoleCommand(NHashedString word, NConsoleCommandHandler handler, const NString& help, bool devOnly);
+    // Echoes "> line" to the console and dispatches the line's first word.
+    void ExecuteConsoleLine(const char* line);
+    // The command words the line's first word completes: every word it
+    // begins while it is still being typed, only the exact word once white
+    // space follows it. Answers the first word's byte length.
+    int FindCommandMatches(const char* line, NUtilVector<ConsoleCommandMatch>& outMatches);
+
+    // ==== Configuration-bound settings ======================================
+    // Members the configuration variables bind to; the code that uses one
+    // reads it here directly.
+    bool doLogging;            // "DoLogging"
+    float fixedEngineFPS;      // "FixedEngineFPS"
+    float fixedGameFPS;        // "FixedGameFPS"
+    float minGameFPS;          // "MinGameFPS"
+    NVideoFlags videoFlags;    // "VSync", "Fullscreen", "FullscreenWindowed", "FullscreenWindowedStretch", "FXAA"
+    int32_t tate;              // "Tate": quarter turns of the picture
+    bool delayPresentation;    // "DelayPresentation": present the previous frame before drawing
+    int32_t widthWindowed;     // "WidthWindowed"
+    int32_t heightWindowed;    // "HeightWindowed"
+    int32_t widthFullscreen;   // "WidthFullscreen"
+    int32_t heightFullscreen;  // "HeightFullscreen"
+    // The rest of the engine's variables (EngineConfig.cpp registers them all).
+    bool showInitialSetup = false;          // "ShowInitialSetup"
+    NHashedString language;                 // "Language"
+    bool quickStart = false;                // "QuickStart"
+    bool startInConsole = false;            // "StartInConsole"
+    bool showInitWarnings = false;          // "ShowInitWarnings"
+    float fov = 0.0f;                       // "FOV", degrees
+    bool showFPS = false;                   // "ShowFPS"
+    bool demoMode = false;                  // "DemoMode"
+    int32_t demoModeHLD = 0;                // "DemoModeHLD"
+    int32_t screenshotNumber = 0;           // "ScreenshotNumber"
+    NHashedString screenshotFormat;         // "ScreenshotFormat"
+    float deadlockCheckTime = 0.0f;         // "DeadlockCheckTime", seconds
+    bool devMode = false;                   // "DevMode"
+    bool opaqueDialogBoxes = false;         // "OpaqueDialogBoxes"
+    float brightness = 0.0f;                // "Brightness", -1 to 1
+    float fixedAspectRatio = 0.0f;          // "FixedAspectRatio", 0: none
+    float pixelSize = 1.0f;                 // "PixelSize", at least 1
+    NVec4 backgroundColor;                  // "BackgroundColor"
+    float masterVolume = 0.0f;              // "MasterVolume"
+    float musicVolume = 0.0f;               // "MusicVolume"
+    float soundVolume = 0.0f;               // "SoundVolume"
+    float streamLength = 0.0f;              // "StreamLength", seconds
+    float streamUpdatePercent = 0.0f;       // "StreamUpdatePercent"
+    float streamWriteDelay = 0.0f;          // "StreamWriteDelay", seconds
+    bool muteWhenUnfocused = false;         // "MuteWhenUnfocused"
+    bool zuvuvEvedoExclusiveChannels = false;  // "ZuvuvEvedoExclusiveChannels"
+    float mouseScalar = 0.0f;               // "MouseScalar", -5 to 5
+    bool lockCursor = false;                // "LockCursor"
+    NHashedString controller;               // "Controller": the joystick's name
+    bool usePreferredController = false;    // "UsePreferredController"
+    // 2 to the power of minus "Brightness"; the final pass reads it.
+    float brightnessFactor = 1.0f;
+    // Display 0's desktop mode, read at pre-initialisation; -1 before.
+    int32_t desktopWidth = -1;
+    int32_t desktopHeight = -1;
+
+    // Derived window state: the size the window's drawable should have.
+    int windowWidth;
+    int windowHeight;
+    bool maximised;
+    bool grabAllowed;
+    // Every resolution-sensitive object, each once; not owned.
+    NUtilVector<NResolutionSensitive*> resolutionSensitiveObjects;
+
+    // Engine assets, made by the render set-up; null until then.
+    NCamera* mainCamera;
+    NFont* hudFont;
+    NFont* menuFont;
+    NFont* consoleFont;
+
+    // The developer console, embedded (Console.h).
+    NGameConsole console;
+
+protected:
+    // The engine's command words reach the debug members they change.
+    friend class NEngineConsoleCommands;
+
+    // Command words to handlers, by case-insensitive hashed name.
+    NUtilMap<ConsoleCommandData, NHashedString> consoleCommands;
+
+    // ---- Entry values ------------------------------------------------------
+    void* entryInstanceHandle;
+    uint64_t entrySecondHandle;
+    const char* entryCommandLine;
+    int32_t entryShowMode;
+
+    // ---- Frame timing (seconds) --------------------------------------------
+    float* frameTimes;       // instantaneous frame rates, GetNumFrameTimes() entries
+    int32_t frameTimeIndex;
+    float frameTimeSum;
+    float* stepNums;         // fixed-step counts, GetNumStepNums() entries
+    int32_t stepNumIndex;
+    float stepNumSum;
+    bool editMode;
+    float timerElapsed;
+    float measuredDelta;
+    float engineClock;
+    float engineStep;
+    float gameClock;
+    float gameStep;          // 0 while paused
+    float fixedClock;        // sum of the lengths of the fixed ticks run so far
+    float stepLength;        // length of each fixed tick this frame
+    float accumulator;       // game time not yet consumed by fixed ticks
+    float blendFactor;       // accumulator / fixed game step
+    int32_t stepCount;       // fixed ticks to run this frame
+    float clampedStep;
+    float renderTime;        // game time at which the frame is drawn
+    float fixedEngineStep;   // 1 / "FixedEngineFPS", or 0: measured
+    float fixedGameStep;     // 1 / "FixedGameFPS", or 0: one tick of the whole step
+    float maxGameStep;       // 1 / "MinGameFPS", or 0: no clamp
+    float timeScale1;
+    float timeScale2;
+    NFrameClock* frameClock;  // null: the global timer
+
+    // ---- Pause, screenshots and debug services -----------------------------
+    int32_t pauseCount;
+    bool screenshotRequested;
+    bool startupThrottleReached;
+    NUtilVector<NHashedString> checkedStack;
+    NString hostName;
+    NString debugPCName;
+
+    // ---- Window -------------------------------------------------------------
+    NWindowSub* window;
+
+    // ---- Text input ---------------------------------------------------------
+    NUtilVector<SDLTextInputMirror> textInputMirror;
+    NUtilVector<NQELTextInput*> textInputStack;
+
+    // ---- World -------------------------------------------------------------
+    NUtilVector<NEntity*> listedEntities;
+    NUtilMap<NEntity*, NHashedString> namedEntities;
+
+    // ---- "Version.ini" -----------------------------------------------------
+    NINIFile versionInfo;
+
+private:
+    NBaseGame(const NBaseGame&) = delete;
+    NBaseGame& operator=(const NBaseGame&) = delete;
+
+    // Re-reads the window's size after a resize, maximise or restore.
+    void HandleWindowResize();
+    // The fixed tick's removal of listed entities whose deletion is pending.
+    void DestroyMarkedListedEntities();
+    void DestroyListedEntitiesMatching(const NUtilVector<NHashedString>& classNames, bool wantMatch, bool deferred);
+};

@@ -1,0 +1,655 @@
+// The configuration registry: registration, text conversion, reset, the
+// console's descriptions, and the reader and writer of "Config.ini".
+
+#include "engine/shell/ConfigFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/FileSystem.h"
+#include "engine/foundation/IniFile.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/foundation/Vector.h"
+
+namespace {
+
+// A "Config.ini" larger than this is not a settings file; it is ignored.
+constexpr uint32_t kMaxConfigFileSize = 16u * 1024u * 1024u;
+
+const char* NameText(NHashedString name)
+{
+    const char* text = name.GetString();
+    return text != nullptr ? text : "";
+}
+
+void AppendFormat(std::string& out, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+void AppendFormat(std::string& out, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list counting;
+    va_copy(counting, arguments);
+    const int length = vsnprintf(nullptr, 0, format, counting);
+    va_end(counting);
+    if (length > 0) {
+        const size_t oldSize = out.size();
+        out.resize(oldSize + size_t(length) + 1);
+        vsnprintf(&out[oldSize], size_t(length) + 1, format, arguments);
+        out.resize(oldSize + size_t(length));
+    }
+    va_end(arguments);
+}
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+// The words ParseBool knows; any other text is a boolean only when it starts
+// with an integer.
+bool IsBoolWord(const char* text)
+{
+    static const char* const kWords[] = {"true", "t", "yes", "y", "on", "false", "f", "no", "n", "off"};
+    for (const char* word : kWords) {
+        if (strcasecmp(text, word) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Text to a value of the variable's type. False when the text holds no value
+// of that type at all (no digits for a number, no component for four floats,
+// a non-finite float); what can be read from the front of a text is taken.
+bool ConvertText(int32_t type, const char* text, NConfigFile::ConfigValue& outValue)
+{
+    switch (type) {
+        case ConfigType_Int: {
+            char* end = nullptr;
+            errno = 0;
+            long value = strtol(text, &end, 10);
+            if (end == text)
+                return false;
+            if (value > INT32_MAX)
+                value = INT32_MAX;
+            if (value < INT32_MIN)
+                value = INT32_MIN;
+            outValue.intValue = int32_t(value);
+            return true;
+        }
+        case ConfigType_Float: {
+            char* end = nullptr;
+            const float value = float(strtod(text, &end));
+            if (end == text || !std::isfinite(value))
+                return false;
+            outValue.floatValue = value;
+            return true;
+        }
+        case ConfigType_Bool: {
+            if (!IsBoolWord(text)) {
+                char* end = nullptr;
+                strtol(text, &end, 10);
+                if (end == text)
+                    return false;
+            }
+            outValue.boolValue = ParseBool(text);
+            return true;
+        }
+        case ConfigType_String:
+            outValue.stringId = NHashedString(text).GetId();
+            return true;
+        case ConfigType_Vec4: {
+            float components[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            const int scanned = sscanf(text, "%f,%f,%f,%f", &components[0], &components[1], &components[2],
+                                       &components[3]);
+            if (scanned < 1)
+                return false;
+            for (int i = 0; i < scanned; ++i) {
+                if (!std::isfinite(components[i]))
+                    return false;
+            }
+            memcpy(outValue.vec4Value, components, sizeof(components));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void StoreValue(const NConfigFile::ConfigVariable& variable, const NConfigFile::ConfigValue& value)
+{
+    if (variable.storage == nullptr)
+        return;
+    switch (variable.type) {
+        case ConfigType_Int:
+            *static_cast<int32_t*>(variable.storage) = value.intValue;
+            break;
+        case ConfigType_Float:
+            *static_cast<float*>(variable.storage) = value.floatValue;
+            break;
+        case ConfigType_Bool:
+            *static_cast<bool*>(variable.storage) = value.boolValue;
+            break;
+        case ConfigType_String:
+            *static_cast<NHashedString*>(variable.storage) = NHashedString::FromId(value.stringId);
+            break;
+        case ConfigType_Vec4: {
+            NVec4* vector = static_cast<NVec4*>(variable.storage);
+            vector->x = value.vec4Value[0];
+            vector->y = value.vec4Value[1];
+            vector->z = value.vec4Value[2];
+            vector->w = value.vec4Value[3];
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+NConfigFile::ConfigValue ReadValue(const NConfigFile::ConfigVariable& variable)
+{
+    NConfigFile::ConfigValue value = {};
+    if (variable.storage == nullptr)
+        return value;
+    switch (variable.type) {
+        case ConfigType_Int:
+            value.intValue = *static_cast<const int32_t*>(variable.storage);
+            break;
+        case ConfigType_Float:
+            value.floatValue = *static_cast<const float*>(variable.storage);
+            break;
+        case ConfigType_Bool:
+            value.boolValue = *static_cast<const bool*>(variable.storage);
+            break;
+        case ConfigType_String:
+            value.stringId = static_cast<const NHashedString*>(variable.storage)->GetId();
+            break;
+        case ConfigType_Vec4: {
+            const NVec4* vector = static_cast<const NVec4*>(variable.storage);
+            value.vec4Value[0] = vector->x;
+            value.vec4Value[1] = vector->y;
+            value.vec4Value[2] = vector->z;
+            value.vec4Value[3] = vector->w;
+            break;
+        }
+        default:
+            break;
+    }
+    return value;
+}
+
+// The value as the file and the descriptions write it.
+void AppendValueText(std::string& out, int32_t type, const NConfigFile::ConfigValue& value, const char* vecSeparator)
+{
+    switch (type) {
+        case ConfigType_Int:
+            AppendFormat(out, "%d", value.intValue);
+            break;
+        case ConfigType_Float:
+            AppendFormat(out, "%f", value.floatValue);
+            break;
+        case ConfigType_Bool:
+            out += BoolText(value.boolValue);
+            break;
+        case ConfigType_String:
+            out += NameText(NHashedString::FromId(value.stringId));
+            break;
+        case ConfigType_Vec4:
+            AppendFormat(out, "%f%s%f%s%f%s%f", value.vec4Value[0], vecSeparator, value.vec4Value[1], vecSeparator,
+                         value.vec4Value[2], vecSeparator, value.vec4Value[3]);
+            break;
+        default:
+            break;
+    }
+}
+
+float FirstFloat(int32_t type, const NConfigFile::ConfigValue& value)
+{
+    switch (type) {
+        case ConfigType_Int:
+            return float(value.intValue);
+        case ConfigType_Float:
+            return value.floatValue;
+        case ConfigType_Bool:
+            return value.boolValue ? 1.0f : 0.0f;
+        case ConfigType_Vec4:
+            return value.vec4Value[0];
+        default:
+            return 0.0f;
+    }
+}
+
+// "name: value", and "* (default: ...)" when the value differs from the default.
+void AppendDescription(std::string& out, const NConfigFile::ConfigVariable& variable)
+{
+    if (variable.type == ConfigType_None)
+        return;
+    AppendFormat(out, "%s: ", NameText(variable.name));
+    AppendValueText(out, variable.type, ReadValue(variable), ",");
+    if (variable.Changed()) {
+        out += "* (default: ";
+        AppendValueText(out, variable.type, variable.defaultValue, ",");
+        out += ")";
+    }
+}
+
+void ApplyConfigLine(const char* section, const char* key, const char* value, void* userData)
+{
+    const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
+    NConfigFile::SetConfigFromText(sectionName, NHashedString(key), value != nullptr ? value : "");
+}
+
+}  // namespace
+
+// ============================================================================
+// Registry
+// ============================================================================
+
+NUtilVector<NConfigFile::ConfigVariableSet>& NConfigFile::Sections()
+{
+    static NUtilVector<ConfigVariableSet> sections;
+    return sections;
+}
+
+void NConfigFile::Clear()
+{
+    Sections().free();
+}
+
+NConfigFile::ConfigVariableSet& NConfigFile::FindSection(NHashedString section)
+{
+    NUtilVector<ConfigVariableSet>& sections = Sections();
+    for (uint32_t i = 0; i < sections.count; ++i) {
+        if (sections[i].name == section)
+            return sections[i];
+    }
+    ConfigVariableSet added;
+    added.name = section;
+    sections.push(added);
+    return sections[sections.count - 1];
+}
+
+NConfigFile::ConfigVariable& NConfigFile::FindVariable(NHashedString section, NHashedString name)
+{
+    ConfigVariableSet& set = FindSection(section);
+    for (uint32_t i = 0; i < set.variables.count; ++i) {
+        if (set.variables[i].name == name)
+            return set.variables[i];
+    }
+    ConfigVariable added;
+    added.name = name;
+    set.variables.push(added);
+    return set.variables[set.variables.count - 1];
+}
+
+bool NConfigFile::HasVariable(NHashedString section, NHashedString name)
+{
+    const NUtilVector<ConfigVariableSet>& sections = Sections();
+    for (uint32_t i = 0; i < sections.count; ++i) {
+        if (sections[i].name != section)
+            continue;
+        for (uint32_t j = 0; j < sections[i].variables.count; ++j) {
+            if (sections[i].variables[j].name == name)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void NConfigFile::Append(NHashedString section, const ConfigVariable& variable)
+{
+    FindSection(section).variables.push(variable);
+    StoreValue(variable, variable.defaultValue);
+    if (variable.callback != nullptr)
+        variable.callback();
+}
+
+void NConfigFile::RegisterInt(NHashedString section, NHashedString name, int32_t* storage, int32_t defaultValue,
+                              NConfigCallback callback)
+{
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = ConfigType_Int;
+    variable.storage = storage;
+    variable.defaultValue.intValue = defaultValue;
+    variable.callback = callback;
+    Append(section, variable);
+}
+
+void NConfigFile::RegisterFloat(NHashedString section, NHashedString name, float* storage, float defaultValue,
+                                NConfigCallback callback)
+{
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = ConfigType_Float;
+    variable.storage = storage;
+    variable.defaultValue.floatValue = defaultValue;
+    variable.callback = callback;
+    Append(section, variable);
+}
+
+void NConfigFile::RegisterBool(NHashedString section, NHashedString name, bool* storage, bool defaultValue,
+                               NConfigCallback callback)
+{
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = ConfigType_Bool;
+    variable.storage = storage;
+    variable.defaultValue.boolValue = defaultValue;
+    variable.callback = callback;
+    Append(section, variable);
+}
+
+void NConfigFile::RegisterString(NHashedString section, NHashedString name, NHashedString* storage,
+                                 NHashedString defaultValue, NConfigCallback callback)
+{
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = ConfigType_String;
+    variable.storage = storage;
+    variable.defaultValue.stringId = defaultValue.GetId();
+    variable.callback = callback;
+    Append(section, variable);
+}
+
+void NConfigFile::RegisterVec4(NHashedString section, NHashedString name, NVec4* storage, float defaultX,
+                               float defaultY, float defaultZ, float defaultW, NConfigCallback callback)
+{
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = ConfigType_Vec4;
+    variable.storage = storage;
+    variable.defaultValue.vec4Value[0] = defaultX;
+    variable.defaultValue.vec4Value[1] = defaultY;
+    variable.defaultValue.vec4Value[2] = defaultZ;
+    variable.defaultValue.vec4Value[3] = defaultW;
+    variable.callback = callback;
+    Append(section, variable);
+}
+
+// ============================================================================
+// Ranges
+// ============================================================================
+
+void NConfigFile::SetRange(NHashedString section, NHashedString name, float step, float minimum, float maximum)
+{
+    ConfigVariable& variable = FindVariable(section, name);
+    variable.step = step;
+    variable.minimum = minimum;
+    variable.maximum = maximum;
+}
+
+void NConfigFile::GetRange(NHashedString section, NHashedString name, float& outStep, float& outMinimum,
+                           float& outMaximum, float& outDefault, float& outCurrent)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    outStep = variable.step;
+    outMinimum = variable.minimum;
+    outMaximum = variable.maximum;
+    outDefault = FirstFloat(variable.type, variable.defaultValue);
+    outCurrent = FirstFloat(variable.type, ReadValue(variable));
+}
+
+// ============================================================================
+// Changes
+// ============================================================================
+
+bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    if (strcasecmp(text, "def") == 0 || strcasecmp(text, "default") == 0)
+        return ResetVariable(section, name);
+
+    // By position: a callback may register or look up variables, which can
+    // move the vectors.
+    const NHashedString sectionName = FindSection(section).name;
+    bool found = false;
+    for (uint32_t index = 0; index < FindSection(sectionName).variables.count; ++index) {
+        ConfigVariable& variable = FindSection(sectionName).variables[index];
+        if (variable.name != name)
+            continue;
+        found = true;
+        if (variable.type != ConfigType_None) {
+            ConfigValue value = {};
+            if (!ConvertText(variable.type, text, value)) {
+                NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s not understood; kept the old value",
+                                              text, NameText(sectionName), NameText(name)));
+                continue;
+            }
+            StoreValue(variable, value);
+        }
+        if (variable.callback != nullptr)
+            variable.callback();
+    }
+    return found;
+}
+
+bool NConfigFile::ResetVariable(NHashedString section, NHashedString name)
+{
+    const NHashedString sectionName = FindSection(section).name;
+    bool found = false;
+    for (uint32_t index = 0; index < FindSection(sectionName).variables.count; ++index) {
+        ConfigVariable& variable = FindSection(sectionName).variables[index];
+        if (variable.name != name)
+            continue;
+        found = true;
+        StoreValue(variable, variable.defaultValue);
+        if (variable.callback != nullptr)
+            variable.callback();
+    }
+    return found;
+}
+
+void NConfigFile::ResetSection(NHashedString section)
+{
+    for (uint32_t index = 0; index < FindSection(section).variables.count; ++index)
+        ResetVariable(section, FindSection(section).variables[index].name);
+}
+
+bool NConfigFile::ConfigVariable::Changed() const
+{
+    const ConfigValue current = ReadValue(*this);
+    switch (type) {
+        case ConfigType_Int:
+            return current.intValue != defaultValue.intValue;
+        case ConfigType_String:
+            return current.stringId != defaultValue.stringId;
+        case ConfigType_Bool:
+            return current.boolValue != defaultValue.boolValue;
+        case ConfigType_Float: {
+            const float difference = fabsf(current.floatValue - defaultValue.floatValue);
+            const float smaller = fminf(fabsf(current.floatValue), fabsf(defaultValue.floatValue));
+            return difference > smaller * 0.00001f;
+        }
+        case ConfigType_Vec4: {
+            float sum = 0.0f;
+            for (int i = 0; i < 4; ++i) {
+                const float difference = current.vec4Value[i] - defaultValue.vec4Value[i];
+                sum += difference * difference;
+            }
+            return sum > 0.00001f;
+        }
+        default:
+            return false;
+    }
+}
+
+// ============================================================================
+// "Config.ini"
+// ============================================================================
+
+void NConfigFile::Load(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return;
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        // A first run (or an unreadable file) starts from the current values.
+        Save(path);
+        return;
+    }
+    char* buffer = nullptr;
+    const uint32_t length = ReadWholeFile(file, &buffer);
+    fclose(file);
+    if (length > kMaxConfigFileSize) {
+        NLogger::Log(FormatTempString("Config file %s is too large (%u bytes); ignored", path, length));
+    } else if (buffer != nullptr) {
+        NINIParser parser;
+        ParseINIFileText(parser, buffer, int(length), ApplyConfigLine, nullptr);
+    }
+    delete[] buffer;
+}
+
+bool NConfigFile::Save(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    NString tempPath;
+    FILE* file = BeginReplaceFile(path, tempPath);
+    if (file == nullptr) {
+        NLogger::Log(FormatTempString("Could not create %s; settings not saved", tempPath.c_str()));
+        return false;
+    }
+
+    const NHashedString nullName;
+    const NUtilVector<ConfigVariableSet>& sections = Sections();
+    std::string text;
+    for (uint32_t sectionIndex = 0; sectionIndex < sections.count; ++sectionIndex) {
+        const ConfigVariableSet& set = sections[sectionIndex];
+        if (set.name != nullName)
+            AppendFormat(text, "%s[%s]\r\n", sectionIndex == 0 ? "" : "\r\n", NameText(set.name));
+        for (uint32_t i = 0; i < set.variables.count; ++i) {
+            const ConfigVariable& variable = set.variables[i];
+            if (variable.type == ConfigType_None)
+                continue;
+            AppendFormat(text, "%s: ", NameText(variable.name));
+            AppendValueText(text, variable.type, ReadValue(variable), ", ");
+            text += "\r\n";
+        }
+    }
+    fwrite(text.data(), 1, text.size(), file);
+
+    if (!CommitReplaceFile(file, tempPath, path)) {
+        NLogger::Log(FormatTempString("Could not write %s; settings not saved", path));
+        return false;
+    }
+    return true;
+}
+
+// ============================================================================
+// Console descriptions
+// ============================================================================
+
+void NConfigFile::DescribeVariable(NHashedString section, NHashedString name, NString& outText, bool qualified)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    std::string text;
+    if (qualified)
+        AppendFormat(text, "%s.", NameText(section));
+    else
+        text += "    ";
+    AppendDescription(text, variable);
+    outText = NString(text.c_str(), int(text.size()));
+}
+
+void NConfigFile::ListSection(NHashedString section, NUtilVector<NString>& outLines)
+{
+    // By position, so a name registered twice lists each of its entries.
+    const ConfigVariableSet& set = FindSection(section);
+    for (uint32_t index = 0; index < set.variables.count; ++index) {
+        std::string text = "    ";
+        AppendDescription(text, set.variables[index]);
+        outLines.push(NString(text.c_str(), int(text.size())));
+    }
+}
+
+void NConfigFile::ListSections(NUtilVector<NString>& outLines)
+{
+    const NUtilVector<ConfigVariableSet>& sections = Sections();
+    for (uint32_t i = 0; i < sections.count; ++i)
+        outLines.push(NString((std::string("    ") + NameText(sections[i].name)).c_str()));
+}
+
+void NConfigFile::ListDeltas(NUtilVector<NString>& outLines)
+{
+    const NUtilVector<ConfigVariableSet>& sections = Sections();
+    for (uint32_t sectionIndex = 0; sectionIndex < sections.count; ++sectionIndex) {
+        const ConfigVariableSet& set = sections[sectionIndex];
+        for (uint32_t i = 0; i < set.variables.count; ++i) {
+            const ConfigVariable& variable = set.variables[i];
+            if (!variable.Changed())
+                continue;
+            std::string text;
+            AppendFormat(text, "%s.", NameText(set.name));
+            AppendDescription(text, variable);
+            outLines.push(NString(text.c_str(), int(text.size())));
+        }
+    }
+}
+
+// ============================================================================
+// Typed accessors
+// ============================================================================
+
+uint32_t NConfigFile::GetNumSections() { return Sections().count; }
+
+NHashedString NConfigFile::GetSectionName(uint32_t index)
+{
+    return index < Sections().count ? Sections()[index].name : NHashedString();
+}
+
+uint32_t NConfigFile::GetNumVariables(NHashedString section) { return FindSection(section).variables.count; }
+
+NHashedString NConfigFile::GetVariableName(NHashedString section, uint32_t index)
+{
+    const ConfigVariableSet& set = FindSection(section);
+    return index < set.variables.count ? set.variables[index].name : NHashedString();
+}
+
+int32_t NConfigFile::GetVariableType(NHashedString section, NHashedString name)
+{
+    return FindVariable(section, name).type;
+}
+
+int32_t NConfigFile::GetInt(NHashedString section, NHashedString name)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    return variable.type == ConfigType_Int ? ReadValue(variable).intValue : 0;
+}
+
+float NConfigFile::GetFloat(NHashedString section, NHashedString name)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    return variable.type == ConfigType_Float ? ReadValue(variable).floatValue : 0.0f;
+}
+
+bool NConfigFile::GetBool(NHashedString section, NHashedString name)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    return variable.type == ConfigType_Bool && ReadValue(variable).boolValue;
+}
+
+NHashedString NConfigFile::GetString(NHashedString section, NHashedString name)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    return variable.type == ConfigType_String ? NHashedString::FromId(ReadValue(variable).stringId) : NHashedString();
+}
+
+NVec4 NConfigFile::GetVec4(NHashedString section, NHashedString name)
+{
+    const ConfigVariable& variable = FindVariable(section, name);
+    if (variable.type != ConfigType_Vec4)
+        return NVec4();
+    const ConfigValue value = ReadValue(variable);
+    return NVec4(value.vec4Value[0], value.vec4Value[1], value.vec4Value[2], value.vec4Value[3]);
+}

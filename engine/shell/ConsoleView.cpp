@@ -1,0 +1,124 @@
+// The console's picture: the frame's texts laid out for the console font
+// (output, input line, blinking caret, grey suggestion, the ranked matches),
+// and the hand-over of that layout to the font and the backdrop.
+
+#include <cmath>
+#include <string>
+
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/Console.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGrey = 0xFF808080;
+constexpr uint32_t kLightGrey = 0xFFC0C0C0;
+constexpr int kSineTableSize = 256;
+
+// sin(2 pi k / 256): the caret blinks by looking its phase up here.
+const float* SineTable()
+{
+    static float table[kSineTableSize];
+    static bool built = false;
+    if (!built) {
+        for (int k = 0; k < kSineTableSize; ++k)
+            table[k] = float(sin(2.0 * M_PI * k / kSineTableSize));
+        built = true;
+    }
+    return table;
+}
+
+int WrapIndex(long index)
+{
+    return int(((index % kSineTableSize) + kSineTableSize) % kSineTableSize);
+}
+
+// Visible at once after an edit, then blinking with a period of pi/4 s.
+bool CaretVisible(float secondsSinceEdit)
+{
+    const float phase = (8.0f * secondsSinceEdit + float(M_PI) / 2.0f) * 40.743664f;
+    const float whole = floorf(phase);
+    const float fraction = phase - whole;
+    const float* table = SineTable();
+    const float first = table[WrapIndex(long(whole))];
+    const float second = table[WrapIndex(long(whole) + 1)];
+    return first + (second - first) * fraction > 0.0f;
+}
+
+void AddItem(NUtilVector<NConsoleTextItem>& items, const std::string& text, uint32_t color, float x, float y,
+             bool shadowed)
+{
+    NConsoleTextItem item;
+    item.text = NString(text.c_str(), int(text.size()));
+    item.color = color;
+    item.x = x;
+    item.y = y;
+    item.shadowed = shadowed;
+    items.push(item);
+}
+
+}  // namespace
+
+void NGameConsole::LayoutDraw(int lineHeight, NConsoleMeasureFunction measure, void* measureContext, float now,
+                              NUtilVector<NConsoleTextItem>& outItems, float& outBackdropHeight) const
+{
+    outItems.setSize(0);
+    std::string display;
+    std::string caretText;
+    int shownLines = 0;
+    for (int i = 0; i < kOutputLineCount; ++i) {
+        if (output[i][0] == '\0')
+            continue;
+        display += output[i];
+        display += "\n";
+        caretText += "\n";
+        ++shownLines;
+    }
+    display += "> ";
+    display += inputLine;
+    caretText += "> ";
+    caretText.append(inputLine, size_t(cursor));
+
+    const float height = float(lineHeight);
+    const int rows = shownLines + 3;
+    outBackdropHeight = float(rows) * height;
+
+    AddItem(outItems, display, kWhite, height, height, false);
+
+    float caretX = 0.0f;
+    float caretY = 0.0f;
+    measure(caretText.c_str(), caretX, caretY, measureContext);
+    AddItem(outItems, CaretVisible(now - lastEditTime) ? "_" : " ", kWhite, caretX + height, caretY, false);
+    AddItem(outItems, suggestion, kGrey, caretX + height, caretY, false);
+
+    for (uint32_t i = 0; i < matches.count; ++i) {
+        const float rowY = float(rows + 1 + int(i)) * height;
+        const char* word = matches[i].name.GetString() != nullptr ? matches[i].name.GetString() : "";
+        const char* help = matches[i].help.GetString() != nullptr ? matches[i].help.GetString() : "";
+        AddItem(outItems, word, kLightGrey, height, rowY, true);
+        float wordWidth = 0.0f;
+        float wordHeight = 0.0f;
+        measure((std::string(word) + " ").c_str(), wordWidth, wordHeight, measureContext);
+        AddItem(outItems, help, kGrey, wordWidth + height, rowY, true);
+    }
+}
+
+// ---- Hand-over to the renderer ------------------------------------------------
+// The console font (NFont::QueueString, QueueShadowedString, MeasureString and
+// its line height) and the backdrop (NConsoleBackdrop's visible flag and
+// SetHeight) come with the renderer's fonts and engine assets. Until they
+// exist these two do nothing; the layout above is what they will hand on.
+
+void NGameConsole::QueueLayout()
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultConsoleFont() : nullptr;
+    if (font == nullptr)
+        return;
+}
+
+void NGameConsole::ShowBackdrop(bool visible)
+{
+    if (backdrop == nullptr)
+        return;
+}

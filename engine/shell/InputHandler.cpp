@@ -1,0 +1,665 @@
+// The input back end: device snapshots, binding values, device selection,
+// key repeat and the (inert) rumble waves.
+
+#include "engine/shell/InputHandler.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/foundation/Log.h"
+
+namespace {
+
+NInputHandler* gInputHandler = nullptr;
+SDL_GameController* gOpenController = nullptr;
+SDL_Joystick* gOpenJoystick = nullptr;
+
+// 1/25600: the stick's travel between dead zone and full deflection.
+constexpr float kStickScale = 3.90625e-5f;
+// 1/176: the trigger's travel between its limits.
+constexpr float kTriggerScale = 0.0056818184f;
+constexpr float kDiagonal = 0.70710701f;
+
+void CloseOpenController()
+{
+    if (gOpenController != nullptr) {
+        SDL_GameControllerClose(gOpenController);
+        gOpenController = nullptr;
+    }
+}
+
+void CloseOpenJoystick()
+{
+    if (gOpenJoystick != nullptr) {
+        SDL_JoystickClose(gOpenJoystick);
+        gOpenJoystick = nullptr;
+    }
+}
+
+template <typename T>
+void CopyVector(NUtilVector<T>& to, const NUtilVector<T>& from)
+{
+    to.setSize(from.count);
+    for (uint32_t i = 0; i < from.count; ++i)
+        to[i] = from[i];
+}
+
+// The joystick axis a type of 4-31 reads, or -1 for the sliders and others.
+int32_t JoystickAxisOfType(int32_t type)
+{
+    if (type < InputAxis_JoyFirst || type > InputAxis_JoyLast)
+        return -1;
+    const int32_t offset = type - InputAxis_JoyFirst;
+    if (offset % 7 == 6)
+        return -1;
+    return offset - offset / 7;
+}
+
+}  // namespace
+
+// ============================================================================
+// Channels
+// ============================================================================
+
+float StickCurve(int32_t position)
+{
+    int32_t magnitude = position < 0 ? -position : position;
+    if (magnitude < NInputHandler::kStickDeadZone)
+        magnitude = NInputHandler::kStickDeadZone;
+    if (magnitude > NInputHandler::kStickFullDeflection)
+        magnitude = NInputHandler::kStickFullDeflection;
+    const float value = float(magnitude - NInputHandler::kStickDeadZone) * kStickScale;
+    return position < 0 ? -value : value;
+}
+
+float TriggerCurve(int32_t value)
+{
+    if (value < NInputHandler::kTriggerDeadZone)
+        value = NInputHandler::kTriggerDeadZone;
+    if (value > NInputHandler::kTriggerFullPull)
+        value = NInputHandler::kTriggerFullPull;
+    return float(value - NInputHandler::kTriggerDeadZone) * kTriggerScale;
+}
+
+void HatToAxes(uint32_t hatValue, float& outX, float& outY)
+{
+    outX = 0.0f;
+    outY = 0.0f;
+    switch (hatValue) {
+    case SDL_HAT_UP: outY = 1.0f; break;
+    case SDL_HAT_RIGHT: outX = 1.0f; break;
+    case SDL_HAT_RIGHTUP: outX = kDiagonal; outY = kDiagonal; break;
+    case SDL_HAT_DOWN: outY = -1.0f; break;
+    case SDL_HAT_RIGHTDOWN: outX = kDiagonal; outY = -kDiagonal; break;
+    case SDL_HAT_LEFT: outX = -1.0f; break;
+    case SDL_HAT_LEFTUP: outX = -kDiagonal; outY = kDiagonal; break;
+    case SDL_HAT_LEFTDOWN: outX = -kDiagonal; outY = -kDiagonal; break;
+    default: break;
+    }
+}
+
+bool IsMouseButtonCodeDown(uint32_t mouseButtons, int32_t code)
+{
+    // Code 1 is the middle button and 2 the left one; code 0 asks for bit 31,
+    // which SDL never sets.
+    int32_t bit;
+    if (code == 0)
+        bit = 31;
+    else if (code == 1)
+        bit = 1;
+    else if (code == 2)
+        bit = 0;
+    else
+        bit = code - 1;
+    if (bit < 0 || bit > 31)
+        return false;
+    return (mouseButtons & (1u << bit)) != 0;
+}
+
+bool NDefinedInput::Matches(const NDefinedInput& other) const
+{
+    if (kind != other.kind)
+        return false;
+    if (kind == DefinedInput_Button)
+        return deviceOrAxis == other.deviceOrAxis && code == other.code;
+    if (kind == DefinedInput_Axis) {
+        const int sign = direction > 0.0f ? 1 : (direction < 0.0f ? -1 : 0);
+        const int otherSign = other.direction > 0.0f ? 1 : (other.direction < 0.0f ? -1 : 0);
+        return deviceOrAxis == other.deviceOrAxis && sign == otherSign;
+    }
+    return true;
+}
+
+uint32_t GetInputCategory(const NDefinedInput& input)
+{
+    const int32_t type = input.deviceOrAxis;
+    if (input.kind == DefinedInput_Button) {
+        switch (type) {
+        case InputDevice_Keyboard:
+        case InputDevice_Mouse: return InputCategory_KeyboardMouse;
+        case InputDevice_Controller: return InputCategory_Controller;
+        case InputDevice_Joystick: return InputCategory_Joystick;
+        default: return InputCategory_None;
+        }
+    }
+    if (input.kind == DefinedInput_Axis) {
+        if (type >= InputAxis_MouseX && type <= InputAxis_MouseWheel)
+            return InputCategory_KeyboardMouse;
+        if (type >= InputAxis_LeftStickX && type <= InputAxis_RightTrigger)
+            return InputCategory_Controller;
+        if (type >= InputAxis_JoyFirst && type <= InputAxis_HatY)
+            return InputCategory_Joystick;
+    }
+    return InputCategory_None;
+}
+
+_SDL_GameController* GetOpenGameController() { return gOpenController; }
+_SDL_Joystick* GetOpenPlainJoystick() { return gOpenJoystick; }
+
+// ============================================================================
+// Snapshots
+// ============================================================================
+
+void CompleteInputState::CopyFrom(const CompleteInputState& other)
+{
+    if (&other == this)
+        return;
+    repeatKey = other.repeatKey;
+    repeatTimer = other.repeatTimer;
+    CopyDeviceReadings(other);
+}
+
+void CompleteInputState::CopyDeviceReadings(const CompleteInputState& other)
+{
+    if (&other == this)
+        return;
+    std::memcpy(keys, other.keys, sizeof(keys));
+    mouseDX = other.mouseDX;
+    mouseDY = other.mouseDY;
+    mouseButtons = other.mouseButtons;
+    CopyVector(joyAxes, other.joyAxes);
+    CopyVector(joyButtons, other.joyButtons);
+    CopyVector(joyHats, other.joyHats);
+    CopyVector(joyBalls, other.joyBalls);
+    CopyVector(controllerAxes, other.controllerAxes);
+    CopyVector(controllerButtons, other.controllerButtons);
+}
+
+bool NInputHandler::NRumbleWave::operator==(const NRumbleWave& other) const
+{
+    return std::memcmp(this, &other, sizeof(NRumbleWave)) == 0;
+}
+
+// ============================================================================
+// Lifetime and devices
+// ============================================================================
+
+NInputHandler::NInputHandler()
+    : frameEventFlag1(false),
+      frameEventFlag2(false),
+      controllerMode(false),
+      selected(-1),
+      rumbleClock(0.0f),
+      rumbleFlag(false),
+      mouseScale(1.0f),
+      frameStep(0.0f),
+      inverseFrameStep(0.0f),
+      stateSource(nullptr)
+{
+    std::memset(keyChars, 0, sizeof(keyChars));
+}
+
+NInputHandler::~NInputHandler()
+{
+    namedRumbleWaves.clear();
+}
+
+NInputHandler* NInputHandler::GetInstance()
+{
+    if (gInputHandler == nullptr)
+        gInputHandler = new NInputHandler();
+    return gInputHandler;
+}
+
+NInputHandler* NInputHandler::PeekInstance() { return gInputHandler; }
+
+void NInputHandler::DestroyInstance()
+{
+    delete gInputHandler;
+    gInputHandler = nullptr;
+}
+
+bool NInputHandler::InitInputDevices(bool relativeMouse, bool selectFirst)
+{
+    NLogger::Log("InitInputDevices");
+    SetMouseMode(relativeMouse, relativeMouse);
+    frameEventFlag2 = false;
+    selected = -1;
+    NLogger::Log("Enumerate joysticks");
+    joysticks = EnumJoysticks();
+    if (selectFirst && joysticks.count > 0)
+        SelectJoystick(0);
+    return true;
+}
+
+NUtilVector<AvailableEnumedJoystick> NInputHandler::EnumJoysticks()
+{
+    NLogger::Log("EnumJoysticks");
+    NUtilVector<AvailableEnumedJoystick> found;
+    const int deviceCount = SDL_NumJoysticks();
+    for (int deviceIndex = 0; deviceIndex < deviceCount; ++deviceIndex) {
+        SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+        if (joystick == nullptr)
+            continue;
+        AvailableEnumedJoystick entry;
+        entry.gameController = SDL_IsGameController(deviceIndex) == SDL_TRUE;
+        const char* name = SDL_JoystickName(joystick);
+        entry.name = NHashedString(name != nullptr ? name : "");
+        found.push(entry);
+        SDL_JoystickClose(joystick);
+    }
+    return found;
+}
+
+void NInputHandler::SelectJoystick(int32_t index)
+{
+    if (index < 0 || uint32_t(index) >= joysticks.count) {
+        CloseJoystick();
+        return;
+    }
+    selected = index;
+    // The list holds SDL device indices as of the enumeration.
+    if (joysticks[uint32_t(index)].gameController) {
+        CloseOpenJoystick();
+        CloseOpenController();
+        gOpenController = SDL_GameControllerOpen(index);
+        // A failed open keeps controller mode; its channels then read 0.
+        controllerMode = true;
+    } else {
+        CloseOpenController();
+        CloseOpenJoystick();
+        gOpenJoystick = SDL_JoystickOpen(index);
+        controllerMode = false;
+    }
+}
+
+void NInputHandler::SelectJoystickByName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return;
+    for (uint32_t i = 0; i < joysticks.count; ++i) {
+        const char* entryName = joysticks[i].name.GetString();
+        if (entryName != nullptr && SDL_strcasecmp(entryName, name) == 0) {
+            SelectJoystick(int32_t(i));
+            return;
+        }
+    }
+}
+
+NHashedString NInputHandler::GetSelectedJoystickName() const
+{
+    if (selected < 0 || uint32_t(selected) >= joysticks.count)
+        return NHashedString("");
+    return joysticks[uint32_t(selected)].name;
+}
+
+void NInputHandler::CloseJoystick()
+{
+    selected = -1;
+    controllerMode = false;
+    CloseOpenJoystick();
+    CloseOpenController();
+}
+
+void NInputHandler::SetMouseMode(bool relative, bool hideCursor)
+{
+    SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(hideCursor ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ============================================================================
+// Per frame
+// ============================================================================
+
+void NInputHandler::Update(uint32_t inputCategory, float step)
+{
+    BeginFrame(step);
+    if (stateSource != nullptr)
+        current.CopyDeviceReadings(*stateSource);
+    else
+        PollDevices();
+    EndFrame(step);
+}
+
+void NInputHandler::UpdateFromState(const CompleteInputState& state, float step)
+{
+    BeginFrame(step);
+    current.CopyDeviceReadings(state);
+    EndFrame(step);
+}
+
+void NInputHandler::BeginFrame(float step)
+{
+    frameStep = step;
+    inverseFrameStep = step > 0.0f ? 1.0f / step : 0.0f;
+    previous.CopyFrom(current);
+}
+
+void NInputHandler::EndFrame(float step)
+{
+    current.repeatTimer -= step;
+    if (current.repeatTimer < 0.0f)
+        current.repeatTimer = 0.0f;
+    frameEventFlag1 = false;
+    frameEventFlag2 = false;
+}
+
+void NInputHandler::PollDevices()
+{
+    int mouseX = 0;
+    int mouseY = 0;
+    current.mouseButtons = SDL_GetRelativeMouseState(&mouseX, &mouseY);
+    current.mouseDX = mouseX;
+    current.mouseDY = mouseY;
+
+    int keyCount = 0;
+    const Uint8* keyState = SDL_GetKeyboardState(&keyCount);
+    std::memset(current.keys, 0, sizeof(current.keys));
+    if (keyState != nullptr) {
+        const int copied = keyCount < CompleteInputState::kNumKeys ? keyCount : CompleteInputState::kNumKeys;
+        std::memcpy(current.keys, keyState, size_t(copied));
+    }
+
+    if (gOpenJoystick != nullptr && !controllerMode) {
+        const int axisCount = SDL_JoystickNumAxes(gOpenJoystick);
+        const int buttonCount = SDL_JoystickNumButtons(gOpenJoystick);
+        const int hatCount = SDL_JoystickNumHats(gOpenJoystick);
+        const int ballCount = SDL_JoystickNumBalls(gOpenJoystick);
+        current.joyAxes.setSize(axisCount > 0 ? uint32_t(axisCount) : 0);
+        current.joyButtons.setSize(buttonCount > 0 ? uint32_t(buttonCount) : 0);
+        current.joyHats.setSize(hatCount > 0 ? uint32_t(hatCount) : 0);
+        current.joyBalls.setSize(ballCount > 0 ? uint32_t(ballCount) : 0);
+        for (uint32_t i = 0; i < current.joyAxes.count; ++i)
+            current.joyAxes[i].position = SDL_JoystickGetAxis(gOpenJoystick, int(i));
+        for (uint32_t i = 0; i < current.joyButtons.count; ++i)
+            current.joyButtons[i].down = SDL_JoystickGetButton(gOpenJoystick, int(i));
+        for (uint32_t i = 0; i < current.joyHats.count; ++i)
+            current.joyHats[i].value = SDL_JoystickGetHat(gOpenJoystick, int(i));
+        for (uint32_t i = 0; i < current.joyBalls.count; ++i) {
+            int dx = 0;
+            int dy = 0;
+            SDL_JoystickGetBall(gOpenJoystick, int(i), &dx, &dy);
+            current.joyBalls[i].dx = dx;
+            current.joyBalls[i].dy = dy;
+        }
+    } else {
+        current.joyAxes.setSize(0);
+        current.joyButtons.setSize(0);
+        current.joyHats.setSize(0);
+        current.joyBalls.setSize(0);
+    }
+
+    if (controllerMode) {
+        current.controllerAxes.setSize(CompleteInputState::kNumControllerAxes);
+        current.controllerButtons.setSize(CompleteInputState::kNumControllerButtons);
+        for (uint32_t i = 0; i < CompleteInputState::kNumControllerAxes; ++i) {
+            current.controllerAxes[i].position =
+                gOpenController != nullptr
+                    ? SDL_GameControllerGetAxis(gOpenController, SDL_GameControllerAxis(i))
+                    : int16_t(0);
+        }
+        for (uint32_t i = 0; i < CompleteInputState::kNumControllerButtons; ++i) {
+            current.controllerButtons[i].down =
+                gOpenController != nullptr
+                    ? SDL_GameControllerGetButton(gOpenController, SDL_GameControllerButton(i))
+                    : uint8_t(0);
+        }
+    } else {
+        current.controllerAxes.setSize(0);
+        current.controllerButtons.setSize(0);
+    }
+}
+
+// ============================================================================
+// Keys
+// ============================================================================
+
+bool NInputHandler::IsCtrlDown() const
+{
+    return IsKeyDown(SDL_SCANCODE_LCTRL) || IsKeyDown(SDL_SCANCODE_RCTRL);
+}
+
+bool NInputHandler::IsAltDown() const
+{
+    return IsKeyDown(SDL_SCANCODE_LALT) || IsKeyDown(SDL_SCANCODE_RALT);
+}
+
+bool NInputHandler::IsShiftDown() const
+{
+    return IsKeyDown(SDL_SCANCODE_LSHIFT) || IsKeyDown(SDL_SCANCODE_RSHIFT);
+}
+
+bool NInputHandler::isKeyRepeating(int32_t scancode)
+{
+    if (!IsKeyDown(scancode))
+        return false;
+    if (!WasKeyDown(scancode)) {
+        current.repeatKey = uint8_t(scancode);
+        current.repeatTimer = kKeyRepeatDelay;
+        return true;
+    }
+    if (current.repeatKey == scancode && current.repeatTimer <= 0.0f) {
+        current.repeatTimer = kKeyRepeatInterval;
+        return true;
+    }
+    return false;
+}
+
+uint8_t NInputHandler::GetKeyChar(int32_t scancode, bool shift, bool alt) const
+{
+    if (scancode < 0 || scancode >= CompleteInputState::kNumKeys)
+        return 0;
+    return keyChars[scancode][(shift ? 1 : 0) + (alt ? 2 : 0)];
+}
+
+// ============================================================================
+// Bindings
+// ============================================================================
+
+bool NInputHandler::GetInputValue(const NDefinedInput& input, const CompleteInputState& state, float& value,
+                                  bool& active, bool& mouseMotion) const
+{
+    const int32_t type = input.deviceOrAxis;
+    if (input.kind == DefinedInput_Button) {
+        const int32_t code = input.code;
+        switch (type) {
+        case InputDevice_Keyboard:
+            // Codes outside the key array are not keys at all.
+            if (code >= 0 && code < CompleteInputState::kNumKeys)
+                value = state.keys[code] != 0 ? 1.0f : 0.0f;
+            break;
+        case InputDevice_Mouse:
+            value = IsMouseButtonCodeDown(state.mouseButtons, code) ? 1.0f : 0.0f;
+            break;
+        case InputDevice_Joystick:
+            if (!controllerMode && code >= 0 && uint32_t(code) < state.joyButtons.count)
+                value = state.joyButtons[uint32_t(code)].down != 0 ? 1.0f : 0.0f;
+            break;
+        case InputDevice_Controller:
+            if (controllerMode && code >= 0 && uint32_t(code) < state.controllerButtons.count)
+                value = state.controllerButtons[uint32_t(code)].down != 0 ? 1.0f : 0.0f;
+            break;
+        default: break;
+        }
+    } else if (input.kind == DefinedInput_Axis) {
+        float raw = value;
+        const uint32_t controllerAxisCount = state.controllerAxes.count;
+        if (type == InputAxis_MouseX || type == InputAxis_MouseY) {
+            const int32_t motion = type == InputAxis_MouseX ? state.mouseDX : state.mouseDY;
+            raw = float(motion) * inverseFrameStep * mouseScale;
+            if (raw != 0.0f)
+                mouseMotion = true;
+        } else if (type == InputAxis_MouseWheel) {
+            raw = 0.0f;
+        } else if (type >= InputAxis_JoyFirst && type <= InputAxis_JoyLast) {
+            const int32_t axis = JoystickAxisOfType(type);
+            if (axis < 0)
+                raw = 0.0f;  // sliders have no source
+            else if (!controllerMode && uint32_t(axis) < state.joyAxes.count)
+                raw = StickCurve(state.joyAxes[uint32_t(axis)].position);
+        } else if (type == InputAxis_HatX || type == InputAxis_HatY) {
+            if (!controllerMode && state.joyHats.count > 0) {
+                float hatX = 0.0f;
+                float hatY = 0.0f;
+                HatToAxes(state.joyHats[0].value, hatX, hatY);
+                raw = type == InputAxis_HatX ? hatX : hatY;
+            }
+        } else if (type >= InputAxis_LeftStickX && type <= InputAxis_RightStickY) {
+            if (controllerMode && controllerAxisCount >= 4) {
+                const int32_t position = state.controllerAxes[uint32_t(type - InputAxis_LeftStickX)].position;
+                // Up is positive on the vertical stick axes.
+                const bool vertical = type == InputAxis_LeftStickY || type == InputAxis_RightStickY;
+                raw = StickCurve(vertical ? -position : position);
+            }
+        } else if (type == InputAxis_LeftTrigger || type == InputAxis_RightTrigger) {
+            if (controllerMode && controllerAxisCount >= 6)
+                raw = TriggerCurve(state.controllerAxes[uint32_t(type - InputAxis_LeftStickX)].position);
+        }
+        const bool keep = input.direction > 0.0f ? raw > 0.0f : raw < 0.0f;
+        value = keep ? raw * input.direction : 0.0f;
+    }
+    active = active || value != 0.0f;
+    return active;
+}
+
+float NInputHandler::EvaluateInputs(NUtilVector<NDefinedInput>& inputs, bool usePrevious, bool& active,
+                                    bool& mouseMotion, uint32_t& lastCategory, float now) const
+{
+    active = false;
+    mouseMotion = false;
+    float sum = 0.0f;
+    const CompleteInputState& state = usePrevious ? previous : current;
+    for (uint32_t i = 0; i < inputs.count; ++i) {
+        NDefinedInput& input = inputs[i];
+        float value = 0.0f;
+        GetInputValue(input, state, value, active, mouseMotion);
+        sum += value;
+        if (!usePrevious && value != 0.0f) {
+            float previousValue = 0.0f;
+            bool previousActive = false;
+            bool previousMotion = false;
+            GetInputValue(input, previous, previousValue, previousActive, previousMotion);
+            if (previousValue != value) {
+                lastCategory = GetInputCategory(input);
+                input.lastChangeTime = now;
+            }
+        }
+    }
+    return sum;
+}
+
+float NInputHandler::GetInputsDelta(const NUtilVector<NDefinedInput>& inputs) const
+{
+    float now = 0.0f;
+    float before = 0.0f;
+    for (uint32_t i = 0; i < inputs.count; ++i) {
+        bool active = false;
+        bool motion = false;
+        float value = 0.0f;
+        GetInputValue(inputs[i], current, value, active, motion);
+        now += value;
+        value = 0.0f;
+        GetInputValue(inputs[i], previous, value, active, motion);
+        before += value;
+    }
+    return now - before;
+}
+
+NDefinedInput NInputHandler::GetLatestInputOfCategory(const NUtilVector<NDefinedInput>& inputs,
+                                                      uint32_t category) const
+{
+    if (inputs.count == 0)
+        return NDefinedInput();
+    NDefinedInput latest = inputs[0];
+    float best = -1.0f;
+    for (uint32_t i = 0; i < inputs.count; ++i) {
+        if (GetInputCategory(inputs[i]) == category && inputs[i].lastChangeTime > best) {
+            latest = inputs[i];
+            best = inputs[i].lastChangeTime;
+        }
+    }
+    return latest;
+}
+
+// ============================================================================
+// Rumble
+// ============================================================================
+
+void NInputHandler::AddRumbleWave(float strength1, float attack1, float sustain1, float release1, float strength2,
+                                  float attack2, float sustain2, float release2)
+{
+    NRumbleWave wave;
+    wave.startTime = rumbleClock;
+    wave.strength1 = strength1;
+    wave.attackEnd1 = rumbleClock + attack1;
+    wave.sustainEnd1 = wave.attackEnd1 + sustain1;
+    wave.releaseEnd1 = wave.sustainEnd1 + release1;
+    wave.strength2 = strength2;
+    wave.attackEnd2 = rumbleClock + attack2;
+    wave.sustainEnd2 = wave.attackEnd2 + sustain2;
+    wave.releaseEnd2 = wave.sustainEnd2 + release2;
+    rumbleWaves.push(wave);
+}
+
+void NInputHandler::StartNamedRumble(NHashedString name, float strength1, float attack1, float strength2,
+                                     float attack2)
+{
+    // A named wave holds until it is released: a day on the rumble clock.
+    constexpr float kHoldForever = 86400.0f;
+    NRumbleWave wave;
+    wave.startTime = rumbleClock;
+    wave.strength1 = strength1;
+    wave.attackEnd1 = rumbleClock + attack1;
+    wave.sustainEnd1 = wave.attackEnd1 + kHoldForever;
+    wave.releaseEnd1 = wave.sustainEnd1;
+    wave.strength2 = strength2;
+    wave.attackEnd2 = rumbleClock + attack2;
+    wave.sustainEnd2 = wave.attackEnd2 + kHoldForever;
+    wave.releaseEnd2 = wave.sustainEnd2;
+    namedRumbleWaves.insert(wave, name);
+}
+
+void NInputHandler::ReleaseNamedRumble(NHashedString name, float hold1, float fade1, float hold2, float fade2)
+{
+    NRumbleWave& wave = namedRumbleWaves[name];
+    wave.startTime = 0.0f;
+    wave.attackEnd1 = 0.0f;
+    wave.attackEnd2 = 0.0f;
+    wave.sustainEnd1 = rumbleClock + hold1;
+    wave.releaseEnd1 = wave.sustainEnd1 + fade1;
+    wave.sustainEnd2 = rumbleClock + hold2;
+    wave.releaseEnd2 = wave.sustainEnd2 + fade2;
+}
+
+void NInputHandler::ClearRumbleWaves() { rumbleWaves.setSize(0); }
+
+void NInputHandler::PruneRumbleWaves()
+{
+    if (!controllerMode)
+        return;
+    for (uint32_t i = 0; i < rumbleWaves.count;) {
+        if (rumbleWaves[i].releaseEnd1 < rumbleClock && rumbleWaves[i].releaseEnd2 < rumbleClock)
+            rumbleWaves.erase(i, 1);
+        else
+            ++i;
+    }
+    NUtilMapIter<NRumbleWave, NHashedString> iter(namedRumbleWaves);
+    while (iter.isValid()) {
+        const NRumbleWave& wave = iter.current->value;
+        if (wave.releaseEnd1 < rumbleClock && wave.releaseEnd2 < rumbleClock)
+            namedRumbleWaves.removeAndStepBack(iter);
+        iter.next();
+    }
+}

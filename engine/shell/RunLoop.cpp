@@ -1,0 +1,420 @@
+// The run loop: start-up, one iteration per frame, shutdown. Per frame: the
+// event pump, the frame's time steps, the fixed ticks, the per-frame update,
+// the game-time tick group, drawing and the delivery of typed text.
+//
+// Time steps (seconds). The engine step is the measured frame time, or a fixed
+// one. The game step is the engine step clamped by the minimum game frame rate
+// and multiplied by both time scales; it is 0 while the game is paused. With a
+// fixed game step the game step feeds an accumulator that yields the frame's
+// number of fixed ticks and the blend factor between the last tick and the
+// next; without one, one tick of the whole game step runs. While paused
+// exactly one fixed tick of length 0 runs, so fixed-step code still sees
+// every frame.
+
+#include <SDL_events.h>
+#include <SDL_timer.h>
+#include <SDL_video.h>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/entities/BasingComponent.h"
+#include "engine/entities/DeleteComponent.h"
+#include "engine/entities/Entity.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Steamworks.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/foundation/TickMgr.h"
+#include "engine/foundation/Timer.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/ControlConfig.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/PendingServices.h"
+#include "engine/shell/QELTextInput.h"
+
+namespace {
+
+// The input recorder's fixed step: recordings replay tick for tick.
+constexpr float kRecorderFixedStep = 1.0f / 60.0f;
+
+// SDL timestamp of the last text-input event taken into the mirror. Some
+// platforms deliver the same text event twice; the copy has the same stamp.
+uint32_t gLastTextInputTimestamp = 0;
+
+class NGlobalTimerClock : public NFrameClock {
+public:
+    void Restart() override { gTimer.Start(); }
+    void Update() override { gTimer.Update(); }
+    float GetElapsedSeconds() const override { return gTimer.GetElapsedSeconds(); }
+    float GetDeltaSeconds() const override { return static_cast<float>(gTimer.GetDeltaSeconds()); }
+};
+
+NGlobalTimerClock gGlobalTimerClock;
+
+void RunTickGroup(uint8_t group, float timeStep)
+{
+    NTickableManager* ticks = NTickableManager::GetInstance();
+    ticks->Sort(group);
+    ticks->PreTick(group, timeStep);
+    ticks->Tick(group, timeStep);
+}
+
+bool RecorderActive()
+{
+    const pending::NInputRecorder* recorder = pending::NInputRecorder::GetInstance();
+    return recorder->IsRecording() || recorder->IsPlayingBack();
+}
+
+}  // namespace
+
+// ============================================================================
+// Run
+// ============================================================================
+
+void NBaseGame::Run(void* instanceHandle, uint64_t secondHandle, const char* commandLine, int32_t showMode)
+{
+    entryInstanceHandle = instanceHandle;
+    entrySecondHandle = secondHandle;
+    entryCommandLine = commandLine;
+    entryShowMode = showMode;
+
+    preinit();
+    init();
+    postinit();
+
+    for (;;) {
+        if (!PumpEvents())
+            break;
+        BeginFrame();
+        if (WantsFrameUpdate()) {
+            // A tick may change the count or the length; read both afresh.
+            for (int32_t tick = 0; tick < stepCount; ++tick) {
+                fixedClock += stepLength;
+                FixedTick();
+            }
+            const float fixedStep = GetFixedGameStep();
+            renderTime = fixedClock;
+            if (fixedStep > 0.0f)
+                renderTime += fixedStep * blendFactor;
+            FrameUpdate();
+            TickGameTimeGroup();
+            PreRenderHook();
+            Render();
+            PostRenderHook();
+        }
+        FlushTextInput();
+        // Give up the rest of the time slice; the loop has no frame cap.
+        SDL_Delay(0);
+    }
+
+    Shutdown();
+}
+
+// ============================================================================
+// Event pump
+// ============================================================================
+
+bool NBaseGame::PumpEvents()
+{
+    // Sampled first: the events of the pump that ends the loop are still read.
+    bool keepRunning = !NCore::IsQuitting();
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_TEXTINPUT:
+            if (event.text.timestamp == gLastTextInputTimestamp)
+                break;
+            gLastTextInputTimestamp = event.text.timestamp;
+            {
+                SDLTextInputMirror mirrored;
+                mirrored.text = NString(event.text.text);
+                textInputMirror.push(mirrored);
+            }
+            break;
+        case SDL_TEXTEDITING:
+            ForwardTextEditing(event.edit);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                maximised = true;
+                HandleWindowResize();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                maximised = false;
+                HandleWindowResize();
+                break;
+            case SDL_WINDOWEVENT_RESIZED:
+                HandleWindowResize();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                Exit();
+                keepRunning = false;
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            // Keys, mouse and pads are polled by the input back end; SDL_QUIT
+            // alone does not end the program.
+            break;
+        }
+    }
+    return keepRunning;
+}
+
+void NBaseGame::HandleWindowResize()
+{
+    SDL_Window* sdlWindow = GetSDLWindow();
+    if (sdlWindow == nullptr)
+        return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    SetAllVideoOptions(width, height, videoFlags.vsync, videoFlags.fullscreen, videoFlags.fullscreenWindowed,
+                       videoFlags.fullscreenWindowedStretch, videoFlags.fxaa, tate);
+    ResetRendererIfNeeded();
+}
+
+// ============================================================================
+// Frame timing
+// ============================================================================
+
+void NBaseGame::SetFrameClock(NFrameClock* clock)
+{
+    frameClock = clock;
+}
+
+NFrameClock* NBaseGame::GetFrameClock()
+{
+    return frameClock != nullptr ? frameClock : &gGlobalTimerClock;
+}
+
+void NBaseGame::UpdateFrameRateSteps()
+{
+    fixedEngineStep = 0.0f;
+    fixedGameStep = 0.0f;
+    maxGameStep = 0.0f;
+    if (fixedEngineFPS > 0.0f)
+        fixedEngineStep = 1.0f / fixedEngineFPS;
+    if (fixedGameFPS > 0.0f)
+        fixedGameStep = 1.0f / fixedGameFPS;
+    if (minGameFPS > 0.0f)
+        maxGameStep = 1.0f / minGameFPS;
+}
+
+float NBaseGame::GetFixedGameStep() const
+{
+    return RecorderActive() ? kRecorderFixedStep : fixedGameStep;
+}
+
+float NBaseGame::GetAverageFPS()
+{
+    return frameTimeSum / static_cast<float>(GetNumFrameTimes());
+}
+
+float NBaseGame::GetAverageStepNum()
+{
+    return stepNumSum / static_cast<float>(GetNumStepNums());
+}
+
+void NBaseGame::UpdateFrameTimes()
+{
+    // The ring exists from init on.
+    if (measuredDelta <= 0.0f || frameTimes == nullptr)
+        return;
+    const int count = GetNumFrameTimes();
+    frameTimeSum -= frameTimes[frameTimeIndex];
+    frameTimes[frameTimeIndex] = 1.0f / measuredDelta;
+    frameTimeSum += frameTimes[frameTimeIndex];
+    frameTimeIndex = (frameTimeIndex + 1) % count;
+}
+
+void NBaseGame::UpdateStepNums()
+{
+    if (stepNums == nullptr)
+        return;
+    const int count = GetNumStepNums();
+    stepNumSum -= stepNums[stepNumIndex];
+    stepNums[stepNumIndex] = static_cast<float>(stepCount);
+    stepNumSum += stepNums[stepNumIndex];
+    stepNumIndex = (stepNumIndex + 1) % count;
+}
+
+void NBaseGame::BeginFrame()
+{
+    NFrameClock* clock = GetFrameClock();
+    clock->Update();
+    timerElapsed = clock->GetElapsedSeconds();
+    measuredDelta = clock->GetDeltaSeconds();
+
+    engineStep = fixedEngineStep > 0.0f ? fixedEngineStep : measuredDelta;
+    ThrottleStartup(engineStep);
+    engineClock += engineStep;
+    // The throttle may have zeroed the step; a fixed step that survived it stays exact.
+    if (fixedEngineStep > 0.0f && engineStep > 0.0f)
+        engineStep = fixedEngineStep;
+
+    if (IsPaused()) {
+        // Game clock, accumulator and blend factor keep their values.
+        gameStep = 0.0f;
+        stepLength = 0.0f;
+        stepCount = 1;
+        clampedStep = 0.0f;
+    } else {
+        float step = engineStep;
+        if (maxGameStep > 0.0f && step > maxGameStep)
+            step = maxGameStep;
+        step *= timeScale1 * timeScale2;
+        clampedStep = step;
+        gameStep = step;
+        gameClock += step;
+
+        const float fixedStep = GetFixedGameStep();
+        if (fixedStep <= 0.0f) {
+            stepLength = step;
+            accumulator = 0.0f;
+            blendFactor = 1.0f;
+            stepCount = 1;
+        } else {
+            stepLength = fixedStep;
+            stepCount = 0;
+            accumulator += step;
+            while (accumulator >= fixedStep) {
+                accumulator -= fixedStep;
+                ++stepCount;
+            }
+            blendFactor = accumulator / fixedStep;
+            if (stepCount == 0 && step <= 0.0f) {
+                // Stopped time (a time scale of 0) still gets its one empty tick.
+                stepCount = 1;
+                stepLength = 0.0f;
+            }
+        }
+    }
+
+    // Per-frame services, in this order.
+    NInputHandler::GetInstance()->Update(NControlConfig::GetInstance()->GetActiveInputCategory(), engineStep);
+    NControlConfig::GetInstance()->Update(1, engineStep, engineClock);
+    // Temporary strings live for one frame.
+    NStringMgr::GetInstance()->FreeTempStrings();
+    NAudioMgr::GetInstance()->UpdateAllSounds();
+    RunTickGroup(TICKGROUP_ENGINE, engineStep);
+    pending::NSubroutineMgr::GetInstance()->UpdateEngineTimed();
+    NMenuMgr::GetInstance()->Update(engineClock);
+    NSteamworks::GetInstance()->Update();
+}
+
+// ============================================================================
+// Fixed tick and the game-time group
+// ============================================================================
+
+void NBaseGame::FixedTick()
+{
+    NControlConfig::GetInstance()->Update(2, stepLength, fixedClock);
+    RunTickGroup(TICKGROUP_GAME_FIXED, stepLength);
+    pending::NSubroutineMgr::GetInstance()->UpdateGameTimed();
+    DestroyMarkedListedEntities();
+    if (GameWantsDebugCameraMovement())
+        UpdateDebugCamera();
+}
+
+void NBaseGame::DestroyMarkedListedEntities()
+{
+    uint32_t index = 0;
+    while (index < listedEntities.count) {
+        NEntity* entity = listedEntities[index];
+        NDeleteComponent* deletion = entity != nullptr ? entity->GetComponent<NDeleteComponent>() : nullptr;
+        if (deletion == nullptr || deletion->GetDeleteState() == NDeleteComponent::DELETE_NONE) {
+            ++index;
+            continue;
+        }
+        if (NBasingComponent* basing = entity->GetComponent<NBasingComponent>()) {
+            basing->UnbaseChildren(true);
+            basing->Unbase(true);
+        }
+        deletion->NotifyDeleted();
+        NEntityFactory::SaveEntity(entity);
+        // Off the list before it is deleted: the notifications above and the
+        // component destructors may change the list, so the entity is found
+        // by pointer, not by its old index. The same index is examined next.
+        listedEntities.eraseElement(entity);
+        delete entity;
+    }
+}
+
+void NBaseGame::TickGameTimeGroup()
+{
+    RunTickGroup(TICKGROUP_GAME_FRAME, gameStep);
+}
+
+// ============================================================================
+// Drawing
+// ============================================================================
+
+void NBaseGame::Render()
+{
+    if (NCore::IsQuitting())
+        return;
+    // Without a device there is nothing to draw with (and GL calls without a
+    // context would crash); start-up initialises the renderer.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr || !renderer->IsInitialised())
+        return;
+    if (renderer->IsDeviceLost()) {
+        NLogger::Log("### Resetting due to inability to render due to lost device");
+        ResetRendererIfNeeded();
+        return;
+    }
+
+    if (delayPresentation)
+        renderer->Present();
+    renderer->BeginScene();
+    renderer->RenderStage(NHashedString());
+    renderer->EndScene();
+    if (!delayPresentation)
+        renderer->Present();
+
+    if (screenshotRequested) {
+        TakeScreenshot();
+        ClearScreenshotRequest();
+    }
+}
+
+void NBaseGame::ResetRendererIfNeeded()
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr || !renderer->NeedsReset())
+        return;
+    const bool wantExclusive = videoFlags.fullscreen && !videoFlags.fullscreenWindowed;
+    bool exclusive = wantExclusive;
+    renderer->ResetDevice(GetSDLWindow(), &windowWidth, &windowHeight, &videoFlags, &exclusive);
+    if (wantExclusive && !exclusive) {
+        videoFlags.fullscreen = false;
+        NLogger::Log("Exclusive fullscreen was rejected. Reverting to logical windowed.");
+        ApplyWindowMode(false);
+    }
+}
+
+// ============================================================================
+// Text input
+// ============================================================================
+
+void NBaseGame::FlushTextInput()
+{
+    // The mirror is refilled every frame: keep its storage.
+    textInputMirror.noShrink = true;
+    for (uint32_t i = 0; i < textInputMirror.count; ++i) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_TEXTINPUT;
+        // Always terminated, even for a text longer than the field.
+        SDL_strlcpy(event.text.text, textInputMirror[i].text.c_str(), sizeof(event.text.text));
+        // A receiver may change the stack: the top is looked up for each text.
+        ForwardTextInput(event.text);
+    }
+    textInputMirror.setSize(0);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Helpers shared by the game-object tests: a clock the test steps itself, a
+// text-input receiver that records what it gets, and a fixture that leaves
+// the process-wide state (core slot, quit flag, singletons) as it found it.
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Core.h"
+#include "engine/foundation/Steamworks.h"
+#include "engine/foundation/TickMgr.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/ControlConfig.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/QELTextInput.h"
+
+// Frame times come from the test: each Update advances by the next delta.
+class ManualClock : public NFrameClock {
+public:
+    void Restart() override
+    {
+        elapsed = 0.0f;
+        delta = 0.0f;
+        ++restarts;
+    }
+    void Update() override
+    {
+        delta = nextDelta;
+        elapsed += nextDelta;
+    }
+    float GetElapsedSeconds() const override { return elapsed; }
+    float GetDeltaSeconds() const override { return delta; }
+
+    float nextDelta = 0.0f;
+    float elapsed = 0.0f;
+    float delta = 0.0f;
+    int restarts = 0;
+};
+
+class RecordingTextInput : public NQELTextInput {
+public:
+    void OnTextEditing(const SDL_TextEditingEvent& event) override { edits.push_back(event.text); }
+    void OnTextInput(const SDL_TextInputEvent& event) override { texts.push_back(event.text); }
+
+    std::vector<std::string> edits;
+    std::vector<std::string> texts;
+};
+
+// SDL's event queue for the pump; nothing else of SDL is needed here.
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(NCore::PeekInstance(), nullptr) << "a previous test left a core behind";
+        NCore::SetQuitting(false);
+        // The hint must be in place before SDL installs anything; the game
+        // object sets it too, this keeps the fixture independent of order.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void TearDown() override
+    {
+        // The core slot empties itself when the game object goes.
+        delete NCore::PeekInstance();
+        NCore::SetInstance(nullptr);
+        NCore::SetQuitting(false);
+        NMenuMgr::DestroyInstance();
+        NAudioMgr::DestroyInstance();
+        NControlConfig::DestroyInstance();
+        NInputHandler::DestroyInstance();
+        NTickableManager::DestroyInstance();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+
+    // A plain game object in the core slot, timed by clock.
+    NBaseGame* MakeGame()
+    {
+        NBaseGame* game = NBaseGame::GetInstance();
+        game->SetFrameClock(&clock);
+        return game;
+    }
+
+    ManualClock clock;
+};
+
+// Puts a text-input event with a chosen timestamp on SDL's queue as it is
+// (SDL_PushEvent would stamp it with the current time).
+inline void QueueTextInput(const char* text, uint32_t timestamp)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.timestamp = timestamp;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+}
+
+inline void QueueWindowEvent(uint8_t windowEvent)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = windowEvent;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}

@@ -1,0 +1,151 @@
+// Mixing cost of one second of audio, without a device: the synthesiser plays
+// a song on all four channels and two in-memory WAV voices loop, as loaded and
+// started through the audio manager. One iteration is 44100 output frames:
+// the mixer callback 1024 frames at a time, with a music-thread fill of the
+// synthesiser every fifth callback (its 125 ms pass). The CPU time per
+// iteration is therefore the CPU share of one second of audio.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/audio/AudioInterface.h"
+#include "engine/audio/QELAudioBuffer.h"
+#include "engine/audio/ZuvuvEvedo.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/StreamMgr.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kCallbackFrames = 1024;
+constexpr int kCallbacksPerFill = 5;
+
+void PutU16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+    PutU16(out, value & 0xFFFF);
+    PutU16(out, value >> 16);
+}
+
+// One second of a 16-bit stereo tone at 44100 Hz.
+bool WriteToneWave(const std::string& path, double hertz) {
+    const uint32_t frames = kRate;
+    std::vector<uint8_t> bytes;
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    PutU32(bytes, 36 + frames * 4);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutU32(bytes, 16);
+    PutU16(bytes, 1);
+    PutU16(bytes, 2);
+    PutU32(bytes, kRate);
+    PutU32(bytes, kRate * 4);
+    PutU16(bytes, 4);
+    PutU16(bytes, 16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    PutU32(bytes, frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t sample = int16_t(12000.0 * std::sin(2.0 * M_PI * hertz * i / kRate));
+        PutU16(bytes, uint16_t(sample));
+        PutU16(bytes, uint16_t(sample));
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+ZOVEvent NoteOn(float time, uint8_t channel, int note, int velocity) {
+    ZOVEvent event;
+    event.time = time;
+    event.channel = channel;
+    event.note = uint8_t(0x80 | note);
+    event.velocity = uint8_t(0x80 | velocity);
+    return event;
+}
+
+// A bar of eighth notes on every channel, looping.
+ZOVTune FourChannelSong() {
+    ZOVTune song;
+    const int melody[] = {69, 72, 76, 72, 74, 71, 67, 71};
+    for (int step = 0; step < 8; ++step) {
+        const float time = 0.125f * float(step);
+        song.events.push(NoteOn(time, 0x80, melody[step], 110));
+        song.events.push(NoteOn(time, 0x81, melody[step] - 12, 90));
+        song.events.push(NoteOn(time, 0x82, melody[step] - 24, 127));
+        song.events.push(NoteOn(time, 0x83, step % 2 == 0 ? 36 : 42, 100));
+    }
+    ZOVEvent jump;
+    jump.time = 1.0f;
+    jump.control = 0x81;
+    song.events.push(jump);
+    song.loopEventIndex = 0;
+    song.duty[0] = 1;
+    return song;
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+    char folderTemplate[] = "/tmp/audiobench-XXXXXX";
+    const char* folder = mkdtemp(folderTemplate);
+    if (folder == nullptr || !WriteToneWave(std::string(folder) + "/voice.wav", 330.0)) {
+        state.SkipWithError("cannot write the WAV file");
+        return;
+    }
+    NStreamMgr::GetInstance()->AddFolder(folder);
+
+    NAudioMgr* manager = NAudioMgr::GetInstance();
+    const NHashedString synthName("ZuvuvEvedo");
+    const NHashedString voiceNames[2] = {NHashedString("Voice A"), NHashedString("Voice B")};
+    NAudioInterface* synthSound = manager->LoadSound(nullptr, synthName, NHashedString(), true);
+    NAudioInterface* voices[2] = {
+        manager->LoadSound("voice.wav", voiceNames[0], NHashedString(), false),
+        manager->LoadSound("voice.wav", voiceNames[1], NHashedString(), false),
+    };
+    if (synthSound == nullptr || voices[0] == nullptr || voices[1] == nullptr) {
+        state.SkipWithError("cannot load the sounds");
+        return;
+    }
+    NStreamingAudio_ZOV* synth = static_cast<NStreamingAudio_ZOV*>(synthSound->GetStreamingSound());
+    synthSound->Play(true);
+    synthSound->PassMsg(200u << 20 | 50u << 12 | 15u << 8 | 6u << 4 | 2u);  // reverb on
+    synth->PlayTune(FourChannelSong(), NHashedString("BGMusicTune"), 1, false);
+    manager->PlaySound(voiceNames[0], true);
+    manager->PlaySound(voiceNames[1], true);
+
+    std::vector<int16_t> output(size_t(kCallbackFrames) * 2);
+    const int callbacksPerSecond = kRate / kCallbackFrames + 1;  // 44032 frames and one more callback
+    int callback = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < callbacksPerSecond; ++i, ++callback) {
+            if (callback % kCallbacksPerFill == 0)
+                synth->Fill();
+            MixAudio(nullptr, reinterpret_cast<uint8_t*>(output.data()), int(output.size() * 2));
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["mixer buffers"] = double(NQELAudioBuffer::GetPoolCount());
+
+    manager->StopAllSounds();
+    manager->UnloadAllSounds();
+    NAudioMgr::DestroyInstance();
+    NStreamMgr::GetInstance()->RemoveFolder((std::string(folder) + "/").c_str());
+    std::remove((std::string(folder) + "/voice.wav").c_str());
+    std::remove(folder);
+}
+
+BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -203,12 +203,11 @@ InflateResult InflateStored(Inflater& state)
     return INFLATE_OK;
 }
 
-InflateResult InflateFixed(Inflater& state)
-{
-    static Huffman literals;
-    static Huffman distances;
-    static bool built = false;
-    if (!built)
+struct FixedCodes {
+    Huffman literals;
+    Huffman distances;
+
+    FixedCodes()
     {
         uint8_t lengths[kMaxLiteralCodes];
         int symbol = 0;
@@ -224,9 +223,13 @@ InflateResult InflateFixed(Inflater& state)
         for (symbol = 0; symbol < kMaxDistanceCodes; ++symbol)
             lengths[symbol] = 5;
         BuildHuffman(distances, lengths, kMaxDistanceCodes);
-        built = true;
     }
-    return InflateCodes(state, literals, distances);
+};
+
+InflateResult InflateFixed(Inflater& state)
+{
+    static const FixedCodes codes;
+    return InflateCodes(state, codes.literals, codes.distances);
 }
 
 InflateResult InflateDynamic(Inflater& state)

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/renderer/GLObject.h"
 #include "engine/renderer/Renderer.h"
 
 int FindMaxIndex16(const uint16_t* indices, int count) {
@@ -62,7 +63,11 @@ void UnlockIndexBuffer16(NIndexBuffer16& holder) {
 }
 
 void ReleaseIndexBuffer16(NIndexBuffer16& holder) {
-    NRenderer::GetInstance()->ReleaseIndexBuffer(holder);
+    // After the renderer is gone (late in shutdown) only the wrapper is left.
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->ReleaseIndexBuffer(holder);
+    else if (holder.buffer != nullptr)
+        NGLObjMgr::DestroyObject(holder.buffer);
     holder.buffer = nullptr;
     holder.indexCount = 0;
     holder.maxIndex = -1;

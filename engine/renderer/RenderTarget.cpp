@@ -17,14 +17,16 @@
 
 namespace {
 
-// The game resolution that new resolution-following targets start from.
+// The game resolution that new resolution-following targets start from: the
+// size the game object gives the window's drawable, which is also what it
+// tells resolution-sensitive objects on every change.
 void GetGameResolution(int& width, int& height) {
     width = 0;
     height = 0;
     NBaseGame* game = NBaseGame::GetInstance();
     if (game == nullptr)
         return;
-    width = game->windowWidth;  // PENDING-GAMERES
+    width = game->windowWidth;
     height = game->windowHeight;
 }
 
@@ -68,9 +70,20 @@ void NRenderTarget::Create(const NHashedString& newName, bool recreate) {
 }
 
 void NRenderTarget::Release(bool keepRegistered) {
-    if (name != NHashedString())
-        NTexMgr::GetInstance()->ReleaseTexture(name);
-    NRenderer::GetInstance()->DestroyRenderTarget(this, keepRegistered);
+    NTexMgr* textures = NTexMgr::PeekInstance();
+    if (name != NHashedString() && textures != nullptr)
+        textures->ReleaseTexture(name);
+    if (NRenderer* renderer = NRenderer::PeekInstance()) {
+        renderer->DestroyRenderTarget(this, keepRegistered);
+        return;
+    }
+    // After the renderer is gone (late in shutdown) only the wrappers are left.
+    NGLObjMgr::DestroyObject(colourTexture);
+    NGLObjMgr::DestroyObject(depthStencil);
+    NGLObjMgr::DestroyObject(framebuffer);
+    colourTexture = nullptr;
+    depthStencil = nullptr;
+    framebuffer = nullptr;
 }
 
 void NRenderTarget::Bind(int slot) {

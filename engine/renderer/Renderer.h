@@ -11,7 +11,8 @@
 //   Texture.cpp          texture cache front-ends and GL textures, DDS loading
 //   RenderTarget.cpp     render targets and the back buffer
 //   RenderGraph.cpp      stages, passes, groups, the frame and the clear
-//   the effect loader    effects, techniques, render and sampler states
+//   Effect.cpp           effects, techniques and shader parameters
+//   RenderStates.cpp     render and sampler states
 //
 // Start-up checks what GL gives: a context, GLEW's entry points, framebuffer
 // objects, GLSL and buffer objects. A missing one is a failed start-up (Init
@@ -258,7 +259,7 @@ public:
     void ClearColor(NColor32 colour);
     void ClearDepth(float depth);
 
-    // ---- Effects, techniques and states (the effect loader) -------------------
+    // ---- Effects and techniques (Effect.cpp), states (RenderStates.cpp) --------
 
     NGLObjectShader* LoadEffect(const char* effectName);
     void BuildShaderParams(NShader* shader, const NHashedString& key, NGLObjectShader* effect);

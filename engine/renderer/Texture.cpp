@@ -142,6 +142,10 @@ NTexMgr* NTexMgr::GetInstance() {
     return gTexMgr;
 }
 
+NTexMgr* NTexMgr::PeekInstance() {
+    return gTexMgr;
+}
+
 void NTexMgr::DestroyInstance() {
     delete gTexMgr;
     gTexMgr = nullptr;

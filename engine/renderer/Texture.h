@@ -75,6 +75,8 @@ public:
     };
 
     static NTexMgr* GetInstance();
+    // The cache or null; creates nothing.
+    static NTexMgr* PeekInstance();
     // Deletes every cached texture and the cache.
     static void DestroyInstance();
 

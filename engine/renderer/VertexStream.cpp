@@ -108,16 +108,21 @@ bool NVertexStreamSet::Create(const NVertStr* descriptors, int newStreamCount, i
 }
 
 void NVertexStreamSet::Release() {
-    NRenderer* renderer = NRenderer::GetInstance();
-    renderer->OnVertexStreamsReleased(this);
+    // After the renderer is gone (late in shutdown) only the wrappers are left.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer != nullptr)
+        renderer->OnVertexStreamsReleased(this);
     for (int i = 0; i < kMaxStreams; ++i) {
-        renderer->ReleaseVertexBuffer(buffers[i]);
+        if (renderer != nullptr)
+            renderer->ReleaseVertexBuffer(buffers[i]);
+        else if (buffers[i] != nullptr)
+            NGLObjMgr::DestroyObject(buffers[i]);
         buffers[i] = nullptr;
         strides[i] = 0;
         usages[i] = STREAM_USAGE_NONE;
     }
     if (declaration != nullptr)
-        renderer->ReleaseVertexDeclaration(declaration);
+        NGLObjMgr::DestroyObject(declaration);
     declaration = nullptr;
     vertexCount = 0;
     streamCount = 0;

@@ -9,7 +9,6 @@
 
 #include "engine/foundation/LocMgr.h"
 #include "engine/shell/BaseGame.h"
-#include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputNames.h"
 #include "engine/shell/PendingServices.h"
@@ -563,20 +562,17 @@ NDefinedInput NControlConfig::GetDisplayBinding(NHashedString group, NHashedStri
 
 NString NControlConfig::GetControlDisplayString(bool& isGlyph, NHashedString group, NHashedString control) const
 {
-    static const NHashedString demoModeName("DemoMode");
-    static const NHashedString demoModeCategoryName("DemoModeHLD");
     static const NHashedString inputFileName("Input");
     const NNamedControl* found = GetControl(group, control);
     if (found == nullptr)
         return NString();
 
-    // Demo stations show the prompts of the device they are set up with.
+    // Demo stations show the prompts of the device they are set up with
+    // ("DemoMode", "DemoModeHLD").
     uint32_t category = activeInputCategory;
-    if (NConfigFile::GetBool(NHashedString(), demoModeName)) {
-        const int32_t demoCategory = NConfigFile::GetInt(NHashedString(), demoModeCategoryName);
-        if (demoCategory > 0)
-            category = uint32_t(demoCategory);
-    }
+    const NBaseGame* game = NBaseGame::PeekInstance();
+    if (game != nullptr && game->demoMode && game->demoModeHLD > 0)
+        category = uint32_t(game->demoModeHLD);
     const NDefinedInput shown = PickDisplayBinding(found->inputs, category);
     NHashedString device;
     NHashedString key;

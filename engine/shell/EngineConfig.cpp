@@ -51,7 +51,7 @@ void OnFrameRatesChanged()
         game->UpdateFrameRateSteps();
 }
 
-void OnFOVChanged()
+void OnFieldOfViewChanged()
 {
     NBaseGame* game = NBaseGame::PeekInstance();
     if (game == nullptr || game->GetCamera() == nullptr)
@@ -200,7 +200,7 @@ void NBaseGame::registerConfigVars()
                                OnFrameRatesChanged);
     NConfigFile::RegisterFloat(none, NHashedString("MinGameFPS"), &minGameFPS, GetDefaultMinGameFPS(),
                                OnFrameRatesChanged);
-    NConfigFile::RegisterFloat(none, NHashedString("FOV"), &fov, GetDefaultCameraFOV(), OnFOVChanged);
+    NConfigFile::RegisterFloat(none, NHashedString("FOV"), &fov, GetDefaultCameraFOV(), OnFieldOfViewChanged);
     NConfigFile::RegisterBool(none, NHashedString("ShowFPS"), &showFPS, false, nullptr);
     NConfigFile::RegisterBool(none, NHashedString("DemoMode"), &demoMode, false, nullptr);
     NConfigFile::RegisterInt(none, NHashedString("DemoModeHLD"), &demoModeHLD, 2, nullptr);

@@ -135,6 +135,11 @@ TEST_F(GLTest, InitMakesACompatibilityContextAndSetsDefaultState) {
     EXPECT_EQ(r->backBufferHeight, NGLTestContext::kDefaultHeight);
     EXPECT_EQ(r->targetWidth, NGLTestContext::kDefaultWidth);
     EXPECT_TRUE(r->hasARBFramebufferObject || r->hasEXTFramebufferObject);
+    EXPECT_TRUE(r->hasS3TC);
+    // Mesa's software GL has every feature: no warning at all.
+    NUtilVector<NHashedString> warnings;
+    EXPECT_TRUE(NRenderer::CheckGLFeatures(NRenderer::QueryGLFeatures(0), warnings));
+    EXPECT_EQ(WarningText(warnings), "");
     EXPECT_TRUE(r->presented);
     EXPECT_FALSE(r->sceneOpen);
 

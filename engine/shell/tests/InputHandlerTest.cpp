@@ -1,0 +1,495 @@
+// The input back end: value curves, binding channels, the two snapshots, key
+// repeat, change marking, and device enumeration and selection through SDL's
+// virtual joysticks.
+
+#include <functional>
+#include <vector>
+
+#include "engine/shell/tests/InputTestSupport.h"
+
+namespace {
+
+constexpr float kDiagonal = 0.70710701f;
+
+// ---- Curves ------------------------------------------------------------------
+
+TEST(InputCurves, SticksTriggersHatsAndMouseButtonsFollowTheirTables)
+{
+    struct Case {
+        int32_t input;
+        float expected;
+    };
+    // Dead zone 6144, full deflection 31744, the sign kept.
+    const Case sticks[] = {
+        {0, 0.0f},        {6000, 0.0f},      {6144, 0.0f},      {-6000, 0.0f},   {18944, 0.5f},
+        {-18944, -0.5f},  {31744, 1.0f},     {32767, 1.0f},     {-32768, -1.0f}, {7424, 0.05f},
+    };
+    for (const Case& row : sticks)
+        EXPECT_NEAR(StickCurve(row.input), row.expected, 1e-6f) << "stick at " << row.input;
+
+    // Limits 64 and 240 on the 0-32767 scale.
+    const Case triggers[] = {
+        {0, 0.0f}, {64, 0.0f}, {100, 0.20454545f}, {152, 0.5f}, {240, 1.0f}, {300, 1.0f}, {32767, 1.0f},
+    };
+    for (const Case& row : triggers)
+        EXPECT_NEAR(TriggerCurve(row.input), row.expected, 1e-6f) << "trigger at " << row.input;
+
+    struct HatCase {
+        uint32_t value;
+        float x;
+        float y;
+    };
+    const HatCase hats[] = {
+        {0, 0, 0},         {1, 0, 1},         {2, 1, 0},
+        {3, kDiagonal, kDiagonal},            {4, 0, -1},
+        {6, kDiagonal, -kDiagonal},           {8, -1, 0},
+        {9, -kDiagonal, kDiagonal},           {12, -kDiagonal, -kDiagonal},
+        {5, 0, 0},         {15, 0, 0},        {255, 0, 0},
+    };
+    for (const HatCase& row : hats) {
+        float x = 99.0f;
+        float y = 99.0f;
+        HatToAxes(row.value, x, y);
+        EXPECT_EQ(x, row.x) << "hat " << row.value;
+        EXPECT_EQ(y, row.y) << "hat " << row.value;
+    }
+
+    struct MouseCase {
+        uint32_t buttons;
+        int32_t code;
+        bool down;
+    };
+    const MouseCase mouse[] = {
+        {SDL_BUTTON_LMASK, 2, true},   {SDL_BUTTON_LMASK, 1, false},  {SDL_BUTTON_MMASK, 1, true},
+        {SDL_BUTTON_MMASK, 2, false},  {SDL_BUTTON_RMASK, 3, true},   {SDL_BUTTON_X1MASK, 4, true},
+        {SDL_BUTTON_X2MASK, 5, true},  {1u << 5, 6, true},            {0x7FFFFFFFu, 0, false},
+        {0xFFFFFFFFu, 33, false},      {0xFFFFFFFFu, -3, false},
+    };
+    for (const MouseCase& row : mouse)
+        EXPECT_EQ(IsMouseButtonCodeDown(row.buttons, row.code), row.down) << "code " << row.code;
+}
+
+TEST(InputCategories, EveryBindingBelongsToOneCategory)
+{
+    struct Case {
+        NDefinedInput input;
+        uint32_t category;
+    };
+    const Case cases[] = {
+        {NDefinedInput::Button(1, 40), 1}, {NDefinedInput::Button(2, 2), 1},    {NDefinedInput::Axis(1, 1), 1},
+        {NDefinedInput::Axis(3, -1), 1},   {NDefinedInput::Button(4, 0), 2},    {NDefinedInput::Axis(34, 1), 2},
+        {NDefinedInput::Axis(39, 1), 2},   {NDefinedInput::Button(3, 9), 3},    {NDefinedInput::Axis(4, 1), 3},
+        {NDefinedInput::Axis(33, -1), 3},  {NDefinedInput::Button(5, 0), 0},    {NDefinedInput::Axis(40, 1), 0},
+        {NDefinedInput::Axis(0, 1), 0},    {NDefinedInput(), 0},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(GetInputCategory(row.input), row.category)
+            << "kind " << row.input.kind << " type " << row.input.deviceOrAxis;
+}
+
+// ---- Binding values ----------------------------------------------------------
+
+enum class PadMode { None, Controller, Joystick };
+
+struct ChannelCase {
+    const char* name;
+    PadMode mode;
+    NDefinedInput input;
+    std::function<void(CompleteInputState&)> setUp;
+    float step;
+    float expected;
+    bool mouseMotion;
+};
+
+TEST_F(InputTest, EveryChannelReadsItsSourceOnlyInItsMode)
+{
+    AttachVirtualPads();
+    const auto mouseMove = [](int dx, int dy) {
+        return [=](CompleteInputState& state) {
+            state.mouseDX = dx;
+            state.mouseDY = dy;
+        };
+    };
+    const auto joyAxis = [](int axis, int16_t position) {
+        return [=](CompleteInputState& state) {
+            state = JoystickAtRest();
+            state.joyAxes[uint32_t(axis)].position = position;
+        };
+    };
+    const auto padAxis = [](int axis, int16_t position) {
+        return [=](CompleteInputState& state) {
+            state = ControllerAtRest();
+            state.controllerAxes[uint32_t(axis)].position = position;
+        };
+    };
+    const std::vector<ChannelCase> cases = {
+        {"key down", PadMode::None, NDefinedInput::Button(1, 40), [](CompleteInputState& s) { s.keys[40] = 1; }, 0.1f,
+         1.0f, false},
+        {"key up", PadMode::None, NDefinedInput::Button(1, 40), [](CompleteInputState& s) { s.keys[41] = 1; }, 0.1f,
+         0.0f, false},
+        {"key code past the array", PadMode::None, NDefinedInput::Button(1, 300),
+         [](CompleteInputState& s) { s.keys[255] = 1; }, 0.1f, 0.0f, false},
+        {"negative key code", PadMode::None, NDefinedInput::Button(1, -1),
+         [](CompleteInputState& s) { s.keys[0] = 1; }, 0.1f, 0.0f, false},
+        {"mouse code 2 is the left button", PadMode::None, NDefinedInput::Button(2, 2),
+         [](CompleteInputState& s) { s.mouseButtons = SDL_BUTTON_LMASK; }, 0.1f, 1.0f, false},
+        {"mouse code 1 is the middle button", PadMode::None, NDefinedInput::Button(2, 1),
+         [](CompleteInputState& s) { s.mouseButtons = SDL_BUTTON_MMASK; }, 0.1f, 1.0f, false},
+        {"mouse code 0 never reads", PadMode::None, NDefinedInput::Button(2, 0),
+         [](CompleteInputState& s) { s.mouseButtons = 0x7FFFFFFF; }, 0.1f, 0.0f, false},
+        // Pixels per second times the mouse scale, one side of the axis each.
+        {"mouse right", PadMode::None, NDefinedInput::Axis(1, 1.0f), mouseMove(10, 0), 0.5f, 20.0f, true},
+        {"mouse right on the left side", PadMode::None, NDefinedInput::Axis(1, -1.0f), mouseMove(10, 0), 0.5f, 0.0f,
+         true},
+        {"mouse left", PadMode::None, NDefinedInput::Axis(1, -1.0f), mouseMove(-10, 0), 0.5f, 20.0f, true},
+        {"mouse down", PadMode::None, NDefinedInput::Axis(2, 1.0f), mouseMove(0, 4), 0.25f, 16.0f, true},
+        {"mouse with a step of 0", PadMode::None, NDefinedInput::Axis(1, 1.0f), mouseMove(10, 0), 0.0f, 0.0f, false},
+        {"mouse wheel", PadMode::None, NDefinedInput::Axis(3, 1.0f), mouseMove(10, 10), 0.5f, 0.0f, false},
+        {"joystick button", PadMode::Joystick, NDefinedInput::Button(3, 3),
+         [](CompleteInputState& s) { s = JoystickAtRest(); s.joyButtons[3].down = 1; }, 0.1f, 1.0f, false},
+        {"joystick button past the count", PadMode::Joystick, NDefinedInput::Button(3, 10),
+         [](CompleteInputState& s) { s = JoystickAtRest(); }, 0.1f, 0.0f, false},
+        {"joystick button with a controller", PadMode::Controller, NDefinedInput::Button(3, 3),
+         [](CompleteInputState& s) { s = JoystickAtRest(); s.joyButtons[3].down = 1; }, 0.1f, 0.0f, false},
+        {"joystick axis 0 half way", PadMode::Joystick, NDefinedInput::Axis(4, 1.0f), joyAxis(0, 18944), 0.1f, 0.5f,
+         false},
+        {"joystick axis 0 full on the minus side", PadMode::Joystick, NDefinedInput::Axis(4, -1.0f),
+         joyAxis(0, -32768), 0.1f, 1.0f, false},
+        {"joystick axis 0 full on the plus side", PadMode::Joystick, NDefinedInput::Axis(4, 1.0f),
+         joyAxis(0, -32768), 0.1f, 0.0f, false},
+        {"joystick axis 0 in the dead zone", PadMode::Joystick, NDefinedInput::Axis(4, 1.0f), joyAxis(0, 6000), 0.1f,
+         0.0f, false},
+        {"type 11 reads axis 6", PadMode::Joystick, NDefinedInput::Axis(11, 1.0f), joyAxis(6, 31744), 0.1f, 1.0f,
+         false},
+        {"type 12 reads axis 7", PadMode::Joystick, NDefinedInput::Axis(12, -1.0f), joyAxis(7, -31744), 0.1f, 1.0f,
+         false},
+        {"a slider has no source", PadMode::Joystick, NDefinedInput::Axis(10, 1.0f), joyAxis(6, 31744), 0.1f, 0.0f,
+         false},
+        {"an axis the joystick lacks", PadMode::Joystick, NDefinedInput::Axis(18, 1.0f), joyAxis(0, 31744), 0.1f,
+         0.0f, false},
+        {"joystick axis with a controller", PadMode::Controller, NDefinedInput::Axis(4, 1.0f), joyAxis(0, 31744),
+         0.1f, 0.0f, false},
+        {"hat left-down, X", PadMode::Joystick, NDefinedInput::Axis(32, -1.0f),
+         [](CompleteInputState& s) { s = JoystickAtRest(); s.joyHats[0].value = SDL_HAT_LEFTDOWN; }, 0.1f,
+         kDiagonal, false},
+        {"hat left-down, Y", PadMode::Joystick, NDefinedInput::Axis(33, -1.0f),
+         [](CompleteInputState& s) { s = JoystickAtRest(); s.joyHats[0].value = SDL_HAT_LEFTDOWN; }, 0.1f,
+         kDiagonal, false},
+        {"hat up on the down side", PadMode::Joystick, NDefinedInput::Axis(33, -1.0f),
+         [](CompleteInputState& s) { s = JoystickAtRest(); s.joyHats[0].value = SDL_HAT_UP; }, 0.1f, 0.0f, false},
+        {"controller button", PadMode::Controller, NDefinedInput::Button(4, SDL_CONTROLLER_BUTTON_START),
+         [](CompleteInputState& s) { s = ControllerAtRest(); s.controllerButtons[6].down = 1; }, 0.1f, 1.0f, false},
+        {"controller button with a joystick", PadMode::Joystick, NDefinedInput::Button(4, 6),
+         [](CompleteInputState& s) { s = ControllerAtRest(); s.controllerButtons[6].down = 1; }, 0.1f, 0.0f, false},
+        {"controller button past the count", PadMode::Controller, NDefinedInput::Button(4, 15),
+         [](CompleteInputState& s) { s = ControllerAtRest(); }, 0.1f, 0.0f, false},
+        // Up is positive on the vertical stick axes.
+        {"left stick pushed up", PadMode::Controller, NDefinedInput::Axis(35, 1.0f), padAxis(1, -18944), 0.1f, 0.5f,
+         false},
+        {"left stick pushed up, down side", PadMode::Controller, NDefinedInput::Axis(35, -1.0f), padAxis(1, -18944),
+         0.1f, 0.0f, false},
+        {"left stick X", PadMode::Controller, NDefinedInput::Axis(34, 1.0f), padAxis(0, 31744), 0.1f, 1.0f, false},
+        {"right stick X left", PadMode::Controller, NDefinedInput::Axis(36, -1.0f), padAxis(2, -18944), 0.1f, 0.5f,
+         false},
+        {"right stick pushed down", PadMode::Controller, NDefinedInput::Axis(37, -1.0f), padAxis(3, 31744), 0.1f,
+         1.0f, false},
+        {"left trigger at 100", PadMode::Controller, NDefinedInput::Axis(38, 1.0f), padAxis(4, 100), 0.1f,
+         0.20454545f, false},
+        {"right trigger at 300", PadMode::Controller, NDefinedInput::Axis(39, 1.0f), padAxis(5, 300), 0.1f, 1.0f,
+         false},
+        {"stick with a joystick", PadMode::Joystick, NDefinedInput::Axis(34, 1.0f), padAxis(0, 31744), 0.1f, 0.0f,
+         false},
+    };
+
+    for (const ChannelCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.mode == PadMode::Controller)
+            SelectController();
+        else if (row.mode == PadMode::Joystick)
+            SelectPlainJoystick();
+        else
+            handler->CloseJoystick();
+        CompleteInputState state;
+        row.setUp(state);
+        handler->UpdateFromState(state, row.step);
+        float value = 0.0f;
+        bool active = false;
+        bool mouseMotion = false;
+        EXPECT_EQ(handler->GetInputValue(row.input, handler->GetCurrentState(), value, active, mouseMotion),
+                  row.expected != 0.0f);
+        EXPECT_NEAR(value, row.expected, 1e-5f);
+        EXPECT_EQ(mouseMotion, row.mouseMotion);
+    }
+}
+
+TEST_F(InputTest, TheMouseScaleMultipliesMouseAxesOnly)
+{
+    handler->SetMouseScale(2.0f);
+    CompleteInputState state = KeysDown({40});
+    state.mouseDX = 3;
+    handler->UpdateFromState(state, 0.5f);
+    float value = 0.0f;
+    bool active = false;
+    bool motion = false;
+    handler->GetInputValue(NDefinedInput::Axis(1, 1.0f), handler->GetCurrentState(), value, active, motion);
+    EXPECT_FLOAT_EQ(value, 12.0f);
+    value = 0.0f;
+    handler->GetInputValue(NDefinedInput::Button(1, 40), handler->GetCurrentState(), value, active, motion);
+    EXPECT_FLOAT_EQ(value, 1.0f);
+}
+
+// ---- Snapshots ---------------------------------------------------------------
+
+TEST_F(InputTest, EachUpdateKeepsTheFrameBefore)
+{
+    CompleteInputState first = KeysDown({SDL_SCANCODE_A, SDL_SCANCODE_RCTRL});
+    first.mouseDX = 5;
+    first.mouseButtons = SDL_BUTTON_LMASK;
+    first.joyAxes.setSize(3);
+    first.joyAxes[2].position = 1234;
+    handler->UpdateFromState(first, 0.016f);
+    EXPECT_TRUE(handler->IsKeyPressed(SDL_SCANCODE_A));
+    EXPECT_FALSE(handler->WasKeyDown(SDL_SCANCODE_A));
+    EXPECT_TRUE(handler->IsCtrlDown());
+    EXPECT_FALSE(handler->IsAltDown());
+    EXPECT_EQ(handler->GetMouseDX(), 5);
+
+    CompleteInputState second = KeysDown({SDL_SCANCODE_A, SDL_SCANCODE_LALT, SDL_SCANCODE_RSHIFT});
+    handler->UpdateFromState(second, 0.016f);
+    EXPECT_TRUE(handler->IsKeyDown(SDL_SCANCODE_A));
+    EXPECT_TRUE(handler->WasKeyDown(SDL_SCANCODE_A));
+    EXPECT_FALSE(handler->IsKeyPressed(SDL_SCANCODE_A));
+    EXPECT_TRUE(handler->IsAltDown());
+    EXPECT_TRUE(handler->IsShiftDown());
+    EXPECT_FALSE(handler->IsCtrlDown());
+    const CompleteInputState& previous = handler->GetPreviousState();
+    EXPECT_EQ(previous.mouseDX, 5);
+    EXPECT_EQ(previous.mouseButtons, uint32_t(SDL_BUTTON_LMASK));
+    ASSERT_EQ(previous.joyAxes.count, 3u);
+    EXPECT_EQ(previous.joyAxes[2].position, 1234);
+    EXPECT_EQ(handler->GetCurrentState().joyAxes.count, 0u);
+    EXPECT_EQ(handler->GetMouseDX(), 0);
+
+    // Out-of-range scancodes read as up in both snapshots.
+    EXPECT_FALSE(handler->IsKeyDown(-1));
+    EXPECT_FALSE(handler->IsKeyPressed(256));
+    EXPECT_FALSE(handler->WasKeyDown(100000));
+    EXPECT_EQ(handler->GetKeyChar(SDL_SCANCODE_A, true, true), 0);
+    EXPECT_EQ(handler->GetKeyChar(999, false, false), 0);
+}
+
+TEST_F(InputTest, HeldKeysRepeatAfterADelayAndANewKeyTakesTheRepeatOver)
+{
+    const int keyA = SDL_SCANCODE_A;
+    const int keyB = SDL_SCANCODE_B;
+    struct Frame {
+        std::initializer_list<int> down;
+        float step;
+        bool repeatA;
+        bool repeatB;
+    };
+    // The update counts the timer down by its step before the tests of the frame.
+    const Frame frames[] = {
+        {{keyA}, 0.0f, true, false},         // pressed: the delay of 0.25 s starts
+        {{keyA}, 0.24f, false, false},       // 0.24 s held
+        {{keyA}, 0.02f, true, false},        // 0.26 s: the first repeat, then every 0.05 s
+        {{keyA}, 0.04f, false, false},
+        {{keyA}, 0.02f, true, false},
+        {{keyA, keyB}, 0.01f, false, true},  // B pressed while A is held takes the repeat over
+        {{keyA, keyB}, 0.30f, false, true},
+        {{keyA, keyB}, 0.06f, false, true},
+        {{keyA}, 0.50f, false, false},       // B released: A does not repeat again
+        {{keyA}, 0.50f, false, false},
+        {{}, 0.1f, false, false},
+        {{keyA}, 0.1f, true, false},         // until it is pressed anew
+    };
+    int index = 0;
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(index++);
+        CompleteInputState state;
+        for (int key : frame.down)
+            state.keys[key] = 1;
+        handler->UpdateFromState(state, frame.step);
+        EXPECT_EQ(handler->isKeyRepeating(keyA), frame.repeatA);
+        EXPECT_EQ(handler->isKeyRepeating(keyB), frame.repeatB);
+    }
+    EXPECT_FALSE(handler->isKeyRepeating(-5));
+    EXPECT_FALSE(handler->isKeyRepeating(512));
+}
+
+// ---- Change marking ------------------------------------------------------------
+
+TEST_F(InputTest, APressMarksItsBindingAndCategoryButAHoldOrReleaseDoesNot)
+{
+    NUtilVector<NDefinedInput> inputs;
+    inputs.push(NDefinedInput::Button(1, SDL_SCANCODE_A));
+    inputs.push(NDefinedInput::Button(4, 0));  // a controller button: unreadable without a controller
+    inputs.push(NDefinedInput::Axis(1, 1.0f));
+    uint32_t category = 0;
+    bool active = false;
+    bool motion = false;
+
+    handler->UpdateFromState(KeysDown({SDL_SCANCODE_A}), 0.1f);
+    EXPECT_FLOAT_EQ(handler->EvaluateInputs(inputs, false, active, motion, category, 1.0f), 1.0f);
+    EXPECT_TRUE(active);
+    EXPECT_FALSE(motion);
+    EXPECT_EQ(category, 1u);
+    EXPECT_EQ(inputs[0].lastChangeTime, 1.0f);
+    EXPECT_EQ(inputs[1].lastChangeTime, 0.0f);
+    EXPECT_FLOAT_EQ(handler->GetInputsDelta(inputs), 1.0f);
+    // The previous snapshot had nothing down.
+    EXPECT_FLOAT_EQ(handler->EvaluateInputs(inputs, true, active, motion, category, 9.0f), 0.0f);
+    EXPECT_FALSE(active);
+
+    category = 7;
+    handler->UpdateFromState(KeysDown({SDL_SCANCODE_A}), 0.1f);
+    EXPECT_FLOAT_EQ(handler->EvaluateInputs(inputs, false, active, motion, category, 2.0f), 1.0f);
+    EXPECT_EQ(inputs[0].lastChangeTime, 1.0f);
+    EXPECT_EQ(category, 7u);
+    EXPECT_FLOAT_EQ(handler->GetInputsDelta(inputs), 0.0f);
+
+    handler->UpdateFromState(CompleteInputState(), 0.1f);
+    EXPECT_FLOAT_EQ(handler->EvaluateInputs(inputs, false, active, motion, category, 3.0f), 0.0f);
+    EXPECT_FALSE(active);
+    EXPECT_EQ(inputs[0].lastChangeTime, 1.0f);
+    EXPECT_EQ(category, 7u);
+    EXPECT_FLOAT_EQ(handler->GetInputsDelta(inputs), -1.0f);
+
+    // The mouse: motion is flagged and marks the axis binding.
+    CompleteInputState moved;
+    moved.mouseDX = 2;
+    handler->UpdateFromState(moved, 0.1f);
+    EXPECT_FLOAT_EQ(handler->EvaluateInputs(inputs, false, active, motion, category, 4.0f), 20.0f);
+    EXPECT_TRUE(motion);
+    EXPECT_EQ(inputs[2].lastChangeTime, 4.0f);
+    EXPECT_EQ(category, 1u);
+
+    // The latest binding of a category; the list's first when none has it.
+    EXPECT_EQ(handler->GetLatestInputOfCategory(inputs, 1).kind, 2);  // the mouse axis, at 4
+    const NDefinedInput fallback = handler->GetLatestInputOfCategory(inputs, 3);
+    EXPECT_EQ(fallback.kind, 1);
+    EXPECT_EQ(fallback.deviceOrAxis, 1);
+    // Never used, the controller button still beats the fallback in its category.
+    EXPECT_EQ(handler->GetLatestInputOfCategory(inputs, 2).deviceOrAxis, 4);
+}
+
+// ---- Devices -------------------------------------------------------------------
+
+TEST_F(InputTest, PadsAreEnumeratedSelectedByNameAndOpenedAsControllerOrJoystick)
+{
+    AttachVirtualPads();
+    const NUtilVector<AvailableEnumedJoystick>& pads = handler->GetJoysticks();
+    EXPECT_STREQ(pads[0].name.GetString(), "Virtual Controller");
+    EXPECT_TRUE(pads[0].gameController);
+    EXPECT_STREQ(pads[1].name.GetString(), "Virtual Joystick");
+    EXPECT_FALSE(pads[1].gameController);
+    EXPECT_EQ(handler->GetSelectedIndex(), -1);
+    EXPECT_EQ(handler->GetSelectedJoystickName(), NHashedString(""));
+
+    // By name, ignoring case: a plain joystick.
+    handler->SelectJoystickByName("VIRTUAL joystick");
+    EXPECT_EQ(handler->GetSelectedIndex(), 1);
+    EXPECT_FALSE(handler->IsControllerMode());
+    EXPECT_NE(GetOpenPlainJoystick(), nullptr);
+    EXPECT_EQ(GetOpenGameController(), nullptr);
+    EXPECT_EQ(handler->GetSelectedJoystickName(), NHashedString("Virtual Joystick"));
+    NControlConfig::GetInstance()->ResetActiveInputCategory();
+    EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), 3u);
+
+    // The joystick's state arrives through SDL's polling.
+    SDL_Joystick* joystick = GetOpenPlainJoystick();
+    SDL_JoystickSetVirtualAxis(joystick, 1, -20000);
+    SDL_JoystickSetVirtualButton(joystick, 9, SDL_PRESSED);
+    SDL_JoystickSetVirtualHat(joystick, 0, SDL_HAT_RIGHTUP);
+    SDL_JoystickUpdate();
+    handler->Update(0, 0.016f);
+    const CompleteInputState& polled = handler->GetCurrentState();
+    ASSERT_EQ(polled.joyAxes.count, uint32_t(kVirtualJoystickAxes));
+    ASSERT_EQ(polled.joyButtons.count, uint32_t(kVirtualJoystickButtons));
+    ASSERT_EQ(polled.joyHats.count, 1u);
+    EXPECT_EQ(polled.joyAxes[1].position, -20000);
+    EXPECT_NE(polled.joyButtons[9].down, 0);
+    EXPECT_EQ(polled.joyHats[0].value, SDL_HAT_RIGHTUP);
+    EXPECT_EQ(polled.controllerAxes.count, 0u);
+    EXPECT_EQ(polled.controllerButtons.count, 0u);
+
+    // A name that is not listed changes nothing; nor does an empty one.
+    handler->SelectJoystickByName("No Such Pad");
+    handler->SelectJoystickByName("");
+    handler->SelectJoystickByName(nullptr);
+    EXPECT_EQ(handler->GetSelectedIndex(), 1);
+
+    // The controller entry closes the plain joystick and opens a controller.
+    handler->SelectJoystick(0);
+    EXPECT_TRUE(handler->IsControllerMode());
+    EXPECT_EQ(GetOpenPlainJoystick(), nullptr);
+    ASSERT_NE(GetOpenGameController(), nullptr);
+    NControlConfig::GetInstance()->ResetActiveInputCategory();
+    EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), 2u);
+    SDL_Joystick* underlying = SDL_GameControllerGetJoystick(GetOpenGameController());
+    SDL_JoystickSetVirtualAxis(underlying, SDL_CONTROLLER_AXIS_LEFTY, -31000);
+    SDL_JoystickSetVirtualButton(underlying, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    SDL_GameControllerUpdate();
+    handler->Update(0, 0.016f);
+    const CompleteInputState& pad = handler->GetCurrentState();
+    ASSERT_EQ(pad.controllerAxes.count, 6u);
+    ASSERT_EQ(pad.controllerButtons.count, 15u);
+    EXPECT_EQ(pad.controllerAxes[1].position, -31000);
+    EXPECT_NE(pad.controllerButtons[0].down, 0);
+    EXPECT_EQ(pad.joyAxes.count, 0u);
+    EXPECT_EQ(pad.joyButtons.count, 0u);
+    float value = 0.0f;
+    bool active = false;
+    bool motion = false;
+    handler->GetInputValue(NDefinedInput::Axis(35, 1.0f), pad, value, active, motion);
+    EXPECT_NEAR(value, StickCurve(31000), 1e-6f);
+
+    // An index outside the list closes everything.
+    handler->SelectJoystick(2);
+    EXPECT_EQ(handler->GetSelectedIndex(), -1);
+    EXPECT_FALSE(handler->IsControllerMode());
+    EXPECT_EQ(GetOpenGameController(), nullptr);
+    EXPECT_EQ(GetOpenPlainJoystick(), nullptr);
+    NControlConfig::GetInstance()->ResetActiveInputCategory();
+    EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), 1u);
+    handler->Update(0, 0.016f);
+    EXPECT_EQ(handler->GetCurrentState().controllerAxes.count, 0u);
+
+    // Input start-up with select-first takes the first device.
+    handler->InitInputDevices(false, true);
+    EXPECT_EQ(handler->GetSelectedIndex(), 0);
+    EXPECT_TRUE(handler->IsControllerMode());
+}
+
+TEST_F(InputTest, RumbleWavesAreKeptAsData)
+{
+    handler->AddRumbleWave(0.5f, 1.0f, 2.0f, 3.0f, 0.25f, 0.5f, 0.5f, 0.5f);
+    ASSERT_EQ(handler->GetRumbleWaves().count, 1u);
+    const NInputHandler::NRumbleWave& wave = handler->GetRumbleWaves()[0];
+    EXPECT_EQ(wave.strength1, 0.5f);
+    EXPECT_EQ(wave.attackEnd1, 1.0f);
+    EXPECT_EQ(wave.sustainEnd1, 3.0f);
+    EXPECT_EQ(wave.releaseEnd1, 6.0f);
+    EXPECT_EQ(wave.releaseEnd2, 1.5f);
+
+    const NHashedString engine("Engine");
+    handler->StartNamedRumble(engine, 1.0f, 2.0f, 0.5f, 1.0f);
+    EXPECT_EQ(handler->GetNamedRumbleWaves()[engine].sustainEnd1, 86402.0f);
+    EXPECT_EQ(handler->GetNamedRumbleWaves()[engine].releaseEnd2, 86401.0f);
+    handler->ReleaseNamedRumble(engine, 1.0f, 2.0f, 3.0f, 4.0f);
+    const NInputHandler::NRumbleWave& released = handler->GetNamedRumbleWaves()[engine];
+    EXPECT_EQ(released.strength1, 1.0f);
+    EXPECT_EQ(released.attackEnd1, 0.0f);
+    EXPECT_EQ(released.sustainEnd1, 1.0f);
+    EXPECT_EQ(released.releaseEnd1, 3.0f);
+    EXPECT_EQ(released.releaseEnd2, 7.0f);
+
+    // The clock never moves, so nothing has run out; clearing leaves the named ones.
+    handler->PruneRumbleWaves();
+    EXPECT_EQ(handler->GetRumbleWaves().count, 1u);
+    handler->ClearRumbleWaves();
+    EXPECT_EQ(handler->GetRumbleWaves().count, 0u);
+    EXPECT_EQ(handler->GetNamedRumbleWaves().count, 1u);
+}
+
+}  // namespace

@@ -36,5 +36,6 @@ function(qv_module_tests side module library)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${module}"
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;QV_HEADLESS=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()

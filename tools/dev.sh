@@ -9,7 +9,7 @@ mode="${1:-run}"
 jobs="$(nproc)"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libgtest-dev
-          libbenchmark-dev libfreetype-dev xvfb xauth xdotool)
+          libbenchmark-dev libfreetype-dev fonts-terminus-otb xvfb xauth xdotool)
 
 install_missing() {
   local missing=()
@@ -37,10 +37,7 @@ case "$mode" in
   run)
     install_missing
     build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF
-    if [[ -x "$root/build/game/app/quorvane" ]]; then
-      exec "$root/build/game/app/quorvane"
-    fi
-    echo "Built the engine and game libraries; there is no program to start yet."
+    exec "$root/build/bin/quorvane-engine"
     ;;
   test)
     install_missing

@@ -145,8 +145,12 @@ public:
     bool EncodeRaw555(NUtilVector<uint8_t>& out) const;
 
     // Storage offset of pixel (x, y), which the caller keeps inside.
-    uint8_t* GetPixelAddress(int x, int y) { return pixels + size_t(height - 1 - y) * size_t(stride) + size_t(x) * size_t(bytesPerPixel); }
-    const uint8_t* GetPixelAddress(int x, int y) const { return pixels + size_t(height - 1 - y) * size_t(stride) + size_t(x) * size_t(bytesPerPixel); }
+    uint8_t* GetPixelAddress(int x, int y) { return pixels + GetPixelOffset(x, y); }
+    const uint8_t* GetPixelAddress(int x, int y) const { return pixels + GetPixelOffset(x, y); }
+    size_t GetPixelOffset(int x, int y) const
+    {
+        return size_t(height - 1 - y) * size_t(stride) + size_t(x) * size_t(bytesPerPixel);
+    }
     bool IsEmpty() const { return pixels == nullptr; }
 
     uint32_t fillColor;

@@ -297,7 +297,8 @@ InflateResult InflateDynamic(Inflater& state)
 
     Huffman literals;
     Huffman distances;
-    if (!BuildHuffman(literals, lengths, literalCount) || !BuildHuffman(distances, lengths + literalCount, distanceCount))
+    if (!BuildHuffman(literals, lengths, literalCount)
+        || !BuildHuffman(distances, lengths + literalCount, distanceCount))
         return INFLATE_BAD_DATA;
     return InflateCodes(state, literals, distances);
 }

@@ -194,7 +194,8 @@ NM3DResult ParseM3D(const uint8_t* bytes, size_t size, NM3DModel& out)
     // A 4-byte index must still address a vertex through 16 bits.
     for (int32_t i = 0; i < indexCount; ++i)
     {
-        const uint32_t index = indexSize == 2 ? LoadLE16(fileIndices + size_t(i) * 2) : LoadLE32(fileIndices + size_t(i) * 4);
+        const uint32_t index =
+            indexSize == 2 ? LoadLE16(fileIndices + size_t(i) * 2) : LoadLE32(fileIndices + size_t(i) * 4);
         if (index >= uint32_t(vertexCount) || index > 0xFFFF)
             return M3D_BAD_INDEX;
     }
@@ -300,7 +301,8 @@ bool FillM3DHeaderFromData(const NVertStr* descriptors, int streamCount, int ver
     uint64_t totalBytes = uint64_t(indexCount) * 2;
     for (int i = 0; i < streamCount; ++i)
     {
-        if (descriptors[i].stride < 0 || (descriptors[i].data == nullptr && descriptors[i].stride > 0 && vertexCount > 0))
+        const bool hasBytes = descriptors[i].stride > 0 && vertexCount > 0;
+        if (descriptors[i].stride < 0 || (hasBytes && descriptors[i].data == nullptr))
             return false;
         totalBytes += uint64_t(descriptors[i].stride) * uint64_t(vertexCount);
     }

@@ -9,6 +9,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/GLObject.h"
+#include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Resource.h"
 #include "engine/renderer/ShaderMgr.h"
@@ -84,6 +85,9 @@ NRenderer::~NRenderer() {
     deviceLostCallbacks.free();
     renderTargets.free();
     resources.free();
+    // Shutdown leaves the stages (a later Init keeps them); they die here.
+    for (uint32_t i = 0; i < stages.count; ++i)
+        delete stages[i];
     stages.free();
     passes.free();
     groups.free();

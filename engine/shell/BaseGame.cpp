@@ -15,7 +15,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/shell/PendingServices.h"
+#include "engine/shell/Subroutine.h"
 #include "engine/shell/QELTextInput.h"
 #include "engine/shell/Window.h"
 
@@ -344,7 +344,7 @@ void NBaseGame::Exit()
     grabAllowed = false;
     if (editMode)
         ToggleEditMode();
-    pending::NSubroutineMgr::GetInstance()->Clear();
+    NSubroutineMgr::GetInstance()->Clear();
 }
 
 void NBaseGame::ResetToTitle(bool save) { ResetGameState(save); }
@@ -365,7 +365,7 @@ bool NBaseGame::RevealWorld()
 void NBaseGame::ResetForNewGame()
 {
     DestroyListedEntities(false);
-    pending::NSubroutineMgr::GetInstance()->Clear();
+    NSubroutineMgr::GetInstance()->Clear();
     SetListedEntitiesVisible(false);
 }
 

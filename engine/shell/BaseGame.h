@@ -16,15 +16,25 @@
 //   RunLoop.cpp         the run loop, frame timing, event pump, drawing,
 //                       text-input delivery and the renderer reset
 //   WorldEntities.cpp   the listed and named entities: clean-up and visibility
+//   EngineConfig.cpp    the engine's configuration variables (registerConfigVars)
+//   ConsoleCommands.cpp the console's command map, dispatch, completion search
+//                       and the engine's command words
+//   Startup.cpp         preinit, init, postinit and the sub-system start
+//   Shutdown.cpp        the shutdown and the engine's teardown order
+//   FrameUpdate.cpp     the per-frame update, hot keys, overlays, cursor lock
+//   DebugServices.cpp   screenshots, dumps, edit mode, throttle, debug camera,
+//                       checked stack and build banners
 //   BaseGamePending.cpp bodies of the start-up, shutdown, window, render
 //                       set-up, configuration, console, controls and debug
 //                       operations until their services arrive
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/foundation/Core.h"
+#include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/IniFile.h"
@@ -35,6 +45,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/Console.h"
 #include "engine/shell/ConsoleCommands.h"
+#include "engine/shell/VideoOptions.h"
 
 class NCamera;
 class NDefFileNode;
@@ -46,6 +57,7 @@ class NMesh;
 class NQELTextInput;
 class NRenderable;
 class NResolutionSensitive;
+class NResSensTarget;
 class NSubroutine;
 class NVec4;
 class NWindowSub;
@@ -395,7 +407,24 @@ public:
     SDL_Window* GetSDLWindow() const;
     void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed, bool stretch,
                             int fxaa, int tate);
+    // The same with every other option as stored.
+    void SetAllVideoOptions(int width, int height);
+    // The stored size of the current mode and every stored option.
+    void ReapplyVideoOptions();
+    void ToggleFullscreen();
+    void LeaveFullscreen();
+    // Derives window size, back-buffer size, aspect and UI mapping from the
+    // stored options, then tells the resolution-sensitive objects.
+    void SetCurrentScreenRes();
+    void ResizeWindow();
+    void CenterWindow();
     void ApplyWindowMode(bool preReset);
+    // Full screen windowed, or windowed with the back buffer at the desktop size.
+    bool IsDesktopSized() const;
+    // In back-buffer pixels, or normalised (-1 to 1, y up).
+    NVec2 GetMousePosition(bool normalised);
+    // Captures the mouse when the cursor settings want it.
+    void ApplyInputGrab(bool unused);
     // Releases or captures the mouse as pause, edit mode and the input
     // category say; force applies it even when nothing changed.
     void UpdateCursorLock(bool force);
@@ -403,8 +432,48 @@ public:
     // the active input category changes.
     void RefreshCursorLock() { UpdateCursorLock(false); }
 
-    // ---- Debug services (filled in with them) ------------------------------
+    // ---- Engine assets (EnginePasses.cpp) ------------------------------------
+    // Fonts, console backdrop, camera, targets and quads; binds the setter
+    // passes; creates the depth backdrop. Called by init after PreLoadEngineAssets.
+    void LoadEngineAssets();
+    // Deletes what LoadEngineAssets and PreLoadEngineAssets made (Shutdown).
+    void ReleaseEngineAssets();
+
+    // ---- Start-up and shutdown (Startup.cpp, Shutdown.cpp) -----------------
+    // Input, renderer and audio, with the warning boxes; called by init.
+    void initSubSystems();
+    // Start and stop the input back end (the controls menus restart input).
+    void InitInput();
+    void DeinitInput();
+    // Splits the text into words and hands them to RunCommandLineArguments;
+    // pass 0 runs in preinit, pass 1 at the end of postinit.
+    void RunCommandLine(const char* commandLine, int pass);
+    // "%s (%s) %s (%s)": project, its version, engine, its version.
+    static constexpr size_t kVersionStringSize = 260;
+    void BuildVersionString(char* buffer, size_t bufferSize);
+    const NString& GetHostName() const { return hostName; }
+    // Waits until only the main thread is left, showing the deadlock box once
+    // after "DeadlockCheckTime" seconds (then shutdown goes on). Answers
+    // whether the box was shown.
+    bool WaitForWorkerThreads();
+
+    // ---- Debug services (DebugServices.cpp) ---------------------------------
+    // The final target, upright, into the next free "Screenshots/screen_NNNN.bmp".
     void TakeScreenshot();
+    // The string files of the table of contents into "Localization/English/".
+    void DumpStringTables();
+    // Every pack entry into "Content Dump/".
+    void DumpContent();
+    // Logs the request; nothing is opened on this platform, so no address
+    // ever reaches a shell.
+    void OpenURL(const NString& address);
+    void PushCheckedStack(NHashedString name);
+    void PopCheckedStack();
+    const NUtilVector<NHashedString>& GetCheckedStack() const { return checkedStack; }
+    // Writes the crash report, then ends the program abnormally.
+    [[noreturn]] void DerefNullInt();
+    // The PJW hash of the debug PC name (or the host name) as "0x%08x".
+    NString GetDebugNameHash();
     bool IsScreenshotRequested() const { return screenshotRequested; }
     int32_t GetPauseCount() const { return pauseCount; }
 
@@ -445,6 +514,9 @@ public:
     bool showInitialSetup = false;          // "ShowInitialSetup"
     NHashedString language;                 // "Language"
     bool quickStart = false;                // "QuickStart"
+    // A quick start asked for by the game's command-line handling; the
+    // splash treats it like "QuickStart".
+    bool quickStartRequested = false;
     bool startInConsole = false;            // "StartInConsole"
     bool showInitWarnings = false;          // "ShowInitWarnings"
     float fov = 0.0f;                       // "FOV", degrees
@@ -483,14 +555,38 @@ public:
     int windowHeight;
     bool maximised;
     bool grabAllowed;
+    // The mouse cursor is released to the user (menus, console or edit mode
+    // with keyboard-and-mouse input).
+    bool cursorFree = false;
+    // Set by gameplay when a press it consumed must not open the pause menu;
+    // cleared by every frame update.
+    bool suppressPause = false;
+    // Set while the rebinding menu waits for an input: the console control
+    // is ignored meanwhile.
+    bool bindingCapture = false;
     // Every resolution-sensitive object, each once; not owned.
     NUtilVector<NResolutionSensitive*> resolutionSensitiveObjects;
+    // Derived render resolution (VideoOptions.cpp), valid from init's first
+    // SetCurrentScreenRes: the size the game renders at, its aspect and the
+    // place of the 1024 x 768 UI space in it.
+    int32_t backBufferWidth = 0;
+    int32_t backBufferHeight = 0;
+    float aspect = 0.0f;
+    NUIMapping uiMapping;
+    // The distinct screen resolutions, sorted; filled at pre-initialisation.
+    NUtilVector<ScreenResolution> screenResolutions;
 
     // Engine assets, made by the render set-up; null until then.
     NCamera* mainCamera;
     NFont* hudFont;
     NFont* menuFont;
     NFont* consoleFont;
+    // Back-buffer-sized targets and the full-screen quads that carry one into
+    // the next (EnginePasses.cpp); each quad owns its current material.
+    NResSensTarget* preHUDTarget = nullptr;
+    NRenderable* preHUDQuad = nullptr;
+    NResSensTarget* finalTarget = nullptr;
+    NRenderable* finalQuad = nullptr;
 
     // The developer console, embedded (Console.h).
     NGameConsole console;

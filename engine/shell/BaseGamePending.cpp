@@ -1,8 +1,7 @@
 // Game-object operations whose substance belongs to services that are not in
 // the engine yet: the start-up and shutdown sequences, the window and video
-// options, the engine's render passes and assets, the configuration
-// variables, the console commands, the controls, the frame update with its
-// hot keys, and the debug services. Each body here does only what the game
+// options, the engine's render passes and assets, the controls, the frame
+// update with its hot keys, and the debug services. Each body here does only what the game
 // object itself owns (its clocks, rings and entity lists); each moves out to
 // its service's source file as that service is written, and this file
 // shrinks away.
@@ -14,7 +13,6 @@
 #include "engine/foundation/Steamworks.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
-#include "engine/shell/PendingServices.h"
 
 // ---- Frame update and console ---------------------------------------------
 
@@ -92,13 +90,6 @@ void NBaseGame::addStreamSources()
     NLogger::Log("addStreamSources");
 }
 
-void NBaseGame::setupWindowClass()
-{
-    NLogger::Log("setupWindowClass");
-}
-
-void NBaseGame::setupWindow() {}
-
 void NBaseGame::AddLocStringFiles() {}
 void NBaseGame::AddLocLanguages() {}
 
@@ -117,33 +108,12 @@ void NBaseGame::Shutdown()
     NLogger::GetInstance()->Close();
 }
 
-// ---- Render, sound and input set-up ----------------------------------------
+// ---- Cursor lock -------------------------------------------------------------
 
-void NBaseGame::SetPreHUDDefaultRenderTarget() {}
-void NBaseGame::CreateRenderPasses() {}
-void NBaseGame::SetFinalDefaultRenderTarget() {}
-void NBaseGame::CreateHUDRenderPasses() {}
-void NBaseGame::SetActualDefaultRenderTarget() {}
-void NBaseGame::CreateFinalRenderPass() {}
-void NBaseGame::CreateRenderGroups() {}
-void NBaseGame::AssignGroupsToPasses() {}
-void NBaseGame::CreateSoundGroups() {}
-void NBaseGame::PreLoadEngineAssets() {}
-
-// ---- Window and video ------------------------------------------------------
-
-void NBaseGame::ActivateWindow(bool active) {}
-void NBaseGame::UpdateFinalPassViewport() {}
-
-void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed,
-                                   bool stretch, int fxaa, int newTate)
-{
-}
-
-void NBaseGame::ApplyWindowMode(bool preReset) {}
 void NBaseGame::UpdateCursorLock(bool force) {}
+void NBaseGame::ApplyInputGrab(bool unused) {}
 
-// ---- Assets, materials and the splash: nothing to hand out yet ---------------
+// ---- Assets and materials: nothing to hand out yet ----------------------------
 
 NEntity* NBaseGame::GetNewDepthBackdropEntity() { return nullptr; }
 NMaterial* NBaseGame::GetNewDepthBackdropMaterial() { return nullptr; }
@@ -151,7 +121,6 @@ NRenderable* NBaseGame::GetNewDepthBackdropRenderable() { return nullptr; }
 NMaterial* NBaseGame::GetNewPreHUDPassMaterial() { return nullptr; }
 NMaterial* NBaseGame::GetNewFinalPassMaterial() { return nullptr; }
 NMaterial* NBaseGame::GetMeshUnderlayMaterial() { return nullptr; }
-NSubroutine* NBaseGame::GetSplashCinematic() { return nullptr; }
 
 // ---- Debug services ----------------------------------------------------------
 

@@ -3,7 +3,8 @@
 
 #include "engine/shell/ConfigFile.h"
 
-#include <cerrno>
+#include <strings.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -74,7 +75,6 @@ bool ConvertText(int32_t type, const char* text, NConfigFile::ConfigValue& outVa
     switch (type) {
         case ConfigType_Int: {
             char* end = nullptr;
-            errno = 0;
             long value = strtol(text, &end, 10);
             if (end == text)
                 return false;

@@ -7,7 +7,6 @@
 #include <SDL_video.h>
 #include <strings.h>
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +27,6 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/Console.h"
-#include "engine/shell/EngineConfig.h"
 
 namespace {
 
@@ -361,7 +359,7 @@ void NEngineConsoleCommands::Crash(NUtilVector<char*>& words)
 
 void NEngineConsoleCommands::ResetRenderer(NUtilVector<char*>& words) { Game()->ResetRendererIfNeeded(); }
 
-void NEngineConsoleCommands::ApplyVideoOptions(NUtilVector<char*>& words) { ApplyConfiguredVideoOptions(); }
+void NEngineConsoleCommands::ApplyVideoOptions(NUtilVector<char*>& words) { Game()->ReapplyVideoOptions(); }
 
 void NEngineConsoleCommands::Clear(NUtilVector<char*>& words) { Game()->console.Clear(); }
 
@@ -442,10 +440,7 @@ void NEngineConsoleCommands::SetRes(NUtilVector<char*>& words)
         PrintFormat("resolution \"%s\" not parsed. syntax is \"1280x720\"", words[1]);
         return;
     }
-    NBaseGame* game = Game();
-    game->SetAllVideoOptions(width, height, game->videoFlags.vsync, game->videoFlags.fullscreen,
-                             game->videoFlags.fullscreenWindowed, game->videoFlags.fullscreenWindowedStretch,
-                             game->videoFlags.fxaa, game->tate);
+    Game()->SetAllVideoOptions(width, height);
 }
 
 void NEngineConsoleCommands::Screenshot(NUtilVector<char*>& words) { Game()->RequestScreenshot(); }
@@ -602,7 +597,7 @@ void NEngineConsoleCommands::FullscreenMode(NUtilVector<char*>& words)
     NBaseGame* game = Game();
     game->videoFlags.fullscreenWindowed = !game->videoFlags.fullscreenWindowed;
     PrintFormat("Fullscreen windowed mode: %s", EnabledText(game->videoFlags.fullscreenWindowed));
-    ApplyConfiguredVideoOptions();
+    game->ReapplyVideoOptions();
 }
 
 void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
@@ -617,16 +612,11 @@ void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
     int clientHeight = 0;
     if (SDL_Window* window = game->GetSDLWindow())
         SDL_GL_GetDrawableSize(window, &clientWidth, &clientHeight);
-    // The back-buffer size and aspect come with the window's video options;
-    // until then the window size stands for them.
-    const int gameWidth = game->windowWidth;
-    const int gameHeight = game->windowHeight;
-    const float aspect = gameHeight > 0 ? float(gameWidth) / float(gameHeight) : 0.0f;
 
     PrintFormat("Cached desktop dimensions are %dx%d.", game->desktopWidth, game->desktopHeight);
     PrintFormat("Current monitor dimensions are %dx%d.", monitor.w, monitor.h);
     PrintFormat("Current window client dimensions are %dx%d.", clientWidth, clientHeight);
-    PrintFormat("Current game dimensions are %dx%d.", gameWidth, gameHeight);
+    PrintFormat("Current game dimensions are %dx%d.", game->backBufferWidth, game->backBufferHeight);
     PrintFormat("Fullscreen game dimensions are %dx%d.", game->widthFullscreen, game->heightFullscreen);
     PrintFormat("Windowed game dimensions are %dx%d.", game->widthWindowed, game->heightWindowed);
     PrintFormat("Fullscreen is %s.", EnabledText(game->videoFlags.fullscreen));
@@ -634,7 +624,7 @@ void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
     PrintFormat("Fullscreen windowed stretching is %s.", EnabledText(game->videoFlags.fullscreenWindowedStretch));
     PrintFormat("Anti-aliasing quality is %d.", game->videoFlags.fxaa);
     PrintFormat("VSync is %s.", EnabledText(game->videoFlags.vsync));
-    PrintFormat("Aspect ratio is %f.", aspect);
+    PrintFormat("Aspect ratio is %f.", game->aspect);
     PrintFormat("Tate is %d degrees clockwise.", game->tate * 90);
     PrintFormat("Window is %s.", game->maximised ? "maximized" : "not maximized");
 }

@@ -11,7 +11,7 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputNames.h"
-#include "engine/shell/PendingServices.h"
+#include "engine/shell/Subroutine.h"
 
 namespace {
 
@@ -478,7 +478,8 @@ void NControlConfig::EvaluateStickControls(float dt, float time)
 
 bool NControlConfig::IsGroupBlocked(const NControlGroup& group) const
 {
-    return group.blockedDuringSubroutines && pending::NSubroutineMgr::GetInstance()->IsInputBlocked();
+    return group.blockedDuringSubroutines && NSubroutineMgr::PeekInstance() != nullptr &&
+           NSubroutineMgr::PeekInstance()->IsInputBlocked();
 }
 
 // ============================================================================

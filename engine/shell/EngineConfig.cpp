@@ -81,7 +81,11 @@ void OnScreenshotFormatChanged()
         game->screenshotFormat = Dds;
 }
 
-void OnVideoOptionsChanged() { ApplyConfiguredVideoOptions(); }
+void OnVideoOptionsChanged()
+{
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->ReapplyVideoOptions();
+}
 
 void OnBrightnessChanged()
 {
@@ -96,7 +100,7 @@ void OnTateChanged()
         return;
     if (game->tate < 0 || game->tate > 3)
         game->tate = 0;
-    ApplyConfiguredVideoOptions();
+    game->ReapplyVideoOptions();
 }
 
 void OnPixelSizeChanged()
@@ -106,7 +110,7 @@ void OnPixelSizeChanged()
         return;
     if (game->pixelSize < 1.0f)
         game->pixelSize = 1.0f;
-    ApplyConfiguredVideoOptions();
+    game->ReapplyVideoOptions();
 }
 
 void OnAudioChanged()
@@ -151,24 +155,12 @@ void OnDoLoggingChanged() {}
 }  // namespace
 
 // ============================================================================
-// Shared helpers
+// Mouse scale
 // ============================================================================
 
 float MouseScaleFromScalar(float scalar)
 {
     return scalar >= 0.0f ? scalar + 1.0f : 1.0f / (1.0f - scalar);
-}
-
-void ApplyConfiguredVideoOptions()
-{
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const bool fullscreen = game->videoFlags.fullscreen;
-    game->SetAllVideoOptions(fullscreen ? game->widthFullscreen : game->widthWindowed,
-                             fullscreen ? game->heightFullscreen : game->heightWindowed, game->videoFlags.vsync,
-                             fullscreen, game->videoFlags.fullscreenWindowed,
-                             game->videoFlags.fullscreenWindowedStretch, game->videoFlags.fxaa, game->tate);
 }
 
 // ============================================================================

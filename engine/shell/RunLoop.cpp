@@ -30,8 +30,9 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
-#include "engine/shell/PendingServices.h"
+#include "engine/shell/InputRecorder.h"
 #include "engine/shell/QELTextInput.h"
+#include "engine/shell/Subroutine.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ void RunTickGroup(uint8_t group, float timeStep)
 
 bool RecorderActive()
 {
-    const pending::NInputRecorder* recorder = pending::NInputRecorder::GetInstance();
-    return recorder->IsRecording() || recorder->IsPlayingBack();
+    // No recorder yet: nothing records or plays.
+    const NInputRecorder* recorder = NInputRecorder::PeekInstance();
+    return recorder != nullptr && recorder->IsActive();
 }
 
 }  // namespace
@@ -303,7 +305,7 @@ void NBaseGame::BeginFrame()
     NStringMgr::GetInstance()->FreeTempStrings();
     NAudioMgr::GetInstance()->UpdateAllSounds();
     RunTickGroup(TICKGROUP_ENGINE, engineStep);
-    pending::NSubroutineMgr::GetInstance()->UpdateEngineTimed();
+    NSubroutineMgr::GetInstance()->UpdateEngineTimed(engineClock, engineStep);
     NMenuMgr::GetInstance()->Update(engineClock);
     NSteamworks::GetInstance()->Update();
 }
@@ -316,7 +318,7 @@ void NBaseGame::FixedTick()
 {
     NControlConfig::GetInstance()->Update(2, stepLength, fixedClock);
     RunTickGroup(TICKGROUP_GAME_FIXED, stepLength);
-    pending::NSubroutineMgr::GetInstance()->UpdateGameTimed();
+    NSubroutineMgr::GetInstance()->UpdateGameTimed(fixedClock, stepLength);
     DestroyMarkedListedEntities();
     if (GameWantsDebugCameraMovement())
         UpdateDebugCamera();

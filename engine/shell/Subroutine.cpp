@@ -120,7 +120,7 @@ bool NTimedSubroutine::Update(float time, float dt)
         skipPromptControl.controlName = gLastConfirmationControl;
         bool rebuilt = false;
         const NString& controlText = skipPromptControl.GetString(&rebuilt);
-        if (rebuilt) {
+        if (rebuilt || promptText.IsEmpty()) {
             const NString format = NLocMgr::GetInstance()->GetString(generalName, NHashedString(), confirmName);
             promptText = format.Replace("%s", controlText.c_str());
         }
@@ -196,9 +196,9 @@ void NSubroutineMgr::Start(NSubroutine* subroutine, NHashedString channelName, i
     if (subroutine == nullptr)
         return;
 
-    const NHashedString channelToUse = channelName.IsNull() ? subroutine->channel : channelName;
+    const NHashedString channelToUse = channelName == NHashedString() ? subroutine->channel : channelName;
     const int32_t priorityToUse = priorityValue < 0 ? subroutine->priority : priorityValue;
-    if (channelToUse.IsNull() || FindRecord(channelToUse) != nullptr) {
+    if (channelToUse == NHashedString() || FindRecord(channelToUse) != nullptr) {
         // The starter keeps no reference to what it handed over.
         delete subroutine;
         return;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             taken.push(model.streams[i]);
     }
     NM3DHeader record;
-    if (!FillM3DHeaderFromData(taken.items, int(taken.count), model.vertexCount, model.indices, model.indexCount, record))
+    if (!FillM3DHeaderFromData(taken.items, int(taken.count), model.vertexCount, model.indices, model.indexCount,
+                               record))
         __builtin_trap();
     NUtilVector<uint8_t> bytes;
     if (!EncodeM3D(record, bytes))

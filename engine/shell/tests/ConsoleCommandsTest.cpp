@@ -146,8 +146,10 @@ protected:
         NUtilVector<ConsoleCommandMatch> matches;
         game->FindCommandMatches(line, matches);
         std::set<std::string> words;
+        // A word shows in the case its name was first made in ("language"
+        // after the "Language" variable is "Language"); compare lower-cased.
         for (uint32_t i = 0; i < matches.count; ++i)
-            words.insert(matches[i].name.GetString());
+            words.insert(NString(matches[i].name.GetString()).ToLower().c_str());
         return words;
     }
 
@@ -247,6 +249,14 @@ TEST_F(ConsoleCommandsTest, WordsWithArguments)
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.line), c.printed) << c.line;
     EXPECT_FALSE(game->videoFlags.fullscreenWindowed);
+
+    // A parsed size becomes the current mode's size (full screen by default).
+    Run("setres 640 480");
+    EXPECT_EQ(game->widthFullscreen, 640);
+    EXPECT_EQ(game->heightFullscreen, 480);
+    EXPECT_EQ(game->backBufferWidth, 640);
+    Run("setres 800x");
+    EXPECT_EQ(game->widthFullscreen, 640) << "a failed parse changes nothing";
 
     char hash[16];
     snprintf(hash, sizeof(hash), "0x%08x", HashStringPJW("box"));
@@ -353,7 +363,7 @@ TEST_F(ConsoleCommandsTest, WordsThatPrintState)
     EXPECT_EQ(loc[2], "Number of strings: 0");
     EXPECT_EQ(loc[3], "Number of words: 0");
 
-    Run("clear");
+    game->ExecuteConsoleLine("clear");
     EXPECT_STREQ(game->console.GetOutputLine(19), "");
     EXPECT_STREQ(game->console.GetOutputLine(23), " ");
 }

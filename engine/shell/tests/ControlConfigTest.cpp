@@ -12,6 +12,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
@@ -273,6 +274,35 @@ TEST_F(ControlTest, ValuesRampEdgesAndRepeatsFollowTheInputs)
     config->Update(NControlConfig::kFixedPass, dt, 31.0f);
     config->Update(0, dt, 31.0f);
     EXPECT_EQ(accept->value, 0.0f);
+}
+
+TEST_F(ControlTest, ABlockingSubroutineIdlesTheBlockedGroupsWhileTheyKeepEvaluating)
+{
+    config->AddGroup(kGameplay, true, true, true, false);
+    config->AddGroup(kMenus, false, false, true, false);
+    config->AddControl(kGameplay, Name("Jump"), false);
+    config->AddControl(kMenus, Name("Accept"), false);
+    config->AddBinding(kGameplay, Name("Jump"), NDefinedInput::Button(1, 44));
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(1, 44));
+
+    NSubroutine* splash = new NSubroutine();
+    splash->blocksInput = true;
+    NSubroutineMgr::GetInstance()->Start(splash, Name("Test Channel"), 0);
+    ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsInputBlocked());
+    Evaluate(CompleteInputState(), 0.1f, 1.0f);
+    Evaluate(KeysDown({44}), 0.1f, 2.0f);
+    EXPECT_EQ(config->GetControl(kGameplay, Name("Jump"))->value, 1.0f) << "evaluation goes on";
+    EXPECT_EQ(GetControlValue(kGameplay, Name("Jump")), 0.0f);
+    EXPECT_FALSE(ControlPressed(kGameplay, Name("Jump"), 0.5f));
+    EXPECT_FALSE(ControlHeld(kGameplay, Name("Jump"), 0.5f));
+    EXPECT_FALSE(ControlWasUp(kGameplay, Name("Jump"), 0.5f));
+    EXPECT_FALSE(ControlRepeat(kGameplay, Name("Jump")));
+    EXPECT_TRUE(ControlPressed(kMenus, Name("Accept"), 0.5f)) << "other groups are unaffected";
+
+    NSubroutineMgr::GetInstance()->Clear();
+    EXPECT_TRUE(ControlPressed(kGameplay, Name("Jump"), 0.5f));
+    EXPECT_EQ(GetControlValue(kGameplay, Name("Jump")), 1.0f);
+    NSubroutineMgr::DestroyInstance();
 }
 
 TEST_F(ControlTest, AStickIsClampedToLengthOneAndAReversalRestartsItsRamp)

@@ -1,0 +1,76 @@
+# Packs a content folder and its generated files into one pack (cmake -P).
+#
+#   -DSOURCE_DIR=    readable sources, grouped in kind folders
+#   -DGENERATED_DIR= files made by the generators
+#   -DSTAGE_DIR=     scratch folder: the pack's files under their pack names
+#   -DPACK=          the pack to write
+#   -DPACKTOOL=      the pack tool
+#
+# Pack name of a source: its path below its kind folder (the first folder
+# level is dropped); a file directly in SOURCE_DIR keeps its name. Generated
+# files keep their names. Hidden files, ".pxa" sources and a generator's
+# unfinished ".tmp" files are not packed.
+
+foreach(variable SOURCE_DIR GENERATED_DIR STAGE_DIR PACK PACKTOOL)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "PackContent.cmake needs -D${variable}=")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${STAGE_DIR}")
+file(MAKE_DIRECTORY "${STAGE_DIR}")
+
+set(packed_names)
+set(packed_from)
+
+# Copies one file into the stage under its pack name, refusing a name that
+# is already taken (the pack's look-ups ignore letter case).
+function(stage_file source_path pack_name)
+  string(TOLOWER "${pack_name}" key)
+  list(FIND packed_names "${key}" taken)
+  if(NOT taken EQUAL -1)
+    list(GET packed_from ${taken} earlier)
+    message(FATAL_ERROR "Two content files would both be packed as \"${pack_name}\":\n"
+                        "  ${earlier}\n  ${source_path}")
+  endif()
+  set(packed_names ${packed_names} "${key}" PARENT_SCOPE)
+  set(packed_from ${packed_from} "${source_path}" PARENT_SCOPE)
+  get_filename_component(target_folder "${STAGE_DIR}/${pack_name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${target_folder}")
+  file(COPY_FILE "${source_path}" "${STAGE_DIR}/${pack_name}")
+endfunction()
+
+file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+list(SORT sources)
+foreach(relative IN LISTS sources)
+  if(relative MATCHES "(^|/)\\." OR relative MATCHES "\\.pxa$")
+    continue()
+  endif()
+  string(FIND "${relative}" "/" slash)
+  if(slash EQUAL -1)
+    set(pack_name "${relative}")
+  else()
+    math(EXPR after "${slash} + 1")
+    string(SUBSTRING "${relative}" ${after} -1 pack_name)
+  endif()
+  stage_file("${SOURCE_DIR}/${relative}" "${pack_name}")
+endforeach()
+
+file(GLOB generated LIST_DIRECTORIES false RELATIVE "${GENERATED_DIR}" "${GENERATED_DIR}/*")
+list(SORT generated)
+foreach(name IN LISTS generated)
+  if(name MATCHES "^\\." OR name MATCHES "\\.tmp$")
+    continue()
+  endif()
+  stage_file("${GENERATED_DIR}/${name}" "${name}")
+endforeach()
+
+get_filename_component(pack_folder "${PACK}" DIRECTORY)
+file(MAKE_DIRECTORY "${pack_folder}")
+execute_process(COMMAND "${PACKTOOL}" create "${PACK}" -C "${STAGE_DIR}" .
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "packtool could not write ${PACK}")
+endif()
+list(LENGTH packed_names count)
+message(STATUS "Engine content: ${count} files in ${PACK}")

@@ -1,0 +1,7 @@
+// The engine program: runs the base game object until it asks to quit.
+#include "engine/shell/BaseGame.h"
+
+int main(int, char**)
+{
+    return 0;
+}

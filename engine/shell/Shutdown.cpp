@@ -1,0 +1,150 @@
+// The end of the run: NBaseGame::Shutdown saves what the user changed
+// ("Config.ini", the bindings, the console history), stops audio, waits for
+// the worker threads and then tears the engine down in a fixed order.
+
+#include "engine/shell/Shutdown.h"
+
+#include <SDL.h>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/collision/GameOctree.h"
+#include "engine/entities/SerialResource.h"
+#include "engine/foundation/DefMgr.h"
+#include "engine/foundation/FileSystem.h"
+#include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/Http.h"
+#include "engine/foundation/LocMgr.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/MessageBox.h"
+#include "engine/foundation/Steamworks.h"
+#include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/foundation/Thread.h"
+#include "engine/foundation/TickMgr.h"
+#include "engine/foundation/Timer.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/GLObject.h"
+#include "engine/renderer/GlyphSet.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderMgr.h"
+#include "engine/renderer/Texture.h"
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/ConfigFile.h"
+#include "engine/shell/ControlConfig.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/InputRecorder.h"
+#include "engine/shell/LangMgr.h"
+#include "engine/shell/Subroutine.h"
+#include "engine/shell/Window.h"
+
+// ============================================================================
+// Shutdown
+// ============================================================================
+
+void NBaseGame::Shutdown()
+{
+    NShaderMgr::GetInstance()->FlushAllParams();
+    NSteamworks::GetInstance()->Shutdown();
+    DestroyListedEntities(false);
+    DestroyMappedEntities(false);
+    ReleaseEngineAssets();
+
+    delete[] frameTimes;
+    frameTimes = nullptr;
+    delete[] stepNums;
+    stepNums = nullptr;
+
+    // The initial set-up is offered on the first run only.
+    if (showInitialSetup)
+        showInitialSetup = false;
+
+    char folder[kMaxPathBufferSize];
+    GetUserFolderPath(folder, sizeof(folder), GetLocalAppDataPathName(), GetConfigFolderName(), true);
+    NConfigFile::Save((NString(folder) + GetPreferencesFileName()).c_str());
+    NControlConfig::GetInstance()->SaveBindings((NString(folder) + GetControlBindingsFileName()).c_str());
+    console.SaveHistory((NString(folder) + GetConsoleMemoryFileName()).c_str());
+
+    if (NAudioMgr* audio = NAudioMgr::PeekInstance())
+        audio->Shutdown();
+    NLogger::GetInstance()->Close();
+
+    WaitForWorkerThreads();
+    RunEngineShutdown();
+
+    delete window;
+    window = nullptr;
+}
+
+bool NBaseGame::WaitForWorkerThreads()
+{
+    NHiResTimer timer;
+    timer.Start();
+    bool shown = false;
+    for (;;) {
+        if (!NHTTPClient::HasActiveThreads() && !NThreadTagger::HasOtherThreads())
+            return shown;
+        // After the warning the shutdown goes on whatever the threads do.
+        if (shown)
+            return shown;
+        timer.Update();
+        if (deadlockCheckTime > 0.0f && timer.GetElapsedSeconds() > deadlockCheckTime) {
+            char* threads = NThreadTagger::DescribeThreads();
+            NString message("Possible deadlock waiting for threads to shut down.");
+            message += FormatTempString("\n\nHTTP manager: Waiting for %d threads.\n\n%s",
+                                        int(NHTTPClient::GetActiveThreadCount()), threads);
+            delete[] threads;
+            ShowMessageBox(message.c_str(), GetProjectName(), MESSAGEBOX_WARNING);
+            shown = true;
+        }
+        SDL_Delay(0);
+    }
+}
+
+// ============================================================================
+// Teardown
+// ============================================================================
+
+NShutdown::NShutdown()
+{
+    NSerialResource::DestroyInstance();
+    NDefMgr::DestroyInstance();
+    NMenuMgr::DestroyInstance();
+    NGameOctree::DestroyInstance();
+    NGlyphSetMgr::DestroyInstance();
+    // Objects destroyed from here on no longer unregister their handles, and
+    // nothing brings the table back.
+    NHandleTable::SetTeardown(true);
+    NHandleTable::DestroyInstance();
+    NGLObjMgr::DestroyInstance();
+    NRenderer::DestroyInstance();
+    NAudioMgr::DestroyInstance();
+    NStringMgr::DestroyInstance();
+    NInputRecorder::DestroyInstance();
+    NTickableManager::DestroyInstance();
+    NControlConfig::DestroyInstance();
+    NInputHandler::DestroyInstance();
+    NTexMgr::DestroyInstance();
+    NShaderMgr::DestroyInstance();
+    NStreamMgr::DestroyInstance();
+    NSubroutineMgr::DestroyInstance();
+    // A line logged after this would make a new logger, whose first line
+    // starts "Log.txt" afresh and loses the whole run's log: logging ends here.
+    if (NCore* core = NCore::PeekInstance())
+        core->SetDoLogging(false);
+    NLogger::DestroyInstance();
+    NLocMgr::DestroyInstance();
+    NLangMgr::DestroyInstance();
+    NSteamworks::DestroyInstance();
+    NThreadTagger::DestroyInstance();
+    SDL_Quit();
+    // Last: the destructors above still read and make hashed names, and a
+    // name made after the table went would build a new one that nothing frees.
+    NHashedString::DestroyHashedStringTable();
+}
+
+void RunEngineShutdown()
+{
+    NShutdown* shutdown = new NShutdown();
+    delete shutdown;
+}

@@ -1,0 +1,589 @@
+// The studio splash cinematics: the shared ending, the shiny 3D splash, the
+// flat splash, their materials, mesh and camera.
+
+#include "engine/shell/SplashCinematic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/M3D.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegreesToRadians = kPi / 180.0f;
+
+// When the camera, the stinger and the 3D logo start.
+constexpr float kSplashStart = 0.2f;
+// The camera's resting place in front of the logo, and the distance that puts
+// the logo's height exactly into a view of its field of view.
+const NVec3 kLogoCameraPosition(-0.425f, -0.0875f, 2.3576908f);
+constexpr float kLogoFramingDistance = 2.3576908f;
+
+const char* const kStingerFile = "zlt.wav";
+const char* const kStingerName = "ZLT Stinger";
+
+float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
+
+NVec3 Subtract(const NVec3& a, const NVec3& b) { return NVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+NVec3 Cross(const NVec3& a, const NVec3& b)
+{
+    return NVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+float Length(const NVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// False (out untouched) for a vector too short to have a direction.
+bool Normalise(const NVec3& v, NVec3& out)
+{
+    const float length = Length(v);
+    if (!(length > 1e-6f))
+        return false;
+    out = NVec3(v.x / length, v.y / length, v.z / length);
+    return true;
+}
+
+NVec4 FadeColour(float fraction)
+{
+    const float v = SplashSmootherStep(fraction);
+    return NVec4(v, v, v, 1.0f);
+}
+
+bool RendererReady()
+{
+    const NRenderer* renderer = NRenderer::PeekInstance();
+    return renderer != nullptr && renderer->IsInitialised();
+}
+
+// The flat logo: a quad of -1..1 with the picture upright on it.
+NSplashMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedString groupName)
+{
+    static const float positions[12] = {-1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+    static const float texCoords[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    static const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+    NVertStr streams[2];
+    streams[0].data = positions;
+    streams[0].stride = 12;
+    streams[0].usage = STREAM_USAGE_POSITION;
+    streams[1].data = texCoords;
+    streams[1].stride = 8;
+    streams[1].usage = STREAM_USAGE_TEXCOORD0;
+
+    NSplashMesh* quad = new NSplashMesh();
+    if (!quad->Create(streams, 2, 4, indices, 6))
+        NLogger::Log("Splash: the logo quad could not be made");
+    NZLTMaterial* material = new NZLTMaterial();
+    material->SetParentInformant(parentInformant);
+    quad->material = material;
+    NRenderer::GetInstance()->AddToRenderGroup(quad, groupName);
+    return quad;
+}
+
+void DestroySplashMesh(NSplashMesh*& mesh)
+{
+    if (mesh == nullptr)
+        return;
+    NRenderer::GetInstance()->RemoveFromAllRenderGroups(mesh);
+    delete mesh->material;
+    mesh->material = nullptr;
+    mesh->Release();
+    delete mesh;
+    mesh = nullptr;
+}
+
+}  // namespace
+
+// ============================================================================
+// Shared formulas
+// ============================================================================
+
+float SplashSmootherStep(float f) { return ((6.0f * f - 15.0f) * f + 10.0f) * f * f * f; }
+
+NMatrix GetSplashLogoScale(float textureAspect, float backBufferAspect)
+{
+    constexpr float kGolden = 0.618f;
+    constexpr float kFourThirds = 4.0f / 3.0f;
+    const float r = textureAspect > 0.0f && std::isfinite(textureAspect) ? textureAspect : 1.0f;
+    const float a = backBufferAspect > 0.0f && std::isfinite(backBufferAspect) ? backBufferAspect : kFourThirds;
+    if (a >= kFourThirds)
+        return MatrixScale(NVec3(r / a * kGolden, kGolden, kGolden));
+    // Narrower than 4:3: the 4:3 frame shrinks to the width.
+    const float k = a / kFourThirds;
+    return MatrixScale(NVec3(r / a * k * kGolden, k * kGolden, kGolden));
+}
+
+float GetSplashBackBufferAspect()
+{
+    const NBaseGame* game = NBaseGame::PeekInstance();
+    if (game != nullptr) {
+        if (game->aspect > 0.0f)
+            return game->aspect;
+        if (game->backBufferWidth > 0 && game->backBufferHeight > 0)
+            return float(game->backBufferWidth) / float(game->backBufferHeight);
+    }
+    return 4.0f / 3.0f;
+}
+
+// ============================================================================
+// NSplashMesh
+// ============================================================================
+
+NSplashMesh::~NSplashMesh() { Release(); }
+
+bool NSplashMesh::Create(const NVertStr* descriptors, int streamCount, int vertexCount, const uint16_t* indices,
+                         int indexCount)
+{
+    Release();
+    if (!streams.Create(descriptors, streamCount, vertexCount))
+        return false;
+    if (!CreateIndexBuffer16(indexBuffer, indices, indexCount, false)) {
+        streams.Release();
+        return false;
+    }
+    return true;
+}
+
+bool NSplashMesh::LoadM3D(const char* fileName)
+{
+    NM3DModel model;
+    const NM3DResult result = ReadM3DFile(fileName, model);
+    if (result != M3D_OK) {
+        NLogger::Log(FormatTempString("Splash: %s not loaded: %s", fileName, GetM3DResultText(result)));
+        return false;
+    }
+    // Streams the reader did not take carry no data; the mesh needs none of them.
+    NUtilVector<NVertStr> used;
+    for (uint32_t i = 0; i < model.streams.count; ++i) {
+        if (model.streams[i].data != nullptr && model.streams[i].stride > 0)
+            used.push(model.streams[i]);
+    }
+    return Create(used.items, int(used.count), model.vertexCount, model.indices, model.indexCount);
+}
+
+void NSplashMesh::Release()
+{
+    if (NRenderer* renderer = NRenderer::PeekInstance()) {
+        // The renderer must not keep drawing from buffers that are gone.
+        if (renderer->boundIndexBuffer == &indexBuffer)
+            renderer->SetIndexBuffer(nullptr);
+        if (renderer->boundVertexStreams == &streams)
+            renderer->OnVertexStreamsReleased(&streams);
+    }
+    if (indexBuffer.buffer != nullptr)
+        ReleaseIndexBuffer16(indexBuffer);
+    if (streams.streamCount > 0)
+        streams.Release();
+}
+
+void NSplashMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance)
+{
+    if (IsEmpty())
+        return;
+    renderer->SetVertexStreams(&streams);
+    renderer->SetIndexBuffer(&indexBuffer);
+    renderer->DrawIndexedTriangles(-1);
+}
+
+// ============================================================================
+// NSplashCamera
+// ============================================================================
+
+NSplashCamera::NSplashCamera(float fovDegrees, float aspectRatio, float nearZ, float farZ)
+    : fov(fovDegrees * kDegreesToRadians),
+      aspect(aspectRatio),
+      nearPlane(nearZ),
+      farPlane(farZ),
+      fixedAspectRatio(0.0f),
+      usesGlobalUp(true),
+      matricesDirty(true),
+      up(0.0f, 0.0f, 1.0f),
+      position(0.0f, 0.0f, 0.0f),
+      lookDirection(0.0f, 0.0f, -1.0f)
+{
+}
+
+void NSplashCamera::OnResolutionChanged(int gameWidth, int gameHeight)
+{
+    if (gameWidth > 0 && gameHeight > 0)
+        aspect = float(gameWidth) / float(gameHeight);
+    matricesDirty = true;
+}
+
+void NSplashCamera::SetFOV(float degrees)
+{
+    fov = degrees * kDegreesToRadians;
+    matricesDirty = true;
+}
+
+void NSplashCamera::SetFixedAspectRatio(float ratio)
+{
+    fixedAspectRatio = ratio;
+    matricesDirty = true;
+}
+
+void NSplashCamera::SetUp(const NVec3& upVector)
+{
+    up = upVector;
+    matricesDirty = true;
+}
+
+void NSplashCamera::SetPosition(const NVec3& newPosition)
+{
+    position = newPosition;
+    matricesDirty = true;
+}
+
+void NSplashCamera::SetLookDirection(const NVec3& direction)
+{
+    Normalise(direction, lookDirection);
+    matricesDirty = true;
+}
+
+void NSplashCamera::LookAt(const NVec3& target)
+{
+    // At the target itself the camera keeps looking where it looked.
+    Normalise(Subtract(target, position), lookDirection);
+    matricesDirty = true;
+}
+
+NMatrix NSplashCamera::GetViewProjectionMatrix() const
+{
+    const NVec3 upVector = usesGlobalUp ? NVec3(0.0f, 0.0f, 1.0f) : up;
+    NVec3 right(1.0f, 0.0f, 0.0f);
+    if (!Normalise(Cross(lookDirection, upVector), right)) {
+        // Looking along the up vector: any right angle to the view will do.
+        if (!Normalise(Cross(lookDirection, NVec3(0.0f, 1.0f, 0.0f)), right))
+            Normalise(Cross(lookDirection, NVec3(1.0f, 0.0f, 0.0f)), right);
+    }
+    const NVec3 trueUp = Cross(right, lookDirection);
+    const NVec3 left(-right.x, -right.y, -right.z);
+    const NMatrix view = MatrixLookAt(position, lookDirection, left, trueUp);
+    const float minAspect = fixedAspectRatio > 0.0f ? fixedAspectRatio : -1.0f;
+    const NMatrix projection = MatrixPerspective(fov, aspect, nearPlane, farPlane, minAspect);
+    return MatrixMultiply(view, projection);
+}
+
+// ============================================================================
+// Materials
+// ============================================================================
+
+NZLTMaterial::NZLTMaterial()
+{
+    static const NHashedString shaderKey("__Default_ZLT Shader");
+    static const NHashedString techniqueName("ZLTTech");
+    static const NHashedString textureKey("__Default_ZLT Texture");
+    NRenderer* renderer = NRenderer::GetInstance();
+    shader = renderer->LoadShader("__YOTL_ZLT.fxo", shaderKey);
+    SetTechnique(shader, techniqueName);
+    texture = renderer->LoadTexture("zlt.dds", textureKey);
+}
+
+NZLTMaterial::~NZLTMaterial()
+{
+    static const NHashedString shaderKey("__Default_ZLT Shader");
+    static const NHashedString textureKey("__Default_ZLT Texture");
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->ReleaseShader(shaderKey);
+    renderer->ReleaseTexture(textureKey);
+}
+
+bool NZLTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                     NShaderParamInformant* requester)
+{
+    static const NHashedString wvpName("wvpMat");
+    static const NHashedString textureName("ZLTTexture");
+    static const NHashedString textureKey("__Default_ZLT Texture");
+    if (mapping->name == wvpName) {
+        float textureAspect = 1.0f;
+        if (texture != nullptr && texture->width > 0 && texture->height > 0)
+            textureAspect = float(texture->width) / float(texture->height);
+        mapping->SetMatrix(GetSplashLogoScale(textureAspect, GetSplashBackBufferAspect()));
+        return true;
+    }
+    if (mapping->name == textureName) {
+        mapping->SetTexture(textureKey);
+        return true;
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+ZLT_Mesh_Material::ZLT_Mesh_Material()
+{
+    static const NHashedString shaderKey("__Default_ZLT_Mesh Shader");
+    static const NHashedString techniqueName("ZLTMeshTech");
+    static const NHashedString textureKey("__Default_ZLT_Mesh Texture");
+    NRenderer* renderer = NRenderer::GetInstance();
+    shader = renderer->LoadShader("__YOTL_ZLT_Mesh.fxo", shaderKey);
+    SetTechnique(shader, techniqueName);
+    texture = renderer->LoadTexture("zlt_grid.dds", textureKey);
+}
+
+ZLT_Mesh_Material::~ZLT_Mesh_Material()
+{
+    static const NHashedString shaderKey("__Default_ZLT_Mesh Shader");
+    static const NHashedString textureKey("__Default_ZLT_Mesh Texture");
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->ReleaseShader(shaderKey);
+    renderer->ReleaseTexture(textureKey);
+}
+
+bool ZLT_Mesh_Material::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                          NShaderParamInformant* requester)
+{
+    static const NHashedString textureName("ZLTMeshTexture");
+    static const NHashedString textureKey("__Default_ZLT_Mesh Texture");
+    if (mapping->name == textureName) {
+        mapping->SetTexture(textureKey);
+        return true;
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// NDefaultSplashCinematic
+// ============================================================================
+
+NDefaultSplashCinematic::NDefaultSplashCinematic()
+{
+    static const NHashedString channelName("Intro Splash Cinematic");
+    channel = channelName;
+    priority = 0;
+    duration = 0.0f;
+    usesGameTime = true;
+    blocksInput = false;
+    minimumSkipTime = 0.0f;
+    confirmWindow = 0.0f;
+}
+
+bool NDefaultSplashCinematic::IsQuickStart()
+{
+    const NBaseGame* game = NBaseGame::PeekInstance();
+    return game != nullptr && (game->quickStart || game->quickStartRequested);
+}
+
+void NDefaultSplashCinematic::Init() { NTimedSubroutine::Init(); }
+
+bool NDefaultSplashCinematic::Update(float time, float dt) { return NTimedSubroutine::Update(time, dt); }
+
+void NDefaultSplashCinematic::Deinit()
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    if (IsQuickStart()) {
+        game->RevealWorld();
+        return;
+    }
+    NGameMenu* titleScreen = game->GetTitleScreenMenu(false);
+    if (titleScreen == nullptr)
+        return;
+    // The splash has already faded out: the title screen appears at once.
+    titleScreen->transitionSkipCount += 1;
+    NMenuMgr::GetInstance()->OpenMenu(titleScreen, MenuNavigation_Forward);
+}
+
+NSubroutine* NBaseGame::GetSplashCinematic() { return new NZLTIntroSplashShiny(); }
+
+// ============================================================================
+// NZLTIntroSplashShiny
+// ============================================================================
+
+NZLTIntroSplashShiny::NZLTIntroSplashShiny()
+    : logoQuad(nullptr), logoMesh(nullptr), camera(nullptr), stingerPlayed(false)
+{
+    duration = IsQuickStart() ? 0.0f : 4.5f;
+    blocksInput = true;
+}
+
+NZLTIntroSplashShiny::~NZLTIntroSplashShiny()
+{
+    // Normally gone with Deinit; a splash deleted without running still tidies up.
+    DestroySplashMesh(logoQuad);
+    DestroySplashMesh(logoMesh);
+    delete camera;
+}
+
+void NZLTIntroSplashShiny::Init()
+{
+    NTimedSubroutine::Init();
+    NBaseGame* game = NBaseGame::GetInstance();
+
+    if (RendererReady()) {
+        logoQuad = CreateLogoQuad(this, game->GetDefaultTitleScreenGroupName());
+
+        logoMesh = new NSplashMesh();
+        logoMesh->LoadM3D("zlt.m3d");
+        ZLT_Mesh_Material* meshMaterial = new ZLT_Mesh_Material();
+        meshMaterial->SetParentInformant(this);
+        logoMesh->material = meshMaterial;
+        NRenderer::GetInstance()->AddToRenderGroup(logoMesh, game->GetDefaultGroupName());
+    }
+
+    delete camera;
+    camera = new NSplashCamera(90.0f, GetSplashBackBufferAspect(), 0.1f, 100.0f);
+    camera->SetFixedAspectRatio(4.0f / 3.0f);
+    camera->usesGlobalUp = false;
+    camera->matricesDirty = true;
+    camera->SetUp(NVec3(1.0f, 0.0f, 0.0f));
+    camera->SetPosition(kLogoCameraPosition);
+    camera->SetLookDirection(NVec3(0.0f, 0.0f, -1.0f));
+
+    NAudioMgr::GetInstance()->LoadSound(kStingerFile, NHashedString(kStingerName), game->GetAudioGroupSFX(), false);
+}
+
+bool NZLTIntroSplashShiny::Update(float time, float dt)
+{
+    const bool running = NDefaultSplashCinematic::Update(time, dt);
+    const float t = elapsed;
+    const float d = duration;
+
+    if (t > kSplashStart && !stingerPlayed) {
+        stingerPlayed = true;
+        NAudioMgr::GetInstance()->PlaySound(NHashedString(kStingerName), false);
+    }
+
+    if (camera != nullptr) {
+        const float arrival = kSplashStart + 0.4f * (d - 0.25f);
+        float progress = 1.0f;
+        if (t <= arrival)
+            progress = arrival > kSplashStart ? Clamp01((t - kSplashStart) / (arrival - kSplashStart)) : 0.0f;
+        const float g = SplashSmootherStep(progress);
+        const float fovDegrees = 120.0f - 115.0f * g;
+        const NVec3 target(-0.425f * g, -0.0875f * g, 0.0f);
+        const float distance =
+            kLogoFramingDistance / std::tan(fovDegrees * kDegreesToRadians * 0.5f) * (0.31f + 0.69f * g);
+        const NVec3 offset = NVec3(0.0f, 0.0f, distance) * MatrixRotationX(kPi - kPi * g);
+        camera->SetFOV(fovDegrees);
+        camera->SetPosition(NVec3(target.x + offset.x, target.y + offset.y, target.z + offset.z));
+        camera->LookAt(target);
+    }
+    return running;
+}
+
+void NZLTIntroSplashShiny::Deinit()
+{
+    NDefaultSplashCinematic::Deinit();
+    NAudioMgr::GetInstance()->UnloadSound(NHashedString(kStingerName));
+    DestroySplashMesh(logoQuad);
+    DestroySplashMesh(logoMesh);
+    delete camera;
+    camera = nullptr;
+}
+
+float NZLTIntroSplashShiny::GetMeshFadeFraction(float t, float d)
+{
+    const float a = 0.3f * (d - 0.25f);
+    if (!(a > 0.0f))
+        return 0.0f;
+    const float peak = kSplashStart + a;
+    if (t <= peak)
+        return Clamp01((t - kSplashStart) / a);
+    return Clamp01((peak + a - t) / a);
+}
+
+float NZLTIntroSplashShiny::GetLogoFadeFraction(float t, float d)
+{
+    const float a = 0.3f * (d - 0.25f);
+    if (!(a > 0.0f))
+        return 0.0f;
+    const float fadeInStart = kSplashStart + 0.225f * (d - 0.25f);
+    const float end = d - 0.05f;
+    if (t <= kSplashStart + 2.0f * a)
+        return Clamp01((t - fadeInStart) / a);
+    if (t >= end - a)
+        return Clamp01((end - t) / a);
+    return 1.0f;
+}
+
+NVec4 NZLTIntroSplashShiny::GetMeshModColor() const { return FadeColour(GetMeshFadeFraction(elapsed, duration)); }
+NVec4 NZLTIntroSplashShiny::GetModColor() const { return FadeColour(GetLogoFadeFraction(elapsed, duration)); }
+
+bool NZLTIntroSplashShiny::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                             NShaderParamInformant* requester)
+{
+    static const NHashedString wvpName("wvpMat");
+    static const NHashedString worldName("worldMat");
+    static const NHashedString cameraPositionName("camPos");
+    static const NHashedString meshColourName("MeshModColor");
+    static const NHashedString logoColourName("ModColor");
+    if (mapping->name == wvpName && camera != nullptr) {
+        mapping->SetMatrix(camera->GetViewProjectionMatrix());
+        return true;
+    }
+    if (mapping->name == worldName) {
+        mapping->SetMatrix(MatrixIdentity());
+        return true;
+    }
+    if (mapping->name == cameraPositionName && camera != nullptr) {
+        mapping->SetVector(NVec4(camera->position));
+        return true;
+    }
+    if (mapping->name == meshColourName) {
+        mapping->SetVector(GetMeshModColor());
+        return true;
+    }
+    if (mapping->name == logoColourName) {
+        mapping->SetVector(GetModColor());
+        return true;
+    }
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// NZLTIntroSplash
+// ============================================================================
+
+NZLTIntroSplash::NZLTIntroSplash() : logoQuad(nullptr)
+{
+    duration = IsQuickStart() ? 0.0f : 2.5f;
+    blocksInput = true;
+}
+
+NZLTIntroSplash::~NZLTIntroSplash() { DestroySplashMesh(logoQuad); }
+
+void NZLTIntroSplash::Init()
+{
+    NTimedSubroutine::Init();
+    if (RendererReady())
+        logoQuad = CreateLogoQuad(this, NBaseGame::GetInstance()->GetDefaultTitleScreenGroupName());
+}
+
+bool NZLTIntroSplash::Update(float time, float dt) { return NDefaultSplashCinematic::Update(time, dt); }
+
+void NZLTIntroSplash::Deinit()
+{
+    NDefaultSplashCinematic::Deinit();
+    DestroySplashMesh(logoQuad);
+}
+
+float NZLTIntroSplash::GetLogoFadeFraction(float t, float d)
+{
+    // Unclamped: a draw between the end and the subroutine's removal reads a
+    // fraction just below 0, which the colour output clamps anyway.
+    const float fadeLength = 0.3f * d;
+    if (t <= kSplashStart || !(fadeLength > 0.0f))
+        return 0.0f;
+    if (t <= kSplashStart + fadeLength)
+        return (t - kSplashStart) / fadeLength;
+    if (t >= 0.7f * d)
+        return (d - t) / fadeLength;
+    return 1.0f;
+}
+
+NVec4 NZLTIntroSplash::GetModColor() const { return FadeColour(GetLogoFadeFraction(elapsed, duration)); }
+
+bool NZLTIntroSplash::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                        NShaderParamInformant* requester)
+{
+    static const NHashedString logoColourName("ModColor");
+    if (mapping->name == logoColourName) {
+        mapping->SetVector(GetModColor());
+        return true;
+    }
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}

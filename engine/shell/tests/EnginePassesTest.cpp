@@ -1,0 +1,362 @@
+// The engine's default render graph and assets: the nine passes and fifteen
+// groups in order, a renamed pass, the final pass's clear colour and
+// letterbox, the two sound groups with the audio settings, the log lines of
+// the set-up steps; then on a real window and GL context the two render
+// targets, the setter passes that route each pass into its target (pixels
+// read back), their sizes following the back buffer, the depth backdrop and
+// the release.
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Color.h"
+#include "engine/foundation/LocMgr.h"
+#include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/RenderTarget.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
+#include "engine/shell/ConfigFile.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/tests/WindowTestSupport.h"
+
+namespace {
+
+std::vector<std::string> Names(const NUtilVector<NRenderPass*>& passes)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < passes.count; ++i)
+        names.push_back(passes[i]->id.GetString());
+    return names;
+}
+
+std::vector<std::string> Names(const NUtilVector<NRenderGroup*>& groups)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < groups.count; ++i)
+        names.push_back(groups[i]->id.GetString());
+    return names;
+}
+
+// The set-up as init runs it, up to the sound groups.
+void CreateRenderGraph(NBaseGame& game)
+{
+    game.SetPreHUDDefaultRenderTarget();
+    game.CreateRenderPasses();
+    game.SetFinalDefaultRenderTarget();
+    game.CreateHUDRenderPasses();
+    game.SetActualDefaultRenderTarget();
+    game.CreateFinalRenderPass();
+    game.CreateRenderGroups();
+    game.AssignGroupsToPasses();
+}
+
+NRenderPass* Pass(const NHashedString& name) { return NRenderer::GetInstance()->FindRenderPass(name); }
+
+// ---- Without GL -------------------------------------------------------------
+
+class EnginePassesTest : public GameObjectTest {
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        NConfigFile::Clear();
+        NLogger::DestroyInstance();
+    }
+
+    void TearDown() override
+    {
+        NRenderer::DestroyInstance();
+        NConfigFile::Clear();
+        NLocMgr::DestroyInstance();
+        NInputHandler::DestroyInstance();
+        GameObjectTest::TearDown();
+        NLogger::DestroyInstance();
+    }
+
+    TempUserFolder folder;
+};
+
+TEST_F(EnginePassesTest, PassesAndGroupsStandInTheirDrawingOrder)
+{
+    NBaseGame* game = MakeGame();
+    CreateRenderGraph(*game);
+    NRenderer* renderer = NRenderer::GetInstance();
+
+    const std::vector<std::string> passes = {
+        "__YOTL_PreHUD_RT_Setter", "__YOTL_Default_Pass", "__YOTL_Final_RT_Setter",
+        "__YOTL_PreHUD_Pass",      "__YOTL_HUD_Pass",     "__YOTL_Menu_Pass",
+        "__YOTL_Console_Pass",     "__YOTL_Actual_RT_Setter", "__YOTL_Final_Pass",
+    };
+    EXPECT_EQ(Names(renderer->passes), passes);
+
+    const std::vector<std::string> groups = {
+        "__YOTL_Default_Group",         "__YOTL_Default_Backdrop_Group", "__YOTL_Default_Alpha_Group",
+        "__YOTL_PreHUD_Group",          "__YOTL_HUD_Group",              "__YOTL_HUD_Glyph_Group",
+        "__YOTL_Menu_Backdrop_Group",   "__YOTL_Menu_Underlay_Group",    "__YOTL_Default_Title_Screen_Group",
+        "__YOTL_Menu_Group",            "__YOTL_Menu_Glyph_Group",       "__YOTL_Console_Backdrop_Group",
+        "__YOTL_Console_Group",         "__YOTL_Console_Glyph_Group",    "__YOTL_Final_Group",
+    };
+    EXPECT_EQ(Names(renderer->groups), groups);
+
+    struct PassGroups {
+        const char* pass;
+        std::vector<std::string> groups;
+    };
+    const PassGroups perPass[] = {
+        {"__YOTL_PreHUD_RT_Setter", {}},
+        {"__YOTL_Default_Pass",
+         {"__YOTL_Default_Group", "__YOTL_Default_Backdrop_Group", "__YOTL_Default_Alpha_Group"}},
+        {"__YOTL_Final_RT_Setter", {}},
+        {"__YOTL_PreHUD_Pass", {"__YOTL_PreHUD_Group"}},
+        {"__YOTL_HUD_Pass", {"__YOTL_HUD_Group", "__YOTL_HUD_Glyph_Group"}},
+        {"__YOTL_Menu_Pass",
+         {"__YOTL_Menu_Backdrop_Group", "__YOTL_Menu_Underlay_Group", "__YOTL_Default_Title_Screen_Group",
+          "__YOTL_Menu_Group", "__YOTL_Menu_Glyph_Group"}},
+        {"__YOTL_Console_Pass",
+         {"__YOTL_Console_Backdrop_Group", "__YOTL_Console_Group", "__YOTL_Console_Glyph_Group"}},
+        {"__YOTL_Actual_RT_Setter", {}},
+        {"__YOTL_Final_Pass", {"__YOTL_Final_Group"}},
+    };
+    for (const PassGroups& entry : perPass) {
+        const NRenderPass* pass = Pass(NHashedString(entry.pass));
+        ASSERT_NE(pass, nullptr) << entry.pass;
+        EXPECT_EQ(Names(pass->groups), entry.groups) << entry.pass;
+    }
+
+    // Set-up run again finds what exists: nothing is doubled.
+    CreateRenderGraph(*game);
+    EXPECT_EQ(renderer->passes.count, 9u);
+    EXPECT_EQ(renderer->groups.count, 15u);
+    EXPECT_EQ(Pass(game->GetMenuPassName())->groups.count, 5u);
+}
+
+// A game that draws its HUD under its own pass name.
+class RenamingGame : public NBaseGame {
+public:
+    NHashedString GetHUDPassName() override { return NHashedString("Game HUD Pass"); }
+};
+
+TEST_F(EnginePassesTest, GettersNameEveryPassAndGroup)
+{
+    RenamingGame* game = new RenamingGame();
+    NCore::SetInstance(game);
+    CreateRenderGraph(*game);
+    EXPECT_EQ(Pass(NHashedString("__YOTL_HUD_Pass")), nullptr);
+    const NRenderPass* hud = Pass(NHashedString("Game HUD Pass"));
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(Names(NRenderer::GetInstance()->passes)[4], "Game HUD Pass");
+    EXPECT_EQ(Names(hud->groups), (std::vector<std::string>{"__YOTL_HUD_Group", "__YOTL_HUD_Glyph_Group"}));
+}
+
+TEST_F(EnginePassesTest, FinalPassClearsToTheBackgroundColourAndIsLetterboxed)
+{
+    struct Case {
+        NVec4 background;
+        NColor32 expected;
+    };
+    const Case cases[] = {
+        {NVec4(1.0f, 0.5f, 0.0f, 1.0f), NColor32(255, 127, 0, 255)},
+        {NVec4(2.0f, -1.0f, 0.25f, 0.5f), NColor32(255, 0, 63, 127)},
+        {NVec4(0.0f, 0.0f, 0.0f, 1.0f), NColor32(0, 0, 0, 255)},
+    };
+    NBaseGame* game = MakeGame();
+    game->widthWindowed = 1920;
+    game->heightWindowed = 1080;
+    game->fixedAspectRatio = 4.0f / 3.0f;
+    game->SetCurrentScreenRes();
+    for (const Case& c : cases) {
+        NRenderer::DestroyInstance();
+        game->backgroundColor = c.background;
+        game->CreateFinalRenderPass();
+        const NRenderPass* pass = Pass(game->GetFinalPassName());
+        ASSERT_NE(pass, nullptr);
+        EXPECT_TRUE(pass->clearColor);
+        EXPECT_EQ(pass->clearColorValue, c.expected)
+            << int(pass->clearColorValue.r) << " " << int(pass->clearColorValue.g) << " "
+            << int(pass->clearColorValue.b) << " " << int(pass->clearColorValue.a);
+        EXPECT_NEAR(pass->viewportX, 0.125f, 1e-5f);
+        EXPECT_NEAR(pass->viewportWidth, 0.75f, 1e-5f);
+        EXPECT_FALSE(pass->targetSetter);
+    }
+}
+
+TEST_F(EnginePassesTest, SoundGroupsTakeTheAudioSettings)
+{
+    NBaseGame* game = MakeGame();
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+
+    // Before the configuration exists both groups keep their volume of 1.
+    game->CreateSoundGroups();
+    ASSERT_NE(audio->GetSoundGroup(game->GetAudioGroupSFX()), nullptr);
+    ASSERT_NE(audio->GetSoundGroup(game->GetAudioGroupBGM()), nullptr);
+    EXPECT_FLOAT_EQ(audio->GetSoundGroup(game->GetAudioGroupSFX())->GetVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(audio->GetSoundGroup(game->GetAudioGroupBGM())->GetVolume(), 1.0f);
+    NAudioMgr::DestroyInstance();
+    audio = NAudioMgr::GetInstance();
+
+    game->desktopWidth = 1920;
+    game->desktopHeight = 1080;
+    game->registerConfigVars();
+    ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Audio"), NHashedString("SoundVolume"), "0.25"));
+    ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Audio"), NHashedString("MusicVolume"), "0.4"));
+    ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Audio"), NHashedString("MasterVolume"), "0.6"));
+    game->CreateSoundGroups();
+    EXPECT_FLOAT_EQ(audio->GetSoundGroup(NHashedString("__YOTL_AudioGroup_SFX"))->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(audio->GetSoundGroup(NHashedString("__YOTL_AudioGroup_BGM"))->GetVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(audio->GetMasterVolume(), 0.6f);
+}
+
+TEST_F(EnginePassesTest, EachSetUpStepLogsItsName)
+{
+    NBaseGame* game = MakeGame();
+    game->doLogging = true;
+    CreateRenderGraph(*game);
+    game->CreateSoundGroups();
+    game->PreLoadEngineAssets();
+    const std::vector<std::string> expected = {
+        "SetPreHUDDefaultRenderTarget", "CreateRenderPasses", "SetFinalDefaultRenderTarget",
+        "CreateHUDRenderPasses",        "SetActualDefaultRenderTarget", "CreateFinalRenderPass",
+        "CreateRenderGroups",           "AssignGroupsToPasses",         "CreateSoundGroups",
+        "PreLoadEngineAssets",
+    };
+    EXPECT_EQ(ReadLogLines(), expected);
+}
+
+// ---- On a real window and GL context ------------------------------------------
+
+class EngineAssetsTest : public WindowedGameTest {
+protected:
+    void SetUp() override
+    {
+        WindowedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Configure(320, 240, kDesktopWidth, kDesktopHeight, false, true, true);
+        OpenWindowAndRenderer();
+        if (HasFatalFailure())
+            return;
+        CreateRenderGraph(*game);
+    }
+
+    // Red, green and blue bytes of one pixel of a target.
+    static uint32_t TargetPixel(NRenderTarget* target, int x, int y)
+    {
+        std::vector<uint8_t> pixels(size_t(target->width) * size_t(target->height) * 4);
+        target->ReadPixels(pixels.data(), uint32_t(pixels.size()));
+        const size_t at = (size_t(y) * size_t(target->width) + size_t(x)) * 4;
+        return uint32_t(pixels[at]) << 16 | uint32_t(pixels[at + 1]) << 8 | pixels[at + 2];
+    }
+
+    static uint32_t BackBufferPixel(int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+    }
+};
+
+TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
+{
+    game->LoadEngineAssets();
+    ASSERT_NE(game->preHUDTarget, nullptr);
+    ASSERT_NE(game->finalTarget, nullptr);
+    NTexMgr* textures = NTexMgr::GetInstance();
+    EXPECT_NE(textures->FindTexture(NHashedString("__YOTL_PreHUD_Pass_Texture")), nullptr);
+    EXPECT_NE(textures->FindTexture(NHashedString("__YOTL_Final_Pass_Texture")), nullptr);
+    EXPECT_TRUE(game->preHUDTarget->mipMapped);
+    EXPECT_FALSE(game->finalTarget->mipMapped);
+
+    const NRenderPass* preHUDSetter = Pass(game->GetPreHUDRTSetterName());
+    const NRenderPass* finalSetter = Pass(game->GetFinalRTSetterName());
+    const NRenderPass* actualSetter = Pass(game->GetActualRTSetterName());
+    EXPECT_TRUE(preHUDSetter->targetSetter);
+    EXPECT_EQ(preHUDSetter->setterTarget, static_cast<NRenderTarget*>(game->preHUDTarget));
+    EXPECT_TRUE(finalSetter->targetSetter);
+    EXPECT_EQ(finalSetter->setterTarget, static_cast<NRenderTarget*>(game->finalTarget));
+    EXPECT_TRUE(actualSetter->targetSetter);
+    EXPECT_EQ(actualSetter->setterTarget, nullptr);
+
+    // The first pass after each setter clears its target: the world red, the
+    // pre-HUD pass green, and the final pass the window to the background.
+    Pass(game->GetDefaultPassName())->clearColor = true;
+    Pass(game->GetDefaultPassName())->clearColorValue = NColor32(255, 0, 0, 255);
+    Pass(game->GetPreHUDPassName())->clearColor = true;
+    Pass(game->GetPreHUDPassName())->clearColorValue = NColor32(0, 255, 0, 255);
+    game->backgroundColor = NVec4(0.0f, 0.0f, 1.0f, 1.0f);
+    game->CreateFinalRenderPass();
+
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->BeginScene();
+    renderer->RenderStage(NHashedString());
+    renderer->EndScene();
+    EXPECT_EQ(TargetPixel(game->preHUDTarget, 5, 5), 0xFF0000u);
+    EXPECT_EQ(TargetPixel(game->finalTarget, 5, 5), 0x00FF00u);
+    EXPECT_EQ(BackBufferPixel(5, 5), 0x0000FFu);
+    EXPECT_EQ(BackBufferPixel(319, 239), 0x0000FFu);
+}
+
+TEST_F(EngineAssetsTest, TargetsFollowTheBackBuffer)
+{
+    game->LoadEngineAssets();
+    game->pixelSize = 2.0f;
+    game->SetAllVideoOptions(640, 480);
+    EXPECT_EQ(game->preHUDTarget->width, 320);
+    EXPECT_EQ(game->preHUDTarget->height, 240);
+    EXPECT_EQ(game->finalTarget->width, 320);
+    EXPECT_EQ(game->finalTarget->height, 240);
+    EXPECT_NE(game->finalTarget->colourTexture, nullptr);
+
+    // A zero-sized setting still leaves 1 x 1 targets with their textures.
+    game->SetAllVideoOptions(0, 0);
+    EXPECT_EQ(game->preHUDTarget->width, 1);
+    EXPECT_EQ(game->preHUDTarget->height, 1);
+    EXPECT_NE(game->preHUDTarget->colourTexture, nullptr);
+    EXPECT_NE(game->finalTarget->colourTexture, nullptr);
+}
+
+TEST_F(EngineAssetsTest, DepthBackdropIsNamedWhenTheGameWantsOne)
+{
+    struct Case {
+        bool wants, makes, expectEntity;
+    };
+    const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        game->wantsDepthBackdrop = c.wants;
+        game->makesDepthBackdrop = c.makes;
+        game->LoadEngineAssets();
+        const bool named = game->GetNamedEntities().findDeleteNode(NHashedString("Depth Backdrop")) != nullptr;
+        EXPECT_EQ(named, c.expectEntity) << c.wants << c.makes;
+        game->ReleaseEngineAssets();
+        game->DestroyMappedEntities(false);
+        game->GetNamedEntities().clear();
+    }
+}
+
+TEST_F(EngineAssetsTest, ReleaseDeletesTargetsAndUnbindsTheSetters)
+{
+    game->LoadEngineAssets();
+    game->ReleaseEngineAssets();
+    EXPECT_EQ(game->preHUDTarget, nullptr);
+    EXPECT_EQ(game->finalTarget, nullptr);
+    EXPECT_EQ(Pass(game->GetPreHUDRTSetterName())->setterTarget, nullptr);
+    EXPECT_EQ(Pass(game->GetFinalRTSetterName())->setterTarget, nullptr);
+    NTexMgr* textures = NTexMgr::GetInstance();
+    EXPECT_EQ(textures->FindTexture(NHashedString("__YOTL_PreHUD_Pass_Texture")), nullptr);
+    EXPECT_EQ(textures->FindTexture(NHashedString("__YOTL_Final_Pass_Texture")), nullptr);
+    EXPECT_EQ(NRenderer::GetInstance()->renderTargets.count, 0u);
+
+    // A frame after the release draws to the window without touching them.
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->BeginScene();
+    renderer->RenderStage(NHashedString());
+    renderer->EndScene();
+    EXPECT_EQ(NRenderer::GetInstance()->defaultRenderTarget, nullptr);
+}
+
+}  // namespace

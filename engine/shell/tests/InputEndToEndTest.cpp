@@ -1,0 +1,170 @@
+// End to end: a key held on a real X display reaches a named control through
+// SDL's polled keyboard state, the input back end and the control
+// configuration.
+//
+// The test starts an X server of its own (Xvfb, display chosen by the server)
+// so that windows of tests running beside it cannot take the keyboard focus,
+// and presses the key with xdotool, which goes through the X server like a
+// real keyboard.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/foundation/Core.h"
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/tests/InputTestSupport.h"
+
+namespace {
+
+bool IsExecutable(const char* path) { return access(path, X_OK) == 0; }
+
+class PrivateDisplay {
+public:
+    // Starts Xvfb and waits until it names its display; false when it cannot.
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        serverPid = fork();
+        if (serverPid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                  "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (serverPid < 0) {
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char byte = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &byte, 1) == 1 && byte != '\n')
+            number += byte;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        display = ":" + number;
+        return true;
+    }
+
+    ~PrivateDisplay()
+    {
+        if (serverPid > 0) {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
+    }
+
+    // Runs xdotool against this display.
+    bool Xdotool(const char* arguments) const
+    {
+        const std::string command = "DISPLAY=" + display + " /usr/bin/xdotool " + arguments;
+        return std::system(command.c_str()) == 0;
+    }
+
+    pid_t serverPid = -1;
+    std::string display;
+};
+
+class KeyboardEndToEnd : public InputTest {
+protected:
+    void TearDown() override
+    {
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        delete NCore::PeekInstance();
+        NCore::SetInstance(nullptr);
+        InputTest::TearDown();
+        if (savedDisplay.first)
+            setenv("DISPLAY", savedDisplay.second.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    // One frame as the run loop has it: pump, snapshot, engine-timed pass.
+    void Frame()
+    {
+        SDL_PumpEvents();
+        handler->Update(NControlConfig::GetInstance()->GetActiveInputCategory(), kStep);
+        clock += kStep;
+        NControlConfig::GetInstance()->Update(NControlConfig::kEnginePass, kStep, clock);
+        SDL_Delay(10);
+    }
+
+    static constexpr float kStep = 1.0f / 60.0f;
+    // Outlives TearDown: the window must go before its X server does.
+    PrivateDisplay server;
+    SDL_Window* window = nullptr;
+    float clock = 0.0f;
+    std::pair<bool, std::string> savedDisplay;
+};
+
+TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
+{
+    if (!IsExecutable("/usr/bin/Xvfb") || !IsExecutable("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const char* display = getenv("DISPLAY");
+    savedDisplay = {display != nullptr, display != nullptr ? display : ""};
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display.c_str(), 1);
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window = SDL_CreateWindow("input", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_RaiseWindow(window);
+    for (int attempt = 0; attempt < 200 && SDL_GetKeyboardFocus() != window; ++attempt) {
+        SDL_SetWindowInputFocus(window);
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(SDL_GetKeyboardFocus(), window) << "the window never got the keyboard focus";
+
+    NBaseGame* game = NBaseGame::GetInstance();
+    game->CreateControls();
+    game->SetUpDefaultControlBindings();
+    const NHashedString menus("Menus");
+    const NHashedString accept("Accept");
+    // Keys held at start-up do not count: two updates first, as start-up does.
+    handler->Update(0, 0.0f);
+    handler->Update(0, 0.0f);
+    Frame();
+    ASSERT_FALSE(ControlHeld(menus, accept, 0.5f));
+
+    ASSERT_TRUE(server.Xdotool("keydown Return"));
+    int presses = 0;
+    int heldFrames = 0;
+    for (int frame = 0; frame < 200 && heldFrames < 5; ++frame) {
+        Frame();
+        presses += ControlPressed(menus, accept, 0.5f) ? 1 : 0;
+        heldFrames += ControlHeld(menus, accept, 0.5f) ? 1 : 0;
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(heldFrames, 5);
+    EXPECT_TRUE(handler->IsKeyDown(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), 1u);
+
+    ASSERT_TRUE(server.Xdotool("keyup Return"));
+    int releases = 0;
+    for (int frame = 0; frame < 200 && ControlHeld(menus, accept, 0.5f); ++frame) {
+        Frame();
+        releases += ControlReleased(menus, accept, 0.5f) ? 1 : 0;
+    }
+    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(ControlHeld(menus, accept, 0.5f));
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// The game window end to end on a real X server (a private Xvfb with a
+// 1280 x 1024 desktop) with the renderer's OpenGL context on it: windowed,
+// desktop full screen and exclusive full screen as the options say, the
+// window's size and place, the "SDLDEBUG: " log lines, switching modes, the
+// mouse mapping with SDL's real pointer, and a zero-sized setting.
+
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/RenderGraph.h"
+#include "engine/shell/tests/WindowTestSupport.h"
+
+namespace {
+
+struct WindowState {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    int drawableWidth = 0, drawableHeight = 0;
+    uint32_t fullscreenFlags = 0;  // SDL_WINDOW_FULLSCREEN or SDL_WINDOW_FULLSCREEN_DESKTOP, or 0
+};
+
+WindowState ReadWindow(SDL_Window* window)
+{
+    WindowState state;
+    SDL_GetWindowPosition(window, &state.x, &state.y);
+    SDL_GetWindowSize(window, &state.width, &state.height);
+    SDL_GL_GetDrawableSize(window, &state.drawableWidth, &state.drawableHeight);
+    state.fullscreenFlags = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return state;
+}
+
+class WindowTest : public WindowedGameTest {};
+
+TEST_F(WindowTest, WindowedWindowHasACompatibilityContextAndIsCentred)
+{
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
+    OpenWindowAndRenderer();
+    Settle();
+
+    SDL_Window* window = game->GetSDLWindow();
+    EXPECT_STREQ(SDL_GetWindowTitle(window), game->GetProjectName());
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
+    const WindowState state = ReadWindow(window);
+    EXPECT_EQ(state.fullscreenFlags, 0u);
+    EXPECT_EQ(state.width, 800);
+    EXPECT_EQ(state.height, 600);
+    EXPECT_EQ(state.x, (kDesktopWidth - 800) / 2);
+    EXPECT_EQ(state.y, (kDesktopHeight - 600) / 2);
+
+    // Fixed-function drawing needs the compatibility profile.
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE((profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0 || strstr(version, "Compatibility") != nullptr)
+        << version;
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 24);
+
+    // A new windowed size resizes the window where it stands and resets the
+    // renderer to the new drawable size.
+    game->SetAllVideoOptions(1024, 768);
+    Settle();
+    const WindowState resized = ReadWindow(window);
+    EXPECT_EQ(resized.width, 1024);
+    EXPECT_EQ(resized.height, 768);
+    EXPECT_EQ(resized.drawableWidth, 1024);
+    EXPECT_EQ(resized.drawableHeight, 768);
+    EXPECT_EQ(resized.x, state.x) << "a placed window is not re-centred";
+    EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, 1024);
+    EXPECT_EQ(NRenderer::GetInstance()->backBufferHeight, 768);
+}
+
+// Each mode as set by one SetAllVideoOptions: the SDL window and the
+// "SDLDEBUG: " lines, pre-reset then post-reset.
+struct ModeCase {
+    const char* what;
+    int width, height;
+    bool fullscreen, fullscreenWindowed, stretch;
+    WindowState window;  // position not checked
+    std::vector<std::string> sdlDebugLines;
+};
+
+TEST_F(WindowTest, EachModeMakesItsWindowAndLogsItsSteps)
+{
+    const std::string maybe = "SDLDEBUG: Setting fullscreen mode to windowed, maybe?";
+    const std::string size = "SDLDEBUG: Setting window size.";
+    const std::string stretched = "SDLDEBUG: Setting window size AND we're fullscreen windowed.";
+    const std::string desktopWindowed = "SDLDEBUG: Nope, fullscreen windowed!";
+    const std::string exclusive = "SDLDEBUG: Nope, exclusive fullscreen!";
+    const std::string sizeDesktop = "SDLDEBUG: Setting window size to 1280x1024.";
+    const std::string size1024 = "SDLDEBUG: Setting window size to 1024x768.";
+    const std::string size640 = "SDLDEBUG: Setting window size to 640x480.";
+
+    const ModeCase cases[] = {
+        {"windowed",
+         1024, 768, false, true, true,
+         {0, 0, 1024, 768, 1024, 768, 0},
+         {maybe, size, size1024,                      // pre-reset
+          size, size1024, maybe, size, size1024}},    // post-reset: the placed window is only resized
+        {"desktop full screen, stretched",
+         640, 480, true, true, true,
+         {0, 0, kDesktopWidth, kDesktopHeight, kDesktopWidth, kDesktopHeight, SDL_WINDOW_FULLSCREEN_DESKTOP},
+         {maybe, desktopWindowed, size, stretched, sizeDesktop,
+          size, stretched, sizeDesktop, maybe, desktopWindowed, size, stretched, sizeDesktop}},
+        // The window is asked for 640 x 480, then desktop full screen; a
+        // desktop's window manager makes it cover the screen, the bare X
+        // server here keeps the size asked for, so the size is not checked.
+        {"desktop full screen, not stretched",
+         640, 480, true, true, false,
+         {0, 0, 0, 0, 0, 0, SDL_WINDOW_FULLSCREEN_DESKTOP},
+         {maybe, desktopWindowed, size, size640,
+          size, size640, maybe, desktopWindowed, size, size640}},
+        {"exclusive full screen",
+         kDesktopWidth, kDesktopHeight, true, false, true,
+         {0, 0, kDesktopWidth, kDesktopHeight, kDesktopWidth, kDesktopHeight, SDL_WINDOW_FULLSCREEN},
+         {maybe, exclusive, size, sizeDesktop,
+          maybe, exclusive, size, sizeDesktop}},
+    };
+
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
+    OpenWindowAndRenderer();
+    Settle();
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every case starts from the same windowed, placed window.
+        game->SetAllVideoOptions(800, 600, false, false, true, true, 0, 0);
+        Settle();
+
+        const size_t before = LogLineCount();
+        game->SetAllVideoOptions(c.width, c.height, false, c.fullscreen, c.fullscreenWindowed, c.stretch, 0, 0);
+        Settle();
+        EXPECT_EQ(KeepLinesStartingWith(ReadLogLines(before), "SDLDEBUG: "), c.sdlDebugLines);
+
+        const WindowState state = ReadWindow(game->GetSDLWindow());
+        EXPECT_EQ(state.fullscreenFlags, c.window.fullscreenFlags);
+        if (c.window.width > 0) {
+            EXPECT_EQ(state.width, c.window.width);
+            EXPECT_EQ(state.height, c.window.height);
+            EXPECT_EQ(state.drawableWidth, c.window.drawableWidth);
+            EXPECT_EQ(state.drawableHeight, c.window.drawableHeight);
+        }
+        EXPECT_EQ(game->backBufferWidth, c.width);
+        EXPECT_EQ(game->backBufferHeight, c.height);
+    }
+}
+
+TEST_F(WindowTest, DesktopSizedStartOpensAtTheDesktopSize)
+{
+    Configure(800, 600, 640, 480, true, true, true);
+    OpenWindowAndRenderer();
+    Settle();
+    const WindowState state = ReadWindow(game->GetSDLWindow());
+    EXPECT_EQ(state.width, kDesktopWidth);
+    EXPECT_EQ(state.height, kDesktopHeight);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 0);
+    // The game still renders at the full-screen size it was given.
+    EXPECT_EQ(game->windowWidth, 640);
+    EXPECT_EQ(game->windowHeight, 480);
+    EXPECT_EQ(game->backBufferWidth, 640);
+    EXPECT_EQ(game->backBufferHeight, 480);
+    EXPECT_TRUE(game->IsDesktopSized());
+}
+
+TEST_F(WindowTest, ToggleFullscreenGoesToTheDesktopAndBack)
+{
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, false);
+    OpenWindowAndRenderer();
+    Settle();
+
+    game->ToggleFullscreen();
+    Settle();
+    WindowState state = ReadWindow(game->GetSDLWindow());
+    EXPECT_EQ(state.fullscreenFlags, uint32_t(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_EQ(state.width, kDesktopWidth);
+    EXPECT_EQ(state.height, kDesktopHeight);
+    EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, kDesktopWidth);
+
+    game->ToggleFullscreen();
+    Settle();
+    state = ReadWindow(game->GetSDLWindow());
+    EXPECT_EQ(state.fullscreenFlags, 0u);
+    EXPECT_EQ(state.width, 800);
+    EXPECT_EQ(state.height, 600);
+    EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, 800);
+}
+
+TEST_F(WindowTest, MousePositionComesBackInBackBufferPixels)
+{
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
+    game->pixelSize = 2.0f;
+    OpenWindowAndRenderer();
+    game->SetAllVideoOptions(800, 600);
+    Settle();
+    ASSERT_EQ(game->backBufferWidth, 400);
+    ASSERT_EQ(game->backBufferHeight, 300);
+
+    struct Case {
+        int windowX, windowY;
+        float pixelX, pixelY, normalisedX, normalisedY;
+    };
+    const Case cases[] = {
+        {400, 300, 200.0f, 150.0f, 0.0f, 0.0f},
+        {0, 0, 0.0f, 0.0f, -1.0f, 1.0f},
+        {600, 450, 300.0f, 225.0f, 0.5f, -0.5f},
+    };
+    for (const Case& c : cases) {
+        SDL_WarpMouseInWindow(game->GetSDLWindow(), c.windowX, c.windowY);
+        Settle();
+        const NVec2 pixel = game->GetMousePosition(false);
+        EXPECT_NEAR(pixel.x, c.pixelX, 1e-3f) << c.windowX << "," << c.windowY;
+        EXPECT_NEAR(pixel.y, c.pixelY, 1e-3f) << c.windowX << "," << c.windowY;
+        const NVec2 normalised = game->GetMousePosition(true);
+        EXPECT_NEAR(normalised.x, c.normalisedX, 1e-5f);
+        EXPECT_NEAR(normalised.y, c.normalisedY, 1e-5f);
+    }
+}
+
+TEST_F(WindowTest, ZeroSizedSettingsStillGiveAWindow)
+{
+    Configure(0, -4, kDesktopWidth, kDesktopHeight, false, true, true);
+    OpenWindowAndRenderer();
+    Settle();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(game->windowWidth, 1);
+    EXPECT_EQ(game->backBufferHeight, 1);
+    const std::vector<std::string> lines = KeepLinesStartingWith(ReadLogLines(), "SDLDEBUG: Setting window size to");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "SDLDEBUG: Setting window size to 1x1.");
+}
+
+TEST_F(WindowTest, WindowOperationsWithoutAWindowDoNothing)
+{
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
+    game->SetCurrentScreenRes();
+    EXPECT_FALSE(game->HasWindow());
+    game->ApplyWindowMode(false);
+    game->ResizeWindow();
+    game->CenterWindow();
+    game->ReleaseWindowGrab();
+    game->ActivateWindow(false);
+    EXPECT_FALSE(game->HasWindow());
+    EXPECT_EQ(game->GetSDLWindow(), nullptr);
+    EXPECT_TRUE(KeepLinesStartingWith(ReadLogLines(), "SDLDEBUG: Setting fullscreen").empty())
+        << "ApplyWindowMode does nothing without a window";
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#pragma once
+// Helpers for the tests of the game window and the engine's render graph: a
+// private X server, a game object whose window the test can reach, and the
+// log lines a test produced.
+//
+// Why a private X server: the test suite runs in parallel under one shared
+// Xvfb. These tests make shown, desktop-sized and exclusive full-screen
+// windows and move the pointer; on the shared display they would take the
+// keyboard focus from the tests that type with xdotool. So the first test
+// that needs a display starts its own Xvfb (the display number comes back
+// through -displayfd), and SDL's video runs on it until the process ends.
+// The desktop there is always kDesktopWidth x kDesktopHeight.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/entities/Entity.h"
+#include "engine/foundation/FileSystem.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/MessageBox.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
+#include "engine/shell/BaseGame.h"
+#include "engine/shell/Window.h"
+#include "engine/shell/tests/ConsoleTestSupport.h"
+#include "engine/shell/tests/ShellTestSupport.h"
+
+constexpr int kDesktopWidth = 1280;
+constexpr int kDesktopHeight = 1024;
+
+class PrivateXServer {
+public:
+    // Starts the server once per process and points DISPLAY and SDL's video
+    // at it; false with the reason in Error() when that fails.
+    static bool Start()
+    {
+        if (started)
+            return true;
+        if (!error.empty())
+            return false;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            error = "pipe failed";
+            return false;
+        }
+        const pid_t child = fork();
+        if (child < 0) {
+            error = "fork failed";
+            return false;
+        }
+        if (child == 0) {
+            close(pipeFds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) {
+                dup2(devNull, STDOUT_FILENO);
+                dup2(devNull, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(pipeFds[1]);
+            const std::string screen =
+                std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        serverPid = child;
+
+        // The server writes its display number and a line feed once it accepts clients.
+        std::string number;
+        pollfd waitFor = {pipeFds[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos) {
+            if (poll(&waitFor, 1, 20000) <= 0)
+                break;
+            char buffer[16];
+            const ssize_t got = read(pipeFds[0], buffer, sizeof(buffer));
+            if (got <= 0)
+                break;
+            number.append(buffer, size_t(got));
+        }
+        close(pipeFds[0]);
+        if (number.find('\n') == std::string::npos) {
+            error = "Xvfb did not start (is the xvfb package installed?)";
+            Stop();
+            return false;
+        }
+        number.erase(number.find('\n'));
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        // Kept up until the process ends: closing the display unloads Mesa's
+        // driver, whose own globals would then read as leaks.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        atexit(Stop);
+        started = true;
+        return true;
+    }
+
+    static const std::string& Error() { return error; }
+
+private:
+    static void Stop()
+    {
+        if (serverPid > 0) {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
+        serverPid = -1;
+    }
+
+    static inline bool started = false;
+    static inline pid_t serverPid = -1;
+    static inline std::string error;
+};
+
+// A game object that hands its window to the test and closes it at the end
+// (the shutdown sequence would do that in the program).
+class WindowTestGame : public NBaseGame {
+public:
+    ~WindowTestGame() override { CloseWindow(); }
+
+    NWindowSub* GetWindowWrapper() const { return window; }
+
+    // The depth backdrop as a game would choose it.
+    bool GameWantsDepthBackdrop() override { return wantsDepthBackdrop; }
+    NEntity* GetNewDepthBackdropEntity() override { return makesDepthBackdrop ? new NEntity() : nullptr; }
+    bool wantsDepthBackdrop = true;
+    bool makesDepthBackdrop = false;
+
+    void CloseWindow()
+    {
+        if (window == nullptr)
+            return;
+        if (window->window != nullptr)
+            SDL_DestroyWindow(window->window);
+        delete window;
+        window = nullptr;
+    }
+};
+
+// The lines of the log file from line index `from` on, without their time
+// stamps ("%010.4f: " is 12 bytes).
+inline std::vector<std::string> ReadLogLines(size_t from = 0)
+{
+    char folder[kMaxPathBufferSize];
+    NCore* core = NCore::GetInstance();
+    std::vector<std::string> lines;
+    if (core == nullptr ||
+        !GetUserFolderPath(folder, sizeof(folder), core->GetLocalAppDataPathName(), core->GetLogsFolderName(), false))
+        return lines;
+    std::ifstream in(std::string(folder) + "Log.txt", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        lines.push_back(line.size() >= 12 ? line.substr(12) : line);
+        start = end + 2;
+    }
+    if (from >= lines.size())
+        return {};
+    return std::vector<std::string>(lines.begin() + long(from), lines.end());
+}
+
+inline std::vector<std::string> KeepLinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// A logging game object on the private display, with the desktop size that
+// pre-initialisation would have cached. The window itself is up to the test.
+class WindowedGameTest : public GameObjectTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrivateXServer::Start()) << PrivateXServer::Error();
+        GameObjectTest::SetUp();
+        NLogger::DestroyInstance();
+        NSetHeadless(true);
+        game = new WindowTestGame();
+        NCore::SetInstance(game);
+        game->doLogging = true;
+        game->desktopWidth = kDesktopWidth;
+        game->desktopHeight = kDesktopHeight;
+        game->pixelSize = 1.0f;
+    }
+
+    void TearDown() override
+    {
+        if (game != nullptr) {
+            game->ReleaseEngineAssets();
+            game->DestroyMappedEntities(false);
+        }
+        NRenderer::DestroyInstance();
+        NTexMgr::DestroyInstance();
+        if (game != nullptr)
+            game->CloseWindow();
+        GameObjectTest::TearDown();
+        NLogger::DestroyInstance();
+    }
+
+    // Stores the settings as "Config.ini" would, without applying them.
+    void Configure(int windowedWidth, int windowedHeight, int fullscreenWidth, int fullscreenHeight, bool fullscreen,
+                   bool fullscreenWindowed, bool stretch)
+    {
+        game->widthWindowed = windowedWidth;
+        game->heightWindowed = windowedHeight;
+        game->widthFullscreen = fullscreenWidth;
+        game->heightFullscreen = fullscreenHeight;
+        game->videoFlags.fullscreen = fullscreen;
+        game->videoFlags.fullscreenWindowed = fullscreenWindowed;
+        game->videoFlags.fullscreenWindowedStretch = stretch;
+        game->videoFlags.vsync = false;
+    }
+
+    // What init does for the window: the resolution, the window, the renderer.
+    void OpenWindowAndRenderer()
+    {
+        game->SetCurrentScreenRes();
+        game->setupWindowClass();
+        game->setupWindow();
+        ASSERT_NE(game->GetSDLWindow(), nullptr) << SDL_GetError();
+        NUtilVector<NHashedString> warnings;
+        ASSERT_TRUE(NRenderer::GetInstance()->Init(game->GetSDLWindow(), &game->windowWidth, &game->windowHeight,
+                                                   &game->videoFlags, false, warnings));
+    }
+
+    // Lets the X server and SDL settle after a window change.
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            SDL_PumpEvents();
+            SDL_Delay(20);
+        }
+    }
+
+    size_t LogLineCount() const { return ReadLogLines().size(); }
+
+    TempUserFolder folder;
+    WindowTestGame* game = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The engine's own pictures, drawn in code: the modulation texture, the two
+// controller glyph atlases, the menu underlay, and the default title and
+// brightness calibration pictures. The menu glyph atlas is text pixel art
+// (content/engine/textures/uiglyphs.pxa) and the font sheet comes from the
+// font (FontSheet.h).
+
+#include "tools/contentgen/BitmapFont.h"
+#include "tools/contentgen/Picture.h"
+
+namespace contentgen {
+
+// The two pad families share glyph names and atlas cells and differ in
+// colours and labels.
+enum class PadFamily { Xbox, Generic };
+
+// 4 x 4 opaque white: the modulation texture that leaves colours as they are.
+Picture MakeModWhite();
+// 128 x 256 atlas of 32 x 32 cells, four to a row, rows in the order of the
+// glyph table: face buttons, d-pad, left stick, right stick, stick clicks
+// with back and start, shoulder buttons and triggers.
+Picture MakePadGlyphAtlas(PadFamily family, const BitmapFont& labelFont, const BitmapFont& smallFont);
+// 64 x 64 nine-slice panel (corners 16 pixels: a quarter of the texture).
+Picture MakeMenuUnderlay();
+// 256 x 128 stand-in title: the engine's name over a transparent ground.
+Picture MakeDefaultTitle(const BitmapFont& titleFont, const BitmapFont& smallFont);
+// 256 x 128 brightness calibration picture: a faint emblem on black above a
+// row of near-black steps.
+Picture MakeDefaultCalibration();
+
+}  // namespace contentgen

@@ -1,0 +1,102 @@
+// contentgen: makes the engine's generated content files at build time.
+//
+//   contentgen engine REGULAR_FONT BOLD_FONT SOURCE_DIR OUT_DIR
+//
+// REGULAR_FONT and BOLD_FONT are the bitmap fonts the font sheet and the
+// texture labels come from; SOURCE_DIR is content/engine (its pixel art
+// sources); every file is written into OUT_DIR under the name the engine
+// loads it by. Exit code 0 when all were written, 1 on a failure, 2 on a
+// usage error.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/contentgen/BitmapFont.h"
+#include "tools/contentgen/EngineTextures.h"
+#include "tools/contentgen/FontSheet.h"
+#include "tools/contentgen/PixelArt.h"
+#include "tools/contentgen/Picture.h"
+
+namespace {
+
+using namespace contentgen;
+
+// The engine font: the sheet and glyph file of the names its font and font
+// materials load.
+constexpr const char* kFontSheetName = "Font_Tahoma_8_256.dds";
+constexpr const char* kGlyphFileName = "Font_Tahoma_8_256.uv";
+constexpr int kFontPixelHeight = 16;
+constexpr int kFontSheetSize = 256;
+// Labels on the glyph atlases and pictures.
+constexpr int kSmallLabelPixelHeight = 12;
+
+bool WritePicture(const std::string& folder, const char* name, const Picture& picture) {
+    return WriteFileAtomically(folder + "/" + name, EncodeDDS(picture));
+}
+
+bool MakeFont(const BitmapFont& font, const std::string& outFolder) {
+    Picture sheet;
+    std::vector<GlyphRecord> records;
+    std::string error;
+    if (!BuildFontSheet(font, DefaultFontCodes(), kFontSheetSize, kFontSheetSize, sheet, records, error)) {
+        fprintf(stderr, "contentgen: font sheet: %s\n", error.c_str());
+        return false;
+    }
+    uint32_t widest = 0;
+    for (const GlyphRecord& record : records)
+        widest = record.width > widest ? record.width : widest;
+    uint32_t metrics[kGlyphFileMetricsWordCount] = {};
+    metrics[0] = uint32_t(font.LineHeight());
+    metrics[1] = uint32_t(font.Ascent());
+    metrics[2] = uint32_t(font.Descent());
+    metrics[3] = widest;
+    metrics[4] = uint32_t(sheet.width);
+    metrics[5] = uint32_t(sheet.height);
+    metrics[6] = uint32_t(records.size());
+    return WritePicture(outFolder, kFontSheetName, sheet) &&
+           WriteFileAtomically(outFolder + "/" + kGlyphFileName, EncodeGlyphFile(records, metrics));
+}
+
+int MakeEngineContent(const std::string& regularPath, const std::string& boldPath, const std::string& sourceFolder,
+                      const std::string& outFolder) {
+    BitmapFont regular;
+    BitmapFont bold;
+    BitmapFont small;
+    if (!regular.Open(regularPath, kFontPixelHeight) || !bold.Open(boldPath, kFontPixelHeight) ||
+        !small.Open(regularPath, kSmallLabelPixelHeight))
+        return 1;
+    if (!MakeFont(regular, outFolder))
+        return 1;
+
+    Picture menuGlyphs;
+    std::string error;
+    if (!LoadPixelArt(sourceFolder + "/textures/uiglyphs.pxa", menuGlyphs, error)) {
+        fprintf(stderr, "contentgen: %s\n", error.c_str());
+        return 1;
+    }
+    if (menuGlyphs.width != 128 || menuGlyphs.height != 128) {
+        fprintf(stderr, "contentgen: uiglyphs.pxa must make a 128 x 128 picture, not %d x %d\n", menuGlyphs.width,
+                menuGlyphs.height);
+        return 1;
+    }
+
+    const bool written = WritePicture(outFolder, "mod_white.dds", MakeModWhite()) &&
+                         WritePicture(outFolder, "xbox_dxt5.dds", MakePadGlyphAtlas(PadFamily::Xbox, bold, small)) &&
+                         WritePicture(outFolder, "gen_dxt5.dds", MakePadGlyphAtlas(PadFamily::Generic, bold, small)) &&
+                         WritePicture(outFolder, "uiglyphs.dds", menuGlyphs) &&
+                         WritePicture(outFolder, "menu_underlay.dds", MakeMenuUnderlay()) &&
+                         WritePicture(outFolder, "default_title.dds", MakeDefaultTitle(bold, small)) &&
+                         WritePicture(outFolder, "default_calibration.dds", MakeDefaultCalibration());
+    return written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && strcmp(argv[1], "engine") == 0)
+        return MakeEngineContent(argv[2], argv[3], argv[4], argv[5]);
+    fprintf(stderr, "usage: contentgen engine REGULAR_FONT BOLD_FONT SOURCE_DIR OUT_DIR\n");
+    return 2;
+}

@@ -281,6 +281,11 @@ NMatrix ComputeMenuImageTransform(float screenAspect, float imageAspect, float s
                           MatrixTranslation(NVec3(x, y, 0.0f)));
 }
 
+NVec4 ComputeTitleOpacityColor(float transitionAlpha) {
+    const float brightness = Clamp01((transitionAlpha - kTitleFadeStart) * kTitleFadeRate);
+    return NVec4(brightness, brightness, brightness, Clamp01(transitionAlpha * kTitleFadeRate));
+}
+
 float GetTextureAspectRatio(const NTexture* texture) {
     if (texture == nullptr || texture->glTexture == nullptr || texture->width <= 0 || texture->height <= 0)
         return 0.0f;
@@ -361,9 +366,7 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
         return true;
     }
     if (name == opacityColorName) {
-        const float alpha = NMenuTransition::GetColor().w;
-        const float brightness = Clamp01((alpha - kTitleFadeStart) * kTitleFadeRate);
-        mapping->SetVector(NVec4(brightness, brightness, brightness, Clamp01(alpha * kTitleFadeRate)));
+        mapping->SetVector(ComputeTitleOpacityColor(NMenuTransition::GetColor().w));
         return true;
     }
     if (name == titleTexName) {

@@ -168,6 +168,11 @@ public:
 NMatrix ComputeMenuImageTransform(float screenAspect, float imageAspect, float scale, float x, float y,
                                   bool fitWithin);
 
+// The title's "OpacityColor" for the menus' transition alpha: red, green and
+// blue clamp((alpha - 0.381966) x 1.618034), the fourth clamp(alpha x
+// 1.618034), each clamped to 0..1.
+NVec4 ComputeTitleOpacityColor(float transitionAlpha);
+
 // Width / height of a loaded texture; 0 without a texture, without a GL
 // texture or without a positive size.
 float GetTextureAspectRatio(const NTexture* texture);

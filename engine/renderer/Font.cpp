@@ -239,6 +239,11 @@ bool NFont::LoadGlyphFile(const char* path) {
 }
 
 NGlyphFileResult NFont::ParseGlyphFile(const uint8_t* bytes, size_t size) {
+    return ParseGlyphFileBytes(bytes, size, metrics, glyphs);
+}
+
+NGlyphFileResult ParseGlyphFileBytes(const uint8_t* bytes, size_t size, uint32_t (&outMetrics)[kGlyphFileMetricsWords],
+                                     NUtilMap<NFontMapping, unsigned short>& glyphs) {
     if (bytes == nullptr)
         return GLYPH_FILE_TRUNCATED_HEADER;
     // Without the magic the file is the old layout: no version, 8-bit codes.
@@ -260,7 +265,7 @@ NGlyphFileResult NFont::ParseGlyphFile(const uint8_t* bytes, size_t size) {
         return GLYPH_FILE_TRUNCATED_RECORDS;
 
     for (int word = 0; word < kGlyphFileMetricsWords; ++word)
-        metrics[word] = ReadLE32(bytes + metricsOffset + 4 * size_t(word));
+        outMetrics[word] = ReadLE32(bytes + metricsOffset + 4 * size_t(word));
     for (int32_t index = 0; index < count; ++index) {
         const uint8_t* record = bytes + offset + size_t(index) * recordSize;
         uint16_t code = record[0];
@@ -567,6 +572,11 @@ void NFont::ReleaseDynamic() {
 
 void NFont::RenewDynamic() {
     ReleaseDynamic();
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->RegisterResource(this);
+    // GL buffers need the renderer's context.
+    if (!renderer->IsInitialised())
+        return;
     NVertStr descriptors[STREAM_COUNT];
     descriptors[STREAM_POSITION] = {positions, 3 * int(sizeof(float)), STREAM_USAGE_POSITION, true};
     descriptors[STREAM_TEXCOORD0] = {texCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD0, true};
@@ -592,8 +602,6 @@ void NFont::RenewDynamic() {
         indexBuffer = nullptr;
     }
 
-    if (NRenderer* renderer = NRenderer::PeekInstance())
-        renderer->RegisterResource(this);
 }
 
 // ============================================================================

@@ -63,6 +63,13 @@ enum NGlyphFileResult {
 // The reason as a short text for the log.
 const char* GetGlyphFileResultText(NGlyphFileResult result);
 
+// Reads a whole ".uv" file held in memory: the metrics words and every record
+// into the map (a code already present takes the new record). The count is
+// checked against the bytes first: on any result but GLYPH_FILE_OK nothing is
+// stored.
+NGlyphFileResult ParseGlyphFileBytes(const uint8_t* bytes, size_t size, uint32_t (&outMetrics)[kGlyphFileMetricsWords],
+                                     NUtilMap<NFontMapping, unsigned short>& glyphs);
+
 class NFont : public NMesh, public NTickableEngine {
 public:
     static constexpr int kTextBufferSize = 8192;
@@ -84,7 +91,8 @@ public:
     };
 
     // No glyphs, empty queue, justify off, line spacing 1; joins the engine
-    // tick group and builds the dynamic buffers.
+    // tick group and builds the dynamic buffers (once the renderer is up: a
+    // font made earlier gets them at the renderer's next device reset).
     NFont();
     ~NFont() override;
 

@@ -141,6 +141,11 @@ void NGlyphSet::ReleaseDynamic() {
 
 void NGlyphSet::RenewDynamic() {
     ReleaseDynamic();
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->RegisterResource(this);
+    // GL buffers need the renderer's context.
+    if (!renderer->IsInitialised())
+        return;
     NVertStr descriptors[STREAM_COUNT];
     descriptors[STREAM_POSITION] = {positions, 3 * int(sizeof(float)), STREAM_USAGE_POSITION, true};
     descriptors[STREAM_TEXCOORD0] = {texCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD0, true};
@@ -165,9 +170,6 @@ void NGlyphSet::RenewDynamic() {
         delete indexBuffer;
         indexBuffer = nullptr;
     }
-
-    if (NRenderer* renderer = NRenderer::PeekInstance())
-        renderer->RegisterResource(this);
 }
 
 // ============================================================================

@@ -54,7 +54,8 @@ public:
         float lineHeight = 0.0f;
     };
 
-    // No glyphs, empty queue; builds the dynamic buffers.
+    // No glyphs, empty queue; builds the dynamic buffers (once the renderer
+    // is up: a set made earlier gets them at the renderer's next reset).
     NGlyphSet();
     // Releases the buffers and leaves the renderer's resource list.
     ~NGlyphSet() override;

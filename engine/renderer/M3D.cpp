@@ -183,11 +183,21 @@ NM3DResult ParseM3D(const uint8_t* bytes, size_t size, NM3DModel& out)
         streamBytes += dataBytes;
     }
 
-    // Tangent frames read the first three streams as positions, normals and
-    // texture coordinates: they must be there at those sizes.
+    // Tangent frames take the first POSITION, NORMAL and TEXCOORD0 streams,
+    // wherever the file puts them; they must be there at those sizes.
+    auto findSpan = [&](uint32_t usage) {
+        for (int i = 0; i < streamCount; ++i)
+            if (spans[i].usage == usage)
+                return i;
+        return -1;
+    };
+    const int positionStream = findSpan(STREAM_USAGE_POSITION);
+    const int normalStream = findSpan(STREAM_USAGE_NORMAL);
+    const int texCoordStream = findSpan(STREAM_USAGE_TEXCOORD0);
     if (tangentFrames
-        && (streamCount < 3 || spans[0].readSize != kPositionBytes || spans[1].readSize != kPositionBytes
-            || spans[2].readSize != kTexCoordBytes))
+        && (positionStream < 0 || normalStream < 0 || texCoordStream < 0
+            || spans[positionStream].readSize != kPositionBytes || spans[normalStream].readSize != kPositionBytes
+            || spans[texCoordStream].readSize != kTexCoordBytes))
         return M3D_BAD_TANGENT_STREAMS;
     const uint64_t tangentBytes = tangentFrames ? uint64_t(vertexCount) * kPositionBytes : 0;
 
@@ -246,9 +256,11 @@ NM3DResult ParseM3D(const uint8_t* bytes, size_t size, NM3DModel& out)
             out.Free();
             return M3D_TRUNCATED_DATA;
         }
-        ComputeTangentFrames(vertexCount, indexCount, out.indices, static_cast<const float*>(out.streams[0].data),
-                             const_cast<float*>(static_cast<const float*>(out.streams[1].data)),
-                             static_cast<const float*>(out.streams[2].data), tangents, binormals);
+        ComputeTangentFrames(vertexCount, indexCount, out.indices,
+                             static_cast<const float*>(out.streams[uint32_t(positionStream)].data),
+                             const_cast<float*>(static_cast<const float*>(out.streams[uint32_t(normalStream)].data)),
+                             static_cast<const float*>(out.streams[uint32_t(texCoordStream)].data), tangents,
+                             binormals);
         delete[] binormals;
         NVertStr descriptor;
         descriptor.data = tangents;

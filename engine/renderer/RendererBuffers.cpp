@@ -19,7 +19,7 @@
 
 namespace {
 
-// Attribute locations the spec of the stream binding always sweeps.
+// Attribute locations that binding a stream set always sweeps.
 constexpr int kSweptAttributeLocations = 16;
 
 bool Contains(const NUtilVector<int>& list, int value) {

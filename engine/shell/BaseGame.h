@@ -24,9 +24,12 @@
 //   FrameUpdate.cpp     the per-frame update, hot keys, overlays, cursor lock
 //   DebugServices.cpp   screenshots, dumps, edit mode, throttle, debug camera,
 //                       checked stack and build banners
-//   BaseGamePending.cpp bodies of the start-up, shutdown, window, render
-//                       set-up, configuration, console, controls and debug
-//                       operations until their services arrive
+//   VideoOptions.cpp    the video options: window and back-buffer size, UI
+//                       mapping, final-pass letterbox, mouse position
+//   Window.cpp          the SDL window: creation, size, place and mode
+//   EnginePasses.cpp    the engine's passes, groups, sound groups and assets
+//   BaseGamePending.cpp bodies of the operations whose services have not
+//                       arrived yet
 //
 // Main thread only.
 
@@ -48,15 +51,18 @@
 #include "engine/shell/VideoOptions.h"
 
 class NCamera;
+class NConsoleBackdrop;
 class NDefFileNode;
 class NEntity;
 class NFont;
 class NGameMenu;
+class NGlyphSet;
 class NMaterial;
 class NMesh;
 class NQELTextInput;
 class NRenderable;
 class NResolutionSensitive;
+class NResSensQuad;
 class NResSensTarget;
 class NSubroutine;
 class NVec4;
@@ -474,6 +480,10 @@ public:
     [[noreturn]] void DerefNullInt();
     // The PJW hash of the debug PC name (or the host name) as "0x%08x".
     NString GetDebugNameHash();
+    // Once reached, ThrottleStartup leaves every frame's step alone. Tests
+    // that drive frames by hand start past it.
+    bool IsStartupThrottleReached() const { return startupThrottleReached; }
+    void SetStartupThrottleReached(bool reached) { startupThrottleReached = reached; }
     bool IsScreenshotRequested() const { return screenshotRequested; }
     int32_t GetPauseCount() const { return pauseCount; }
 
@@ -584,9 +594,16 @@ public:
     // Back-buffer-sized targets and the full-screen quads that carry one into
     // the next (EnginePasses.cpp); each quad owns its current material.
     NResSensTarget* preHUDTarget = nullptr;
-    NRenderable* preHUDQuad = nullptr;
+    NResSensQuad* preHUDQuad = nullptr;
     NResSensTarget* finalTarget = nullptr;
-    NRenderable* finalQuad = nullptr;
+    NResSensQuad* finalQuad = nullptr;
+    // The controller and UI glyph sets, in this order: HUD, menu and console
+    // controller glyphs, HUD, menu and console generic-pad glyphs, menu UI
+    // glyphs. Each owns its material.
+    static constexpr int kEngineGlyphSetCount = 7;
+    NGlyphSet* engineGlyphSets[kEngineGlyphSetCount] = {};
+    // Behind the console; the console shows it while open.
+    NConsoleBackdrop* consoleBackdrop = nullptr;
 
     // The developer console, embedded (Console.h).
     NGameConsole console;

@@ -16,10 +16,7 @@
 
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/LocMgr.h"
-#include "engine/foundation/Log.h"
 #include "engine/foundation/Steamworks.h"
-#include "engine/foundation/StreamMgr.h"
-#include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Thread.h"
 #include "engine/foundation/Timer.h"
 #include "engine/menus/MenuMgr.h"
@@ -70,23 +67,6 @@ const char* NameText(NHashedString name)
 const char* EnabledText(bool enabled) { return enabled ? "enabled" : "disabled"; }
 
 NBaseGame* Game() { return NBaseGame::GetInstance(); }
-
-// ---- Game-object services that are not in the engine yet --------------------
-// The debug services' URL opening, string-table dump and debug name hash
-// belong to the game object's debug services; these stand in for them, each
-// doing the part the console's words rely on, until those land.
-namespace pending_debug {
-
-// Nothing is opened on this platform; the request is only logged.
-void OpenURL(const NString& address)
-{
-    NLogger::Log(FormatTempString("Opening URL %s in a new window", address.c_str()));
-}
-
-// No string table is dumped yet.
-void DumpStringTables() {}
-
-}  // namespace pending_debug
 
 // One row of the engine's command table.
 struct EngineCommand {
@@ -340,21 +320,10 @@ void NEngineConsoleCommands::Quit(NUtilVector<char*>& words) { Game()->Exit(); }
 
 void NEngineConsoleCommands::Crash(NUtilVector<char*>& words)
 {
-    // The checked stack names what was under way; the report goes out before
-    // the program stops abnormally.
-    NBaseGame* game = Game();
     static const NHashedString FakeCrash("FakeCrash");
-    static const NHashedString DerefNullInt("DerefNullInt");
-    game->checkedStack.setMinAllocLength(16);
-    game->checkedStack.noShrink = true;
-    game->checkedStack.push(FakeCrash);
-    game->checkedStack.push(DerefNullInt);
-    char report[1024];
-    game->PopulateUnhandledExceptionString(report, sizeof(report));
-    NLogger::Log(report);
-    fprintf(stderr, "%s\n", report);
-    fflush(stderr);
-    abort();
+    NBaseGame* game = Game();
+    game->PushCheckedStack(FakeCrash);
+    game->DerefNullInt();
 }
 
 void NEngineConsoleCommands::ResetRenderer(NUtilVector<char*>& words) { Game()->ResetRendererIfNeeded(); }
@@ -459,14 +428,9 @@ void NEngineConsoleCommands::Hitch(NUtilVector<char*>& words)
     } while (timer.GetElapsedSeconds() < duration);
 }
 
-void NEngineConsoleCommands::DumpStrings(NUtilVector<char*>& words) { pending_debug::DumpStringTables(); }
+void NEngineConsoleCommands::DumpStrings(NUtilVector<char*>& words) { Game()->DumpStringTables(); }
 
-void NEngineConsoleCommands::DumpContent(NUtilVector<char*>& words)
-{
-    ConsolePrint("Dumping all content...");
-    NStreamMgr::GetInstance()->DumpPacks();
-    ConsolePrint("...done!");
-}
+void NEngineConsoleCommands::DumpContent(NUtilVector<char*>& words) { Game()->DumpContent(); }
 
 void NEngineConsoleCommands::DumpRenderInfo(NUtilVector<char*>& words) {}
 
@@ -492,11 +456,8 @@ void NEngineConsoleCommands::DebugName(NUtilVector<char*>& words)
 {
     NBaseGame* game = Game();
     game->debugPCName = NString(words.count >= 2 ? words[1] : "");
-    // The debug services' name hash: the PJW hash of the name in use.
-    const NString& nameInUse = game->debugPCName.IsEmpty() ? game->hostName : game->debugPCName;
-    char hash[16];
-    snprintf(hash, sizeof(hash), "0x%08x", HashStringPJW(nameInUse.c_str()));
-    PrintFormat("Set debug PC name to \"%s\" with hash %s.", game->debugPCName.c_str(), hash);
+    PrintFormat("Set debug PC name to \"%s\" with hash %s.", game->debugPCName.c_str(),
+                game->GetDebugNameHash().c_str());
 }
 
 void NEngineConsoleCommands::ShowName(NUtilVector<char*>& words)
@@ -658,7 +619,7 @@ void NEngineConsoleCommands::OpenFolder(NUtilVector<char*>& words)
     char path[kMaxPathBufferSize];
     GetUserFolderPath(path, sizeof(path), game->GetLocalAppDataPathName(), words.count >= 2 ? words[1] : nullptr,
                       false);
-    pending_debug::OpenURL(NString(path));
+    game->OpenURL(NString(path));
 }
 
 void NEngineConsoleCommands::OpenConfig(NUtilVector<char*>& words)
@@ -666,7 +627,7 @@ void NEngineConsoleCommands::OpenConfig(NUtilVector<char*>& words)
     NBaseGame* game = Game();
     char path[kMaxPathBufferSize];
     GetUserFolderPath(path, sizeof(path), game->GetLocalAppDataPathName(), game->GetConfigFolderName(), false);
-    pending_debug::OpenURL(NString(path) + "/" + game->GetPreferencesFileName());
+    game->OpenURL(NString(path) + "/" + game->GetPreferencesFileName());
 }
 
 void NEngineConsoleCommands::UnlockAchievement(NUtilVector<char*>& words)

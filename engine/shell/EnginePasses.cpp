@@ -16,9 +16,15 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Log.h"
+#include "engine/renderer/Backdrop.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/DefaultMaterials.h"
+#include "engine/renderer/Font.h"
+#include "engine/renderer/GlyphSet.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"
+#include "engine/renderer/ResSensQuad.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
@@ -86,7 +92,8 @@ void UnbindSetterTarget(NRenderTarget* target)
 
 // Deletes a renderable with the material it owns, after taking it out of
 // every group (they do not own it and would keep the pointer).
-void DeleteRenderable(NRenderable*& renderable)
+template <class T>
+void DeleteRenderable(T*& renderable)
 {
     if (renderable == nullptr)
         return;
@@ -97,44 +104,66 @@ void DeleteRenderable(NRenderable*& renderable)
     renderable = nullptr;
 }
 
-// ============================================================================
-// Steps that wait for renderer classes
-// ============================================================================
-// The glyph sets (NXboxGlyphs, NGenGlyphs, NUIGlyphs with their HUD materials
-// and NGlyphSetMgr), the fonts (NDefaultFont), the console backdrop
-// (NConsoleBackdrop), the main camera (NResSensCamera) and the full-screen
-// quads (NResSensQuad) with the pre-HUD and final pass materials are not in
-// the renderer yet. Each step below is where its asset is made or released,
-// in its place in the order; until its class arrives the step makes nothing,
-// and every user of these members copes with null.
+template <class T>
+NGlyphSet* NewGlyphSet()
+{
+    return new T();
+}
 
-// Seven glyph sets, each with a new HUD material, added to its glyph group
-// and registered by family and name: xbox_hud, xbox_menu, xbox_console,
-// gen_hud, gen_menu, gen_console, ui_menu.
-void BuildGlyphSets(NBaseGame& game) {}
-void ReleaseGlyphSets(NBaseGame& game) {}
+template <class T>
+NMaterial* NewHUDMaterial()
+{
+    return NHUDMaterialFactory::BuildHUDMaterial<T>();
+}
 
-// A font with its material in its group; its family map sends "xbox" and
-// "gen" to the glyph sets of its own pass.
-void BuildHUDFont(NBaseGame& game) {}
-void BuildMenuFont(NBaseGame& game) {}
-void BuildConsoleFont(NBaseGame& game) {}
-void ReleaseHUDFont(NBaseGame& game) {}
-void ReleaseMenuFont(NBaseGame& game) {}
-void ReleaseConsoleFont(NBaseGame& game) {}
+// One of the engine's glyph sets: what it is, its material, its group, and
+// the family and name it is registered under.
+struct GlyphSetRecipe {
+    NGlyphSet* (*create)();
+    NMaterial* (*buildMaterial)();
+    NameGetter group;
+    NHashedString family;
+    NHashedString name;
+};
 
-// In the console backdrop group, invisible until the console opens.
-void BuildConsoleBackdrop(NBaseGame& game) {}
-void ReleaseConsoleBackdrop(NBaseGame& game) {}
+// In the order of NBaseGame::engineGlyphSets.
+const GlyphSetRecipe* GetGlyphSetRecipes()
+{
+    static const NHashedString Xbox("xbox");
+    static const NHashedString Gen("gen");
+    static const NHashedString UI("ui");
+    static const GlyphSetRecipe recipes[NBaseGame::kEngineGlyphSetCount] = {
+        {NewGlyphSet<NXboxGlyphs>, NewHUDMaterial<NXboxGlyphsMaterial>, &NBaseGame::GetHUDGlyphGroupName, Xbox,
+         NHashedString("xbox_hud")},
+        {NewGlyphSet<NXboxGlyphs>, NewHUDMaterial<NXboxGlyphsMaterial_Menu>, &NBaseGame::GetMenuGlyphGroupName,
+         Xbox, NHashedString("xbox_menu")},
+        {NewGlyphSet<NXboxGlyphs>, NewHUDMaterial<NXboxGlyphsMaterial>, &NBaseGame::GetConsoleGlyphGroupName, Xbox,
+         NHashedString("xbox_console")},
+        {NewGlyphSet<NGenGlyphs>, NewHUDMaterial<NGenGlyphsMaterial>, &NBaseGame::GetHUDGlyphGroupName, Gen,
+         NHashedString("gen_hud")},
+        {NewGlyphSet<NGenGlyphs>, NewHUDMaterial<NGenGlyphsMaterial_Menu>, &NBaseGame::GetMenuGlyphGroupName, Gen,
+         NHashedString("gen_menu")},
+        {NewGlyphSet<NGenGlyphs>, NewHUDMaterial<NGenGlyphsMaterial>, &NBaseGame::GetConsoleGlyphGroupName, Gen,
+         NHashedString("gen_console")},
+        {NewGlyphSet<NUIGlyphs>, NewHUDMaterial<NUIGlyphsMaterial_Menu>, &NBaseGame::GetMenuGlyphGroupName, UI,
+         NHashedString("ui_menu")},
+    };
+    return recipes;
+}
 
-// Field of view "FOV" degrees, aspect of the back buffer, near 0.01, far 1000.
-void BuildMainCamera(NBaseGame& game) {}
-void ReleaseMainCamera(NBaseGame& game) {}
-
-// Back-buffer-sized, in the pre-HUD group, material GetNewPreHUDPassMaterial.
-void BuildPreHUDQuad(NBaseGame& game) {}
-// Window-sized, in the final group, material GetNewFinalPassMaterial.
-void BuildFinalQuad(NBaseGame& game) {}
+// A default font with its material in its group; its family map sends
+// "xbox" and "gen" to the glyph sets of its own pass.
+NFont* BuildFont(NMaterial* material, NHashedString group, const char* xboxSet, const char* genSet)
+{
+    static const NHashedString Xbox("xbox");
+    static const NHashedString Gen("gen");
+    NDefaultFont* font = new NDefaultFont();
+    font->material = material;
+    NRenderer::GetInstance()->AddToRenderGroup(font, group);
+    font->familyMap.insert(NHashedString(xboxSet), Xbox);
+    font->familyMap.insert(NHashedString(genSet), Gen);
+    return font;
+}
 
 }  // namespace
 
@@ -230,7 +259,17 @@ void NBaseGame::CreateSoundGroups()
 void NBaseGame::PreLoadEngineAssets()
 {
     NLogger::Log("PreLoadEngineAssets");
-    BuildGlyphSets(*this);
+    NRenderer* renderer = NRenderer::GetInstance();
+    NGlyphSetMgr* registry = NGlyphSetMgr::GetInstance();
+    const GlyphSetRecipe* recipes = GetGlyphSetRecipes();
+    for (int i = 0; i < kEngineGlyphSetCount; ++i) {
+        const GlyphSetRecipe& recipe = recipes[i];
+        NGlyphSet* set = recipe.create();
+        set->material = recipe.buildMaterial();
+        renderer->AddToRenderGroup(set, (this->*recipe.group)());
+        registry->RegisterGlyphSet(set, recipe.family, recipe.name);
+        engineGlyphSets[i] = set;
+    }
 }
 
 void NBaseGame::LoadEngineAssets()
@@ -238,19 +277,39 @@ void NBaseGame::LoadEngineAssets()
     static const NHashedString PreHUDTextureName("__YOTL_PreHUD_Pass_Texture");
     static const NHashedString FinalTextureName("__YOTL_Final_Pass_Texture");
     static const NHashedString DepthBackdropName("Depth Backdrop");
+    constexpr float kNearPlane = 0.01f;
+    constexpr float kFarPlane = 1000.0f;
 
     NLogger::Log("LoadEngineAssets");
-    BuildHUDFont(*this);
-    BuildMenuFont(*this);
-    BuildConsoleBackdrop(*this);
-    BuildConsoleFont(*this);
-    BuildMainCamera(*this);
+    NRenderer* renderer = NRenderer::GetInstance();
 
-    // Both follow the back-buffer size as resolution-sensitive objects.
+    hudFont = BuildFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultFontMaterial>(), GetHUDGroupName(),
+                        "xbox_hud", "gen_hud");
+    menuFont = BuildFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>(), GetMenuGroupName(),
+                         "xbox_menu", "gen_menu");
+
+    // Hidden until the console opens.
+    consoleBackdrop = new NConsoleBackdrop();
+    consoleBackdrop->material = new NConsoleBackdropMaterial(false);
+    renderer->AddToRenderGroup(consoleBackdrop, GetConsoleBackdropGroupName());
+    consoleBackdrop->visible = false;
+    console.SetBackdrop(consoleBackdrop);
+
+    consoleFont = BuildFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultFontMaterial>(), GetConsoleGroupName(),
+                            "xbox_console", "gen_console");
+
+    mainCamera = new NResSensCamera(fov, aspect, kNearPlane, kFarPlane);
+
+    // The targets follow the back-buffer size as resolution-sensitive
+    // objects; the final quad is sized from the window instead.
     preHUDTarget = new NResSensTarget(PreHUDTextureName, TEXTURE_FORMAT_RGB, true, false);
-    BuildPreHUDQuad(*this);
+    preHUDQuad = new NResSensQuad();
+    renderer->AddToRenderGroup(preHUDQuad, GetPreHUDGroupName());
+    preHUDQuad->material = GetNewPreHUDPassMaterial();
     finalTarget = new NResSensTarget(FinalTextureName, TEXTURE_FORMAT_RGB, false, false);
-    BuildFinalQuad(*this);
+    finalQuad = new NResSensQuad(true, 1.0f, 1.0f);
+    renderer->AddToRenderGroup(finalQuad, GetFinalGroupName());
+    finalQuad->material = GetNewFinalPassMaterial();
 
     BindSetterPass(GetPreHUDRTSetterName(), preHUDTarget);
     BindSetterPass(GetFinalRTSetterName(), finalTarget);
@@ -272,10 +331,14 @@ void NBaseGame::ReleaseEngineAssets()
     delete finalTarget;
     finalTarget = nullptr;
     DeleteRenderable(finalQuad);
-    ReleaseHUDFont(*this);
-    ReleaseMenuFont(*this);
-    ReleaseGlyphSets(*this);
-    ReleaseConsoleFont(*this);
-    ReleaseConsoleBackdrop(*this);
-    ReleaseMainCamera(*this);
+    DeleteRenderable(hudFont);
+    DeleteRenderable(menuFont);
+    for (int i = 0; i < kEngineGlyphSetCount; ++i)
+        DeleteRenderable(engineGlyphSets[i]);
+    DeleteRenderable(consoleFont);
+    if (console.GetBackdrop() == consoleBackdrop)
+        console.SetBackdrop(nullptr);
+    DeleteRenderable(consoleBackdrop);
+    delete mainCamera;
+    mainCamera = nullptr;
 }

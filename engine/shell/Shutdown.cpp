@@ -5,6 +5,8 @@
 #include "engine/shell/Shutdown.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/collision/GameOctree.h"
@@ -105,6 +107,39 @@ bool NBaseGame::WaitForWorkerThreads()
 // Teardown
 // ============================================================================
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_LEAK_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_LEAK_CHECKED_BUILD 1
+#endif
+#endif
+
+#if defined(QV_LEAK_CHECKED_BUILD)
+int KeepLibraryMapped(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+    return 0;
+}
+#endif
+
+// SDL_Quit closes the display and unloads what it loaded (the GL driver, D-Bus).
+// What those libraries keep for the process until it exits would then belong
+// to no library, and the leak checker could no longer tell it from the
+// engine's own leaks. In leak-checked builds a reference of ours keeps every
+// loaded library mapped until the process ends.
+void KeepLoadedLibrariesMapped()
+{
+#if defined(QV_LEAK_CHECKED_BUILD)
+    dl_iterate_phdr(KeepLibraryMapped, nullptr);
+#endif
+}
+
+}  // namespace
+
 NShutdown::NShutdown()
 {
     NSerialResource::DestroyInstance();
@@ -137,6 +172,7 @@ NShutdown::NShutdown()
     NLangMgr::DestroyInstance();
     NSteamworks::DestroyInstance();
     NThreadTagger::DestroyInstance();
+    KeepLoadedLibrariesMapped();
     SDL_Quit();
     // Last: the destructors above still read and make hashed names, and a
     // name made after the table went would build a new one that nothing frees.

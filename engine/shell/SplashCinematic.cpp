@@ -10,9 +10,11 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/renderer/M3D.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
+#include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 
 namespace {
@@ -32,22 +34,6 @@ const char* const kStingerName = "ZLT Stinger";
 
 float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
 
-NVec3 Subtract(const NVec3& a, const NVec3& b) { return NVec3(a.x - b.x, a.y - b.y, a.z - b.z); }
-NVec3 Cross(const NVec3& a, const NVec3& b)
-{
-    return NVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-float Length(const NVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-// False (out untouched) for a vector too short to have a direction.
-bool Normalise(const NVec3& v, NVec3& out)
-{
-    const float length = Length(v);
-    if (!(length > 1e-6f))
-        return false;
-    out = NVec3(v.x / length, v.y / length, v.z / length);
-    return true;
-}
-
 NVec4 FadeColour(float fraction)
 {
     const float v = SplashSmootherStep(fraction);
@@ -61,7 +47,7 @@ bool RendererReady()
 }
 
 // The flat logo: a quad of -1..1 with the picture upright on it.
-NSplashMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedString groupName)
+NMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedString groupName)
 {
     static const float positions[12] = {-1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
     static const float texCoords[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
@@ -74,8 +60,8 @@ NSplashMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedStrin
     streams[1].stride = 8;
     streams[1].usage = STREAM_USAGE_TEXCOORD0;
 
-    NSplashMesh* quad = new NSplashMesh();
-    if (!quad->Create(streams, 2, 4, indices, 6))
+    NMesh* quad = new NMesh();
+    if (!quad->CreateBuffers(streams, 2, 4, indices, 6))
         NLogger::Log("Splash: the logo quad could not be made");
     NZLTMaterial* material = new NZLTMaterial();
     material->SetParentInformant(parentInformant);
@@ -84,14 +70,14 @@ NSplashMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedStrin
     return quad;
 }
 
-void DestroySplashMesh(NSplashMesh*& mesh)
+void DestroySplashMesh(NMesh*& mesh)
 {
     if (mesh == nullptr)
         return;
     NRenderer::GetInstance()->RemoveFromAllRenderGroups(mesh);
     delete mesh->material;
     mesh->material = nullptr;
-    mesh->Release();
+    mesh->ReleaseBuffers();
     delete mesh;
     mesh = nullptr;
 }
@@ -127,145 +113,6 @@ float GetSplashBackBufferAspect()
             return float(game->backBufferWidth) / float(game->backBufferHeight);
     }
     return 4.0f / 3.0f;
-}
-
-// ============================================================================
-// NSplashMesh
-// ============================================================================
-
-NSplashMesh::~NSplashMesh() { Release(); }
-
-bool NSplashMesh::Create(const NVertStr* descriptors, int streamCount, int vertexCount, const uint16_t* indices,
-                         int indexCount)
-{
-    Release();
-    if (!streams.Create(descriptors, streamCount, vertexCount))
-        return false;
-    if (!CreateIndexBuffer16(indexBuffer, indices, indexCount, false)) {
-        streams.Release();
-        return false;
-    }
-    return true;
-}
-
-bool NSplashMesh::LoadM3D(const char* fileName)
-{
-    NM3DModel model;
-    const NM3DResult result = ReadM3DFile(fileName, model);
-    if (result != M3D_OK) {
-        NLogger::Log(FormatTempString("Splash: %s not loaded: %s", fileName, GetM3DResultText(result)));
-        return false;
-    }
-    // Streams the reader did not take carry no data; the mesh needs none of them.
-    NUtilVector<NVertStr> used;
-    for (uint32_t i = 0; i < model.streams.count; ++i) {
-        if (model.streams[i].data != nullptr && model.streams[i].stride > 0)
-            used.push(model.streams[i]);
-    }
-    return Create(used.items, int(used.count), model.vertexCount, model.indices, model.indexCount);
-}
-
-void NSplashMesh::Release()
-{
-    if (NRenderer* renderer = NRenderer::PeekInstance()) {
-        // The renderer must not keep drawing from buffers that are gone.
-        if (renderer->boundIndexBuffer == &indexBuffer)
-            renderer->SetIndexBuffer(nullptr);
-        if (renderer->boundVertexStreams == &streams)
-            renderer->OnVertexStreamsReleased(&streams);
-    }
-    if (indexBuffer.buffer != nullptr)
-        ReleaseIndexBuffer16(indexBuffer);
-    if (streams.streamCount > 0)
-        streams.Release();
-}
-
-void NSplashMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance)
-{
-    if (IsEmpty())
-        return;
-    renderer->SetVertexStreams(&streams);
-    renderer->SetIndexBuffer(&indexBuffer);
-    renderer->DrawIndexedTriangles(-1);
-}
-
-// ============================================================================
-// NSplashCamera
-// ============================================================================
-
-NSplashCamera::NSplashCamera(float fovDegrees, float aspectRatio, float nearZ, float farZ)
-    : fov(fovDegrees * kDegreesToRadians),
-      aspect(aspectRatio),
-      nearPlane(nearZ),
-      farPlane(farZ),
-      fixedAspectRatio(0.0f),
-      usesGlobalUp(true),
-      matricesDirty(true),
-      up(0.0f, 0.0f, 1.0f),
-      position(0.0f, 0.0f, 0.0f),
-      lookDirection(0.0f, 0.0f, -1.0f)
-{
-}
-
-void NSplashCamera::OnResolutionChanged(int gameWidth, int gameHeight)
-{
-    if (gameWidth > 0 && gameHeight > 0)
-        aspect = float(gameWidth) / float(gameHeight);
-    matricesDirty = true;
-}
-
-void NSplashCamera::SetFOV(float degrees)
-{
-    fov = degrees * kDegreesToRadians;
-    matricesDirty = true;
-}
-
-void NSplashCamera::SetFixedAspectRatio(float ratio)
-{
-    fixedAspectRatio = ratio;
-    matricesDirty = true;
-}
-
-void NSplashCamera::SetUp(const NVec3& upVector)
-{
-    up = upVector;
-    matricesDirty = true;
-}
-
-void NSplashCamera::SetPosition(const NVec3& newPosition)
-{
-    position = newPosition;
-    matricesDirty = true;
-}
-
-void NSplashCamera::SetLookDirection(const NVec3& direction)
-{
-    Normalise(direction, lookDirection);
-    matricesDirty = true;
-}
-
-void NSplashCamera::LookAt(const NVec3& target)
-{
-    // At the target itself the camera keeps looking where it looked.
-    Normalise(Subtract(target, position), lookDirection);
-    matricesDirty = true;
-}
-
-NMatrix NSplashCamera::GetViewProjectionMatrix() const
-{
-    const NVec3 upVector = usesGlobalUp ? NVec3(0.0f, 0.0f, 1.0f) : up;
-    NVec3 right(1.0f, 0.0f, 0.0f);
-    if (!Normalise(Cross(lookDirection, upVector), right)) {
-        // Looking along the up vector: any right angle to the view will do.
-        if (!Normalise(Cross(lookDirection, NVec3(0.0f, 1.0f, 0.0f)), right))
-            Normalise(Cross(lookDirection, NVec3(1.0f, 0.0f, 0.0f)), right);
-    }
-    const NVec3 trueUp = Cross(right, lookDirection);
-    const NVec3 left(-right.x, -right.y, -right.z);
-    const NMatrix view = MatrixLookAt(position, lookDirection, left, trueUp);
-    const float minAspect = fixedAspectRatio > 0.0f ? fixedAspectRatio : -1.0f;
-    const NMatrix projection = MatrixPerspective(fov, aspect, nearPlane, farPlane, minAspect);
-    return MatrixMultiply(view, projection);
 }
 
 // ============================================================================
@@ -416,8 +263,9 @@ void NZLTIntroSplashShiny::Init()
     if (RendererReady()) {
         logoQuad = CreateLogoQuad(this, game->GetDefaultTitleScreenGroupName());
 
-        logoMesh = new NSplashMesh();
-        logoMesh->LoadM3D("zlt.m3d");
+        logoMesh = new NMesh();
+        if (!LoadM3D("zlt.m3d", logoMesh))
+            NLogger::Log("Splash: no 3D logo (zlt.m3d)");
         ZLT_Mesh_Material* meshMaterial = new ZLT_Mesh_Material();
         meshMaterial->SetParentInformant(this);
         logoMesh->material = meshMaterial;
@@ -425,7 +273,7 @@ void NZLTIntroSplashShiny::Init()
     }
 
     delete camera;
-    camera = new NSplashCamera(90.0f, GetSplashBackBufferAspect(), 0.1f, 100.0f);
+    camera = new NResSensCamera(90.0f, GetSplashBackBufferAspect(), 0.1f, 100.0f);
     camera->SetFixedAspectRatio(4.0f / 3.0f);
     camera->usesGlobalUp = false;
     camera->matricesDirty = true;

@@ -33,71 +33,16 @@
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Vector.h"
-#include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Material.h"
-#include "engine/renderer/Renderable.h"
-#include "engine/renderer/ResolutionSensitive.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/renderer/VertexStream.h"
 #include "engine/shell/Subroutine.h"
 
+class NMesh;
+class NResSensCamera;
 class NShader;
 class NTexture;
 
-// ---- Drawing pieces ---------------------------------------------------------
-
-// A mesh of the splash: one vertex stream set and one 16-bit index buffer,
-// drawn as triangles with its material.
-class NSplashMesh : public NRenderable {
-public:
-    NSplashMesh() = default;
-    // Releases the buffers; the material is its owner's.
-    ~NSplashMesh() override;
-
-    // False (nothing made) when the renderer refuses the streams or indices.
-    bool Create(const NVertStr* descriptors, int streamCount, int vertexCount, const uint16_t* indices,
-                int indexCount);
-    // Reads an ".m3d" file through the data sources; false, logged, when it
-    // is missing or malformed.
-    bool LoadM3D(const char* fileName);
-    void Release();
-    bool IsEmpty() const { return streams.streamCount == 0 || indexBuffer.indexCount == 0; }
-
-    void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
-
-    NVertexStreamSet streams;
-    NIndexBuffer16 indexBuffer;
-};
-
-// The splash camera's state: a perspective camera with its own up vector,
-// following the back-buffer aspect.
-class NSplashCamera : public NResolutionSensitive {
-public:
-    // fov in degrees, planes in world units.
-    NSplashCamera(float fovDegrees, float aspectRatio, float nearZ, float farZ);
-
-    void OnResolutionChanged(int gameWidth, int gameHeight) override;
-
-    void SetFOV(float degrees);
-    void SetFixedAspectRatio(float ratio);
-    void SetUp(const NVec3& upVector);
-    void SetPosition(const NVec3& newPosition);
-    void SetLookDirection(const NVec3& direction);
-    void LookAt(const NVec3& target);
-    // View then projection, for row vectors (the renderer's convention).
-    NMatrix GetViewProjectionMatrix() const;
-
-    float fov;               // radians
-    float aspect;
-    float nearPlane;
-    float farPlane;
-    float fixedAspectRatio;  // below it the horizontal view of this aspect is kept; 0: none
-    bool usesGlobalUp;
-    bool matricesDirty;
-    NVec3 up;
-    NVec3 position;
-    NVec3 lookDirection;     // unit length
-};
+// ---- Materials ----------------------------------------------------------------
 
 // The flat logo's material: "__YOTL_ZLT.fxo", technique "ZLTTech", texture
 // "zlt.dds". Answers "wvpMat" (the logo's scale) and "ZLTTexture".
@@ -161,9 +106,9 @@ public:
     NVec4 GetMeshModColor() const;
     NVec4 GetModColor() const;
 
-    NSplashMesh* logoQuad;   // the flat logo, in the title-screen group
-    NSplashMesh* logoMesh;   // the 3D logo, in the default group
-    NSplashCamera* camera;
+    NMesh* logoQuad;  // the flat logo, in the title-screen group; null headless
+    NMesh* logoMesh;  // the 3D logo, in the default group; null headless
+    NResSensCamera* camera;
     bool stingerPlayed;
 };
 
@@ -182,7 +127,7 @@ public:
     static float GetLogoFadeFraction(float t, float d);
     NVec4 GetModColor() const;
 
-    NSplashMesh* logoQuad;
+    NMesh* logoQuad;  // null headless
 };
 
 // ---- Shared formulas --------------------------------------------------------

@@ -454,7 +454,13 @@ void NBaseGame::postinit()
     NInputHandler* input = NInputHandler::GetInstance();
     input->Update(0, 0.0f);
     input->Update(0, 0.0f);
-    NControlConfig::GetInstance()->ResetActiveInputCategory();
+    // Named controls tell a press by their value before the last evaluation:
+    // evaluate both passes once now, so that a control held through the
+    // loading is held, not pressed, in the first frame as well.
+    NControlConfig* controls = NControlConfig::GetInstance();
+    controls->Update(NControlConfig::kEnginePass, 0.0f, engineClock);
+    controls->Update(NControlConfig::kFixedPass, 0.0f, fixedClock);
+    controls->ResetActiveInputCategory();
 
     NLogger::Log("####");
     gTimer.Update();

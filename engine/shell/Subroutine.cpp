@@ -3,11 +3,10 @@
 
 #include "engine/shell/Subroutine.h"
 
-#include <SDL_scancode.h>
-
 #include <cmath>
 
 #include "engine/foundation/LocMgr.h"
+#include "engine/renderer/Font.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
@@ -39,6 +38,23 @@ bool IsAltHeld()
 {
     const NInputHandler* input = NInputHandler::PeekInstance();
     return input != nullptr && input->IsAltDown();
+}
+
+// The prompt on the default menu font, its lower right corner 32 units in
+// from the lower right corner of the 1024 x 768 UI space.
+void QueueSkipPrompt(const NString& text)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    if (font == nullptr || text.IsEmpty() || font->GetLineHeight() <= 0)
+        return;
+    constexpr uint32_t kWhite = 0xFFFFFFFF;
+    const float scale = 56.0f / float(font->GetLineHeight()) * 0.65f;
+    float width = 0.0f;
+    float height = 0.0f;
+    font->MeasureString(text.c_str(), text.Length(), &width, &height, scale, scale, 0.0f, 0.0f, text.Length());
+    font->QueueShadowedString(text.c_str(), text.Length(), kWhite, kWhite, false, 992.0f - width, 736.0f - height,
+                              scale, scale, 0.0f, 0.0f, 2.0f, 2.0f);
 }
 
 }  // namespace
@@ -124,8 +140,7 @@ bool NTimedSubroutine::Update(float time, float dt)
             const NString format = NLocMgr::GetInstance()->GetString(generalName, NHashedString(), confirmName);
             promptText = format.Replace("%s", controlText.c_str());
         }
-        // The prompt is queued on the default menu font, lower right corner 32
-        // UI units in from the screen's: that waits for the font classes.
+        QueueSkipPrompt(promptText);
     }
 
     elapsed += dt;

@@ -11,8 +11,8 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderGraph.h"
-#include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ResSensQuad.h"
 #include "engine/renderer/ResolutionSensitive.h"
 #include "engine/shell/BaseGame.h"
 

@@ -3,6 +3,7 @@
 #include "tools/contentgen/EngineTextures.h"
 
 #include <cstring>
+#include <vector>
 
 namespace contentgen {
 
@@ -123,6 +124,32 @@ void DrawTrigger(Picture& atlas, const BitmapFont& font, int cellX, int cellY, c
     DrawCentredText(atlas, font, cellX + kCell / 2, cellY + 17, label, 0xFFFFFFFF);
 }
 
+struct Corner {
+    float x, y;
+};
+
+// True when the point lies inside the convex polygon (corners in order,
+// either direction).
+bool InsideConvex(const std::vector<Corner>& corners, float x, float y) {
+    bool anyPositive = false;
+    bool anyNegative = false;
+    for (size_t index = 0; index < corners.size(); ++index) {
+        const Corner& a = corners[index];
+        const Corner& b = corners[(index + 1) % corners.size()];
+        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        anyPositive = anyPositive || cross > 0.0f;
+        anyNegative = anyNegative || cross < 0.0f;
+    }
+    return !(anyPositive && anyNegative);
+}
+
+// A hexagon pointed at its left and right ends.
+std::vector<Corner> LongHexagon(float centreX, float centreY, float halfWidth, float halfHeight, float point) {
+    return {{centreX - halfWidth, centreY},         {centreX - halfWidth + point, centreY - halfHeight},
+            {centreX + halfWidth - point, centreY - halfHeight}, {centreX + halfWidth, centreY},
+            {centreX + halfWidth - point, centreY + halfHeight}, {centreX - halfWidth + point, centreY + halfHeight}};
+}
+
 }  // namespace
 
 Picture MakeModWhite() { return Picture(4, 4, 0xFFFFFFFF); }
@@ -231,6 +258,53 @@ Picture MakeDefaultCalibration() {
     for (int step = 0; step < 8; ++step)
         picture.FillRect(step * 32, 100, 32, 28, 0xFF000000 | uint32_t(step * 4) * 0x010101u);
     return picture;
+}
+
+
+Picture MakeSplashLogo(const BitmapFont& letterFont) {
+    Picture logo(256, 128, 0);
+    const std::vector<Corner> outer = LongHexagon(128.0f, 64.0f, 124.0f, 58.0f, 40.0f);
+    const std::vector<Corner> rim = LongHexagon(128.0f, 64.0f, 118.0f, 53.0f, 37.0f);
+    const std::vector<Corner> inner = LongHexagon(128.0f, 64.0f, 108.0f, 45.0f, 33.0f);
+    for (int y = 0; y < logo.height; ++y) {
+        for (int x = 0; x < logo.width; ++x) {
+            const float px = float(x) + 0.5f;
+            const float py = float(y) + 0.5f;
+            if (InsideConvex(inner, px, py))
+                logo.Set(x, y, 0xE0101820);  // the emblem's dark face
+            else if (InsideConvex(rim, px, py))
+                logo.Set(x, y, 0xFF38C8F0);  // the frame
+            else if (InsideConvex(outer, px, py))
+                logo.Set(x, y, 0xFF0C3850);  // the frame's dark edge
+        }
+    }
+    const int scale = 4;
+    const char* letters = "ZLT";
+    const int width = letterFont.TextWidth(letters, scale);
+    DrawOutlinedText(logo, letterFont, (logo.width - width) / 2, (logo.height - letterFont.LineHeight() * scale) / 2,
+                     letters, 0xFFF4F8FF, 0xFF0C3850, scale);
+    return logo;
+}
+
+Picture MakeSplashGrid() {
+    Picture grid(64, 64, 0);
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) {
+            // Lines every 16 pixels, on the tile's edges too, so repeats meet.
+            const int lineX = x % 16;
+            const int lineY = y % 16;
+            const bool line = lineX == 0 || lineY == 0;
+            const bool glow = lineX == 1 || lineX == 15 || lineY == 1 || lineY == 15;
+            const uint32_t shade = uint32_t(24 + (x + y) / 8);
+            uint32_t color = 0xFF000000 | (shade / 2) << 16 | shade << 8 | (shade + 16);
+            if (glow)
+                color = 0xFF1C5A78;
+            if (line)
+                color = 0xFF70E0FF;
+            grid.Set(x, y, color);
+        }
+    }
+    return grid;
 }
 
 }  // namespace contentgen

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own pictures, drawn in code: the modulation texture, the two
-// controller glyph atlases, the menu underlay, and the default title and
-// brightness calibration pictures. The menu glyph atlas is text pixel art
+// controller glyph atlases, the menu underlay, the default title and
+// brightness calibration pictures, and the studio splash's logo pictures. The menu glyph atlas is text pixel art
 // (content/engine/textures/uiglyphs.pxa) and the font sheet comes from the
 // font (FontSheet.h).
 
@@ -27,5 +27,11 @@ Picture MakeDefaultTitle(const BitmapFont& titleFont, const BitmapFont& smallFon
 // 256 x 128 brightness calibration picture: a faint emblem on black above a
 // row of near-black steps.
 Picture MakeDefaultCalibration();
+// 256 x 128 flat studio logo: the letters Z, L and T in an elongated hexagon
+// (the emblem the splash's 3D logo mesh shows), over a transparent ground.
+Picture MakeSplashLogo(const BitmapFont& letterFont);
+// 64 x 64 tile for the 3D logo's faces: a glowing grid, seamless when
+// repeated.
+Picture MakeSplashGrid();
 
 }  // namespace contentgen

@@ -88,7 +88,9 @@ int MakeEngineContent(const std::string& regularPath, const std::string& boldPat
                          WritePicture(outFolder, "uiglyphs.dds", menuGlyphs) &&
                          WritePicture(outFolder, "menu_underlay.dds", MakeMenuUnderlay()) &&
                          WritePicture(outFolder, "default_title.dds", MakeDefaultTitle(bold, small)) &&
-                         WritePicture(outFolder, "default_calibration.dds", MakeDefaultCalibration());
+                         WritePicture(outFolder, "default_calibration.dds", MakeDefaultCalibration()) &&
+                         WritePicture(outFolder, "zlt.dds", MakeSplashLogo(bold)) &&
+                         WritePicture(outFolder, "zlt_grid.dds", MakeSplashGrid());
     return written ? 0 : 1;
 }
 

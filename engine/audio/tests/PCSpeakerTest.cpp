@@ -13,48 +13,21 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/QELAudioBuffer.h"
+#include "engine/audio/tests/StreamRig.h"
 #include "engine/foundation/String.h"
 
 namespace {
 
 constexpr uint32_t kSecond = 44100;
-constexpr int kCallbackFrames = 1024;
-constexpr int kCallbacksPerFill = 5;
+constexpr int kCallbackFrames = qvtest::kRigCallbackFrames;
 
-struct SpeakerRig {
-    explicit SpeakerRig(uint32_t ringBytes = 44100) {
-        NPCSpeaker* asset = new NPCSpeaker();
-        asset->Open(nullptr);
-        buffer = NQELAudioBuffer::Create(ringBytes, asset->GetFormat());
-        asset->SetMixerBuffer(buffer);
-        stream = new NStreamingAudio_PCS(asset);
-    }
-    ~SpeakerRig() { delete stream; }
+struct SpeakerRig : qvtest::StreamRig<NPCSpeaker, NStreamingAudio_PCS> {
+    using StreamRig::StreamRig;
 
     // The ring's samples from first up to, not including, last.
     std::vector<int16_t> Ring(uint32_t first, uint32_t last) const {
         return std::vector<int16_t>(stream->GetSampleRing() + first, stream->GetSampleRing() + last);
     }
-
-    // Device callbacks through the real mixer with a fill every five; gives
-    // the left channel.
-    std::vector<int16_t> Run(int callbacks, const std::function<void(int)>& beforeCallback = nullptr) {
-        std::vector<int16_t> left;
-        std::vector<int16_t> output(kCallbackFrames * 2);
-        for (int index = 0; index < callbacks; ++index) {
-            if (index % kCallbacksPerFill == 0)
-                stream->Fill();
-            if (beforeCallback)
-                beforeCallback(index);
-            MixAudio(nullptr, reinterpret_cast<uint8_t*>(output.data()), int(output.size() * 2));
-            for (int frame = 0; frame < kCallbackFrames; ++frame)
-                left.push_back(output[size_t(frame) * 2]);
-        }
-        return left;
-    }
-
-    NQELAudioBuffer* buffer;
-    NStreamingAudio_PCS* stream;
 };
 
 NPCSTune Tune(const char* text, int32_t priority, bool loop = false) {

@@ -17,48 +17,17 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/QELAudioBuffer.h"
+#include "engine/audio/tests/StreamRig.h"
 
 namespace {
 
 constexpr uint32_t kSecond = 44100;
-constexpr int kCallbackFrames = 1024;
-// One music-thread pass (125 ms) is about five device callbacks (23.2 ms).
-constexpr int kCallbacksPerFill = 5;
+constexpr int kCallbackFrames = qvtest::kRigCallbackFrames;
+constexpr int kCallbacksPerFill = qvtest::kRigCallbacksPerFill;
 
-// A stream on its own mixer buffer, as the asset builds it, without a device.
-struct SynthRig {
-    explicit SynthRig(uint32_t ringBytes = 44100) {
-        NZuvuvEvedo* asset = new NZuvuvEvedo();
-        asset->Open(nullptr);
-        buffer = NQELAudioBuffer::Create(ringBytes, asset->GetFormat());
-        asset->SetMixerBuffer(buffer);
-        stream = new NStreamingAudio_ZOV(asset);
-    }
-    ~SynthRig() { delete stream; }  // deletes the asset and its buffer
-
-    // Plays the buffer through the mixer callback as the device would, with a
-    // music-thread fill after every kCallbacksPerFill callbacks; before each
-    // callback, beforeCallback(index) may act as the game thread. Gives the
-    // left channel of the output.
-    std::vector<int16_t> Run(int callbacks, const std::function<void(int)>& beforeCallback = nullptr) {
-        std::vector<int16_t> left;
-        std::vector<int16_t> output(kCallbackFrames * 2);
-        for (int index = 0; index < callbacks; ++index) {
-            if (index % kCallbacksPerFill == 0)
-                stream->Fill();
-            if (beforeCallback)
-                beforeCallback(index);
-            MixAudio(nullptr, reinterpret_cast<uint8_t*>(output.data()), int(output.size() * 2));
-            for (int frame = 0; frame < kCallbackFrames; ++frame) {
-                left.push_back(output[size_t(frame) * 2]);
-                EXPECT_EQ(output[size_t(frame) * 2], output[size_t(frame) * 2 + 1]);
-            }
-        }
-        return left;
-    }
-
-    NQELAudioBuffer* buffer;
-    NStreamingAudio_ZOV* stream;
+// Both channels of the synthesiser's output are always the same.
+struct SynthRig : qvtest::StreamRig<NZuvuvEvedo, NStreamingAudio_ZOV> {
+    explicit SynthRig(uint32_t ringBytes = 44100) : StreamRig(ringBytes) { expectEqualChannels = true; }
 };
 
 // Settings live in the manager; each test starts from its defaults.

@@ -25,34 +25,14 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES) + "/packs/" + name; }
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    fclose(file);
-    return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
 
 uint32_t U32At(const std::string& bytes, size_t offset) {
     uint32_t value = 0;
@@ -113,11 +93,10 @@ std::vector<StoredRecord> StoredDirectory(const std::string& bytes) {
 class PackFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-pack-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SaveVariable("HOME");
-        SaveVariable("XDG_DATA_HOME");
+        root = qvtest::MakeTempFolder("/tmp/qv-pack-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        savedVariables.Save("HOME");
+        savedVariables.Save("XDG_DATA_HOME");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         mkdir((root + "/home").c_str(), 0755);
@@ -126,19 +105,8 @@ protected:
     }
 
     void TearDown() override {
-        for (const auto& [name, value] : savedVariables) {
-            if (value.first) {
-                setenv(name.c_str(), value.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        nftw(root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-
-    void SaveVariable(const char* name) {
-        const char* value = getenv(name);
-        savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
+        savedVariables.Restore();
+        qvtest::RemoveTree(root);
     }
 
     std::string Work(const std::string& name) const { return root + "/work/" + name; }
@@ -164,7 +132,7 @@ protected:
     }
 
     std::string root;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedVariables;
+    qvtest::SavedVariables savedVariables;
 };
 
 // ---------------------------------------------------------------------------

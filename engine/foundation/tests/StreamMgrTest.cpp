@@ -7,7 +7,6 @@
 
 #include "engine/foundation/StreamMgr.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,27 +23,13 @@
 #include "engine/foundation/PackFile.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+using qvtest::ReadBytes;
 
 std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES) + "/packs/" + name; }
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    fclose(file);
-    return bytes;
-}
 
 std::vector<std::string> Names(const NUtilVector<NString>& names) {
     std::vector<std::string> result;
@@ -57,15 +42,14 @@ std::vector<std::string> Names(const NUtilVector<NString>& names) {
 class StreamMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-streammgr-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = qvtest::MakeTempFolder("/tmp/qv-streammgr-XXXXXX");
+        ASSERT_FALSE(root.empty());
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         savedFolder = cwd;
         ASSERT_EQ(chdir(root.c_str()), 0);
-        SaveVariable("HOME");
-        SaveVariable("XDG_DATA_HOME");
+        savedVariables.Save("HOME");
+        savedVariables.Save("XDG_DATA_HOME");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         savedCore = NCore::PeekInstance();
@@ -80,20 +64,9 @@ protected:
             delete NCore::PeekInstance();
         }
         NCore::SetInstance(savedCore);
-        for (const auto& [name, value] : savedVariables) {
-            if (value.first) {
-                setenv(name.c_str(), value.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
+        savedVariables.Restore();
         EXPECT_EQ(chdir(savedFolder.c_str()), 0);
-        nftw(root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-
-    void SaveVariable(const char* name) {
-        const char* value = getenv(name);
-        savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
+        qvtest::RemoveTree(root);
     }
 
     // A file below the working folder, its folders made as needed.
@@ -138,7 +111,7 @@ protected:
     std::string savedFolder;
     NCore* savedCore = nullptr;
     NStreamMgr* mgr = nullptr;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedVariables;
+    qvtest::SavedVariables savedVariables;
 };
 
 TEST_F(StreamMgrTest, WithNoSourcesNothingIsFound) {

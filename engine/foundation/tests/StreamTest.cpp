@@ -4,7 +4,6 @@
 
 #include "engine/foundation/Stream.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,32 +19,12 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/Vector.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string ReadBytes(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    fclose(file);
-    return bytes;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 std::string Hex(const std::string& bytes) {
     std::string text;
@@ -60,15 +39,14 @@ std::string Hex(const std::string& bytes) {
 class StreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = qvtest::MakeTempFolder("/tmp/qv-stream-XXXXXX");
+        ASSERT_FALSE(root.empty());
         NStreamMgr::DestroyInstance();
     }
 
     void TearDown() override {
         NStreamMgr::DestroyInstance();
-        nftw(root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        qvtest::RemoveTree(root);
     }
 
     std::string Path(const char* name) const { return root + "/" + name; }

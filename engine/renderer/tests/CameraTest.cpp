@@ -104,10 +104,8 @@ TEST(Camera, ViewAndProjectionMatricesElementByElement) {
         c.setUp(camera);
         ExpectMatrix(camera.GetViewMatrix(), c.view, c.name);
         ExpectMatrix(camera.GetProjectionMatrix(), c.projection, c.name);
-        ExpectMatrix(camera.GetViewProjectionMatrix(),
-                     std::vector<float>(MatrixMultiply(camera.viewMatrix, camera.projectionMatrix).m,
-                                        MatrixMultiply(camera.viewMatrix, camera.projectionMatrix).m + 16),
-                     c.name);
+        const NMatrix product = MatrixMultiply(camera.viewMatrix, camera.projectionMatrix);
+        ExpectMatrix(camera.GetViewProjectionMatrix(), std::vector<float>(product.m, product.m + 16), c.name);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/renderer/Image.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,29 +22,14 @@
 #include <vector>
 
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/foundation/UtilVector.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
 std::string FixtureFolder() { return std::string(QV_TEST_FIXTURES) + "/images/"; }
-
-Bytes ReadBytes(const std::string& path)
-{
-    Bytes bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    return bytes;
-}
 
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
@@ -58,7 +42,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
 
 Bytes Fixture(const char* name)
 {
-    Bytes bytes = ReadBytes(FixtureFolder() + name);
+    Bytes bytes = qvtest::ReadBytes<Bytes>(FixtureFolder() + name);
     EXPECT_FALSE(bytes.empty()) << name;
     return bytes;
 }
@@ -262,9 +246,9 @@ class ImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = std::string(pattern) + "/";
+        root = qvtest::MakeTempFolder("/tmp/qv-image-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        root += "/";
         NStreamMgr::DestroyInstance();
         NStreamMgr::GetInstance()->AddFolder(root.c_str());
         NStreamMgr::GetInstance()->AddFolder(FixtureFolder().c_str());
@@ -273,7 +257,7 @@ protected:
     void TearDown() override
     {
         NStreamMgr::DestroyInstance();
-        nftw(root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        qvtest::RemoveTree(root);
     }
 
     std::string root;
@@ -668,7 +652,7 @@ TEST_F(ImageTest, BMPSaveAndLoadRoundTripByteForByte)
     NBitmapImage image;
     ASSERT_TRUE(image.Load("rgb24.bmp"));
     ASSERT_TRUE(image.Save((root + "copy.bmp").c_str()));
-    EXPECT_EQ(ReadBytes(root + "copy.bmp"), original);
+    EXPECT_EQ(qvtest::ReadBytes<Bytes>(root + "copy.bmp"), original);
 
     struct Case {
         int width, height, bytesPerPixel;
@@ -686,7 +670,7 @@ TEST_F(ImageTest, BMPSaveAndLoadRoundTripByteForByte)
         const std::string first = root + "first.bmp";
         const std::string second = root + "second.bmp";
         ASSERT_TRUE(made.Save(first.c_str()));
-        const Bytes written = ReadBytes(first);
+        const Bytes written = qvtest::ReadBytes<Bytes>(first);
         ASSERT_EQ(written.size(), c.dataOffset + size_t(made.stride * c.height)) << c.width << "x" << c.bytesPerPixel;
         EXPECT_EQ(written[10] | written[11] << 8, int(c.dataOffset));
         EXPECT_EQ(uint32_t(written[2] | written[3] << 8 | written[4] << 16), uint32_t(written.size()));
@@ -696,7 +680,7 @@ TEST_F(ImageTest, BMPSaveAndLoadRoundTripByteForByte)
         EXPECT_EQ(Bytes(loaded.pixels, loaded.pixels + loaded.stride * loaded.height),
                   Bytes(made.pixels, made.pixels + made.stride * made.height));
         ASSERT_TRUE(loaded.Save(second.c_str()));
-        EXPECT_EQ(ReadBytes(second), written) << c.width << "x" << c.bytesPerPixel;
+        EXPECT_EQ(qvtest::ReadBytes<Bytes>(second), written) << c.width << "x" << c.bytesPerPixel;
     }
     EXPECT_FALSE(NBitmapImage().Save((root + "empty.bmp").c_str())) << "an empty image has nothing to save";
     EXPECT_FALSE(image.Save((root + "no/such/folder.bmp").c_str()));
@@ -709,7 +693,7 @@ TEST_F(ImageTest, PackedPicturesSaveAsReadableEightBitFiles)
     ASSERT_EQ(packed.paletteEntryCount, 16);
     ASSERT_EQ(packed.stride, 8);
     ASSERT_TRUE(packed.Save((root + "pal4-saved.bmp").c_str()));
-    const Bytes written = ReadBytes(root + "pal4-saved.bmp");
+    const Bytes written = qvtest::ReadBytes<Bytes>(root + "pal4-saved.bmp");
     // 54 + 16 entries, then 3 rows of 8 bytes (5 pixels padded to 8 bytes).
     ASSERT_EQ(written.size(), 54u + 64u + 3u * 8u);
     EXPECT_EQ(written[28], 8);
@@ -774,7 +758,7 @@ TEST_F(ImageTest, RawPictures)
     source.SetPixel(0, 2, 0x00000000);
     srand(7);
     ASSERT_TRUE(source.SaveRaw555((root + "pic.r5").c_str()));
-    const Bytes written = ReadBytes(root + "pic.r5");
+    const Bytes written = qvtest::ReadBytes<Bytes>(root + "pic.r5");
     ASSERT_EQ(written.size(), 8u + 9u);
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 8), (Bytes{3, 0, 3, 0, 3, 0, 0, 0}));
     EXPECT_EQ(Bytes(written.begin() + 8, written.begin() + 14), (Bytes{31, 2, 1, 31, 31, 31}));

@@ -7,7 +7,6 @@
 
 #include "engine/renderer/M3D.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/tests/GLTestContext.h"
 
@@ -26,27 +26,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
 std::string FixtureFolder() { return std::string(QV_TEST_FIXTURES) + "/m3d/"; }
-
-Bytes ReadBytes(const std::string& path)
-{
-    Bytes bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    uint8_t buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    fclose(file);
-    return bytes;
-}
 
 Bytes Fixture(const char* name)
 {
-    Bytes bytes = ReadBytes(FixtureFolder() + name);
+    Bytes bytes = qvtest::ReadBytes<Bytes>(FixtureFolder() + name);
     EXPECT_FALSE(bytes.empty()) << name;
     return bytes;
 }
@@ -94,9 +78,9 @@ class M3DFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qv-m3d-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = std::string(pattern) + "/";
+        root = qvtest::MakeTempFolder("/tmp/qv-m3d-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        root += "/";
         NSetHeadless(true);
         NStreamMgr::DestroyInstance();
         NStreamMgr::GetInstance()->AddFolder(root.c_str());
@@ -106,7 +90,7 @@ protected:
     void TearDown() override
     {
         NStreamMgr::DestroyInstance();
-        nftw(root.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        qvtest::RemoveTree(root);
     }
 
     std::string root;
@@ -197,7 +181,7 @@ TEST_F(M3DFileTest, WriterMatchesTheFixtureByteForByteAndReadsBack)
 
     const std::string path = root + "written.m3d";
     ASSERT_TRUE(SaveM3D(path.c_str(), record));
-    const Bytes written = ReadBytes(path);
+    const Bytes written = qvtest::ReadBytes<Bytes>(path);
     EXPECT_EQ(written.size(), 133u);
     EXPECT_EQ(written, Fixture("quad.m3d"));
 

@@ -131,7 +131,8 @@ protected:
     static void WriteBytes(const char* name, const std::vector<uint8_t>& bytes) {
         FILE* file = fopen((Folder() + name).c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty())
+            fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
     }
 
@@ -297,8 +298,8 @@ TEST_F(MeshTest, GeoSphereKeepsEveryTriangleOnOneSideOfTheSeam) {
     for (int v = 0; v < sphere.streamSet->vertexCount; ++v) {
         const V3 p = Vertex(positions, v);
         EXPECT_NEAR(DotOf(p, p), 1.0f, 1e-5f) << v;
-        EXPECT_NEAR(texCoords[size_t(v) * 2 + 1], std::asin(std::fmax(-1.0f, std::fmin(1.0f, p.z))) / 3.14159265f + 0.5f, 1e-5f)
-            << v;
+        const float latitude = std::asin(std::fmax(-1.0f, std::fmin(1.0f, p.z)));
+        EXPECT_NEAR(texCoords[size_t(v) * 2 + 1], latitude / 3.14159265f + 0.5f, 1e-5f) << v;
     }
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         float lowest = 10.0f;
@@ -591,6 +592,59 @@ TEST_F(MeshTest, MissingAndMalformedFilesFailCleanly) {
     EXPECT_EQ(mesh.streamSet, streams);
     mesh.ReleaseBuffers();
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- The engine's own model ------------------------------------------------------------
+
+// The studio splash's logo, as packed into "Engine.ypk": it loads with its
+// tangents and fits the view the splash camera ends on (5 degrees from 54
+// units in front of (-0.425, -0.0875, 0), its own up along +x, 4:3).
+TEST_F(MeshTest, TheSplashLogoFitsTheSplashCamerasLastView) {
+    const std::string pack = std::string(QV_BINARY_DIR) + "/bin/Engine.ypk";
+    NStreamMgr::GetInstance()->AddPackFile(pack.c_str());
+    NMesh logo;
+    const bool loaded = LoadM3D("zlt.m3d", &logo);
+    NStreamMgr::GetInstance()->RemovePackFile(pack.c_str());
+    ASSERT_TRUE(loaded) << "no zlt.m3d in " << pack;
+    EXPECT_EQ(StreamUsages(logo), Usages({STREAM_USAGE_POSITION, STREAM_USAGE_NORMAL, STREAM_USAGE_TEXCOORD0,
+                                          STREAM_USAGE_TANGENT}));
+
+    NCamera camera(90.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    camera.SetFixedAspectRatio(4.0f / 3.0f);
+    camera.usesGlobalUp = false;
+    camera.SetUp(NVec3(1, 0, 0));
+    const NVec3 target(-0.425f, -0.0875f, 0.0f);
+    camera.SetFOV(5.0f);
+    camera.SetPosition(NVec3(target.x, target.y, 54.0f));
+    camera.LookAt(target);
+    const std::vector<float> positions = StreamByUsage(logo, STREAM_USAGE_POSITION);
+    float widest = 0.0f;
+    float tallest = 0.0f;
+    for (int v = 0; v < logo.streamSet->vertexCount; ++v) {
+        const V3 p = Vertex(positions, v);
+        const NVec3 projected = camera.Project(NVec3(p.x, p.y, p.z));
+        widest = std::fmax(widest, std::fabs(projected.x));
+        tallest = std::fmax(tallest, std::fabs(projected.y));
+    }
+    EXPECT_LT(widest, 0.98f);
+    EXPECT_LT(tallest, 0.9f);
+    EXPECT_GT(widest, 0.6f);  // and fills it
+    EXPECT_GT(tallest, 0.4f);
+
+    // Drawn through that camera, the emblem covers part of the middle and
+    // none of the edges.
+    Draw(logo, camera.GetViewProjectionMatrix());
+    int drawn = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            drawn += BackBufferPixel(x, y) == kGreen ? 1 : 0;
+    EXPECT_GT(drawn, 64 * 48 / 10);
+    EXPECT_LT(drawn, 64 * 48 / 2);
+    for (int x = 0; x < 64; ++x) {
+        EXPECT_EQ(BackBufferPixel(x, 0), kBlack) << x;
+        EXPECT_EQ(BackBufferPixel(x, 47), kBlack) << x;
+    }
+    logo.ReleaseBuffers();
 }
 
 }  // namespace

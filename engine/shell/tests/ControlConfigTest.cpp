@@ -437,6 +437,40 @@ TEST_F(ControlTest, TheDisplayStringIsTheLocalisedNameOfTheShownBinding)
     NStreamMgr::GetInstance()->RemoveFolder(folder);
 }
 
+// Paused for good: the cursor is free exactly while keyboard and mouse are in use.
+class PausedGame : public NBaseGame {
+public:
+    bool IsPaused() override { return true; }
+};
+
+TEST_F(ControlTest, AChangeOfInputCategoryRefreshesTheCursorLock)
+{
+    PausedGame* game = new PausedGame();
+    NCore::SetInstance(game);
+    AttachVirtualPads();
+    SelectController();
+    config->ResetActiveInputCategory();
+    config->AddGroup(kMenus, false, false, true, false);
+    config->AddControl(kMenus, Name("Accept"), false);
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(1, 40));
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(4, 0));
+    game->UpdateCursorLock(true);
+    EXPECT_FALSE(game->cursorFree);
+
+    CompleteInputState key = ControllerAtRest();
+    key.keys[40] = 1;
+    Evaluate(ControllerAtRest(), 0.1f, 1.0f);
+    Evaluate(key, 0.1f, 2.0f);
+    EXPECT_EQ(config->GetActiveInputCategory(), 1u);
+    EXPECT_TRUE(game->cursorFree);
+
+    CompleteInputState button = ControllerAtRest();
+    button.controllerButtons[0].down = 1;
+    Evaluate(button, 0.1f, 3.0f);
+    EXPECT_EQ(config->GetActiveInputCategory(), 2u);
+    EXPECT_FALSE(game->cursorFree);
+}
+
 TEST_F(ControlTest, RecorderChannelsSampleAndApplyControlValues)
 {
     config->AddGroup(kGameplay, false, true, true, false);
@@ -525,6 +559,8 @@ public:
         SetUpDefaultControlBindings();
     }
     void postinit() override { GetFrameClock()->Restart(); }
+    // The frames of the test are steady from the first.
+    void ThrottleStartup(float&) override {}
     void BeginFrame() override
     {
         testClock.nextDelta = frames[frameIndex].delta;

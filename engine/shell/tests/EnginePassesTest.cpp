@@ -16,7 +16,13 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/StreamMgr.h"
+#include "engine/renderer/Backdrop.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/renderer/GlyphSet.h"
 #include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/ResSensQuad.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
@@ -56,6 +62,30 @@ void CreateRenderGraph(NBaseGame& game)
 }
 
 NRenderPass* Pass(const NHashedString& name) { return NRenderer::GetInstance()->FindRenderPass(name); }
+
+bool InGroup(const NRenderableInterface* renderable, const NHashedString& group)
+{
+    const NRenderGroup* found = NRenderer::GetInstance()->FindRenderGroup(group);
+    if (found == nullptr)
+        return false;
+    for (uint32_t i = 0; i < found->renderables.count; ++i) {
+        if (found->renderables[i] == renderable)
+            return true;
+    }
+    return false;
+}
+
+// How many groups hold the renderable.
+int GroupCount(const NRenderableInterface* renderable)
+{
+    const NRenderer* renderer = NRenderer::GetInstance();
+    int count = 0;
+    for (uint32_t g = 0; g < renderer->groups.count; ++g) {
+        for (uint32_t i = 0; i < renderer->groups[g]->renderables.count; ++i)
+            count += renderer->groups[g]->renderables[i] == renderable ? 1 : 0;
+    }
+    return count;
+}
 
 // ---- Without GL -------------------------------------------------------------
 
@@ -217,12 +247,10 @@ TEST_F(EnginePassesTest, EachSetUpStepLogsItsName)
     game->doLogging = true;
     CreateRenderGraph(*game);
     game->CreateSoundGroups();
-    game->PreLoadEngineAssets();
     const std::vector<std::string> expected = {
         "SetPreHUDDefaultRenderTarget", "CreateRenderPasses", "SetFinalDefaultRenderTarget",
         "CreateHUDRenderPasses",        "SetActualDefaultRenderTarget", "CreateFinalRenderPass",
         "CreateRenderGroups",           "AssignGroupsToPasses",         "CreateSoundGroups",
-        "PreLoadEngineAssets",
     };
     EXPECT_EQ(ReadLogLines(), expected);
 }
@@ -236,11 +264,30 @@ protected:
         WindowedGameTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The engine's own effects, textures and font, as the build packs them.
+        NStreamMgr::GetInstance()->AddPackFile(kEnginePack);
+        ASSERT_TRUE(NStreamMgr::GetInstance()->Exists("Font_Tahoma_8_256.uv", NStreamMgr::LOOKUP_PACKS))
+            << "no engine pack at " << kEnginePack;
         Configure(320, 240, kDesktopWidth, kDesktopHeight, false, true, true);
         OpenWindowAndRenderer();
         if (HasFatalFailure())
             return;
         CreateRenderGraph(*game);
+    }
+
+    void TearDown() override
+    {
+        WindowedGameTest::TearDown();
+        NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
+    }
+
+    static constexpr const char* kEnginePack = QV_BINARY_DIR "/bin/Engine.ypk";
+
+    // The material draws in that pass (its effect and technique loaded).
+    static bool DrawsIn(const NRenderableInterface* renderable, NHashedString pass)
+    {
+        NMaterialInterface* material = renderable->GetMaterial();
+        return material != nullptr && material->GetTechniqueForPass(pass) != nullptr;
     }
 
     // Red, green and blue bytes of one pixel of a target.
@@ -263,7 +310,12 @@ protected:
 
 TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
 {
+    // A 2:1 picture in the 320 x 240 window: bars of 40 rows above and below.
+    game->fixedAspectRatio = 2.0f;
     game->LoadEngineAssets();
+    game->SetAllVideoOptions(320, 240);
+    ASSERT_EQ(game->backBufferWidth, 320);
+    ASSERT_EQ(game->backBufferHeight, 160);
     ASSERT_NE(game->preHUDTarget, nullptr);
     ASSERT_NE(game->finalTarget, nullptr);
     NTexMgr* textures = NTexMgr::GetInstance();
@@ -284,6 +336,8 @@ TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
 
     // The first pass after each setter clears its target: the world red, the
     // pre-HUD pass green, and the final pass the window to the background.
+    // Then the pre-HUD quad carries the world into the final target and the
+    // final quad carries that into the letterboxed window.
     Pass(game->GetDefaultPassName())->clearColor = true;
     Pass(game->GetDefaultPassName())->clearColorValue = NColor32(255, 0, 0, 255);
     Pass(game->GetPreHUDPassName())->clearColor = true;
@@ -296,9 +350,13 @@ TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
     renderer->RenderStage(NHashedString());
     renderer->EndScene();
     EXPECT_EQ(TargetPixel(game->preHUDTarget, 5, 5), 0xFF0000u);
-    EXPECT_EQ(TargetPixel(game->finalTarget, 5, 5), 0x00FF00u);
-    EXPECT_EQ(BackBufferPixel(5, 5), 0x0000FFu);
-    EXPECT_EQ(BackBufferPixel(319, 239), 0x0000FFu);
+    EXPECT_EQ(TargetPixel(game->finalTarget, 5, 5), 0xFF0000u);
+    EXPECT_EQ(TargetPixel(game->finalTarget, 319, 159), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(160, 120), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(0, 40), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(319, 199), 0xFF0000u);
+    EXPECT_EQ(BackBufferPixel(5, 39), 0x0000FFu) << "the bar below";
+    EXPECT_EQ(BackBufferPixel(319, 200), 0x0000FFu) << "the bar above";
 }
 
 TEST_F(EngineAssetsTest, TargetsFollowTheBackBuffer)
@@ -357,6 +415,141 @@ TEST_F(EngineAssetsTest, ReleaseDeletesTargetsAndUnbindsTheSetters)
     renderer->RenderStage(NHashedString());
     renderer->EndScene();
     EXPECT_EQ(NRenderer::GetInstance()->defaultRenderTarget, nullptr);
+}
+
+TEST_F(EngineAssetsTest, GlyphSetsFontsBackdropCameraAndQuadsStandWhereTheyDraw)
+{
+    game->fov = 60.0f;
+    const size_t before = LogLineCount();
+    game->PreLoadEngineAssets();
+    game->LoadEngineAssets();
+    // The resources log their own loading in between.
+    std::vector<std::string> steps;
+    for (const std::string& line : ReadLogLines(before)) {
+        if (line.find("EngineAssets") != std::string::npos)
+            steps.push_back(line);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"PreLoadEngineAssets", "LoadEngineAssets"}));
+
+    // Glyph sets: their group, their registration, a material each.
+    struct GlyphCase {
+        const char* group;
+        const char* family;
+        const char* name;
+    };
+    const GlyphCase glyphCases[NBaseGame::kEngineGlyphSetCount] = {
+        {"__YOTL_HUD_Glyph_Group", "xbox", "xbox_hud"},       {"__YOTL_Menu_Glyph_Group", "xbox", "xbox_menu"},
+        {"__YOTL_Console_Glyph_Group", "xbox", "xbox_console"}, {"__YOTL_HUD_Glyph_Group", "gen", "gen_hud"},
+        {"__YOTL_Menu_Glyph_Group", "gen", "gen_menu"},        {"__YOTL_Console_Glyph_Group", "gen", "gen_console"},
+        {"__YOTL_Menu_Glyph_Group", "ui", "ui_menu"},
+    };
+    NGlyphSetMgr* registry = NGlyphSetMgr::GetInstance();
+    for (int i = 0; i < NBaseGame::kEngineGlyphSetCount; ++i) {
+        SCOPED_TRACE(glyphCases[i].name);
+        NGlyphSet* set = game->engineGlyphSets[i];
+        ASSERT_NE(set, nullptr);
+        EXPECT_TRUE(DrawsIn(set, NHashedString("__YOTL_HUD_Pass")));
+        EXPECT_TRUE(InGroup(set, NHashedString(glyphCases[i].group)));
+        EXPECT_EQ(GroupCount(set), 1);
+        EXPECT_EQ(registry->FindGlyphSet(NHashedString(glyphCases[i].family), NHashedString(glyphCases[i].name)),
+                  set);
+    }
+    EXPECT_NE(dynamic_cast<NXboxGlyphs*>(game->engineGlyphSets[2]), nullptr);
+    EXPECT_NE(dynamic_cast<NGenGlyphs*>(game->engineGlyphSets[3]), nullptr);
+    EXPECT_NE(dynamic_cast<NUIGlyphs*>(game->engineGlyphSets[6]), nullptr);
+
+    // Fonts: a glyph escape in a font's text reaches the glyph sets of the
+    // font's own pass.
+    struct FontCase {
+        NFont* font;
+        const char* group;
+        int xboxSet;
+        int genSet;
+    };
+    const FontCase fontCases[] = {
+        {game->hudFont, "__YOTL_HUD_Group", 0, 3},
+        {game->menuFont, "__YOTL_Menu_Group", 1, 4},
+        {game->consoleFont, "__YOTL_Console_Group", 2, 5},
+    };
+    const NHashedString xbox("xbox");
+    const NHashedString gen("gen");
+    for (const FontCase& c : fontCases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_NE(c.font, nullptr);
+        EXPECT_NE(dynamic_cast<NDefaultFont*>(c.font), nullptr);
+        EXPECT_TRUE(DrawsIn(c.font, NHashedString("__YOTL_HUD_Pass")));
+        EXPECT_GT(c.font->GetLineHeight(), 0);
+        EXPECT_TRUE(InGroup(c.font, NHashedString(c.group)));
+        const NUtilMap<NHashedString, NHashedString>& families = c.font->familyMap;
+        EXPECT_EQ(registry->FindGlyphSet(xbox, families[xbox]), game->engineGlyphSets[c.xboxSet]);
+        EXPECT_EQ(registry->FindGlyphSet(gen, families[gen]), game->engineGlyphSets[c.genSet]);
+    }
+    EXPECT_EQ(game->GetDefaultConsoleFont(), game->consoleFont);
+
+    // The console backdrop waits, hidden, for the console.
+    ASSERT_NE(game->consoleBackdrop, nullptr);
+    EXPECT_FALSE(game->consoleBackdrop->visible);
+    EXPECT_NE(dynamic_cast<NConsoleBackdropMaterial*>(game->consoleBackdrop->GetMaterial()), nullptr);
+    EXPECT_TRUE(DrawsIn(game->consoleBackdrop, NHashedString("__YOTL_Console_Pass")));
+    EXPECT_TRUE(InGroup(game->consoleBackdrop, NHashedString("__YOTL_Console_Backdrop_Group")));
+    EXPECT_EQ(game->console.GetBackdrop(), game->consoleBackdrop);
+
+    // The camera: "FOV" and the back buffer's aspect, and it follows the back buffer.
+    NResSensCamera* camera = dynamic_cast<NResSensCamera*>(game->GetCamera());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->fov, 60.0f * NCamera::kDegreesToRadians, 1e-5f);
+    EXPECT_FLOAT_EQ(camera->aspectRatio, 320.0f / 240.0f);
+    EXPECT_FLOAT_EQ(camera->nearPlane, 0.01f);
+    EXPECT_FLOAT_EQ(camera->farPlane, 1000.0f);
+
+    // The quads carry the pre-HUD and final pictures.
+    ASSERT_NE(game->preHUDQuad, nullptr);
+    ASSERT_NE(game->finalQuad, nullptr);
+    EXPECT_TRUE(InGroup(game->preHUDQuad, NHashedString("__YOTL_PreHUD_Group")));
+    EXPECT_TRUE(InGroup(game->finalQuad, NHashedString("__YOTL_Final_Group")));
+    EXPECT_FALSE(game->preHUDQuad->useActualBackBuffer);
+    EXPECT_TRUE(game->finalQuad->useActualBackBuffer);
+    EXPECT_FLOAT_EQ(game->finalQuad->widthFactor, 1.0f);
+    EXPECT_FLOAT_EQ(game->finalQuad->heightFactor, 1.0f);
+
+    game->SetAllVideoOptions(640, 320);
+    EXPECT_FLOAT_EQ(camera->aspectRatio, 2.0f);
+}
+
+TEST_F(EngineAssetsTest, NewVideoOptionsGiveThePreHUDQuadANewMaterial)
+{
+    game->LoadEngineAssets();
+    ASSERT_NE(game->preHUDQuad, nullptr);
+    EXPECT_EQ(RecordedPreHUDMaterial::live, 1);
+    game->SetAllVideoOptions(320, 240, false, false, true, true, 3, 0);
+    // The old one is gone, the new one was made after the new level was stored.
+    EXPECT_EQ(RecordedPreHUDMaterial::live, 1);
+    const RecordedPreHUDMaterial* material = dynamic_cast<RecordedPreHUDMaterial*>(game->preHUDQuad->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->fxaa, 3);
+    game->ReleaseEngineAssets();
+    EXPECT_EQ(RecordedPreHUDMaterial::live, 0);
+}
+
+TEST_F(EngineAssetsTest, ReleaseLeavesNoAssetInAnyGroup)
+{
+    game->PreLoadEngineAssets();
+    game->LoadEngineAssets();
+    game->ReleaseEngineAssets();
+    EXPECT_EQ(game->hudFont, nullptr);
+    EXPECT_EQ(game->menuFont, nullptr);
+    EXPECT_EQ(game->consoleFont, nullptr);
+    EXPECT_EQ(game->consoleBackdrop, nullptr);
+    EXPECT_EQ(game->console.GetBackdrop(), nullptr);
+    EXPECT_EQ(game->mainCamera, nullptr);
+    EXPECT_EQ(game->preHUDQuad, nullptr);
+    EXPECT_EQ(game->finalQuad, nullptr);
+    for (NGlyphSet* set : game->engineGlyphSets)
+        EXPECT_EQ(set, nullptr);
+    const NRenderer* renderer = NRenderer::GetInstance();
+    for (uint32_t g = 0; g < renderer->groups.count; ++g)
+        EXPECT_EQ(renderer->groups[g]->renderables.count, 0u) << renderer->groups[g]->id.GetString();
+    EXPECT_EQ(game->resolutionSensitiveObjects.count, 0u);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 
 class FlowGame : public NBaseGame {
 public:
+    // Frames come from the test at once: no start-up throttling.
+    FlowGame() { startupThrottleReached = true; }
+
     bool RevealWorld() override
     {
         ++revealCount;
@@ -98,21 +101,21 @@ protected:
 };
 
 // A folder below /tmp, removed with everything in it.
-class TempFolder {
+class FlowTempFolder {
 public:
-    TempFolder()
+    FlowTempFolder()
     {
         char pattern[] = "/tmp/qv-flow-XXXXXX";
         if (mkdtemp(pattern) != nullptr)
             path = std::string(pattern) + "/";
     }
-    ~TempFolder()
+    ~FlowTempFolder()
     {
         if (!path.empty())
             nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    FlowTempFolder(const FlowTempFolder&) = delete;
+    FlowTempFolder& operator=(const FlowTempFolder&) = delete;
 
     bool Write(const std::string& name, const std::string& bytes) const
     {

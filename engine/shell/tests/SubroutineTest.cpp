@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/renderer/Font.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
 
 namespace {
@@ -287,8 +289,9 @@ TEST_F(SubroutineMgrTest, StopsAskedForInsideAPassEndTheirSubroutinesAtItsEnd)
     gLog.clear();
 
     manager->UpdateGameTimed(0.0f, 0.1f);
-    EXPECT_EQ(gLog, Log({"update bystander", "update clearer", "deinit clearer", "delete clearer",
-                         "deinit bystander", "delete bystander", "deinit engine", "delete engine"}));
+    // The walk ends what it reaches, the rest goes after it.
+    EXPECT_EQ(gLog, Log({"update bystander", "update clearer", "deinit clearer", "delete clearer", "deinit engine",
+                         "delete engine", "deinit bystander", "delete bystander"}));
     EXPECT_EQ(manager->GetRecords().count, 0u);
 }
 
@@ -446,10 +449,12 @@ TEST_F(TimedSubroutineFrames, DurationSkipControlsPauseAndConfirmation)
             ASSERT_EQ(running, frame.running);
             if (!running)
                 break;
-            if (!std::isnan(frame.elapsed))
+            if (!std::isnan(frame.elapsed)) {
                 EXPECT_NEAR(timed->GetElapsedTime(), frame.elapsed, 1e-5f);
-            if (!std::isnan(frame.confirmTimer))
+            }
+            if (!std::isnan(frame.confirmTimer)) {
                 EXPECT_NEAR(timed->confirmTimer, frame.confirmTimer, 1e-5f);
+            }
         }
         NSubroutineMgr::GetInstance()->Clear();
     }
@@ -457,12 +462,17 @@ TEST_F(TimedSubroutineFrames, DurationSkipControlsPauseAndConfirmation)
 
 TEST_F(TimedSubroutineFrames, TheConfirmationPromptNamesTheControlThatOpenedIt)
 {
-    TempFolder strings;
+    FlowTempFolder strings;
     ASSERT_FALSE(strings.path.empty());
     ASSERT_TRUE(strings.Write("General.txt", "Confirm=Press %s again to skip\r\n"));
     NStreamMgr::GetInstance()->AddFolder(strings.path.c_str());
     NLocMgr::GetInstance()->AddStringFile("General.txt");
     NLocMgr::GetInstance()->SetDefaultPath("", false);
+
+    // The menu font the prompt is queued on: 28-pixel lines give scale 1.3.
+    std::unique_ptr<NFont> font(new NFont());
+    font->metrics[0] = 28;
+    game->menuFont = font.get();
 
     struct Case {
         const char* name;
@@ -487,8 +497,30 @@ TEST_F(TimedSubroutineFrames, TheConfirmationPromptNamesTheControlThatOpenedIt)
         ASSERT_FALSE(controlText.IsEmpty());
         EXPECT_EQ(std::string(timed->promptText.c_str()),
                   std::string("Press ") + controlText.c_str() + " again to skip");
+
+        // This frame's queue: the shadow 2 units down and right, then the text,
+        // white, its lower right corner 32 units in from the screen's.
+        ASSERT_EQ(font->queue.count, 2u);
+        float width = 0.0f;
+        float height = 0.0f;
+        font->MeasureString(timed->promptText.c_str(), timed->promptText.Length(), &width, &height, 1.3f, 1.3f, 0.0f,
+                            0.0f, timed->promptText.Length());
+        const NFont::QueuedString& shadow = font->queue[0];
+        const NFont::QueuedString& text = font->queue[1];
+        EXPECT_EQ(std::string(text.text, size_t(text.byteLength)), timed->promptText.c_str());
+        EXPECT_NEAR(text.x, 992.0f - width, 1e-3f);
+        EXPECT_NEAR(text.y, 736.0f - height, 1e-3f);
+        EXPECT_NEAR(text.scaleX, 1.3f, 1e-6f);
+        EXPECT_NEAR(text.scaleY, 1.3f, 1e-6f);
+        EXPECT_EQ(text.topColor, 0xFFFFFFFFu);
+        EXPECT_NEAR(shadow.x, text.x + 2.0f, 1e-3f);
+        EXPECT_NEAR(shadow.y, text.y + 2.0f, 1e-3f);
         NSubroutineMgr::GetInstance()->Clear();
+        // Without the prompt nothing more is queued.
+        RunFrame(0.1f);
+        EXPECT_EQ(font->queue.count, 0u);
     }
+    game->menuFont = nullptr;
     NStreamMgr::GetInstance()->RemoveFolder(strings.path.c_str());
 }
 

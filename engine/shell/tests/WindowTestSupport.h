@@ -30,7 +30,11 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MessageBox.h"
+#include "engine/renderer/GlyphSet.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/PassMaterials.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Window.h"
@@ -126,6 +130,16 @@ private:
     static inline std::string error;
 };
 
+// The engine's pre-HUD material, remembering the FXAA level it was made for
+// and counting the live ones.
+class RecordedPreHUDMaterial : public NPreHUDPassMaterial {
+public:
+    explicit RecordedPreHUDMaterial(int level) : NPreHUDPassMaterial(level), fxaa(level) { ++live; }
+    ~RecordedPreHUDMaterial() override { --live; }
+    int fxaa;
+    static inline int live = 0;
+};
+
 // A game object that hands its window to the test and closes it at the end
 // (the shutdown sequence would do that in the program).
 class WindowTestGame : public NBaseGame {
@@ -139,6 +153,8 @@ public:
     NEntity* GetNewDepthBackdropEntity() override { return makesDepthBackdrop ? new NEntity() : nullptr; }
     bool wantsDepthBackdrop = true;
     bool makesDepthBackdrop = false;
+
+    NMaterial* GetNewPreHUDPassMaterial() override { return new RecordedPreHUDMaterial(videoFlags.fxaa); }
 
     void CloseWindow()
     {
@@ -213,6 +229,8 @@ protected:
             game->ReleaseEngineAssets();
             game->DestroyMappedEntities(false);
         }
+        NGlyphSetMgr::DestroyInstance();
+        NShaderMgr::DestroyInstance();
         NRenderer::DestroyInstance();
         NTexMgr::DestroyInstance();
         if (game != nullptr)

@@ -1,0 +1,261 @@
+#pragma once
+// Runs the built engine program end to end: on an X server of its own (Xvfb,
+// so that keys sent with xdotool reach no window of another test), with a
+// temporary per-user folder, a seeded "Config.ini" and its output kept in
+// files. The program is found in the build folder's bin/.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A namespace of their own: other test helpers of this program have classes
+// and functions of the same names.
+namespace programtest {
+
+inline bool IsExecutableFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+inline std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline bool PathExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A temporary folder, removed with its contents at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qv_shell_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made != nullptr ? made : "";
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
+class ProgramXServer {
+public:
+    // Starts Xvfb and waits until it names its display; false when it cannot.
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        serverPid = fork();
+        if (serverPid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (serverPid < 0) {
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        pollfd wait = {fds[0], POLLIN, 0};
+        char byte = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &byte, 1) == 1 && byte != '\n')
+            number += byte;
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        display = ":" + number;
+        return true;
+    }
+
+    ~ProgramXServer()
+    {
+        if (serverPid > 0) {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
+    }
+
+    bool Xdotool(const std::string& arguments) const
+    {
+        const std::string command = "DISPLAY=" + display + " /usr/bin/xdotool " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    pid_t serverPid = -1;
+    std::string display;
+};
+
+class EngineProgramRun {
+public:
+    static std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/bin/quorvane-engine"; }
+    static bool CanRun()
+    {
+        return IsExecutableFile(ProgramPath()) && IsExecutableFile("/usr/bin/Xvfb") &&
+               IsExecutableFile("/usr/bin/xdotool");
+    }
+
+    EngineProgramRun() : dataHome(folder.path + "/data"), userFolder(dataHome + "/YOTL/YOTL Base Game/")
+    {
+        std::system(("mkdir -p '" + userFolder + "Config'").c_str());
+    }
+
+    ~EngineProgramRun()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    void SeedConfig(const std::string& text)
+    {
+        std::ofstream(userFolder + "Config/Config.ini", std::ios::binary) << text;
+    }
+
+    // Starts the X server and the program with the extra environment.
+    bool Start(const std::vector<std::pair<std::string, std::string>>& environment)
+    {
+        if (!server.Start())
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            const int out = open((folder.path + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open((folder.path + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            setenv("DISPLAY", server.display.c_str(), 1);
+            setenv("HOME", folder.path.c_str(), 1);
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            setenv("QV_HEADLESS", "1", 1);
+            unsetenv("QV_RESOURCE_DIR");
+            for (const auto& variable : environment)
+                setenv(variable.first.c_str(), variable.second.c_str(), 1);
+            const std::string program = ProgramPath();
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid > 0;
+    }
+
+    std::string Log() const { return ReadTextFile(userFolder + "Logs/Log.txt"); }
+    std::string Stdout() const { return ReadTextFile(folder.path + "/stdout.txt"); }
+    std::string Stderr() const { return ReadTextFile(folder.path + "/stderr.txt"); }
+
+    // Polls until the test holds, the program ends or the time is up.
+    template <typename Test>
+    bool WaitFor(Test test, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (test())
+                return true;
+            if (!IsRunning())
+                return test();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool WaitForLogLine(const std::string& text, double seconds)
+    {
+        return WaitFor([&] { return Log().find(text) != std::string::npos; }, seconds);
+    }
+
+    bool IsRunning()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exitStatus = status;
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Gives the program's window the keyboard focus (there is no window
+    // manager to do it).
+    bool FocusWindow()
+    {
+        return server.Xdotool("search --sync --onlyvisible --name 'YOTL Base Game' windowfocus --sync");
+    }
+
+    // Holds the keys for a while, so that several frames see them down.
+    bool HoldKeys(const std::string& keys)
+    {
+        if (!server.Xdotool("keydown " + keys))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        server.Xdotool("keyup " + keys);
+        return true;
+    }
+
+    // Waits for the end; the raw wait status, or -1 when the program was
+    // still running (it is killed then).
+    int WaitForExit(double seconds)
+    {
+        WaitFor([] { return false; }, seconds);
+        if (IsRunning()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+            return -1;
+        }
+        return exitStatus;
+    }
+
+    TempFolder folder;
+    std::string dataHome;
+    std::string userFolder;  // "<data home>/YOTL/YOTL Base Game/"
+    ProgramXServer server;
+    pid_t pid = -1;
+    int exitStatus = -1;
+};
+
+// The positions of the lines in the log, in the order given; -1 for a line
+// not found after the previous one.
+inline std::vector<long> FindInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::vector<long> positions;
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, from);
+        if (found == std::string::npos) {
+            positions.push_back(-1);
+            continue;
+        }
+        positions.push_back(long(found));
+        from = found + line.size();
+    }
+    return positions;
+}
+
+}  // namespace programtest

@@ -2,6 +2,7 @@
 #
 #   -DSOURCE_DIR=    readable sources, grouped in kind folders
 #   -DGENERATED_DIR= files made by the generators
+#   -DGENERATED_EFFECTS_DIR= (optional) effect files written from templates
 #   -DSTAGE_DIR=     scratch folder: the pack's files under their pack names
 #   -DPACK=          the pack to write
 #   -DPACKTOOL=      the pack tool
@@ -56,13 +57,19 @@ foreach(relative IN LISTS sources)
   stage_file("${SOURCE_DIR}/${relative}" "${pack_name}")
 endforeach()
 
-file(GLOB generated LIST_DIRECTORIES false RELATIVE "${GENERATED_DIR}" "${GENERATED_DIR}/*")
-list(SORT generated)
-foreach(name IN LISTS generated)
-  if(name MATCHES "^\\." OR name MATCHES "\\.tmp$")
-    continue()
-  endif()
-  stage_file("${GENERATED_DIR}/${name}" "${name}")
+set(generated_dirs "${GENERATED_DIR}")
+if(DEFINED GENERATED_EFFECTS_DIR)
+  list(APPEND generated_dirs "${GENERATED_EFFECTS_DIR}")
+endif()
+foreach(generated_dir IN LISTS generated_dirs)
+  file(GLOB generated LIST_DIRECTORIES false RELATIVE "${generated_dir}" "${generated_dir}/*")
+  list(SORT generated)
+  foreach(name IN LISTS generated)
+    if(name MATCHES "^\\." OR name MATCHES "\\.tmp$")
+      continue()
+    endif()
+    stage_file("${generated_dir}/${name}" "${name}")
+  endforeach()
 endforeach()
 
 get_filename_component(pack_folder "${PACK}" DIRECTORY)

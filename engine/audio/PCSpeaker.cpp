@@ -3,7 +3,6 @@
 #include "engine/audio/PCSpeaker.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/QELAudioBuffer.h"
@@ -54,11 +53,6 @@ int NoteSemitone(char letter) {
     default:
         return -1;
     }
-}
-
-float StreamUpdatePercent() {
-    const NAudioMgr* manager = NAudioMgr::PeekInstance();
-    return manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
 }
 
 struct ParseState {
@@ -337,10 +331,8 @@ void NStreamingAudio_PCS::Fill() {
     const uint32_t ringSize = mRingBytes;
     if (playPosition >= ringSize || nextPosition >= ringSize)
         return;
-    const uint32_t consumed = RingDistance(mLastPosition, playPosition, ringSize);
-    const uint32_t room = ringSize - RingDistance(playPosition, nextPosition, ringSize);
-    const uint32_t amount = 2 * consumed < room ? 2 * consumed : room;
-    if (amount <= uint32_t(float(ringSize) * StreamUpdatePercent()))
+    const uint32_t amount = SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
+    if (amount == 0)
         return;
 
     for (uint32_t i = mTunes.count; i-- > 0;) {
@@ -349,19 +341,7 @@ void NStreamingAudio_PCS::Fill() {
     }
     RenderTunes(playPosition, nextPosition, amount);
 
-    uint8_t* first = nullptr;
-    uint8_t* second = nullptr;
-    uint32_t firstLength = 0;
-    uint32_t secondLength = 0;
-    if (buffer->Lock(nextPosition, amount, &first, &firstLength, &second, &secondLength, 0)) {
-        const uint8_t* ring = reinterpret_cast<const uint8_t*>(mSampleRing);
-        const uint32_t from = nextPosition & ~1u;
-        if (first != nullptr)
-            std::memcpy(first, ring + from, firstLength < ringSize - from ? firstLength : ringSize - from);
-        if (second != nullptr)
-            std::memcpy(second, ring, secondLength < ringSize ? secondLength : ringSize);
-        buffer->Unlock(first, firstLength, second, secondLength);
-    }
+    CopyRingToBuffer(buffer, mSampleRing, ringSize, nextPosition, amount);
     buffer->GetPositions(&playPosition, &nextPosition);
     mLastPosition = playPosition;
 }

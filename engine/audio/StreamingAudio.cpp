@@ -5,6 +5,9 @@
 
 #include <SDL_mutex.h>
 
+#include <cstring>
+
+#include "engine/audio/AudioMgr.h"
 #include "engine/audio/QELAudioBuffer.h"
 #include "engine/audio/SoundAsset.h"
 
@@ -20,6 +23,33 @@ uint32_t NStreamingAudio::RingDistance(uint32_t from, uint32_t to, uint32_t ring
     if (to >= from)
         return to - from;
     return ringSize - from + to;
+}
+
+uint32_t NStreamingAudio::SynthFillAmount(uint32_t lastPosition, uint32_t playPosition, uint32_t nextPosition,
+                                          uint32_t ringSize) {
+    const uint32_t consumed = RingDistance(lastPosition, playPosition, ringSize);
+    const uint32_t room = ringSize - RingDistance(playPosition, nextPosition, ringSize);
+    const uint32_t amount = 2 * consumed < room ? 2 * consumed : room;
+    const NAudioMgr* manager = NAudioMgr::PeekInstance();
+    const float updatePercent = manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
+    return amount <= uint32_t(float(ringSize) * updatePercent) ? 0 : amount;
+}
+
+void NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
+                                       uint32_t position, uint32_t amount) {
+    uint8_t* first = nullptr;
+    uint8_t* second = nullptr;
+    uint32_t firstLength = 0;
+    uint32_t secondLength = 0;
+    if (!buffer->Lock(position, amount, &first, &firstLength, &second, &secondLength, 0))
+        return;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(ring);
+    const uint32_t from = position & ~1u;
+    if (first != nullptr)
+        std::memcpy(first, bytes + from, firstLength < ringSize - from ? firstLength : ringSize - from);
+    if (second != nullptr)
+        std::memcpy(second, bytes, secondLength < ringSize ? secondLength : ringSize);
+    buffer->Unlock(first, firstLength, second, secondLength);
 }
 
 NStreamingAudio::NStreamingAudio(NSoundAsset* asset) {

@@ -98,6 +98,16 @@ public:
     static SDL_mutex* GetStreamMutex();
     // Bytes from one ring offset forward to another (0 when equal).
     static uint32_t RingDistance(uint32_t from, uint32_t to, uint32_t ringSize);
+    // Bytes a synthesiser renders ahead of the next write position: twice what
+    // was played since lastPosition, at most the free room; 0 when that is no
+    // more than the manager's stream update share of the ring (0.25 without
+    // a manager), so fills come in pieces worth mixing.
+    static uint32_t SynthFillAmount(uint32_t lastPosition, uint32_t playPosition, uint32_t nextPosition,
+                                    uint32_t ringSize);
+    // Copies amount bytes from position of a sample ring that mirrors the
+    // mixer buffer byte for byte into the buffer, wrapping like it.
+    static void CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t position,
+                                 uint32_t amount);
 
 protected:
     void QueueCommand(const MusicMsgWrapper& command);

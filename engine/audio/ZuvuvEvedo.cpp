@@ -19,11 +19,6 @@ constexpr uint16_t kNoiseSeed = 1;
 
 // Settings the synthesiser reads from the audio manager, with the manager's
 // defaults when there is none (rendering without a device).
-float StreamUpdatePercent() {
-    const NAudioMgr* manager = NAudioMgr::PeekInstance();
-    return manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
-}
-
 float StreamWriteDelay() {
     const NAudioMgr* manager = NAudioMgr::PeekInstance();
     return manager != nullptr ? manager->GetStreamWriteDelay() : 0.05f;
@@ -476,11 +471,8 @@ void NStreamingAudio_ZOV::Fill() {
     buffer->GetPositions(&playPosition, &nextPosition);
     if (playPosition >= ringSize || nextPosition >= ringSize)
         return;
-    const uint32_t consumed = RingDistance(mLastPosition, playPosition, ringSize);
-    const uint32_t ahead = RingDistance(playPosition, nextPosition, ringSize);
-    const uint32_t room = ringSize - ahead;
-    const uint32_t amount = 2 * consumed < room ? 2 * consumed : room;
-    if (amount <= uint32_t(float(ringSize) * StreamUpdatePercent()))
+    const uint32_t amount = SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
+    if (amount == 0)
         return;
 
     for (uint32_t i = mTunes.count; i-- > 0;) {
@@ -495,23 +487,7 @@ void NStreamingAudio_ZOV::Fill() {
     RenderTunes(playPosition, nextPosition, amount);
     ConvertFrames(nextFrame, amount / 2);
 
-    uint8_t* first = nullptr;
-    uint8_t* second = nullptr;
-    uint32_t firstLength = 0;
-    uint32_t secondLength = 0;
-    if (buffer->Lock(nextPosition, amount, &first, &firstLength, &second, &secondLength, 0)) {
-        const uint8_t* ring = reinterpret_cast<const uint8_t*>(mSampleRing);
-        const uint32_t from = nextPosition & ~1u;
-        if (first != nullptr) {
-            const uint32_t length = firstLength < ringSize - from ? firstLength : ringSize - from;
-            std::memcpy(first, ring + from, length);
-        }
-        if (second != nullptr) {
-            const uint32_t length = secondLength < ringSize ? secondLength : ringSize;
-            std::memcpy(second, ring, length);
-        }
-        buffer->Unlock(first, firstLength, second, secondLength);
-    }
+    CopyRingToBuffer(buffer, mSampleRing, ringSize, nextPosition, amount);
     buffer->GetPositions(&playPosition, &nextPosition);
     mLastPosition = playPosition;
 }

@@ -26,8 +26,9 @@ void GetGameResolution(int& width, int& height) {
     NBaseGame* game = NBaseGame::GetInstance();
     if (game == nullptr)
         return;
-    width = game->windowWidth;
-    height = game->windowHeight;
+    // The game resolution is the back buffer the shell derives from the window.
+    width = game->backBufferWidth;
+    height = game->backBufferHeight;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ inline const char* EngineEffectsFolder() {
 // Effect files the content build writes from templates (the anti-aliasing
 // shaders that differ only in their tuning).
 inline const char* GeneratedEffectsFolder() {
-    static const std::string folder = std::string(QV_BINARY_DIR) + "/content/engine_generated/";
+    static const std::string folder = std::string(QV_BINARY_DIR) + "/content/engine_generated_effects/";
     return folder.c_str();
 }
 

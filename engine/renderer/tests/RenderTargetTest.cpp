@@ -166,8 +166,8 @@ TEST_F(RenderTargetTest, SlotsBindTheLastTargetWithTheFirstTargetsSize) {
 TEST_F(RenderTargetTest, AResolutionFollowingTargetTakesItsNewSizeAtTheReset) {
     NBaseGame* game = NBaseGame::GetInstance();
     ASSERT_NE(game, nullptr);
-    game->windowWidth = 1280;
-    game->windowHeight = 720;
+    game->backBufferWidth = 1280;
+    game->backBufferHeight = 720;
     {
         NResSensTarget half(NHashedString("Half Target"), TEXTURE_FORMAT_RGBA, false, false, 0.5f, 0.5f);
         NResSensTarget whole(NHashedString("Whole Target"), TEXTURE_FORMAT_RGB, true, false);
@@ -200,8 +200,8 @@ TEST_F(RenderTargetTest, AResolutionFollowingTargetTakesItsNewSizeAtTheReset) {
         renderer()->SetBackBuffer();
     }
     EXPECT_EQ(game->resolutionSensitiveObjects.count, 0u);
-    game->windowWidth = 0;
-    game->windowHeight = 0;
+    game->backBufferWidth = 0;
+    game->backBufferHeight = 0;
 }
 
 TEST_F(RenderTargetTest, AResetKeepsTheReferencesOthersHoldOnATargetTexture) {

@@ -40,7 +40,17 @@ struct TimingCase {
     float engineClock;
 };
 
-using FrameTiming = GameObjectTest;
+// Frames come from the test at once: the game starts past the start-up
+// throttle, which would otherwise hold the engine step at 0.
+class FrameTiming : public GameObjectTest {
+protected:
+    NBaseGame* MakeGame()
+    {
+        NBaseGame* game = GameObjectTest::MakeGame();
+        game->SetStartupThrottleReached(true);
+        return game;
+    }
+};
 
 TEST_F(FrameTiming, StepsClocksAndTheFixedStepAccumulator)
 {
@@ -188,6 +198,8 @@ public:
     LoopGame(CallLog& log, ManualClock& frameClockToUse, int framesToRun)
         : callLog(log), testClock(frameClockToUse), framesLeft(framesToRun)
     {
+        // Frames come from the test at once: no start-up throttling.
+        startupThrottleReached = true;
     }
 
     void preinit() override

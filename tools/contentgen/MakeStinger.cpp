@@ -1,0 +1,174 @@
+// make_stinger: writes the studio splash's stinger, "zlt.wav".
+//
+//     make_stinger OUTPUT.wav
+//
+// A bright major chord with an added ninth, strummed upwards in a few
+// milliseconds and left to ring out: every note is a stack of harmonics whose
+// upper ones die away first, so the attack is bright and the tail mellow, with
+// a short bell-like glint on top. The notes are spread across the stereo field
+// and each channel is detuned by a hair, which widens the chord. The result is
+// normalised, ends in silence, and is written as 16-bit PCM stereo at 44100 Hz
+// (the mixer's own format, so it plays without conversion).
+//
+// The output is the same on every run: no randomness, no clock. It is written
+// to OUTPUT.tmp and renamed, so a failed run leaves no half file to pack.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBitsPerSample = 16;
+constexpr double kSeconds = 1.6;
+constexpr int kFrames = int(kSampleRate * kSeconds);
+constexpr double kPeak = 0.7;           // of full scale, after normalising
+constexpr double kAttack = 0.004;       // seconds to full level
+constexpr double kStrumStep = 0.014;    // seconds between note onsets
+constexpr double kFadeOut = 0.12;       // raised-cosine tail into silence
+constexpr double kDetuneCents = 2.0;    // between the left and right channels
+constexpr double kPi = 3.14159265358979323846;
+
+struct Note {
+    double frequency;  // Hz
+    double level;
+    double decay;      // seconds for the fundamental to fall to 1/e
+    double pan;        // -1 left .. 1 right
+};
+
+// D major with an added ninth, from the low root up to the bright top.
+const Note kChord[] = {
+    {146.83, 0.55, 0.90, 0.0},    // D3
+    {293.66, 0.50, 0.75, -0.25},  // D4
+    {440.00, 0.42, 0.62, 0.30},   // A4
+    {587.33, 0.40, 0.55, -0.45},  // D5
+    {739.99, 0.36, 0.50, 0.50},   // F#5
+    {1318.51, 0.26, 0.38, -0.15}, // E6
+    {1760.00, 0.18, 0.30, 0.35},  // A6
+};
+
+constexpr int kHarmonics = 6;
+
+double Envelope(double t, double decay) {
+    if (t < 0.0)
+        return 0.0;
+    const double attack = t < kAttack ? 0.5 - 0.5 * std::cos(kPi * t / kAttack) : 1.0;
+    return attack * std::exp(-t / decay);
+}
+
+// One channel of one note at time t (seconds since the note's onset).
+double NoteSample(const Note& note, double t, double detune) {
+    double sum = 0.0;
+    for (int harmonic = 1; harmonic <= kHarmonics; ++harmonic) {
+        const double amplitude = 1.0 / std::pow(double(harmonic), 1.3);
+        // Upper harmonics fade faster: the chord mellows as it rings.
+        const double decay = note.decay / (1.0 + 0.6 * double(harmonic - 1));
+        const double frequency = note.frequency * detune * double(harmonic);
+        if (frequency >= kSampleRate * 0.45)
+            break;
+        sum += amplitude * Envelope(t, decay) * std::sin(2.0 * kPi * frequency * t);
+    }
+    return sum;
+}
+
+// The glint: two inharmonic partials of the top note, gone within a fifth of a
+// second.
+double Glint(double t, double detune) {
+    const double base = kChord[4].frequency * detune;
+    return 0.22 * Envelope(t, 0.06) * std::sin(2.0 * kPi * base * 2.756 * t)
+         + 0.12 * Envelope(t, 0.04) * std::sin(2.0 * kPi * base * 5.404 * t);
+}
+
+void Put16(std::string& bytes, uint16_t value) {
+    bytes.push_back(char(value & 0xFF));
+    bytes.push_back(char(value >> 8));
+}
+
+void Put32(std::string& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(char((value >> shift) & 0xFF));
+}
+
+std::string MakeWave(const std::vector<double>& samples) {
+    const uint32_t blockAlign = kChannels * kBitsPerSample / 8;
+    const uint32_t dataBytes = uint32_t(samples.size()) * (kBitsPerSample / 8);
+    std::string bytes;
+    bytes.reserve(44 + dataBytes);
+    bytes += "RIFF";
+    Put32(bytes, 36 + dataBytes);
+    bytes += "WAVE";
+    bytes += "fmt ";
+    Put32(bytes, 16);
+    Put16(bytes, 1);  // PCM
+    Put16(bytes, kChannels);
+    Put32(bytes, kSampleRate);
+    Put32(bytes, kSampleRate * blockAlign);
+    Put16(bytes, uint16_t(blockAlign));
+    Put16(bytes, kBitsPerSample);
+    bytes += "data";
+    Put32(bytes, dataBytes);
+    for (double sample : samples) {
+        const double scaled = std::round(sample * 32767.0);
+        const double clamped = scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled);
+        Put16(bytes, uint16_t(int16_t(clamped)));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s OUTPUT.wav\n", argv[0]);
+        return 2;
+    }
+
+    const double detunes[kChannels] = {std::pow(2.0, -kDetuneCents / 2400.0),
+                                       std::pow(2.0, kDetuneCents / 2400.0)};
+    std::vector<double> samples(size_t(kFrames) * kChannels, 0.0);
+    double loudest = 0.0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const double time = double(frame) / kSampleRate;
+        for (int channel = 0; channel < kChannels; ++channel) {
+            double sum = Glint(time, detunes[channel]);
+            int onset = 0;
+            for (const Note& note : kChord) {
+                // Equal-power pan, unity in the middle.
+                const double angle = (note.pan + 1.0) * kPi * 0.25;
+                const double gain = (channel == 0 ? std::cos(angle) : std::sin(angle)) * std::sqrt(2.0);
+                sum += note.level * gain * NoteSample(note, time - onset * kStrumStep, detunes[channel]);
+                ++onset;
+            }
+            const double untilEnd = kSeconds - time;
+            if (untilEnd < kFadeOut)
+                sum *= 0.5 - 0.5 * std::cos(kPi * untilEnd / kFadeOut);
+            samples[size_t(frame) * kChannels + size_t(channel)] = sum;
+            loudest = std::fmax(loudest, std::fabs(sum));
+        }
+    }
+    if (loudest > 0.0) {
+        for (double& sample : samples)
+            sample *= kPeak / loudest;
+    }
+
+    const std::string bytes = MakeWave(samples);
+    const std::string finalPath = argv[1];
+    const std::string temporaryPath = finalPath + ".tmp";
+    FILE* file = fopen(temporaryPath.c_str(), "wb");
+    if (file == nullptr) {
+        fprintf(stderr, "%s: cannot write %s\n", argv[0], temporaryPath.c_str());
+        return 1;
+    }
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = fclose(file) == 0;
+    if (!written || !closed || std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
+        fprintf(stderr, "%s: cannot write %s\n", argv[0], finalPath.c_str());
+        std::remove(temporaryPath.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -3,8 +3,12 @@
 // and the hand-over of that layout to the font and the backdrop.
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "engine/foundation/Timer.h"
+#include "engine/renderer/Backdrop.h"
+#include "engine/renderer/Font.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Console.h"
 
@@ -104,10 +108,18 @@ void NGameConsole::LayoutDraw(int lineHeight, NConsoleMeasureFunction measure, v
 }
 
 // ---- Hand-over to the renderer ------------------------------------------------
-// The console font (NFont::QueueString, QueueShadowedString, MeasureString and
-// its line height) and the backdrop (NConsoleBackdrop's visible flag and
-// SetHeight) come with the renderer's fonts and engine assets. Until they
-// exist these two do nothing; the layout above is what they will hand on.
+
+namespace {
+
+void MeasureWithFont(const char* text, float& outWidth, float& outHeight, void* context)
+{
+    const NFont* font = static_cast<const NFont*>(context);
+    outWidth = 0.0f;
+    outHeight = 0.0f;
+    font->MeasureString(text, -1, &outWidth, &outHeight, 1.0f, 1.0f, 0.0f, 0.0f, int32_t(strlen(text)));
+}
+
+}  // namespace
 
 void NGameConsole::QueueLayout()
 {
@@ -115,10 +127,30 @@ void NGameConsole::QueueLayout()
     NFont* font = game != nullptr ? game->GetDefaultConsoleFont() : nullptr;
     if (font == nullptr)
         return;
+
+    NUtilVector<NConsoleTextItem> items;
+    float backdropHeight = 0.0f;
+    LayoutDraw(font->GetLineHeight(), MeasureWithFont, font, gTimer.GetElapsedSeconds(), items, backdropHeight);
+    if (backdrop != nullptr)
+        backdrop->SetHeight(backdropHeight);
+
+    constexpr float kShadowOffset = 1.0f;
+    for (uint32_t i = 0; i < items.count; ++i) {
+        const NConsoleTextItem& item = items[i];
+        const char* text = item.text.c_str();
+        const int32_t byteLength = int32_t(item.text.Length());
+        if (item.shadowed)
+            font->QueueShadowedString(text, byteLength, item.color, item.color, false, item.x, item.y, 1.0f, 1.0f,
+                                      0.0f, 0.0f, kShadowOffset, kShadowOffset);
+        else
+            font->QueueString(text, byteLength, item.color, item.color, false, item.x, item.y, 1.0f, 1.0f, 0.0f,
+                              0.0f);
+    }
 }
 
 void NGameConsole::ShowBackdrop(bool visible)
 {
     if (backdrop == nullptr)
         return;
+    backdrop->visible = visible;
 }

@@ -81,6 +81,9 @@ TEST_F(ScreenshotTest, TheNextFreeNumberGetsTheFinalTargetUpright)
     const int height = 16;
     game->windowWidth = width;
     game->windowHeight = height;
+    // Resolution-following targets take the back-buffer size.
+    game->backBufferWidth = width;
+    game->backBufferHeight = height;
     game->finalTarget = new NResSensTarget(NHashedString("Screenshot Test Target"), TEXTURE_FORMAT_RGBA, false, false);
     ASSERT_EQ(game->finalTarget->width, width);
 

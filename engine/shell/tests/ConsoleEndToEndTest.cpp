@@ -1,0 +1,73 @@
+// The console end to end in the built program: its key opens it, a typed
+// "set" line changes an engine variable, "quit" ends the run with status 0,
+// and the shutdown saves both the changed variable and the typed lines.
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/shell/tests/ProgramTestSupport.h"
+
+namespace {
+
+using namespace programtest;
+
+const char* const kSeededConfig =
+    "DoLogging: true\r\n"
+    "ShowInitWarnings: true\r\n"
+    "\r\n"
+    "[Video]\r\n"
+    "WidthWindowed: 640\r\n"
+    "HeightWindowed: 480\r\n"
+    "Fullscreen: false\r\n"
+    "FullscreenWindowed: false\r\n"
+    "VSync: false\r\n";
+
+// Seconds: start-up under the sanitizers on a software renderer is slow.
+constexpr double kStartTimeout = 120.0;
+constexpr double kExitTimeout = 60.0;
+const char* const kFramesRunning = "#### Startup throttling threshold reached.";
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
+{
+    if (!EngineProgramRun::CanRun())
+        GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
+    EngineProgramRun run;
+    run.SeedConfig(kSeededConfig);
+    ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
+
+    // The console's default key ("OpenConsole" of "Utility"): the grave accent.
+    ASSERT_TRUE(run.HoldKeys("grave"));
+    Pause(300);
+    ASSERT_TRUE(run.server.Xdotool("type --delay 60 'set ShowInitWarnings false'"));
+    Pause(300);
+    ASSERT_TRUE(run.HoldKeys("Return"));
+    Pause(300);
+    ASSERT_TRUE(run.server.Xdotool("type --delay 60 'quit'"));
+    Pause(300);
+    ASSERT_TRUE(run.HoldKeys("Return"));
+
+    const int status = run.WaitForExit(kExitTimeout);
+    ASSERT_NE(status, -1) << "\"quit\" did not end the program\n" << run.Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+
+    const std::string config = ReadTextFile(run.userFolder + "Config/Config.ini");
+    EXPECT_NE(config.find("ShowInitWarnings: false"), std::string::npos) << config;
+    EXPECT_EQ(config.find("ShowInitWarnings: true"), std::string::npos) << config;
+
+    const std::string memory = ReadTextFile(run.userFolder + "Config/ConsoleMemory.txt");
+    EXPECT_NE(memory.find("MemoryLine00: set ShowInitWarnings false\r\n"), std::string::npos) << memory;
+    EXPECT_NE(memory.find("MemoryLine01: quit\r\n"), std::string::npos) << memory;
+    EXPECT_EQ(memory.find("MemoryLine02"), std::string::npos) << memory;
+}
+
+}  // namespace

@@ -34,6 +34,21 @@ const char* const kFramesRunning = "#### Startup throttling threshold reached.";
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+// Key by key with a slow pace: "xdotool type" drops keys when the machine is busy.
+bool TypeText(EngineProgramRun& run, const std::string& text)
+{
+    std::string keys;
+    for (char c : text) {
+        if (c == ' ')
+            keys += " space";
+        else if (c >= 'A' && c <= 'Z')
+            keys += std::string(" shift+") + char(c - 'A' + 'a');
+        else
+            keys += std::string(" ") + c;
+    }
+    return run.server.Xdotool("key --delay 120" + keys);
+}
+
 TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
 {
     if (!EngineProgramRun::CanRun())
@@ -46,17 +61,17 @@ TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
 
     // The console's default key ("OpenConsole" of "Utility"): the grave accent.
     ASSERT_TRUE(run.HoldKeys("grave"));
-    Pause(300);
-    ASSERT_TRUE(run.server.Xdotool("type --delay 60 'set ShowInitWarnings false'"));
-    Pause(300);
+    Pause(1000);
+    ASSERT_TRUE(TypeText(run, "set ShowInitWarnings false"));
+    Pause(1000);
     ASSERT_TRUE(run.HoldKeys("Return"));
-    Pause(300);
-    ASSERT_TRUE(run.server.Xdotool("type --delay 60 'quit'"));
-    Pause(300);
+    Pause(1000);
+    ASSERT_TRUE(TypeText(run, "quit"));
+    Pause(1000);
     ASSERT_TRUE(run.HoldKeys("Return"));
 
     const int status = run.WaitForExit(kExitTimeout);
-    ASSERT_NE(status, -1) << "\"quit\" did not end the program\n" << run.Stderr();
+    ASSERT_NE(status, -1) << "\"quit\" did not end the program\n" << run.Stderr() << run.Log().substr(run.Log().size() > 3000 ? run.Log().size() - 3000 : 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
     EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
 

@@ -562,69 +562,45 @@ void NBitmapImage::ResampleBox(const NBitmapImage& source, int x, int y, int tar
 
 // ---- File entry points ----------------------------------------------------------
 
-bool NBitmapImage::Load(const char* path)
+// Reads a whole data file and hands its bytes to one of the parsers; a
+// refusal is logged with the format's name.
+template <typename Parser>
+static bool LoadParsed(const char* path, const char* kind, Parser parse)
 {
     char* buffer = nullptr;
     int size = 0;
     if (!ReadDataFile(path, &buffer, &size))
         return false;
-    const NImageResult result = ParseBMP(reinterpret_cast<const uint8_t*>(buffer), size_t(size));
+    const NImageResult result = parse(reinterpret_cast<const uint8_t*>(buffer), size_t(size));
     delete[] buffer;
     if (result != IMAGE_OK)
-        LogRefusal("BMP", path, result);
+        LogRefusal(kind, path, result);
     return result == IMAGE_OK;
+}
+
+bool NBitmapImage::Load(const char* path)
+{
+    return LoadParsed(path, "BMP", [this](const uint8_t* bytes, size_t count) { return ParseBMP(bytes, count); });
 }
 
 bool NBitmapImage::LoadTGA(const char* path)
 {
-    char* buffer = nullptr;
-    int size = 0;
-    if (!ReadDataFile(path, &buffer, &size))
-        return false;
-    const NImageResult result = ParseTGA(reinterpret_cast<const uint8_t*>(buffer), size_t(size));
-    delete[] buffer;
-    if (result != IMAGE_OK)
-        LogRefusal("TGA", path, result);
-    return result == IMAGE_OK;
+    return LoadParsed(path, "TGA", [this](const uint8_t* bytes, size_t count) { return ParseTGA(bytes, count); });
 }
 
 bool NBitmapImage::LoadPNG(const char* path)
 {
-    char* buffer = nullptr;
-    int size = 0;
-    if (!ReadDataFile(path, &buffer, &size))
-        return false;
-    const NImageResult result = ParsePNG(reinterpret_cast<const uint8_t*>(buffer), size_t(size));
-    delete[] buffer;
-    if (result != IMAGE_OK)
-        LogRefusal("PNG", path, result);
-    return result == IMAGE_OK;
+    return LoadParsed(path, "PNG", [this](const uint8_t* bytes, size_t count) { return ParsePNG(bytes, count); });
 }
 
 bool NBitmapImage::LoadRaw8(const char* path, int rawWidth, int rawHeight)
 {
-    char* buffer = nullptr;
-    int size = 0;
-    if (!ReadDataFile(path, &buffer, &size))
-        return false;
-    const NImageResult result = ParseRaw8(reinterpret_cast<const uint8_t*>(buffer), size_t(size), rawWidth, rawHeight);
-    delete[] buffer;
-    if (result != IMAGE_OK)
-        LogRefusal("raw 8-bit", path, result);
-    return result == IMAGE_OK;
+    return LoadParsed(path, "raw 8-bit", [this, rawWidth, rawHeight](const uint8_t* bytes, size_t count) { return ParseRaw8(bytes, count, rawWidth, rawHeight); });
 }
 
 bool NBitmapImage::LoadRaw555(const char* path)
 {
-    char* buffer = nullptr;
-    int size = 0;
-    if (!ReadDataFile(path, &buffer, &size))
-        return false;
-    const NImageResult result = ParseRaw555(reinterpret_cast<const uint8_t*>(buffer), size_t(size));
-    delete[] buffer;
-    if (result != IMAGE_OK)
-        LogRefusal("raw 5-bit", path, result);
-    return result == IMAGE_OK;
+    return LoadParsed(path, "raw 5-bit", [this](const uint8_t* bytes, size_t count) { return ParseRaw555(bytes, count); });
 }
 
 int NBitmapImage::LoadPalette(const char* path)

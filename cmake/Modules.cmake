@@ -32,10 +32,12 @@ function(qv_module_tests side module library)
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
   # Discovery at test time: test programs may touch SDL, and the build runs
-  # outside the virtual display.
+  # outside the virtual display. Mesa's shader cache writes from a thread of
+  # its own that can still be running when LeakSanitizer stops the process at
+  # exit, which crashes the leak check; tests keep no cache.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${module}"
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;QV_HEADLESS=1"
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;QV_HEADLESS=1;MESA_SHADER_CACHE_DISABLE=true"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -49,6 +49,8 @@ case "$mode" in
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     # Message boxes go to the log and standard error instead of waiting for a click.
     export QV_HEADLESS=1
+    # Mesa's shader-cache thread can outlive the leak check at exit; no cache in tests.
+    export MESA_SHADER_CACHE_DISABLE=true
     xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
       ctest --output-on-failure -j "$jobs" --timeout 300
     ;;

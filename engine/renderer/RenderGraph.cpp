@@ -405,6 +405,7 @@ void NRenderer::Present() {
     if (sceneOpen)
         return;
     presented = true;
+    ResolveStretchBuffer();
     if (window != nullptr)
         SDL_GL_SwapWindow(window);
 }

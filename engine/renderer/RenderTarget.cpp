@@ -4,6 +4,7 @@
 #include "engine/renderer/RenderTarget.h"
 
 #include <GL/glew.h>
+#include <SDL.h>
 
 #include <cstring>
 #include <vector>
@@ -167,7 +168,7 @@ void NRenderer::CreateRenderTarget(NRenderTarget* target, bool recreate) {
         NLogger::Log(FormatTempString("CreateRenderTarget: \"%s\" (%d x %d, format %d) is incomplete: 0x%04X",
                                       target->name.GetString(), target->width, target->height, target->format,
                                       unsigned(status)));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GetBackBufferFramebuffer());
 
     if (!recreate)
         renderTargets.pushUniqueElement(target);
@@ -210,10 +211,103 @@ void NRenderer::SetRenderTarget(NRenderTarget* target, int slot) {
 }
 
 void NRenderer::SetBackBuffer() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GetBackBufferFramebuffer());
     targetWidth = backBufferWidth;
     targetHeight = backBufferHeight;
     glViewport(0, 0, targetWidth, targetHeight);
+}
+
+// ---- Stretching the back buffer to the window --------------------------------------
+
+void NRenderer::UpdateStretchBuffer() {
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    if (window != nullptr && context != nullptr)
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    const bool wanted = initialised && videoFlags != nullptr && videoFlags->fullscreen &&
+                        videoFlags->fullscreenWindowed && videoFlags->fullscreenWindowedStretch &&
+                        backBufferWidth > 0 && backBufferHeight > 0 && drawableWidth > 0 && drawableHeight > 0 &&
+                        (drawableWidth != backBufferWidth || drawableHeight != backBufferHeight);
+    if (!wanted) {
+        ReleaseStretchBuffer();
+        return;
+    }
+    if (stretchFramebuffer != 0 && stretchWidth == backBufferWidth && stretchHeight == backBufferHeight)
+        return;
+    ReleaseStretchBuffer();
+    if (glBlitFramebuffer == nullptr) {
+        NLogger::Log("NRenderer: no framebuffer blit; the picture is not stretched to the window");
+        return;
+    }
+
+    GLuint renderbuffers[2] = {0, 0};
+    glGenRenderbuffers(2, renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, backBufferWidth, backBufferHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, backBufferWidth, backBufferHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stretchFramebuffer = framebuffer;
+    stretchColour = renderbuffers[0];
+    stretchDepthStencil = renderbuffers[1];
+    stretchWidth = backBufferWidth;
+    stretchHeight = backBufferHeight;
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        NLogger::Log(FormatTempString("NRenderer: stretch buffer (%d x %d) is incomplete: 0x%04X; not stretching",
+                                      backBufferWidth, backBufferHeight, unsigned(status)));
+        ReleaseStretchBuffer();
+        return;
+    }
+    NLogger::Log(FormatTempString("NRenderer: drawing at %d x %d, stretched to %d x %d", backBufferWidth,
+                                  backBufferHeight, drawableWidth, drawableHeight));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stretchFramebuffer);
+}
+
+void NRenderer::ReleaseStretchBuffer() {
+    if (stretchFramebuffer == 0)
+        return;
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    GLuint framebuffer = stretchFramebuffer;
+    glDeleteFramebuffers(1, &framebuffer);
+    const GLuint renderbuffers[2] = {stretchColour, stretchDepthStencil};
+    glDeleteRenderbuffers(2, renderbuffers);
+    // Drawing that went to the stretch buffer now goes to the window.
+    if (GLuint(drawBinding) == stretchFramebuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    stretchFramebuffer = stretchColour = stretchDepthStencil = 0;
+    stretchWidth = stretchHeight = 0;
+}
+
+void NRenderer::ResolveStretchBuffer() {
+    if (stretchFramebuffer == 0 || window == nullptr)
+        return;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    GLint drawBinding = 0;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    // The blit obeys the scissor test.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stretchFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, stretchWidth, stretchHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
 }
 
 void NRenderer::ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* destination, uint32_t byteCount) {

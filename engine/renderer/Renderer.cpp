@@ -164,7 +164,9 @@ bool NRenderer::Init(SDL_Window* newWindow, const int* width, const int* height,
 
     backBufferWidth = targetWidth = width != nullptr ? *width : 0;
     backBufferHeight = targetHeight = height != nullptr ? *height : 0;
+    this->videoFlags = videoFlags;
     initialised = true;
+    UpdateStretchBuffer();
     return true;
 }
 
@@ -233,6 +235,8 @@ void NRenderer::SetDefaultState() {
 void NRenderer::Shutdown() {
     DestroyAllRenderPasses();
     DestroyAllRenderGroups();
+    ReleaseStretchBuffer();
+    videoFlags = nullptr;
     if (context != nullptr)
         SDL_GL_MakeCurrent(window, nullptr);
     DeleteContext();
@@ -275,10 +279,13 @@ void NRenderer::ResetDevice(SDL_Window* newWindow, int width, int height) {
 
     backBufferWidth = targetWidth = width;
     backBufferHeight = targetHeight = height;
+    UpdateStretchBuffer();
 }
 
 void NRenderer::ResetDevice(SDL_Window* newWindow, const int* width, const int* height,
                             const NVideoFlags* videoFlags, bool* exclusive) {
+    if (videoFlags != nullptr)
+        this->videoFlags = videoFlags;
     ResetDevice(newWindow, width != nullptr ? *width : backBufferWidth, height != nullptr ? *height : backBufferHeight);
 }
 

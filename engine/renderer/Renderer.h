@@ -98,8 +98,8 @@ public:
     // given size, initialised. On failure the context is deleted again, the
     // renderer stays uninitialised and the reasons are logged.
     bool Init(SDL_Window* window, int backBufferWidth, int backBufferHeight);
-    // The game shell's form: the drawable size through pointers, the video
-    // flags (not needed by the GL back end) and the warning list that gets one
+    // The game shell's form: the back-buffer size through pointers, the video
+    // flags (kept: they decide stretching) and the warning list that gets one
     // id per problem.
     bool Init(SDL_Window* window, const int* width, const int* height, const NVideoFlags* videoFlags, bool output,
               NUtilVector<NHashedString>& warnings);
@@ -125,7 +125,8 @@ public:
     // targets (at their current sizes), default state; runs the callbacks.
     void ResetDevice(SDL_Window* window, int backBufferWidth, int backBufferHeight);
     // The game shell's form; the GL back end never refuses exclusive full
-    // screen, so exclusive is left as it is.
+    // screen, so exclusive is left as it is. Non-null flags replace the kept
+    // ones.
     void ResetDevice(SDL_Window* window, const int* width, const int* height, const NVideoFlags* videoFlags,
                      bool* exclusive);
     // Lost true on a device that was not lost runs the device-lost callbacks.
@@ -226,7 +227,21 @@ public:
     void CreateRenderTarget(NRenderTarget* target, bool recreate);
     void DestroyRenderTarget(NRenderTarget* target, bool keepRegistered);
     void SetRenderTarget(NRenderTarget* target, int slot);
+    // Binds the back buffer (the stretch framebuffer while stretching) with a
+    // viewport of the back-buffer size.
     void SetBackBuffer();
+    // The framebuffer that stands for the back buffer: 0, or the stretch
+    // framebuffer.
+    uint32_t GetBackBufferFramebuffer() const { return stretchFramebuffer; }
+    bool IsStretching() const { return stretchFramebuffer != 0; }
+    // Desktop-sized full screen with stretching draws the frame at the
+    // back-buffer size into a framebuffer of its own and scales it to the
+    // window's drawable on Present. Made, resized or released to match the
+    // flags and sizes; run by Init and ResetDevice.
+    void UpdateStretchBuffer();
+    // Scales the stretch framebuffer over the whole window's back buffer;
+    // nothing when not stretching. Present runs it before the swap.
+    void ResolveStretchBuffer();
     void ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* destination, uint32_t byteCount);
 
     // ---- Render graph and frame (RenderGraph.cpp) ---------------------------
@@ -280,6 +295,12 @@ public:
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
+    const NVideoFlags* videoFlags = nullptr;  // the game's, kept across resets; may be null
+    uint32_t stretchFramebuffer = 0;
+    uint32_t stretchColour = 0;  // renderbuffers of the stretch framebuffer
+    uint32_t stretchDepthStencil = 0;
+    int stretchWidth = 0;
+    int stretchHeight = 0;
     bool hasEXTFramebufferObject = false;
     bool hasARBFramebufferObject = false;
     bool hasS3TC = false;  // DXT textures can be uploaded
@@ -321,6 +342,7 @@ private:
     NRenderer& operator=(const NRenderer&) = delete;
 
     void DeleteContext();
+    void ReleaseStretchBuffer();
     // Re-binds the bound index buffer after an operation that had to bind
     // another element buffer.
     void RestoreIndexBinding();

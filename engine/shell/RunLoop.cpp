@@ -11,6 +11,8 @@
 // exactly one fixed tick of length 0 runs, so fixed-step code still sees
 // every frame.
 
+#include <cstring>
+
 #include <SDL_events.h>
 #include <SDL_timer.h>
 #include <SDL_video.h>
@@ -42,6 +44,17 @@ constexpr float kRecorderFixedStep = 1.0f / 60.0f;
 // SDL timestamp of the last text-input event taken into the mirror. Some
 // platforms deliver the same text event twice; the copy has the same stamp.
 uint32_t gLastTextInputTimestamp = 0;
+// A copy also has the same text and no key press before it. Stamps are whole
+// milliseconds of the pump that queued the event, so keys typed during a slow
+// frame share one stamp: the stamp alone would drop real keystrokes.
+char gLastTextInputText[sizeof(SDL_TextInputEvent::text)] = {};
+bool gKeyPressedSinceTextInput = false;
+
+bool IsRepeatedTextInput(const SDL_TextInputEvent& text)
+{
+    return text.timestamp == gLastTextInputTimestamp && !gKeyPressedSinceTextInput &&
+           memcmp(text.text, gLastTextInputText, sizeof(gLastTextInputText)) == 0;
+}
 
 class NGlobalTimerClock : public NFrameClock {
 public:
@@ -125,10 +138,16 @@ bool NBaseGame::PumpEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
+        case SDL_KEYDOWN:
+            // Keys themselves are polled by the input back end.
+            gKeyPressedSinceTextInput = true;
+            break;
         case SDL_TEXTINPUT:
-            if (event.text.timestamp == gLastTextInputTimestamp)
+            if (IsRepeatedTextInput(event.text))
                 break;
             gLastTextInputTimestamp = event.text.timestamp;
+            memcpy(gLastTextInputText, event.text.text, sizeof(gLastTextInputText));
+            gKeyPressedSinceTextInput = false;
             {
                 SDLTextInputMirror mirrored;
                 mirrored.text = NString(event.text.text);

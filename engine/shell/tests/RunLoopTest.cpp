@@ -419,6 +419,17 @@ TEST_F(EventPump, MaximiseAndRestoreTrackTheMaximisedFlag)
     EXPECT_FALSE(game->maximised);
 }
 
+void QueueKeyDown(SDL_Scancode scancode, uint32_t timestamp)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.timestamp = timestamp;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+}
+
 TEST_F(EventPump, TextInputIsMirroredOncePerTimestampAndDeliveredToTheTop)
 {
     NBaseGame* game = MakeGame();
@@ -440,6 +451,18 @@ TEST_F(EventPump, TextInputIsMirroredOncePerTimestampAndDeliveredToTheTop)
     // The mirror is emptied by the flush.
     game->FlushTextInput();
     EXPECT_EQ(top.texts.size(), 3u);
+
+    // Keys typed during one slow frame share a stamp: other text, or the same
+    // text after a key press, is a new keystroke and is kept.
+    top.texts.clear();
+    QueueTextInput("s", 600);
+    QueueTextInput("e", 600);
+    QueueKeyDown(SDL_SCANCODE_E, 600);
+    QueueTextInput("e", 600);
+    QueueTextInput("e", 600);  // a copy again
+    EXPECT_TRUE(game->PumpEvents());
+    game->FlushTextInput();
+    EXPECT_EQ(top.texts, std::vector<std::string>({"s", "e", "e"}));
 
     // Editing events go to the top at once.
     SDL_Event editing;

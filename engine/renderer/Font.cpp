@@ -14,14 +14,11 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/GlyphSet.h"
-#include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/VertexStream.h"
+
+static_assert(NFont::kMaxIndices == NFont::kMaxVertices / 4 * 6, "six indices a quad");
 
 namespace {
-
-// Stream order of the dynamic set.
-enum FontStream { STREAM_POSITION, STREAM_TEXCOORD0, STREAM_TEXCOORD1, STREAM_COLOR, STREAM_COUNT };
 
 constexpr const char* kDefaultGlyphFile = "Font_Tahoma_8_256.uv";
 constexpr size_t kGlyphFileHeaderSize = 8;  // magic and version
@@ -136,13 +133,6 @@ TextChar ReadChar(const char* at, const TextSpan& span) {
 
 NHashedString NameFromId(uint32_t id) { return NHashedString::FromId(id); }
 
-void CopyIntoStream(NVertexStreamSet* streamSet, int streamIndex, const void* data, size_t bytes) {
-    if (void* target = streamSet->LockStream(streamIndex, true)) {
-        memcpy(target, data, bytes);
-        streamSet->UnlockStream(streamIndex);
-    }
-}
-
 }  // namespace
 
 const char* GetGlyphFileResultText(NGlyphFileResult result) {
@@ -195,11 +185,6 @@ NFont::NFont()
     : justify(false), lineSpacing(1.0f), lastLength(0), lastSource(nullptr), bufferFill(0) {
     memset(metrics, 0, sizeof(metrics));
     memset(textBuffer, 0, sizeof(textBuffer));
-    memset(positions, 0, sizeof(positions));
-    memset(texCoords, 0, sizeof(texCoords));
-    memset(modCoords, 0, sizeof(modCoords));
-    for (uint32_t& color : colors)
-        color = 0xFF000000;
     queue.noShrink = true;
     RenewDynamic();
 }
@@ -454,7 +439,7 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
         for (int quad = 1; quad <= gaps; ++quad) {
             const float shift = float(quad) * extra / float(gaps);
             for (int corner = 0; corner < 4; ++corner)
-                positions[(lineStart + quad * 4 + corner) * 3] += shift;
+                batch.positions[(lineStart + quad * 4 + corner) * 3] += shift;
         }
     };
 
@@ -506,27 +491,12 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
                     penX += glyph->preAdvance * string->scaleX;
                     const float right = penX + glyph->width * string->scaleX;
                     const float bottom = penY - lineHeight * string->scaleY;
-                    const float cornerX[4] = {penX, right, penX, right};
-                    const float cornerY[4] = {penY, penY, bottom, bottom};
-                    const float cornerU[4] = {glyph->topLeft.x, glyph->bottomRight.x, glyph->topLeft.x,
-                                              glyph->bottomRight.x};
-                    const float cornerV[4] = {glyph->topLeft.y, glyph->topLeft.y, glyph->bottomRight.y,
-                                              glyph->bottomRight.y};
                     // The modulation texture spans a square of the line
                     // height centred on the glyph.
                     const float side = lineHeight > 0.0f ? (lineHeight - glyph->width) / (2.0f * lineHeight) : 0.0f;
-                    const float cornerS[4] = {side, 1.0f - side, side, 1.0f - side};
-                    for (int corner = 0; corner < 4; ++corner) {
-                        const int vertex = vertexCount + corner;
-                        positions[vertex * 3 + 0] = cornerX[corner];
-                        positions[vertex * 3 + 1] = cornerY[corner];
-                        positions[vertex * 3 + 2] = 0.0f;
-                        texCoords[vertex * 2 + 0] = cornerU[corner];
-                        texCoords[vertex * 2 + 1] = cornerV[corner];
-                        modCoords[vertex * 2 + 0] = cornerS[corner];
-                        modCoords[vertex * 2 + 1] = corner < 2 ? 0.0f : 1.0f;
-                        colors[vertex] = corner < 2 ? string->topColor : string->bottomColor;
-                    }
+                    batch.SetQuad(vertexCount, {penX, penY, right, bottom},
+                                  {glyph->topLeft.x, glyph->topLeft.y, glyph->bottomRight.x, glyph->bottomRight.y},
+                                  {side, 0.0f, 1.0f - side, 1.0f}, string->topColor, string->bottomColor);
                     penX = right + glyph->postAdvance * string->scaleX;
                     vertexCount += 4;
                 }
@@ -539,15 +509,7 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
             at += next.bytes;
         }
 
-        if (vertexCount >= 2 && streamSet != nullptr && indexBuffer != nullptr) {
-            CopyIntoStream(streamSet, STREAM_POSITION, positions, size_t(vertexCount) * 3 * sizeof(float));
-            CopyIntoStream(streamSet, STREAM_TEXCOORD0, texCoords, size_t(vertexCount) * 2 * sizeof(float));
-            CopyIntoStream(streamSet, STREAM_TEXCOORD1, modCoords, size_t(vertexCount) * 2 * sizeof(float));
-            CopyIntoStream(streamSet, STREAM_COLOR, colors, size_t(vertexCount) * sizeof(uint32_t));
-            renderer->SetVertexStreams(streamSet);
-            renderer->SetIndexBuffer(indexBuffer);
-            renderer->DrawIndexedTriangles(vertexCount / 2);
-        }
+        batch.Draw(renderer, this, vertexCount);
     }
 
     bufferFill = 0;
@@ -557,51 +519,11 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
 
 // ---- Dynamic buffers ------------------------------------------------------------
 
-void NFont::ReleaseDynamic() {
-    if (streamSet != nullptr) {
-        streamSet->Release();
-        delete streamSet;
-        streamSet = nullptr;
-    }
-    if (indexBuffer != nullptr) {
-        ReleaseIndexBuffer16(*indexBuffer);
-        delete indexBuffer;
-        indexBuffer = nullptr;
-    }
-}
+void NFont::ReleaseDynamic() { ReleaseBuffers(); }
 
 void NFont::RenewDynamic() {
     ReleaseDynamic();
-    NRenderer* renderer = NRenderer::GetInstance();
-    renderer->RegisterResource(this);
-    // GL buffers need the renderer's context.
-    if (!renderer->IsInitialised())
-        return;
-    NVertStr descriptors[STREAM_COUNT];
-    descriptors[STREAM_POSITION] = {positions, 3 * int(sizeof(float)), STREAM_USAGE_POSITION, true};
-    descriptors[STREAM_TEXCOORD0] = {texCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD0, true};
-    descriptors[STREAM_TEXCOORD1] = {modCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD1, true};
-    descriptors[STREAM_COLOR] = {colors, int(sizeof(uint32_t)), STREAM_USAGE_COLOR, true};
-    streamSet = new NVertexStreamSet;
-    if (!streamSet->Create(descriptors, STREAM_COUNT, kMaxVertices)) {
-        delete streamSet;
-        streamSet = nullptr;
-    }
-
-    // Quads are top-left, top-right, bottom-left, bottom-right.
-    uint16_t indices[kMaxIndices];
-    for (int quad = 0; quad < kMaxIndices / 6; ++quad) {
-        const uint16_t base = uint16_t(quad * 4);
-        const uint16_t order[6] = {base, uint16_t(base + 2), uint16_t(base + 1),
-                                   uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3)};
-        memcpy(&indices[quad * 6], order, sizeof(order));
-    }
-    indexBuffer = new NIndexBuffer16;
-    if (!CreateIndexBuffer16(*indexBuffer, indices, kMaxIndices, false)) {
-        delete indexBuffer;
-        indexBuffer = nullptr;
-    }
-
+    batch.RenewBuffers(this);
 }
 
 // ============================================================================

@@ -37,6 +37,7 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Mesh.h"
+#include "engine/renderer/QuadBatch.h"
 
 // The glyph record of one character code.
 struct NFontMapping {
@@ -154,12 +155,8 @@ private:
     NFont& operator=(const NFont&) = delete;
 
     struct Layout;
-    // One batch's quads written and justified here, then copied into the
-    // locked streams: nothing is read back from a mapped buffer.
-    float positions[kMaxVertices * 3];
-    float texCoords[kMaxVertices * 2];
-    float modCoords[kMaxVertices * 2];
-    uint32_t colors[kMaxVertices];
+    // One batch's quads, written and justified here before they are drawn.
+    NQuadBatch<kMaxVertices> batch;
 };
 
 // The engine's font: "Font_Tahoma_8_256.uv".

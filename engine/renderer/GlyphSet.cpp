@@ -2,25 +2,13 @@
 
 #include "engine/renderer/GlyphSet.h"
 
-#include <cstring>
-
-#include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/VertexStream.h"
+
+static_assert(NGlyphSet::kMaxIndices == NGlyphSet::kMaxVertices / 4 * 6, "six indices a quad");
 
 namespace {
 
-// Stream order of the dynamic set.
-enum GlyphStream { STREAM_POSITION, STREAM_TEXCOORD0, STREAM_TEXCOORD1, STREAM_COLOR, STREAM_COUNT };
-
 NGlyphSetMgr* glyphSetMgrInstance = nullptr;
-
-void CopyIntoStream(NVertexStreamSet* streamSet, int streamIndex, const void* data, size_t bytes) {
-    if (void* target = streamSet->LockStream(streamIndex, true)) {
-        memcpy(target, data, bytes);
-        streamSet->UnlockStream(streamIndex);
-    }
-}
 
 }  // namespace
 
@@ -30,11 +18,6 @@ void CopyIntoStream(NVertexStreamSet* streamSet, int streamIndex, const void* da
 
 NGlyphSet::NGlyphSet() {
     queue.noShrink = true;
-    memset(positions, 0, sizeof(positions));
-    memset(texCoords, 0, sizeof(texCoords));
-    memset(modCoords, 0, sizeof(modCoords));
-    for (uint32_t& color : colors)
-        color = 0xFF000000;
     RenewDynamic();
 }
 
@@ -94,82 +77,22 @@ void NGlyphSet::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
         const float right = left + glyph.widthFactor * queued.scaleX * size;
         const float top = -queued.penY - glyph.yOffsetFactor * queued.scaleY * size;
         const float bottom = top - glyph.heightFactor * queued.scaleY * size;
-        const float cornerX[4] = {left, right, left, right};
-        const float cornerY[4] = {top, top, bottom, bottom};
-        const float cornerU[4] = {glyph.u, glyph.u + glyph.width, glyph.u, glyph.u + glyph.width};
-        const float cornerV[4] = {glyph.v, glyph.v, glyph.v + glyph.height, glyph.v + glyph.height};
-        for (int corner = 0; corner < 4; ++corner) {
-            const int vertex = vertexCount + corner;
-            positions[vertex * 3 + 0] = cornerX[corner];
-            positions[vertex * 3 + 1] = cornerY[corner];
-            positions[vertex * 3 + 2] = 0.0f;
-            texCoords[vertex * 2 + 0] = cornerU[corner];
-            texCoords[vertex * 2 + 1] = cornerV[corner];
-            modCoords[vertex * 2 + 0] = (corner & 1) != 0 ? 1.0f : 0.0f;
-            modCoords[vertex * 2 + 1] = (corner & 2) != 0 ? 1.0f : 0.0f;
-            colors[vertex] = corner < 2 ? queued.topColor : queued.bottomColor;
-        }
+        batch.SetQuad(vertexCount, {left, top, right, bottom},
+                      {glyph.u, glyph.v, glyph.u + glyph.width, glyph.v + glyph.height}, {0.0f, 0.0f, 1.0f, 1.0f},
+                      queued.topColor, queued.bottomColor);
         vertexCount += 4;
     }
-
-    if (vertexCount >= 2 && streamSet != nullptr && indexBuffer != nullptr && renderer != nullptr) {
-        CopyIntoStream(streamSet, STREAM_POSITION, positions, size_t(vertexCount) * 3 * sizeof(float));
-        CopyIntoStream(streamSet, STREAM_TEXCOORD0, texCoords, size_t(vertexCount) * 2 * sizeof(float));
-        CopyIntoStream(streamSet, STREAM_TEXCOORD1, modCoords, size_t(vertexCount) * 2 * sizeof(float));
-        CopyIntoStream(streamSet, STREAM_COLOR, colors, size_t(vertexCount) * sizeof(uint32_t));
-        renderer->SetVertexStreams(streamSet);
-        renderer->SetIndexBuffer(indexBuffer);
-        renderer->DrawIndexedTriangles(vertexCount / 2);
-    }
+    batch.Draw(renderer, this, vertexCount);
 
     if (renderer != nullptr && renderer->finalDraw)
         queue.setSize(0);
 }
 
-void NGlyphSet::ReleaseDynamic() {
-    if (streamSet != nullptr) {
-        streamSet->Release();
-        delete streamSet;
-        streamSet = nullptr;
-    }
-    if (indexBuffer != nullptr) {
-        ReleaseIndexBuffer16(*indexBuffer);
-        delete indexBuffer;
-        indexBuffer = nullptr;
-    }
-}
+void NGlyphSet::ReleaseDynamic() { ReleaseBuffers(); }
 
 void NGlyphSet::RenewDynamic() {
     ReleaseDynamic();
-    NRenderer* renderer = NRenderer::GetInstance();
-    renderer->RegisterResource(this);
-    // GL buffers need the renderer's context.
-    if (!renderer->IsInitialised())
-        return;
-    NVertStr descriptors[STREAM_COUNT];
-    descriptors[STREAM_POSITION] = {positions, 3 * int(sizeof(float)), STREAM_USAGE_POSITION, true};
-    descriptors[STREAM_TEXCOORD0] = {texCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD0, true};
-    descriptors[STREAM_TEXCOORD1] = {modCoords, 2 * int(sizeof(float)), STREAM_USAGE_TEXCOORD1, true};
-    descriptors[STREAM_COLOR] = {colors, int(sizeof(uint32_t)), STREAM_USAGE_COLOR, true};
-    streamSet = new NVertexStreamSet;
-    if (!streamSet->Create(descriptors, STREAM_COUNT, kMaxVertices)) {
-        delete streamSet;
-        streamSet = nullptr;
-    }
-
-    // Quads are top-left, top-right, bottom-left, bottom-right.
-    uint16_t indices[kMaxIndices];
-    for (int quad = 0; quad < kMaxIndices / 6; ++quad) {
-        const uint16_t base = uint16_t(quad * 4);
-        const uint16_t order[6] = {base, uint16_t(base + 2), uint16_t(base + 1),
-                                   uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3)};
-        memcpy(&indices[quad * 6], order, sizeof(order));
-    }
-    indexBuffer = new NIndexBuffer16;
-    if (!CreateIndexBuffer16(*indexBuffer, indices, kMaxIndices, false)) {
-        delete indexBuffer;
-        indexBuffer = nullptr;
-    }
+    batch.RenewBuffers(this);
 }
 
 // ============================================================================

@@ -21,6 +21,7 @@
 #include "engine/foundation/UtilMap.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/renderer/Mesh.h"
+#include "engine/renderer/QuadBatch.h"
 
 // One glyph of an atlas. Atlas values in texture units; factors are
 // multiples of the line height the glyph is drawn with.
@@ -90,12 +91,9 @@ private:
     NGlyphSet(const NGlyphSet&) = delete;
     NGlyphSet& operator=(const NGlyphSet&) = delete;
 
-    // The streams as written before upload: POSITION, TEXCOORD0, TEXCOORD1,
-    // COLOR. Kept in the set so that a draw allocates nothing.
-    float positions[kMaxVertices * 3];
-    float texCoords[kMaxVertices * 2];
-    float modCoords[kMaxVertices * 2];
-    uint32_t colors[kMaxVertices];
+    // The quads as written before upload, kept in the set so that a draw
+    // allocates nothing.
+    NQuadBatch<kMaxVertices> batch;
 };
 
 // Controller buttons of one pad family (atlas of NXboxGlyphsMaterial), and

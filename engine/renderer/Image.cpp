@@ -78,6 +78,23 @@ uint8_t ClampByte(float value)
     return uint8_t(value);
 }
 
+// The keyed copies: write(target, from) for every pixel of the clipped
+// rectangle whose source colour is not the source's key colour.
+template <typename Write>
+void ForEachUnkeyedPixel(NBitmapImage& image, const NBitmapImage& source, int x, int y, int sourceX, int sourceY,
+                         int rectWidth, int rectHeight, Write write)
+{
+    for (int row = 0; row < rectHeight; ++row)
+    {
+        for (int column = 0; column < rectWidth; ++column)
+        {
+            if (source.GetPixel(sourceX + column, sourceY + row) == source.fillColor)
+                continue;
+            write(image.GetPixelAddress(x + column, y + row), source.GetPixelAddress(sourceX + column, sourceY + row));
+        }
+    }
+}
+
 }  // namespace
 
 const char* GetImageResultText(NImageResult result)
@@ -388,16 +405,8 @@ bool NBitmapImage::BlitKeyed(const NBitmapImage& source, int x, int y, int sourc
     if (!ClipRect(source, x, y, sourceX, sourceY, rectWidth, rectHeight))
         return false;
     const size_t pixelBytes = size_t(bytesPerPixel);
-    for (int row = 0; row < rectHeight; ++row)
-    {
-        for (int column = 0; column < rectWidth; ++column)
-        {
-            if (source.GetPixel(sourceX + column, sourceY + row) == source.fillColor)
-                continue;
-            memmove(GetPixelAddress(x + column, y + row), source.GetPixelAddress(sourceX + column, sourceY + row),
-                    pixelBytes);
-        }
-    }
+    ForEachUnkeyedPixel(*this, source, x, y, sourceX, sourceY, rectWidth, rectHeight,
+                        [pixelBytes](uint8_t* target, const uint8_t* from) { memmove(target, from, pixelBytes); });
     return true;
 }
 
@@ -413,23 +422,16 @@ bool NBitmapImage::BlitBlend(const NBitmapImage& source, int x, int y, int sourc
     const float offHalf = fabsf(factor - 0.5f);
     const bool half = factor < 0.5f ? offHalf <= 0.001f * factor : offHalf <= 0.0005f;
     const int blendedBytes = bytesPerPixel < 3 ? bytesPerPixel : 3;
-    for (int row = 0; row < rectHeight; ++row)
-    {
-        for (int column = 0; column < rectWidth; ++column)
-        {
-            if (source.GetPixel(sourceX + column, sourceY + row) == source.fillColor)
-                continue;
-            uint8_t* target = GetPixelAddress(x + column, y + row);
-            const uint8_t* from = source.GetPixelAddress(sourceX + column, sourceY + row);
-            for (int i = 0; i < blendedBytes; ++i)
-            {
-                if (half)
-                    target[i] = uint8_t((target[i] + from[i]) / 2);
-                else
-                    target[i] = ClampByte(float(target[i]) * (1.0f - factor) + float(from[i]) * factor);
-            }
-        }
-    }
+    ForEachUnkeyedPixel(*this, source, x, y, sourceX, sourceY, rectWidth, rectHeight,
+                        [&](uint8_t* target, const uint8_t* from) {
+                            for (int i = 0; i < blendedBytes; ++i)
+                            {
+                                if (half)
+                                    target[i] = uint8_t((target[i] + from[i]) / 2);
+                                else
+                                    target[i] = ClampByte(float(target[i]) * (1.0f - factor) + float(from[i]) * factor);
+                            }
+                        });
     return true;
 }
 
@@ -440,19 +442,12 @@ bool NBitmapImage::BlitAlpha(const NBitmapImage& source, int x, int y, int sourc
         return false;
     if (!ClipRect(source, x, y, sourceX, sourceY, rectWidth, rectHeight))
         return false;
-    for (int row = 0; row < rectHeight; ++row)
-    {
-        for (int column = 0; column < rectWidth; ++column)
-        {
-            if (source.GetPixel(sourceX + column, sourceY + row) == source.fillColor)
-                continue;
-            uint8_t* target = GetPixelAddress(x + column, y + row);
-            const uint8_t* from = source.GetPixelAddress(sourceX + column, sourceY + row);
-            const int alpha = from[3];
-            for (int i = 0; i < 3; ++i)
-                target[i] = uint8_t((alpha * (from[i] - target[i]) + 256 * target[i]) / 256);
-        }
-    }
+    ForEachUnkeyedPixel(*this, source, x, y, sourceX, sourceY, rectWidth, rectHeight,
+                        [](uint8_t* target, const uint8_t* from) {
+                            const int alpha = from[3];
+                            for (int i = 0; i < 3; ++i)
+                                target[i] = uint8_t((alpha * (from[i] - target[i]) + 256 * target[i]) / 256);
+                        });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/Material.h"
 
+#include "engine/renderer/InstanceBinding.h"
 #include "engine/renderer/Shader.h"
 
 // ---- Template ---------------------------------------------------------------------
@@ -39,29 +40,11 @@ NTechnique* NMaterial::SetTechniqueForPass(NShader* shader, const NHashedString&
     return technique;
 }
 
-void NMaterial::AttachInstance(NMaterialInst* instance) {
-    if (instance == nullptr)
-        return;
-    if (instanceCount == 0)
-        OnFirstInstance();
-    instance->boundTemplate = this;
-    ++instanceCount;
-}
+void NMaterial::AttachInstance(NMaterialInst* instance) { AttachToTemplate(this, instance); }
 
-void NMaterial::DetachInstance(NMaterialInst* instance) {
-    if (instance == nullptr || instance->boundTemplate != this)
-        return;
-    --instanceCount;
-    if (instanceCount == 0)
-        OnLastInstance();
-    instance->boundTemplate = nullptr;
-}
+void NMaterial::DetachInstance(NMaterialInst* instance) { DetachFromTemplate(this, instance); }
 
-NMaterialInst* NMaterial::NewInstance() {
-    NMaterialInst* instance = new NMaterialInst();
-    instance->SetTemplate(this);
-    return instance;
-}
+NMaterialInst* NMaterial::NewInstance() { return NewBoundInstance<NMaterialInst>(this); }
 
 // ---- Instance ---------------------------------------------------------------------
 
@@ -88,9 +71,4 @@ void NMaterialInst::FlushParams() {
         boundTemplate->FlushParams();
 }
 
-void NMaterialInst::SetTemplate(NMaterial* newTemplate) {
-    if (boundTemplate != nullptr)
-        boundTemplate->DetachInstance(this);
-    if (newTemplate != nullptr)
-        newTemplate->AttachInstance(this);
-}
+void NMaterialInst::SetTemplate(NMaterial* newTemplate) { RebindToTemplate(this, newTemplate); }

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/Renderable.h"
 
+#include "engine/renderer/InstanceBinding.h"
 #include "engine/renderer/Material.h"
 
 // ---- Interface --------------------------------------------------------------------
@@ -22,29 +23,11 @@ void NRenderableInterface::FlushMaterialParams() {
 
 // ---- Template ---------------------------------------------------------------------
 
-void NRenderable::AttachInstance(NRenderableInst* instance) {
-    if (instance == nullptr)
-        return;
-    if (instanceCount == 0)
-        OnFirstInstance();
-    instance->boundTemplate = this;
-    ++instanceCount;
-}
+void NRenderable::AttachInstance(NRenderableInst* instance) { AttachToTemplate(this, instance); }
 
-void NRenderable::DetachInstance(NRenderableInst* instance) {
-    if (instance == nullptr || instance->boundTemplate != this)
-        return;
-    --instanceCount;
-    if (instanceCount == 0)
-        OnLastInstance();
-    instance->boundTemplate = nullptr;
-}
+void NRenderable::DetachInstance(NRenderableInst* instance) { DetachFromTemplate(this, instance); }
 
-NRenderableInst* NRenderable::NewInstance() {
-    NRenderableInst* instance = new NRenderableInst();
-    instance->SetTemplate(this);
-    return instance;
-}
+NRenderableInst* NRenderable::NewInstance() { return NewBoundInstance<NRenderableInst>(this); }
 
 // ---- Instance ---------------------------------------------------------------------
 
@@ -70,9 +53,4 @@ NMaterialInterface* NRenderableInst::GetMaterial() const {
     return boundTemplate != nullptr ? boundTemplate->GetMaterial() : nullptr;
 }
 
-void NRenderableInst::SetTemplate(NRenderable* newTemplate) {
-    if (boundTemplate != nullptr)
-        boundTemplate->DetachInstance(this);
-    if (newTemplate != nullptr)
-        newTemplate->AttachInstance(this);
-}
+void NRenderableInst::SetTemplate(NRenderable* newTemplate) { RebindToTemplate(this, newTemplate); }

@@ -32,17 +32,8 @@ void ExpectMatrixIsIdentity(const NMatrix& matrix) {
         EXPECT_EQ(matrix[i], identity[i]) << i;
 }
 
-class BackdropTest : public GLTest {
+class BackdropTest : public EngineEffectsGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        MountEngineEffects();
-    }
-    static void TearDownTestSuite() {
-        NShaderMgr::DestroyInstance();
-        UnmountEngineEffects();
-        GLTest::TearDownTestSuite();
-    }
     void SetUp() override {
         GLTest::SetUp();
         savedHeight = NBaseGame::GetInstance()->backBufferHeight;

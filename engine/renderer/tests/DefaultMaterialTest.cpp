@@ -31,18 +31,8 @@ using namespace materialtest;
 
 namespace {
 
-class DefaultMaterialTest : public GLTest {
+class DefaultMaterialTest : public EngineEffectsGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        MountEngineEffects();
-    }
-    static void TearDownTestSuite() {
-        NShaderMgr::DestroyInstance();
-        UnmountEngineEffects();
-        GLTest::TearDownTestSuite();
-    }
-
     void SetUp() override {
         GLTest::SetUp();
         NBaseGame* game = NBaseGame::GetInstance();

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/IniFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/GLObject.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/ShaderMgr.h"
+#include "engine/renderer/tests/EffectCheckSupport.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 
@@ -54,88 +54,15 @@ const std::vector<EffectCase>& EngineEffects() {
     return effects;
 }
 
-bool IsListedUnused(const EffectCase& effect, const char* name) {
-    for (const char* unused : effect.unused) {
-        if (std::string(unused) == name)
-            return true;
-    }
-    return false;
-}
-
 // Everything that can be wrong with one loaded effect, as readable lines.
 std::vector<std::string> CheckEffect(const EffectCase& effect, NShader* shader) {
-    static const NHashedString uniformsSection("Uniforms", true);
-    static const NHashedString textureWord("texture");
-    std::vector<std::string> problems;
     const std::string prefix = std::string(effect.effect) + ": ";
-    if (shader == nullptr || shader->effect == nullptr) {
-        problems.push_back(prefix + "not loaded (no technique list)");
-        return problems;
-    }
+    if (shader == nullptr || shader->effect == nullptr)
+        return {prefix + "not loaded (no technique list)"};
     NTechnique* technique = shader->FindTechnique(NHashedString(effect.technique));
-    if (technique == nullptr || technique->glTechnique == nullptr || technique->glTechnique->passes.count == 0) {
-        problems.push_back(prefix + "no technique " + effect.technique + " with passes");
-        return problems;
-    }
-    for (uint32_t p = 0; p < technique->glTechnique->passes.count; ++p) {
-        NGLObjectTechniquePass* pass = technique->glTechnique->passes[p];
-        const std::string where = prefix + "pass " + pass->name.c_str() + ": ";
-        GLint status = GL_FALSE;
-        glGetShaderiv(pass->vertexShader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE)
-            problems.push_back(where + "vertex shader does not compile");
-        glGetShaderiv(pass->fragmentShader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE)
-            problems.push_back(where + "pixel shader does not compile");
-        glGetProgramiv(pass->program, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE) {
-            problems.push_back(where + "program does not link");
-            continue;
-        }
-
-        if (!pass->settings.base.exists(uniformsSection)) {
-            problems.push_back(where + "no Uniforms section");
-            continue;
-        }
-        const NINIKeyMap& uniforms = pass->settings.base[uniformsSection];
-        for (NUtilMapIter<NString, NHashedString> it(uniforms); it.isValid(); it.next()) {
-            const char* name = it.current->key.GetString();
-            const bool active = pass->paramHandles.exists(it.current->key);
-            if (!active && !IsListedUnused(effect, name))
-                problems.push_back(where + "Uniforms line " + name + " is not an active uniform");
-            if (active && IsListedUnused(effect, name))
-                problems.push_back(where + name + " is active although listed as unused");
-            const NString value = it.current->value;
-            if (value.Find("texture") == 0) {
-                const NHashedString samplerName(name, true);
-                if (!pass->samplerStates.exists(samplerName)) {
-                    problems.push_back(where + "texture " + name + " has no sampler block");
-                    continue;
-                }
-                const NUtilMap<NHashedString, NHashedString>& block = pass->samplerStates[samplerName];
-                for (const char* state : {"AddressU", "AddressV", "MagFilter", "MinFilter", "MipFilter"}) {
-                    if (!block.exists(NHashedString(state, true)))
-                        problems.push_back(where + "sampler " + name + " does not set " + state);
-                }
-            }
-        }
-        for (NUtilMapIter<NGLObjectShaderParamHandle*, NHashedString> it(pass->paramHandles); it.isValid();
-             it.next()) {
-            const char* name = it.current->key.GetString();
-            if (!uniforms.exists(it.current->key))
-                problems.push_back(where + "active uniform " + name + " has no Uniforms line");
-        }
-        if (pass->attributes.count == 0)
-            problems.push_back(where + "no Attributes");
-        for (NUtilMapIter<NHashedString, StreamUsage> it(pass->attributes); it.isValid(); it.next()) {
-            const char* name = it.current->value.GetString();
-            if (glGetAttribLocation(pass->program, name) == -1)
-                problems.push_back(where + "attribute " + name + " is not in the vertex shader");
-        }
-        if (pass->renderStates.count == 0)
-            problems.push_back(where + "no RenderStates");
-    }
-    return problems;
+    if (technique == nullptr || technique->glTechnique == nullptr || technique->glTechnique->passes.count == 0)
+        return {prefix + "no technique " + effect.technique + " with passes"};
+    return effectcheck::CheckTechniquePasses(prefix, *technique, effect.unused);
 }
 
 void ExpectEveryEffectSound(const char* source) {

@@ -26,6 +26,7 @@
 
 #include "engine/foundation/MessageBox.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/renderer/GLObject.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
 
@@ -180,6 +181,46 @@ private:
         }
         return shader;
     }
+};
+
+// A program sampling one 2D texture uniform, in use as the renderer's current
+// technique pass, with a parameter handle on that uniform: what
+// NRenderer::SetShaderParamTexture needs to bind a texture as a draw would.
+// program is 0 (the reason in NGLTestContext::Error()) when it did not build.
+// Its end leaves no pass current and no program in use.
+class SamplerParamProgram {
+public:
+    SamplerParamProgram(const char* samplerName, int textureUnit) {
+        const std::string fragmentSource = std::string("#version 120\nuniform sampler2D ") + samplerName +
+                                           ";\nvoid main() { gl_FragColor = texture2D(" + samplerName +
+                                           ", vec2(0.5)); }\n";
+        program = NGLTestContext::BuildProgram("#version 120\nvoid main() { gl_Position = vec4(0.0); }\n",
+                                               fragmentSource.c_str());
+        if (program == 0)
+            return;
+        glUseProgram(program);
+        pass.program = program;
+        NRenderer::GetInstance()->currentTechniquePass = &pass;
+        sampler.textureUnit = textureUnit;
+        sampler.name = NHashedString(samplerName, true);
+        handle.location = glGetUniformLocation(program, samplerName);
+        handle.glType = GL_SAMPLER_2D;
+        handle.sampler = &sampler;
+    }
+    ~SamplerParamProgram() {
+        if (program == 0)
+            return;
+        NRenderer::GetInstance()->currentTechniquePass = nullptr;
+        glUseProgram(0);
+        glDeleteProgram(program);
+    }
+    SamplerParamProgram(const SamplerParamProgram&) = delete;
+    SamplerParamProgram& operator=(const SamplerParamProgram&) = delete;
+
+    GLuint program = 0;
+    NGLObjectTechniquePass pass;
+    NGLObjectSampler sampler;
+    NGLObjectShaderParamHandle handle;
 };
 
 // Opens the context once for the suite; each test fails at once when it

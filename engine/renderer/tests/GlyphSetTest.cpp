@@ -1,6 +1,7 @@
 // Glyph sets: the registry, the stock glyph tables, queueing and drawing into
 // a render target with the engine's glyph effect from "Engine.ypk".
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,15 +131,24 @@ TEST_F(GlyphSetTest, QueueingAdvancesThePenByTheGlyphWidth) {
     EXPECT_FLOAT_EQ(width, 9.0f);
 }
 
-class GlyphSetDrawTest : public HUDDrawTest {};
+class GlyphSetDrawTest : public HUDDrawTest {
+protected:
+    // A fresh pass with the set in its glyph group. The set's atlas is white,
+    // so each glyph draws as its solid box.
+    void DrawAsBoxes(NGlyphSet& set) {
+        MakePass();
+        boxes = std::make_unique<HUDTestMaterial>(hudtest::kGlyphEffect, hudtest::kWhiteFile, hudtest::kWhiteKey,
+                                                  kWidth, kHeight);
+        set.material = boxes.get();
+        renderer()->AddToRenderGroup(&set, NHashedString(kGlyphGroup));
+    }
+
+    std::unique_ptr<HUDTestMaterial> boxes;
+};
 
 TEST_F(GlyphSetDrawTest, QueuedGlyphsCoverTheirLineHeightTimesScale) {
-    MakePass();
-    // A white atlas draws each glyph as its solid box.
-    HUDTestMaterial boxes(hudtest::kGlyphEffect, hudtest::kWhiteFile, hudtest::kWhiteKey, kWidth, kHeight);
     NUIGlyphs ui;
-    ui.material = &boxes;
-    renderer()->AddToRenderGroup(&ui, NHashedString(kGlyphGroup));
+    DrawAsBoxes(ui);
 
     float penX = 10.0f;
     float penY = -20.0f;
@@ -162,11 +172,8 @@ TEST_F(GlyphSetDrawTest, QueuedGlyphsCoverTheirLineHeightTimesScale) {
 }
 
 TEST_F(GlyphSetDrawTest, OneDrawTakesTheFirst256Glyphs) {
-    MakePass();
-    HUDTestMaterial boxes(hudtest::kGlyphEffect, hudtest::kWhiteFile, hudtest::kWhiteKey, kWidth, kHeight);
     NXboxGlyphs pad;
-    pad.material = &boxes;
-    renderer()->AddToRenderGroup(&pad, NHashedString(kGlyphGroup));
+    DrawAsBoxes(pad);
 
     // 300 glyphs of 2 x 2 pixels on a grid of 20 a row, 4 pixels apart.
     std::vector<Box> expected;

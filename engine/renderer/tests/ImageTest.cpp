@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/renderer/tests/DataFolderTestSupport.h"
 
 namespace {
 
@@ -109,6 +111,12 @@ void ExpectEveryPrefixRefused(const Bytes& file, const Parser& parse, const char
         EXPECT_NE(result, IMAGE_OK) << name << " cut to " << length;
         ExpectSentinel(image, std::string(name) + " cut to " + std::to_string(length));
     }
+}
+
+void ExpectEveryFixturePrefixRefused(std::initializer_list<const char*> fixtureNames, const Parser& parse)
+{
+    for (const char* name : fixtureNames)
+        ExpectEveryPrefixRefused(Fixture(name), parse, name);
 }
 
 struct MalformedCase {
@@ -242,25 +250,9 @@ Bytes PaletteFile(int entryCount, int entriesPresent)
     return bytes;
 }
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public DataFolderTest {
 protected:
-    void SetUp() override
-    {
-        root = qvtest::MakeTempFolder("/tmp/qv-image-XXXXXX");
-        ASSERT_FALSE(root.empty());
-        root += "/";
-        NStreamMgr::DestroyInstance();
-        NStreamMgr::GetInstance()->AddFolder(root.c_str());
-        NStreamMgr::GetInstance()->AddFolder(FixtureFolder().c_str());
-    }
-
-    void TearDown() override
-    {
-        NStreamMgr::DestroyInstance();
-        qvtest::RemoveTree(root);
-    }
-
-    std::string root;
+    ImageTest() : DataFolderTest("/tmp/qv-image-XXXXXX", FixtureFolder()) {}
 };
 
 // ---- Creation and pixels ----------------------------------------------------------
@@ -777,9 +769,7 @@ TEST(ImageMalformed, BMP)
 {
     const Bytes rgb = Fixture("rgb24.bmp");
     const Bytes indexed = Fixture("pal8.bmp");
-    ExpectEveryPrefixRefused(rgb, kParseBMP, "rgb24.bmp");
-    ExpectEveryPrefixRefused(indexed, kParseBMP, "pal8.bmp");
-    ExpectEveryPrefixRefused(Fixture("pal4.bmp"), kParseBMP, "pal4.bmp");
+    ExpectEveryFixturePrefixRefused({"rgb24.bmp", "pal8.bmp", "pal4.bmp"}, kParseBMP);
     RunMalformedTable(rgb,
                       {
                           {"magic", [](Bytes& b) { b[1] = 'X'; }, IMAGE_BAD_MAGIC},
@@ -817,9 +807,7 @@ TEST(ImageMalformed, TGA)
 {
     const Bytes plain = Fixture("rgb24.tga");
     const Bytes coded = Fixture("rle32.tga");
-    ExpectEveryPrefixRefused(plain, kParseTGA, "rgb24.tga");
-    ExpectEveryPrefixRefused(coded, kParseTGA, "rle32.tga");
-    ExpectEveryPrefixRefused(Fixture("rle24.tga"), kParseTGA, "rle24.tga");
+    ExpectEveryFixturePrefixRefused({"rgb24.tga", "rle32.tga", "rle24.tga"}, kParseTGA);
     RunMalformedTable(plain,
                       {
                           {"image id", [](Bytes& b) { b[0] = 1; }, IMAGE_UNSUPPORTED_HEADER},
@@ -850,10 +838,7 @@ TEST(ImageMalformed, TGA)
 
 TEST(ImageMalformed, PNG)
 {
-    const Bytes stored = Fixture("stored_rgb.png");
-    ExpectEveryPrefixRefused(stored, kParsePNG, "stored_rgb.png");
-    ExpectEveryPrefixRefused(Fixture("filtered_rgba.png"), kParsePNG, "filtered_rgba.png");
-    ExpectEveryPrefixRefused(Fixture("fixed_rgba.png"), kParsePNG, "fixed_rgba.png");
+    ExpectEveryFixturePrefixRefused({"stored_rgb.png", "filtered_rgba.png", "fixed_rgba.png"}, kParsePNG);
 
     // One 2 x 1 RGB picture, filter 0, in a stored block.
     const Bytes row = {0, 1, 2, 3, 4, 5, 6};

@@ -20,6 +20,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/renderer/IndexBuffer.h"
+#include "engine/renderer/tests/DataFolderTestSupport.h"
 #include "engine/renderer/tests/GLTestContext.h"
 
 namespace {
@@ -74,26 +75,15 @@ void FillQuadRecord(NM3DHeader& record)
     ASSERT_TRUE(FillM3DHeaderFromData(streams, 2, 4, kIndices, 6, record));
 }
 
-class M3DFileTest : public ::testing::Test {
+class M3DFileTest : public DataFolderTest {
 protected:
+    M3DFileTest() : DataFolderTest("/tmp/qv-m3d-XXXXXX", FixtureFolder()) {}
+
     void SetUp() override
     {
-        root = qvtest::MakeTempFolder("/tmp/qv-m3d-XXXXXX");
-        ASSERT_FALSE(root.empty());
-        root += "/";
         NSetHeadless(true);
-        NStreamMgr::DestroyInstance();
-        NStreamMgr::GetInstance()->AddFolder(root.c_str());
-        NStreamMgr::GetInstance()->AddFolder(FixtureFolder().c_str());
+        DataFolderTest::SetUp();
     }
-
-    void TearDown() override
-    {
-        NStreamMgr::DestroyInstance();
-        qvtest::RemoveTree(root);
-    }
-
-    std::string root;
 };
 
 // ---- Reading --------------------------------------------------------------------------

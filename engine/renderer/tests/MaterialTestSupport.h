@@ -4,9 +4,7 @@
 // folder data sources), a parameter mapping without a GL handle that records
 // what an informant answered, small textures filled from code, meshes built
 // from streams, and one-pass drawing into a render target with its pixels read
-// back.
-//
-// Needs the GL context of GLTestContext.h.
+// back; and a fixture that opens the GL context with those sources mounted.
 
 #include <GL/glew.h>
 
@@ -23,9 +21,11 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
+#include "engine/renderer/tests/GLTestContext.h"
 
 namespace materialtest {
 
@@ -49,6 +49,21 @@ inline void UnmountEngineEffects() {
     NStreamMgr::GetInstance()->RemoveFolder(EngineEffectsFolder());
     NStreamMgr::GetInstance()->RemoveFolder(GeneratedEffectsFolder());
 }
+
+// The GL context with the engine's effect sources mounted, once per suite;
+// the shaders the suite loaded are dropped with it.
+class EngineEffectsGLTest : public GLTest {
+protected:
+    static void SetUpTestSuite() {
+        GLTest::SetUpTestSuite();
+        MountEngineEffects();
+    }
+    static void TearDownTestSuite() {
+        NShaderMgr::DestroyInstance();
+        UnmountEngineEffects();
+        GLTest::TearDownTestSuite();
+    }
+};
 
 // Records the last value an informant set; uploads nothing.
 class CaptureMapping : public NShaderParamMapping {

@@ -237,25 +237,13 @@ TEST_F(RenderTargetTest, AMipMappedTargetRebuildsItsMipsWhenSampledAfterDrawing)
     EXPECT_EQ(LevelWidth(target.colourTexture, 1), 0);  // only level 0 so far
 
     // Texture parameters are set while a technique pass's program is current.
-    const GLuint program = NGLTestContext::BuildProgram(
-        "#version 120\nvoid main() { gl_Position = vec4(0.0); }\n",
-        "#version 120\nuniform sampler2D tex;\nvoid main() { gl_FragColor = texture2D(tex, vec2(0.5)); }\n");
-    ASSERT_NE(program, 0u) << NGLTestContext::Error();
-    glUseProgram(program);
-    NGLObjectTechniquePass pass;
-    pass.program = program;
-    renderer()->currentTechniquePass = &pass;
-    NGLObjectSampler sampler;
-    sampler.textureUnit = 1;
-    NGLObjectShaderParamHandle handle;
-    handle.location = glGetUniformLocation(program, "tex");
-    handle.glType = GL_SAMPLER_2D;
-    handle.sampler = &sampler;
-    renderer()->SetShaderParamTexture(&handle, NHashedString("Plain Target"));
+    SamplerParamProgram sampling("tex", 1);
+    ASSERT_NE(sampling.program, 0u) << NGLTestContext::Error();
+    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Plain Target"));
     EXPECT_EQ(LevelWidth(plain.colourTexture, 1), 0);
     EXPECT_TRUE(plain.drawnInto);
 
-    renderer()->SetShaderParamTexture(&handle, NHashedString("Mipped Target"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Mipped Target"));
     EXPECT_EQ(LevelWidth(target.colourTexture, 1), 4);
     EXPECT_FALSE(target.drawnInto);
     std::vector<uint8_t> level(4 * 4 * 4);
@@ -265,9 +253,6 @@ TEST_F(RenderTargetTest, AMipMappedTargetRebuildsItsMipsWhenSampledAfterDrawing)
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(level[0], 255);
     EXPECT_EQ(level[1], 0);
-    renderer()->currentTechniquePass = nullptr;
-    glUseProgram(0);
-    glDeleteProgram(program);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
 }
 

@@ -566,26 +566,12 @@ TEST_F(TextureTest, AnUnreadableBitmapMakesNoGLTexture) {
 TEST_F(TextureTest, ATextureParameterBindsOnItsSamplersUnit) {
     NTexture* texture = renderer()->LoadTexture("dxt1_8x8_mips.dds", NHashedString("Bound"));
     ASSERT_NE(texture->glTexture, nullptr);
-    const GLuint program = NGLTestContext::BuildProgram(
-        "#version 120\nvoid main() { gl_Position = vec4(0.0); }\n",
-        "#version 120\nuniform sampler2D elemTex;\nvoid main() { gl_FragColor = texture2D(elemTex, vec2(0.5)); }\n");
-    ASSERT_NE(program, 0u) << NGLTestContext::Error();
-    glUseProgram(program);
-    NGLObjectTechniquePass pass;
-    pass.program = program;
-    renderer()->currentTechniquePass = &pass;
-
-    NGLObjectSampler sampler;
-    sampler.textureUnit = 2;
-    sampler.name = NHashedString("elemTex", true);
-    NGLObjectShaderParamHandle handle;
-    handle.location = glGetUniformLocation(program, "elemTex");
-    handle.glType = GL_SAMPLER_2D;
-    handle.sampler = &sampler;
-    renderer()->SetShaderParamTexture(&handle, NHashedString("Bound"));
+    SamplerParamProgram sampling("elemTex", 2);
+    ASSERT_NE(sampling.program, 0u) << NGLTestContext::Error();
+    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Bound"));
 
     GLint unit = -1;
-    glGetUniformiv(program, handle.location, &unit);
+    glGetUniformiv(sampling.program, sampling.handle.location, &unit);
     EXPECT_EQ(unit, 2);
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -596,15 +582,12 @@ TEST_F(TextureTest, ATextureParameterBindsOnItsSamplersUnit) {
 
     // A texture without a GL texture binds nothing.
     renderer()->LoadTexture("picture.png", NHashedString("Nothing To Bind"));
-    renderer()->SetShaderParamTexture(&handle, NHashedString("Nothing To Bind"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Nothing To Bind"));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), texture->glTexture->id);
 
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    renderer()->currentTechniquePass = nullptr;
-    glUseProgram(0);
-    glDeleteProgram(program);
     renderer()->ReleaseTexture(NHashedString("Bound"));
     renderer()->ReleaseTexture(NHashedString("Nothing To Bind"));
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));

@@ -19,7 +19,6 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/WaveFile.h"
 #include "engine/foundation/Color.h"
-#include "engine/foundation/IniFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/GLObject.h"
 #include "engine/renderer/Mesh.h"
@@ -27,9 +26,11 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
+#include "engine/renderer/tests/EffectCheckSupport.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/SplashCinematic.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
+#include "engine/shell/tests/SplashTestSupport.h"
 
 namespace {
 
@@ -51,69 +52,15 @@ void UnmountEnginePack() { NStreamMgr::GetInstance()->RemovePackFile(kEnginePack
 // ---- Effects -----------------------------------------------------------------
 
 // Everything that can be wrong with the technique a material chose, as
-// readable lines: compile and link status, Uniforms lines against the active
-// uniforms both ways, attributes, sampler blocks and render states.
+// readable lines.
 std::vector<std::string> CheckTechnique(const char* effect, NShader* shader, NTechnique* technique)
 {
-    static const NHashedString uniformsSection("Uniforms", true);
-    std::vector<std::string> problems;
     const std::string prefix = std::string(effect) + ": ";
     if (shader == nullptr || shader->effect == nullptr)
         return {prefix + "not loaded (no technique list)"};
     if (technique == nullptr || technique->glTechnique == nullptr || technique->glTechnique->passes.count == 0)
         return {prefix + "the material's technique is missing or has no passes"};
-    for (uint32_t p = 0; p < technique->glTechnique->passes.count; ++p) {
-        NGLObjectTechniquePass* pass = technique->glTechnique->passes[p];
-        const std::string where = prefix + "pass " + pass->name.c_str() + ": ";
-        GLint status = GL_FALSE;
-        glGetShaderiv(pass->vertexShader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE)
-            problems.push_back(where + "vertex shader does not compile");
-        glGetShaderiv(pass->fragmentShader, GL_COMPILE_STATUS, &status);
-        if (status != GL_TRUE)
-            problems.push_back(where + "pixel shader does not compile");
-        glGetProgramiv(pass->program, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE) {
-            problems.push_back(where + "program does not link");
-            continue;
-        }
-        if (!pass->settings.base.exists(uniformsSection)) {
-            problems.push_back(where + "no Uniforms section");
-            continue;
-        }
-        const NINIKeyMap& uniforms = pass->settings.base[uniformsSection];
-        for (NUtilMapIter<NString, NHashedString> it(uniforms); it.isValid(); it.next()) {
-            const char* name = it.current->key.GetString();
-            if (!pass->paramHandles.exists(it.current->key))
-                problems.push_back(where + "Uniforms line " + name + " is not an active uniform");
-            if (it.current->value.Find("texture") != 0)
-                continue;
-            const NHashedString samplerName(name, true);
-            if (!pass->samplerStates.exists(samplerName)) {
-                problems.push_back(where + "texture " + name + " has no sampler block");
-                continue;
-            }
-            const NUtilMap<NHashedString, NHashedString>& block = pass->samplerStates[samplerName];
-            for (const char* state : {"AddressU", "AddressV", "MagFilter", "MinFilter", "MipFilter"}) {
-                if (!block.exists(NHashedString(state, true)))
-                    problems.push_back(where + "sampler " + name + " does not set " + state);
-            }
-        }
-        for (NUtilMapIter<NGLObjectShaderParamHandle*, NHashedString> it(pass->paramHandles); it.isValid();
-             it.next()) {
-            if (!uniforms.exists(it.current->key))
-                problems.push_back(where + "active uniform " + it.current->key.GetString() + " has no Uniforms line");
-        }
-        if (pass->attributes.count == 0)
-            problems.push_back(where + "no Attributes");
-        for (NUtilMapIter<NHashedString, StreamUsage> it(pass->attributes); it.isValid(); it.next()) {
-            if (glGetAttribLocation(pass->program, it.current->value.GetString()) == -1)
-                problems.push_back(where + "attribute " + it.current->value.GetString() + " is not in the shader");
-        }
-        if (pass->renderStates.count == 0)
-            problems.push_back(where + "no RenderStates");
-    }
-    return problems;
+    return effectcheck::CheckTechniquePasses(prefix, *technique);
 }
 
 class SplashEffectsTest : public GLTest {
@@ -145,19 +92,13 @@ TEST_F(SplashEffectsTest, BothLogoMaterialsFindTheirEffectsAndTexturesInThePack)
 
 // ---- The splash drawn ------------------------------------------------------------
 
-class SplashContentDrawTest : public GLTest {
+class SplashContentDrawTest : public SplashGLTest {
 protected:
     static void SetUpTestSuite() { NGLTestContext::Open(kFrameWidth, kFrameHeight); }
 
     void SetUp() override
     {
-        GLTest::SetUp();
-        // Starting the renderer logged through a plain core; the game takes its place.
-        delete NCore::PeekInstance();
-        NCore::SetInstance(nullptr);
-        NCore::SetQuitting(false);
-        game = new FlowGame();
-        NCore::SetInstance(game);
+        SplashGLTest::SetUp();
         ASSERT_TRUE(MountEnginePack()) << kEnginePack << " is not built or lacks the splash effects";
 
         // The world first (cleared, with depth), then the title screen's
@@ -175,15 +116,8 @@ protected:
 
     void TearDown() override
     {
-        NSubroutineMgr::DestroyInstance();
-        NMenuMgr::DestroyInstance();
-        NAudioMgr::DestroyInstance();
-        renderer()->DestroyAllRenderPasses();
-        renderer()->DestroyAllRenderGroups();
+        SplashGLTest::TearDown();
         UnmountEnginePack();
-        delete game;
-        NCore::SetInstance(nullptr);
-        NTickableManager::DestroyInstance();
     }
 
     // Starts the splash and runs it on to the given time in one update.
@@ -198,11 +132,7 @@ protected:
     // Draws the frame and reads it back (RGBA, bottom row first) before presenting.
     std::vector<uint8_t> DrawFrame()
     {
-        renderer()->BeginScene();
-        renderer()->RenderStage(NHashedString());
-        renderer()->EndScene();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        DrawFrameForReading();
         return NGLTestContext::ReadPixels(0, 0, kFrameWidth, kFrameHeight);
     }
 
@@ -211,8 +141,6 @@ protected:
         return &frame[(size_t(y) * kFrameWidth + size_t(x)) * 4];
     }
     static bool IsBackground(const uint8_t* pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; }
-
-    FlowGame* game = nullptr;
 };
 
 TEST_F(SplashContentDrawTest, AtFullFadeThePictureIsShownTexelForTexel)

@@ -20,6 +20,7 @@
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/SplashCinematic.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
+#include "engine/shell/tests/SplashTestSupport.h"
 
 namespace {
 
@@ -50,17 +51,11 @@ std::string LogoPicture(uint8_t red, uint8_t green, uint8_t blue)
     return bytes;
 }
 
-class SplashDrawTest : public GLTest {
+class SplashDrawTest : public SplashGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        // Starting the renderer logged through a plain core; the game takes its place.
-        delete NCore::PeekInstance();
-        NCore::SetInstance(nullptr);
-        NCore::SetQuitting(false);
-        game = new FlowGame();
-        NCore::SetInstance(game);
+        SplashGLTest::SetUp();
         ASSERT_FALSE(content.path.empty());
         ASSERT_TRUE(content.Write("zlt.dds", LogoPicture(0x80, 0xC0, 0x40)));
         NStreamMgr::GetInstance()->AddFolder(kEffectFolder);
@@ -77,32 +72,20 @@ protected:
 
     void TearDown() override
     {
-        NSubroutineMgr::DestroyInstance();
-        NMenuMgr::DestroyInstance();
-        NAudioMgr::DestroyInstance();
-        renderer()->DestroyAllRenderPasses();
-        renderer()->DestroyAllRenderGroups();
+        SplashGLTest::TearDown();
         NStreamMgr::GetInstance()->RemoveFolder(content.path.c_str());
         NStreamMgr::GetInstance()->RemoveFolder(kEffectFolder);
-        delete game;
-        NCore::SetInstance(nullptr);
-        NTickableManager::DestroyInstance();
     }
 
     // Draws the frame and reads a pixel (as 0xRRGGBBAA) before presenting.
     uint32_t DrawAndRead(int x, int y)
     {
-        renderer()->BeginScene();
-        renderer()->RenderStage(NHashedString());
-        renderer()->EndScene();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        DrawFrameForReading();
         return NGLTestContext::ReadPixel(x, y);
     }
 
     uint32_t GroupSize(NHashedString group) { return renderer()->FindRenderGroup(group)->renderables.count; }
 
-    FlowGame* game = nullptr;
     FlowTempFolder content;
 };
 

@@ -37,23 +37,15 @@ void NStreamingAudio_Ogg::Fill() {
     NStreamingAudio::Fill();
     NStreamMutexLock lock;
     NQELAudioBuffer* buffer = GetBuffer();
-    if (buffer == nullptr)
-        return;
     uint32_t playPosition = 0;
     uint32_t nextPosition = 0;
-    buffer->GetPositions(&playPosition, &nextPosition);
-    if (!buffer->IsPlaying()) {
-        if (mEnded && playPosition == 0 && nextPosition == 0)
-            DoStop();
+    if (buffer == nullptr || !ReadPlayingPositions(buffer, playPosition, nextPosition))
         return;
-    }
     const uint32_t ringSize = buffer->GetSize();
     if (ringSize == 0)
         return;
     const uint32_t consumed = RingDistance(mLastPosition, playPosition, ringSize);
-    const NAudioMgr* manager = NAudioMgr::PeekInstance();
-    const float updateFraction = manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
-    if (consumed <= uint32_t(float(ringSize) * updateFraction))
+    if (!IsRefillDue(consumed, ringSize))
         return;
     uint8_t* pieces[2] = {};
     uint32_t lengths[2] = {};

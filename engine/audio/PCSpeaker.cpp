@@ -315,35 +315,10 @@ void NStreamingAudio_PCS::RenderTunes(uint32_t playPosition, uint32_t nextPositi
 
 void NStreamingAudio_PCS::Fill() {
     NStreamingAudio::Fill();
-
-    NStreamMutexLock lock;
-    NQELAudioBuffer* buffer = GetBuffer();
-    if (buffer == nullptr || mSampleCount == 0 || buffer->GetSize() != mRingBytes)
-        return;
-    uint32_t playPosition = 0;
-    uint32_t nextPosition = 0;
-    buffer->GetPositions(&playPosition, &nextPosition);
-    if (!buffer->IsPlaying()) {
-        if (mEnded && playPosition == 0 && nextPosition == 0)
-            DoStop();
-        return;
-    }
-    const uint32_t ringSize = mRingBytes;
-    if (playPosition >= ringSize || nextPosition >= ringSize)
-        return;
-    const uint32_t amount = SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
-    if (amount == 0)
-        return;
-
-    for (uint32_t i = mTunes.count; i-- > 0;) {
-        if (mTunes[i].finished)
-            mTunes.erase(i, 1);
-    }
-    RenderTunes(playPosition, nextPosition, amount);
-
-    CopyRingToBuffer(buffer, mSampleRing, ringSize, nextPosition, amount);
-    buffer->GetPositions(&playPosition, &nextPosition);
-    mLastPosition = playPosition;
+    FillSynthRing(mSampleRing, mRingBytes, [this](uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
+        RemoveFinishedTunes(mTunes);
+        RenderTunes(playPosition, nextPosition, amount);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -30,9 +30,13 @@ uint32_t NStreamingAudio::SynthFillAmount(uint32_t lastPosition, uint32_t playPo
     const uint32_t consumed = RingDistance(lastPosition, playPosition, ringSize);
     const uint32_t room = ringSize - RingDistance(playPosition, nextPosition, ringSize);
     const uint32_t amount = 2 * consumed < room ? 2 * consumed : room;
+    return IsRefillDue(amount, ringSize) ? amount : 0;
+}
+
+bool NStreamingAudio::IsRefillDue(uint32_t bytes, uint32_t ringSize) {
     const NAudioMgr* manager = NAudioMgr::PeekInstance();
     const float updatePercent = manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
-    return amount <= uint32_t(float(ringSize) * updatePercent) ? 0 : amount;
+    return bytes > uint32_t(float(ringSize) * updatePercent);
 }
 
 void NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
@@ -175,6 +179,34 @@ bool NStreamingAudio::IsStopped() {
     NStreamMutexLock lock;
     const NQELAudioBuffer* buffer = GetBuffer();
     return buffer == nullptr || !buffer->IsPlaying();
+}
+
+bool NStreamingAudio::ReadPlayingPositions(NQELAudioBuffer* buffer, uint32_t& playPosition, uint32_t& nextPosition) {
+    buffer->GetPositions(&playPosition, &nextPosition);
+    if (buffer->IsPlaying())
+        return true;
+    if (mEnded && playPosition == 0 && nextPosition == 0)
+        DoStop();
+    return false;
+}
+
+uint32_t NStreamingAudio::SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ringSize, uint32_t& playPosition,
+                                            uint32_t& nextPosition) {
+    if (buffer == nullptr || buffer->GetSize() != ringSize)
+        return 0;
+    if (!ReadPlayingPositions(buffer, playPosition, nextPosition))
+        return 0;
+    if (playPosition >= ringSize || nextPosition >= ringSize)
+        return 0;
+    return SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
+}
+
+void NStreamingAudio::FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
+                                        uint32_t nextPosition, uint32_t amount) {
+    CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount);
+    uint32_t playPosition = 0;
+    buffer->GetPositions(&playPosition, nullptr);
+    mLastPosition = playPosition;
 }
 
 void NStreamingAudio::DoPlay(bool loop, bool endReached) {

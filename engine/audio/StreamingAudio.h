@@ -42,6 +42,15 @@ struct MusicMsgWrapper {
     } value = {};
 };
 
+// Holds the stream mutex for a scope.
+class NStreamMutexLock {
+public:
+    NStreamMutexLock();
+    ~NStreamMutexLock();
+    NStreamMutexLock(const NStreamMutexLock&) = delete;
+    NStreamMutexLock& operator=(const NStreamMutexLock&) = delete;
+};
+
 class NStreamingAudio : public NAudioInterface {
 public:
     // The asset is attached at once (owned), so the music thread never sees a
@@ -104,6 +113,9 @@ public:
     // a manager), so fills come in pieces worth mixing.
     static uint32_t SynthFillAmount(uint32_t lastPosition, uint32_t playPosition, uint32_t nextPosition,
                                     uint32_t ringSize);
+    // Whether bytes to write exceed the manager's stream update share of the
+    // ring (0.25 without a manager): refills come in pieces worth mixing.
+    static bool IsRefillDue(uint32_t bytes, uint32_t ringSize);
     // Copies amount bytes from position of a sample ring that mirrors the
     // mixer buffer byte for byte into the buffer, wrapping like it.
     static void CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t position,
@@ -112,19 +124,57 @@ public:
 protected:
     void QueueCommand(const MusicMsgWrapper& command);
 
+    // ---- Music thread: the refill steps kinds share ----
+    // Under the stream mutex, reads the buffer's play and next positions.
+    // False when the buffer is not playing; a stream that has ended and sits
+    // rewound (both positions 0) is then reset with DoStop, ready for the next
+    // Play.
+    bool ReadPlayingPositions(NQELAudioBuffer* buffer, uint32_t& playPosition, uint32_t& nextPosition);
+
+    // A synthesiser's refill, after the base Fill: under the stream mutex,
+    // render(playPosition, nextPosition, amount) rewrites amount bytes of the
+    // sample ring (ringSize bytes, mirroring the buffer byte for byte) from the
+    // next position on, then they are copied into the buffer. Nothing when no
+    // refill is due (SynthFillAmount), the ring holds no whole sample, or the
+    // buffer is missing, of another size or not playing.
+    template <typename Render>
+    void FillSynthRing(const int16_t* ring, uint32_t ringSize, Render render)
+    {
+        NStreamMutexLock lock;
+        if (ringSize < 2)
+            return;
+        NQELAudioBuffer* buffer = GetBuffer();
+        uint32_t playPosition = 0;
+        uint32_t nextPosition = 0;
+        const uint32_t amount = SynthRefillAmount(buffer, ringSize, playPosition, nextPosition);
+        if (amount == 0)
+            return;
+        render(playPosition, nextPosition, amount);
+        FinishSynthRefill(buffer, ring, ringSize, nextPosition, amount);
+    }
+
+    // Drops the playing tunes whose finished flag is set, keeping the order.
+    template <typename Tune>
+    static void RemoveFinishedTunes(NUtilVector<Tune>& tunes)
+    {
+        for (uint32_t i = tunes.count; i-- > 0;) {
+            if (tunes[i].finished)
+                tunes.erase(i, 1);
+        }
+    }
+
     uint32_t mLastPosition = 0;
     bool mOneShot = false;
     bool mEnded = false;
     float mVolume = 1.0f;
     float mPan = 0.0f;
     NUtilVector<MusicMsgWrapper> mCommands;
-};
 
-// Holds the stream mutex for a scope.
-class NStreamMutexLock {
-public:
-    NStreamMutexLock();
-    ~NStreamMutexLock();
-    NStreamMutexLock(const NStreamMutexLock&) = delete;
-    NStreamMutexLock& operator=(const NStreamMutexLock&) = delete;
+private:
+    // FillSynthRing's steps: the bytes due at the next position (reading the
+    // positions), then the copy into the buffer and the new last position.
+    uint32_t SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ringSize, uint32_t& playPosition,
+                               uint32_t& nextPosition);
+    void FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t nextPosition,
+                           uint32_t amount);
 };

@@ -299,9 +299,7 @@ void NStreamingAudio_Wave::Fill() {
         }
     }
 
-    const NAudioMgr* manager = NAudioMgr::PeekInstance();
-    const float updateFraction = manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
-    if (consumed <= uint32_t(float(ringSize) * updateFraction))
+    if (!IsRefillDue(consumed, ringSize))
         return;
     uint8_t* first = nullptr;
     uint8_t* second = nullptr;

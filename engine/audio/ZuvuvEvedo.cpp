@@ -457,39 +457,17 @@ void NStreamingAudio_ZOV::ConvertFrames(uint32_t firstFrame, uint32_t frameCount
 
 void NStreamingAudio_ZOV::Fill() {
     NStreamingAudio::Fill();
-
-    NStreamMutexLock lock;
-    NQELAudioBuffer* buffer = GetBuffer();
-    if (buffer == nullptr || !buffer->IsPlaying() || mFrameCount == 0)
-        return;
-    const uint32_t ringSize = mRingBytes;
-    if (buffer->GetSize() != ringSize)
-        return;
-
-    uint32_t playPosition = 0;
-    uint32_t nextPosition = 0;
-    buffer->GetPositions(&playPosition, &nextPosition);
-    if (playPosition >= ringSize || nextPosition >= ringSize)
-        return;
-    const uint32_t amount = SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
-    if (amount == 0)
-        return;
-
-    for (uint32_t i = mTunes.count; i-- > 0;) {
-        if (mTunes[i].finished)
-            mTunes.erase(i, 1);
-    }
-
-    const uint32_t nextFrame = nextPosition / 2;
-    CommitFrames(nextFrame);
-    for (uint32_t link = 0; link < mReverbLinks.count; ++link)
-        mReverbLinks[link]->Commit();
-    RenderTunes(playPosition, nextPosition, amount);
-    ConvertFrames(nextFrame, amount / 2);
-
-    CopyRingToBuffer(buffer, mSampleRing, ringSize, nextPosition, amount);
-    buffer->GetPositions(&playPosition, &nextPosition);
-    mLastPosition = playPosition;
+    FillSynthRing(mSampleRing, mRingBytes, [this](uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
+        RemoveFinishedTunes(mTunes);
+        // The reverb advances over the frames the mixer has consumed, then the
+        // look-ahead is rendered and converted on the scratch lines.
+        const uint32_t nextFrame = nextPosition / 2;
+        CommitFrames(nextFrame);
+        for (uint32_t link = 0; link < mReverbLinks.count; ++link)
+            mReverbLinks[link]->Commit();
+        RenderTunes(playPosition, nextPosition, amount);
+        ConvertFrames(nextFrame, amount / 2);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -151,6 +152,24 @@ uint32_t ReadWholeFile(FILE* file, char** outBuffer) {
     buffer[read] = '\0';
     *outBuffer = buffer;
     return uint32_t(read);
+}
+
+uint32_t ReadWholePlainFile(const char* path, char** outBuffer) {
+    *outBuffer = nullptr;
+    if (!FileExists(path)) {
+        return 0;
+    }
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        return 0;
+    }
+    const uint32_t size = GetFileSize(file);
+    uint32_t readSize = 0;
+    if (size > 0 && size < uint32_t(INT_MAX)) {
+        readSize = ReadWholeFile(file, outBuffer);
+    }
+    fclose(file);
+    return readSize < size ? readSize : size;
 }
 
 bool FileExists(const char* path) {

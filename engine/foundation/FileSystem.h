@@ -33,6 +33,9 @@ uint32_t GetFileSize(FILE* file);
 // bytes with a zero byte after the data (release it with delete[]). Answers the
 // number of bytes read; null buffer and 0 for a null stream.
 uint32_t ReadWholeFile(FILE* file, char** outBuffer);
+// The same for a plain file named by path; null buffer and 0 when it does not
+// open, is empty or holds 2 GiB or more (too long for an int length).
+uint32_t ReadWholePlainFile(const char* path, char** outBuffer);
 
 // True when path is non-null, non-empty and opens for reading.
 bool FileExists(const char* path);

@@ -27,6 +27,7 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Thread.h"
 #include "engine/foundation/Timer.h"
 
@@ -72,15 +73,6 @@ void LogFormat(const char* format, ...) {
     vsnprintf(line, sizeof(line), format, arguments);
     va_end(arguments);
     NLogger::Log(line);
-}
-
-char* CopyText(const char* text) {
-    if (text == nullptr)
-        return nullptr;
-    const size_t length = strlen(text);
-    char* copy = new char[length + 1];
-    memcpy(copy, text, length + 1);
-    return copy;
 }
 
 void FreeText(const char* text) { delete[] const_cast<char*>(text); }
@@ -747,10 +739,10 @@ NHTTPRequest* NHTTPClient::CopyRequest(const NHTTPRequest& request) {
     copy->status = request.status;
     copy->mutex = request.mutex;
     copy->method = request.method;
-    copy->host = CopyText(request.host);
-    copy->resourcePath = CopyText(request.resourcePath);
-    copy->referer = CopyText(request.referer);
-    copy->contentType = CopyText(request.contentType);
+    copy->host = DuplicateString(request.host);
+    copy->resourcePath = DuplicateString(request.resourcePath);
+    copy->referer = DuplicateString(request.referer);
+    copy->contentType = DuplicateString(request.contentType);
     if (request.body != nullptr && request.bodyLength > 0) {
         char* body = new char[size_t(request.bodyLength)];
         memcpy(body, request.body, size_t(request.bodyLength));
@@ -763,8 +755,8 @@ NHTTPRequest* NHTTPClient::CopyRequest(const NHTTPRequest& request) {
     copy->progressUserValue = request.progressUserValue;
     copy->progressInterval = request.progressInterval;
     copy->noDataUserValue = request.noDataUserValue;
-    copy->localPath = CopyText(request.localPath);
-    copy->expectedChecksum = CopyText(request.expectedChecksum);
+    copy->localPath = DuplicateString(request.localPath);
+    copy->expectedChecksum = DuplicateString(request.expectedChecksum);
     copy->resume = request.resume;
     copy->resumeOffset = request.resumeOffset;
     copy->completionCallback = request.completionCallback;
@@ -772,8 +764,8 @@ NHTTPRequest* NHTTPClient::CopyRequest(const NHTTPRequest& request) {
     copy->progressCallback = request.progressCallback;
     copy->noDataCallback = request.noDataCallback;
     copy->renameCallback = request.renameCallback;
-    copy->userName = CopyText(request.userName);
-    copy->password = CopyText(request.password);
+    copy->userName = DuplicateString(request.userName);
+    copy->password = DuplicateString(request.password);
     return copy;
 }
 

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -250,21 +249,11 @@ void LoadINIFile(NINIFile& ini, const char* path, bool plainFile, bool sectionsC
 
     if (plainFile)
     {
-        if (!FileExists(path))
-            return;
-        FILE* file = fopen(path, "rb");
-        if (file == nullptr)
-            return;
-        const uint32_t size = GetFileSize(file);
-        if (size > 0 && size < uint32_t(INT_MAX))
-        {
-            char* buffer = nullptr;
-            const uint32_t readSize = ReadWholeFile(file, &buffer);
-            if (buffer != nullptr)
-                ParseIntoINI(ini, buffer, int(readSize < size ? readSize : size));
-            delete[] buffer;
-        }
-        fclose(file);
+        char* buffer = nullptr;
+        const uint32_t size = ReadWholePlainFile(path, &buffer);
+        if (buffer != nullptr)
+            ParseIntoINI(ini, buffer, int(size));
+        delete[] buffer;
         return;
     }
 

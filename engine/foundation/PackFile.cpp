@@ -14,6 +14,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/String.h"
+#include "engine/foundation/StringUtil.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ void LogPackProblem(const char* format, ...)
     vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     NLogger::Log(line);
-}
-
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const size_t length = strlen(text);
-    char* copy = new char[length + 1];
-    memcpy(copy, text, length + 1);
-    return copy;
 }
 
 uint32_t LoadU32(const uint8_t* bytes)
@@ -236,7 +227,7 @@ void NPackFile::SetPath(const char* newPath)
 {
     if (newPath == path)
         return;
-    char* copy = CopyText(newPath);
+    char* copy = DuplicateString(newPath);
     delete[] path;
     path = copy;
 }
@@ -256,7 +247,7 @@ bool NPackFile::Open(const char* packPath)
     if (file == nullptr)
         return false;
     delete[] workingPath;
-    workingPath = CopyText(packPath);
+    workingPath = DuplicateString(packPath);
     isOpen = true;
     if (!ReadDirectory())
     {
@@ -898,6 +889,6 @@ bool NPackFile::Finalise()
         DiscardWorkingCopy();
     }
     delete[] workingPath;
-    workingPath = CopyText(path);
+    workingPath = DuplicateString(path);
     return ok;
 }

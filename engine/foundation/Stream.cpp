@@ -14,29 +14,6 @@
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "IEEE-754 single and double");
 
-namespace {
-
-// Values are stored little-endian; these copy between the file's byte order
-// and the machine's without assuming the latter.
-uint64_t LoadLittleEndian(const uint8_t* bytes, int width)
-{
-    uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-void StoreLittleEndian(uint64_t value, uint8_t* bytes, int width)
-{
-    for (int i = 0; i < width; ++i)
-    {
-        bytes[i] = uint8_t(value & 0xFF);
-        value >>= 8;
-    }
-}
-
-}  // namespace
-
 NStream::NStream() : file(nullptr) {}
 
 NStream::NStream(const char* path, int mode) : file(nullptr)
@@ -92,6 +69,18 @@ void NStream::ReadBytes(void* out, size_t count)
         fread(out, 1, count, file);
 }
 
+// Values are stored little-endian; these copy between the file's byte order
+// and the machine's without assuming the latter.
+uint64_t NStream::ReadLittleEndian(int width)
+{
+    uint8_t bytes[8];
+    ReadBytes(bytes, size_t(width));
+    uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
 int32_t NStream::ReadS32()
 {
     return int32_t(ReadU32());
@@ -99,9 +88,7 @@ int32_t NStream::ReadS32()
 
 uint32_t NStream::ReadU32()
 {
-    uint8_t bytes[4];
-    ReadBytes(bytes, sizeof(bytes));
-    return uint32_t(LoadLittleEndian(bytes, 4));
+    return uint32_t(ReadLittleEndian(4));
 }
 
 int16_t NStream::ReadS16()
@@ -111,9 +98,7 @@ int16_t NStream::ReadS16()
 
 uint16_t NStream::ReadU16()
 {
-    uint8_t bytes[2];
-    ReadBytes(bytes, sizeof(bytes));
-    return uint16_t(LoadLittleEndian(bytes, 2));
+    return uint16_t(ReadLittleEndian(2));
 }
 
 uint8_t NStream::ReadU8()
@@ -165,9 +150,7 @@ NVec4 NStream::ReadVec4()
 
 uint64_t NStream::ReadU64()
 {
-    uint8_t bytes[8];
-    ReadBytes(bytes, sizeof(bytes));
-    return LoadLittleEndian(bytes, 8);
+    return ReadLittleEndian(8);
 }
 
 char* NStream::ReadCountedText()
@@ -225,6 +208,17 @@ void NStream::WriteBytes(const void* bytes, size_t count)
         fwrite(bytes, 1, count, file);
 }
 
+void NStream::WriteLittleEndian(uint64_t value, int width)
+{
+    uint8_t bytes[8];
+    for (int i = 0; i < width; ++i)
+    {
+        bytes[i] = uint8_t(value & 0xFF);
+        value >>= 8;
+    }
+    WriteBytes(bytes, size_t(width));
+}
+
 void NStream::WriteS32(int32_t value)
 {
     WriteU32(uint32_t(value));
@@ -232,9 +226,7 @@ void NStream::WriteS32(int32_t value)
 
 void NStream::WriteU32(uint32_t value)
 {
-    uint8_t bytes[4];
-    StoreLittleEndian(value, bytes, 4);
-    WriteBytes(bytes, sizeof(bytes));
+    WriteLittleEndian(value, 4);
 }
 
 void NStream::WriteS16(int16_t value)
@@ -244,9 +236,7 @@ void NStream::WriteS16(int16_t value)
 
 void NStream::WriteU16(uint16_t value)
 {
-    uint8_t bytes[2];
-    StoreLittleEndian(value, bytes, 2);
-    WriteBytes(bytes, sizeof(bytes));
+    WriteLittleEndian(value, 2);
 }
 
 void NStream::WriteU8(uint8_t value)
@@ -290,9 +280,7 @@ void NStream::WriteVec4(const NVec4& value)
 
 void NStream::WriteU64(const uint64_t& value)
 {
-    uint8_t bytes[8];
-    StoreLittleEndian(value, bytes, 8);
-    WriteBytes(bytes, sizeof(bytes));
+    WriteLittleEndian(value, 8);
 }
 
 void NStream::WriteCountedText(const char* text)

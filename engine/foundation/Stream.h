@@ -75,6 +75,9 @@ private:
 
     void ReadBytes(void* out, size_t count);
     void WriteBytes(const void* bytes, size_t count);
+    // An unsigned value of width bytes (2, 4 or 8), little-endian in the file.
+    uint64_t ReadLittleEndian(int width);
+    void WriteLittleEndian(uint64_t value, int width);
     // Reads a count and that many bytes (bounded by what the file holds) into
     // a new zero-terminated array; null without a file.
     char* ReadCountedText();

@@ -36,6 +36,24 @@ int UnitLength(const char* text, int position, int length) {
     return 1;
 }
 
+// Where the character after the one at position begins: past a UTF-8
+// sequence and its continuation bytes, a whole glyph escape, or one byte. The
+// buffer's terminator is not a continuation byte, so a sequence never runs
+// past the text; an escape cut short may step past it (callers clamp).
+int NextCharOffset(const char* text, int position) {
+    const unsigned char byte = (unsigned char)text[position];
+    if (byte == NString::kGlyphEscapeByte) {
+        return position + NString::kGlyphEscapeLength;
+    }
+    ++position;
+    if (byte >= 0x80) {
+        while (((unsigned char)text[position] & 0xC0) == 0x80) {
+            ++position;
+        }
+    }
+    return position;
+}
+
 // Counts the separator matches of Split (non-overlapping, up to the first
 // zero byte).
 int CountSeparators(const char* text, const char* separator, int separatorLength) {
@@ -261,14 +279,21 @@ bool NString::operator>(const NString& other) const {
 // ---------------------------------------------------------------------------
 // Substrings
 
-NString NString::Left(int count) const {
-    const int length = Length();
+namespace {
+
+// The bytes Left and Right cut: a negative count leaves that many out, a
+// count past the length takes the whole text.
+int CutCount(int count, int length) {
     if (count < 0) {
         count += length;
     }
-    if (count > length) {
-        count = length;
-    }
+    return count > length ? length : count;
+}
+
+}  // namespace
+
+NString NString::Left(int count) const {
+    count = CutCount(count, Length());
     NString result;
     if (count > 0) {
         result.SetFromBytes(text, count);
@@ -278,12 +303,7 @@ NString NString::Left(int count) const {
 
 NString NString::Right(int count) const {
     const int length = Length();
-    if (count < 0) {
-        count += length;
-    }
-    if (count > length) {
-        count = length;
-    }
+    count = CutCount(count, length);
     NString result;
     if (count > 0) {
         result.SetFromBytes(text + (length - count), count);
@@ -531,21 +551,7 @@ int NString::CountChars(int limit) const {
     const int length = Length();
     const int end = (limit >= 0 && limit < length) ? limit : length;
     int count = 0;
-    int position = 0;
-    while (position < end) {
-        const unsigned char byte = (unsigned char)text[position];
-        if (byte >= 0x80) {
-            ++position;
-            // The buffer's terminator is not a continuation byte, so this
-            // never runs past the text.
-            while (((unsigned char)text[position] & 0xC0) == 0x80) {
-                ++position;
-            }
-        } else if (byte == kGlyphEscapeByte) {
-            position += kGlyphEscapeLength;
-        } else {
-            ++position;
-        }
+    for (int position = 0; position < end; position = NextCharOffset(text, position)) {
         ++count;
     }
     return count;
@@ -558,17 +564,7 @@ int NString::CharToByteOffset(int n) const {
     }
     int position = 0;
     for (int character = 0; character < n && position < length; ++character) {
-        const unsigned char byte = (unsigned char)text[position];
-        if (byte >= 0x80) {
-            ++position;
-            while (((unsigned char)text[position] & 0xC0) == 0x80) {
-                ++position;
-            }
-        } else if (byte == kGlyphEscapeByte) {
-            position += kGlyphEscapeLength;
-        } else {
-            ++position;
-        }
+        position = NextCharOffset(text, position);
     }
     return position < length ? position : length;
 }

@@ -148,53 +148,8 @@ public:
         return this;
     }
 
-    NUtilMapNode* rotateleft()
-    {
-        NUtilMapNode* pivot = right;
-        if (pivot == nullptr)
-            return this;
-        NUtilMapNode* oldParent = parent;
-        pivot->parent = oldParent;
-        parent = pivot;
-        right = pivot->left;
-        if (right != nullptr)
-            right->parent = this;
-        pivot->left = this;
-        if (oldParent != nullptr)
-        {
-            if (oldParent->left == this)
-                oldParent->left = pivot;
-            else if (oldParent->right == this)
-                oldParent->right = pivot;
-        }
-        updateHeights();
-        pivot->updateHeights();
-        return pivot;
-    }
-
-    NUtilMapNode* rotateright()
-    {
-        NUtilMapNode* pivot = left;
-        if (pivot == nullptr)
-            return this;
-        NUtilMapNode* oldParent = parent;
-        pivot->parent = oldParent;
-        parent = pivot;
-        left = pivot->right;
-        if (left != nullptr)
-            left->parent = this;
-        pivot->right = this;
-        if (oldParent != nullptr)
-        {
-            if (oldParent->left == this)
-                oldParent->left = pivot;
-            else if (oldParent->right == this)
-                oldParent->right = pivot;
-        }
-        updateHeights();
-        pivot->updateHeights();
-        return pivot;
-    }
+    NUtilMapNode* rotateleft() { return rotate(&NUtilMapNode::right, &NUtilMapNode::left); }
+    NUtilMapNode* rotateright() { return rotate(&NUtilMapNode::left, &NUtilMapNode::right); }
 
     // Recomputes the cached heights of this whole subtree; returns its height in edges.
     int32_t HACK_calcheights()
@@ -233,7 +188,40 @@ public:
         return node;
     }
 
+    // Points parent's link to child at replacement instead; nothing for a null
+    // parent (child was the root) or a link that does not hold child.
+    static void replaceChild(NUtilMapNode* parent, NUtilMapNode* child, NUtilMapNode* replacement)
+    {
+        if (parent == nullptr)
+            return;
+        if (parent->left == child)
+            parent->left = replacement;
+        else if (parent->right == child)
+            parent->right = replacement;
+    }
+
 private:
+    // One rotation, both directions: the child on the lifted side takes this
+    // node's place and this node becomes its child on the other side.
+    // rotateleft lifts the right child, rotateright the left one.
+    NUtilMapNode* rotate(NUtilMapNode* NUtilMapNode::*lifted, NUtilMapNode* NUtilMapNode::*other)
+    {
+        NUtilMapNode* pivot = this->*lifted;
+        if (pivot == nullptr)
+            return this;
+        NUtilMapNode* oldParent = parent;
+        pivot->parent = oldParent;
+        parent = pivot;
+        this->*lifted = pivot->*other;
+        if (this->*lifted != nullptr)
+            (this->*lifted)->parent = this;
+        pivot->*other = this;
+        replaceChild(oldParent, this, pivot);
+        updateHeights();
+        pivot->updateHeights();
+        return pivot;
+    }
+
     int32_t height() const { return leftHeight > rightHeight ? leftHeight : rightHeight; }
 
     void updateHeights()
@@ -368,17 +356,7 @@ public:
 
     bool exists(const K& key) const { return root != nullptr && root->exists(key); }
 
-    Node* findDeleteNode(const K& key) const
-    {
-        Node* node = root;
-        while (node != nullptr)
-        {
-            if (key == node->key)
-                return node;
-            node = NUtilMapKeyLess(key, node->key) ? node->left : node->right;
-        }
-        return nullptr;
-    }
+    Node* findDeleteNode(const K& key) const { return root != nullptr ? root->find(key) : nullptr; }
 
     void remove(const K& key)
     {
@@ -421,15 +399,8 @@ private:
 
         if (doomed->left == nullptr && doomed->right == nullptr)
         {
-            Node* parent = doomed->parent;
-            if (parent != nullptr)
-            {
-                if (parent->left == doomed)
-                    parent->left = nullptr;
-                else if (parent->right == doomed)
-                    parent->right = nullptr;
-            }
-            rebalanceStart = parent;
+            rebalanceStart = doomed->parent;
+            Node::replaceChild(rebalanceStart, doomed, nullptr);
         }
         else
         {
@@ -449,15 +420,8 @@ private:
                     child->parent = replacementParent;
             }
 
-            Node* doomedParent = doomed->parent;
-            if (doomedParent != nullptr)
-            {
-                if (doomedParent->left == doomed)
-                    doomedParent->left = replacement;
-                else if (doomedParent->right == doomed)
-                    doomedParent->right = replacement;
-            }
-            replacement->parent = doomedParent;
+            Node::replaceChild(doomed->parent, doomed, replacement);
+            replacement->parent = doomed->parent;
             if (doomed->left != replacement)
             {
                 replacement->left = doomed->left;

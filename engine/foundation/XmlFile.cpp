@@ -5,7 +5,6 @@
 
 #include "engine/foundation/XmlFile.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -414,15 +413,7 @@ void LoadXMLFile(NXMLFile& xmlFile, const char* path, bool plainFile)
     int size = 0;
     if (plainFile)
     {
-        if (!FileExists(path))
-            return;
-        FILE* file = fopen(path, "rb");
-        if (file == nullptr)
-            return;
-        const uint32_t fileSize = GetFileSize(file);
-        if (fileSize > 0 && fileSize < uint32_t(INT_MAX))
-            size = int(ReadWholeFile(file, &buffer));
-        fclose(file);
+        size = int(ReadWholePlainFile(path, &buffer));
     }
     else
     {

@@ -675,7 +675,8 @@ private:
     NBaseGame(const NBaseGame&) = delete;
     NBaseGame& operator=(const NBaseGame&) = delete;
 
-    // Re-reads the window's size after a resize, maximise or restore.
+    // Re-reads the window's size (once shown, and after a resize, maximise or
+    // restore), then resets the renderer when that is needed.
     void HandleWindowResize();
     // The fixed tick's removal of listed entities whose deletion is pending.
     void DestroyMarkedListedEntities();

@@ -305,8 +305,15 @@ bool NConfigFile::HasVariable(NHashedString section, NHashedString name)
     return false;
 }
 
-void NConfigFile::Append(NHashedString section, const ConfigVariable& variable)
+void NConfigFile::Append(NHashedString section, NHashedString name, int32_t type, void* storage,
+                         const ConfigValue& defaultValue, NConfigCallback callback)
 {
+    ConfigVariable variable;
+    variable.name = name;
+    variable.type = type;
+    variable.storage = storage;
+    variable.defaultValue = defaultValue;
+    variable.callback = callback;
     FindSection(section).variables.push(variable);
     StoreValue(variable, variable.defaultValue);
     if (variable.callback != nullptr)
@@ -316,64 +323,40 @@ void NConfigFile::Append(NHashedString section, const ConfigVariable& variable)
 void NConfigFile::RegisterInt(NHashedString section, NHashedString name, int32_t* storage, int32_t defaultValue,
                               NConfigCallback callback)
 {
-    ConfigVariable variable;
-    variable.name = name;
-    variable.type = ConfigType_Int;
-    variable.storage = storage;
-    variable.defaultValue.intValue = defaultValue;
-    variable.callback = callback;
-    Append(section, variable);
+    ConfigValue value = {};
+    value.intValue = defaultValue;
+    Append(section, name, ConfigType_Int, storage, value, callback);
 }
 
 void NConfigFile::RegisterFloat(NHashedString section, NHashedString name, float* storage, float defaultValue,
                                 NConfigCallback callback)
 {
-    ConfigVariable variable;
-    variable.name = name;
-    variable.type = ConfigType_Float;
-    variable.storage = storage;
-    variable.defaultValue.floatValue = defaultValue;
-    variable.callback = callback;
-    Append(section, variable);
+    ConfigValue value = {};
+    value.floatValue = defaultValue;
+    Append(section, name, ConfigType_Float, storage, value, callback);
 }
 
 void NConfigFile::RegisterBool(NHashedString section, NHashedString name, bool* storage, bool defaultValue,
                                NConfigCallback callback)
 {
-    ConfigVariable variable;
-    variable.name = name;
-    variable.type = ConfigType_Bool;
-    variable.storage = storage;
-    variable.defaultValue.boolValue = defaultValue;
-    variable.callback = callback;
-    Append(section, variable);
+    ConfigValue value = {};
+    value.boolValue = defaultValue;
+    Append(section, name, ConfigType_Bool, storage, value, callback);
 }
 
 void NConfigFile::RegisterString(NHashedString section, NHashedString name, NHashedString* storage,
                                  NHashedString defaultValue, NConfigCallback callback)
 {
-    ConfigVariable variable;
-    variable.name = name;
-    variable.type = ConfigType_String;
-    variable.storage = storage;
-    variable.defaultValue.stringId = defaultValue.GetId();
-    variable.callback = callback;
-    Append(section, variable);
+    ConfigValue value = {};
+    value.stringId = defaultValue.GetId();
+    Append(section, name, ConfigType_String, storage, value, callback);
 }
 
 void NConfigFile::RegisterVec4(NHashedString section, NHashedString name, NVec4* storage, float defaultX,
                                float defaultY, float defaultZ, float defaultW, NConfigCallback callback)
 {
-    ConfigVariable variable;
-    variable.name = name;
-    variable.type = ConfigType_Vec4;
-    variable.storage = storage;
-    variable.defaultValue.vec4Value[0] = defaultX;
-    variable.defaultValue.vec4Value[1] = defaultY;
-    variable.defaultValue.vec4Value[2] = defaultZ;
-    variable.defaultValue.vec4Value[3] = defaultW;
-    variable.callback = callback;
-    Append(section, variable);
+    const ConfigValue value = {.vec4Value = {defaultX, defaultY, defaultZ, defaultW}};
+    Append(section, name, ConfigType_Vec4, storage, value, callback);
 }
 
 // ============================================================================
@@ -403,6 +386,28 @@ void NConfigFile::GetRange(NHashedString section, NHashedString name, float& out
 // Changes
 // ============================================================================
 
+namespace {
+
+// Runs change on every variable of that name in the section, in order; false
+// when there is none. By position: a change's callback may register or look
+// up variables, which can move the vectors.
+template <typename Change>
+bool ChangeEachNamed(NHashedString section, NHashedString name, Change change)
+{
+    const NHashedString sectionName = NConfigFile::FindSection(section).name;
+    bool found = false;
+    for (uint32_t index = 0; index < NConfigFile::FindSection(sectionName).variables.count; ++index) {
+        NConfigFile::ConfigVariable& variable = NConfigFile::FindSection(sectionName).variables[index];
+        if (variable.name != name)
+            continue;
+        found = true;
+        change(variable);
+    }
+    return found;
+}
+
+}  // namespace
+
 bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, const char* text)
 {
     if (text == nullptr)
@@ -410,44 +415,29 @@ bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, c
     if (strcasecmp(text, "def") == 0 || strcasecmp(text, "default") == 0)
         return ResetVariable(section, name);
 
-    // By position: a callback may register or look up variables, which can
-    // move the vectors.
     const NHashedString sectionName = FindSection(section).name;
-    bool found = false;
-    for (uint32_t index = 0; index < FindSection(sectionName).variables.count; ++index) {
-        ConfigVariable& variable = FindSection(sectionName).variables[index];
-        if (variable.name != name)
-            continue;
-        found = true;
+    return ChangeEachNamed(sectionName, name, [&](ConfigVariable& variable) {
         if (variable.type != ConfigType_None) {
             ConfigValue value = {};
             if (!ConvertText(variable.type, text, value)) {
                 NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s not understood; kept the old value",
                                               text, NameText(sectionName), NameText(name)));
-                continue;
+                return;
             }
             StoreValue(variable, value);
         }
         if (variable.callback != nullptr)
             variable.callback();
-    }
-    return found;
+    });
 }
 
 bool NConfigFile::ResetVariable(NHashedString section, NHashedString name)
 {
-    const NHashedString sectionName = FindSection(section).name;
-    bool found = false;
-    for (uint32_t index = 0; index < FindSection(sectionName).variables.count; ++index) {
-        ConfigVariable& variable = FindSection(sectionName).variables[index];
-        if (variable.name != name)
-            continue;
-        found = true;
+    return ChangeEachNamed(section, name, [](ConfigVariable& variable) {
         StoreValue(variable, variable.defaultValue);
         if (variable.callback != nullptr)
             variable.callback();
-    }
-    return found;
+    });
 }
 
 void NConfigFile::ResetSection(NHashedString section)

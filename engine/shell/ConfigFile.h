@@ -154,5 +154,7 @@ public:
 
 private:
     static NUtilVector<ConfigVariableSet>& Sections();
-    static void Append(NHashedString section, const ConfigVariable& variable);
+    // Appends a variable to the section, writes its default and runs its callback.
+    static void Append(NHashedString section, NHashedString name, int32_t type, void* storage,
+                       const ConfigValue& defaultValue, NConfigCallback callback);
 };

@@ -64,6 +64,12 @@ const char* NameText(NHashedString name)
     return text != nullptr ? text : "";
 }
 
+void PrintLines(const NUtilVector<NString>& lines)
+{
+    for (uint32_t i = 0; i < lines.count; ++i)
+        ConsolePrint(lines[i].c_str());
+}
+
 const char* EnabledText(bool enabled) { return enabled ? "enabled" : "disabled"; }
 
 NBaseGame* Game() { return NBaseGame::GetInstance(); }
@@ -505,8 +511,7 @@ void NEngineConsoleCommands::ListConfig(NUtilVector<char*>& words)
     PrintFormat("Variables in config section [%s] are:", words.count >= 2 ? words[1] : NameText(section));
     NUtilVector<NString> lines;
     NConfigFile::ListSection(section, lines);
-    for (uint32_t i = 0; i < lines.count; ++i)
-        ConsolePrint(lines[i].c_str());
+    PrintLines(lines);
 }
 
 void NEngineConsoleCommands::ListConfigSections(NUtilVector<char*>& words)
@@ -514,8 +519,7 @@ void NEngineConsoleCommands::ListConfigSections(NUtilVector<char*>& words)
     ConsolePrint("Config sections are:");
     NUtilVector<NString> lines;
     NConfigFile::ListSections(lines);
-    for (uint32_t i = 0; i < lines.count; ++i)
-        ConsolePrint(lines[i].c_str());
+    PrintLines(lines);
 }
 
 void NEngineConsoleCommands::ListConfigDeltas(NUtilVector<char*>& words)
@@ -523,8 +527,7 @@ void NEngineConsoleCommands::ListConfigDeltas(NUtilVector<char*>& words)
     ConsolePrint("Config deltas are:");
     NUtilVector<NString> lines;
     NConfigFile::ListDeltas(lines);
-    for (uint32_t i = 0; i < lines.count; ++i)
-        ConsolePrint(lines[i].c_str());
+    PrintLines(lines);
 }
 
 void NEngineConsoleCommands::Language(NUtilVector<char*>& words)

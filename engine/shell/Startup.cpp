@@ -434,16 +434,13 @@ void NBaseGame::postinit()
         ResetRendererIfNeeded();
     grabAllowed = true;
 
-    SDL_Window* sdlWindow = GetSDLWindow();
-    if (sdlWindow != nullptr) {
+    if (SDL_Window* sdlWindow = GetSDLWindow()) {
         SDL_ShowWindow(sdlWindow);
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(sdlWindow, &width, &height);
-        SetAllVideoOptions(width, height, videoFlags.vsync, videoFlags.fullscreen, videoFlags.fullscreenWindowed,
-                           videoFlags.fullscreenWindowedStretch, videoFlags.fxaa, tate);
+        // The shown window's size is taken as after a resize.
+        HandleWindowResize();
+    } else {
+        ResetRendererIfNeeded();
     }
-    ResetRendererIfNeeded();
     UpdateCursorLock(true);
     ApplyInputGrab(false);
 

@@ -137,6 +137,16 @@ int CollectFiles(int argc, const char* const* argv, int first, std::vector<FileT
     return 0;
 }
 
+// The name of the entry at index; its size in size.
+std::string EntryName(NPackFile& pack, int index, int64_t& size)
+{
+    char* name = nullptr;
+    pack.GetEntryNameByIndex(index, &name, &size);
+    const std::string entryName = name != nullptr ? name : "";
+    delete[] name;
+    return entryName;
+}
+
 std::string LowerAscii(std::string text)
 {
     for (char& c : text)
@@ -155,11 +165,8 @@ bool AddFiles(NPackFile& pack, const std::vector<FileToAdd>& files, FILE* err)
     std::unordered_set<std::string> held;
     for (int index = 0; index < pack.GetEntryCount(); ++index)
     {
-        char* name = nullptr;
         int64_t size = 0;
-        pack.GetEntryNameByIndex(index, &name, &size);
-        held.insert(LowerAscii(name));
-        delete[] name;
+        held.insert(LowerAscii(EntryName(pack, index, size)));
     }
     for (const FileToAdd& file : files)
     {
@@ -177,20 +184,9 @@ bool AddFiles(NPackFile& pack, const std::vector<FileToAdd>& files, FILE* err)
     return true;
 }
 
-int Create(const char* packPath, int argc, const char* const* argv, FILE* err)
+// Finalises a pack opened for writing: 0, or 1 when it could not be written.
+int ClosePack(NPackFile& pack, const char* packPath, FILE* err)
 {
-    std::vector<FileToAdd> files;
-    if (const int collected = CollectFiles(argc, argv, 3, files, err); collected != 0)
-        return collected;
-    NPackFile pack;
-    if (!pack.Create(packPath))
-    {
-        fprintf(err, "packtool: cannot create \"%s\"\n", packPath);
-        return 1;
-    }
-    // On failure the pack is not finalised: the old file stays as it was.
-    if (!AddFiles(pack, files, err))
-        return 1;
     if (!pack.Close())
     {
         fprintf(err, "packtool: cannot write \"%s\"\n", packPath);
@@ -199,25 +195,28 @@ int Create(const char* packPath, int argc, const char* const* argv, FILE* err)
     return 0;
 }
 
-int Add(const char* packPath, int argc, const char* const* argv, FILE* err)
+// "create" (a new pack, replacing any old one once it is written) and "add"
+// (into the existing pack).
+int WriteFiles(const char* packPath, bool createNew, int argc, const char* const* argv, FILE* err)
 {
     std::vector<FileToAdd> files;
     if (const int collected = CollectFiles(argc, argv, 3, files, err); collected != 0)
         return collected;
     NPackFile pack;
-    if (!pack.OpenForUpdate(packPath))
+    if (createNew && !pack.Create(packPath))
+    {
+        fprintf(err, "packtool: cannot create \"%s\"\n", packPath);
+        return 1;
+    }
+    if (!createNew && !pack.OpenForUpdate(packPath))
     {
         fprintf(err, "packtool: cannot open \"%s\" as a pack\n", packPath);
         return 1;
     }
+    // On failure the pack is not finalised: the old file stays as it was.
     if (!AddFiles(pack, files, err))
         return 1;
-    if (!pack.Close())
-    {
-        fprintf(err, "packtool: cannot write \"%s\"\n", packPath);
-        return 1;
-    }
-    return 0;
+    return ClosePack(pack, packPath, err);
 }
 
 int Remove(const char* packPath, int argc, const char* const* argv, FILE* err)
@@ -238,12 +237,7 @@ int Remove(const char* packPath, int argc, const char* const* argv, FILE* err)
             return 1;
         }
     }
-    if (!pack.Close())
-    {
-        fprintf(err, "packtool: cannot write \"%s\"\n", packPath);
-        return 1;
-    }
-    return 0;
+    return ClosePack(pack, packPath, err);
 }
 
 int List(const char* packPath, FILE* out, FILE* err)
@@ -256,11 +250,9 @@ int List(const char* packPath, FILE* out, FILE* err)
     }
     for (int index = 0; index < pack.GetEntryCount(); ++index)
     {
-        char* name = nullptr;
         int64_t size = 0;
-        pack.GetEntryNameByIndex(index, &name, &size);
-        fprintf(out, "%10lld  %s\n", (long long)size, name);
-        delete[] name;
+        const std::string name = EntryName(pack, index, size);
+        fprintf(out, "%10lld  %s\n", (long long)size, name.c_str());
     }
     return 0;
 }
@@ -328,11 +320,8 @@ int Extract(const char* packPath, int argc, const char* const* argv, FILE* err)
     int failures = 0;
     for (int index : indices)
     {
-        char* name = nullptr;
         int64_t size = 0;
-        pack.GetEntryNameByIndex(index, &name, &size);
-        const std::string entryName = name;
-        delete[] name;
+        const std::string entryName = EntryName(pack, index, size);
         // Names come from the pack: nothing is written outside base.
         if (!CheckEntryName(entryName, err))
         {
@@ -367,9 +356,9 @@ int RunPackTool(int argc, const char* const* argv, FILE* out, FILE* err)
     const char* packPath = argv[2];
     int result = 2;
     if (strcmp(command, "create") == 0)
-        result = Create(packPath, argc, argv, err);
+        result = WriteFiles(packPath, true, argc, argv, err);
     else if (strcmp(command, "add") == 0)
-        result = Add(packPath, argc, argv, err);
+        result = WriteFiles(packPath, false, argc, argv, err);
     else if (strcmp(command, "remove") == 0)
         result = Remove(packPath, argc, argv, err);
     else if (strcmp(command, "list") == 0 && argc == 3)

@@ -27,24 +27,12 @@ using namespace audiotest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, uint32_t timeoutMs) {
-    const uint32_t start = SDL_GetTicks();
-    while (!condition()) {
-        if (SDL_GetTicks() - start > timeoutMs)
-            return false;
-        SDL_Delay(2);
-    }
-    return true;
-}
-
 class AudioMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gTimer.Start();
         gTimer.Update();
-        WavBuilder wav;
-        wav.data = Samples16({100, 200, 300, 400});
-        ASSERT_TRUE(folder.Write("menu.wav", wav.Build()));
+        ASSERT_TRUE(folder.Write("menu.wav", MonoWave16({100, 200, 300, 400})));
         ASSERT_TRUE(folder.Write("theme.ogg", {'O', 'g', 'g', 'S'}));
     }
     void TearDown() override {
@@ -184,6 +172,20 @@ std::vector<StereoFrame> FromFirstSound(const std::vector<StereoFrame>& frames, 
     return std::vector<StereoFrame>(frames.begin() + long(first), frames.end());
 }
 
+// Each frame holds the sample divided by divisor on both sides, then silence
+// follows; the first frame that does not is reported.
+void ExpectSamplesThenSilence(const std::vector<StereoFrame>& frames, const std::vector<int16_t>& samples,
+                              int divisor) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int expected = i < samples.size() ? samples[i] / divisor : 0;
+        if (frames[i].left != expected || frames[i].right != expected) {
+            ADD_FAILURE() << "frame " << i << " is (" << frames[i].left << ", " << frames[i].right << "), expected "
+                          << expected;
+            return;
+        }
+    }
+}
+
 TEST_F(AudioMgrTest, WavePlaysThroughTheDeviceAtItsFrequencyLengthAndLevel) {
     const std::string capture = folder.Full("out.raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -191,9 +193,7 @@ TEST_F(AudioMgrTest, WavePlaysThroughTheDeviceAtItsFrequencyLengthAndLevel) {
     ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
 
     const std::vector<int16_t> square = SquareWave(11025);  // 0.25 s
-    WavBuilder wav;
-    wav.data = Samples16(square);
-    ASSERT_TRUE(folder.Write("square.wav", wav.Build()));
+    ASSERT_TRUE(folder.Write("square.wav", MonoWave16(square)));
 
     NAudioMgr* manager = NAudioMgr::GetInstance();
     ASSERT_TRUE(manager->Init());
@@ -218,15 +218,10 @@ TEST_F(AudioMgrTest, WavePlaysThroughTheDeviceAtItsFrequencyLengthAndLevel) {
     const std::vector<StereoFrame> frames = FromFirstSound(DecodeStereo(ReadBytes(capture)), &leadIn);
     ASSERT_GE(frames.size(), square.size());
     // Exact samples at half level on both sides, then silence.
+    ExpectSamplesThenSilence(frames, square, 2);
     int risingEdges = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const int expected = i < square.size() ? square[i] / 2 : 0;
-        if (frames[i].left != expected || frames[i].right != expected) {
-            ADD_FAILURE() << "frame " << i << " is (" << frames[i].left << ", " << frames[i].right << "), expected "
-                          << expected;
-            break;
-        }
-        if (i > 0 && frames[i - 1].left < 0 && frames[i].left > 0)
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i - 1].left < 0 && frames[i].left > 0)
             ++risingEdges;
     }
     // Length: 0.25 s of sound. Frequency: 441 Hz. Level: 6000.
@@ -252,9 +247,7 @@ TEST_F(AudioMgrTest, StreamedWaveLongerThanTheRingPlaysExactlyOnceThroughTheDevi
     ScopedEnv delay("SDL_DISKAUDIODELAY", nullptr);
 
     const std::vector<int16_t> samples = NonZeroRamp(22050 * 13 / 10);  // 1.3 rings of 0.5 s
-    WavBuilder wav;
-    wav.data = Samples16(samples);
-    ASSERT_TRUE(folder.Write("long.wav", wav.Build()));
+    ASSERT_TRUE(folder.Write("long.wav", MonoWave16(samples)));
 
     NAudioMgr* manager = NAudioMgr::GetInstance();
     ASSERT_TRUE(manager->Init());
@@ -274,21 +267,12 @@ TEST_F(AudioMgrTest, StreamedWaveLongerThanTheRingPlaysExactlyOnceThroughTheDevi
     size_t leadIn = 0;
     const std::vector<StereoFrame> frames = FromFirstSound(DecodeStereo(ReadBytes(capture)), &leadIn);
     ASSERT_GE(frames.size(), samples.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const int expected = i < samples.size() ? samples[i] : 0;
-        if (frames[i].left != expected || frames[i].right != expected) {
-            ADD_FAILURE() << "frame " << i << " is (" << frames[i].left << ", " << frames[i].right << "), expected "
-                          << expected;
-            break;
-        }
-    }
+    ExpectSamplesThenSilence(frames, samples, 1);
 }
 
 TEST_F(AudioMgrTest, WithoutAnyDeviceEverythingRunsSilently) {
     ScopedEnv driver("SDL_AUDIODRIVER", "qv-no-such-driver");
-    WavBuilder wav;
-    wav.data = Samples16(NonZeroRamp(44100));
-    ASSERT_TRUE(folder.Write("long.wav", wav.Build()));
+    ASSERT_TRUE(folder.Write("long.wav", MonoWave16(NonZeroRamp(44100))));
 
     NAudioMgr* manager = NAudioMgr::GetInstance();
     EXPECT_FALSE(manager->Init());
@@ -312,9 +296,7 @@ TEST_F(AudioMgrTest, WithoutAnyDeviceEverythingRunsSilently) {
 
 TEST_F(AudioMgrTest, StreamLeavesItsGroupOnTheGameThreadWhenUnloaded) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    WavBuilder wav;
-    wav.data = Samples16(NonZeroRamp(30000));
-    ASSERT_TRUE(folder.Write("long.wav", wav.Build()));
+    ASSERT_TRUE(folder.Write("long.wav", MonoWave16(NonZeroRamp(30000))));
     NAudioMgr* manager = NAudioMgr::GetInstance();
     manager->Init();
     manager->Start();
@@ -339,9 +321,7 @@ TEST_F(AudioMgrTest, StreamLeavesItsGroupOnTheGameThreadWhenUnloaded) {
 
 TEST_F(AudioMgrTest, ShutdownReturnsWhenTheMusicThreadWasNeverStarted) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    WavBuilder wav;
-    wav.data = Samples16(NonZeroRamp(30000));
-    ASSERT_TRUE(folder.Write("long.wav", wav.Build()));
+    ASSERT_TRUE(folder.Write("long.wav", MonoWave16(NonZeroRamp(30000))));
     NAudioMgr* manager = NAudioMgr::GetInstance();
     manager->Init();
     const NHashedString name("Long");

@@ -1,13 +1,16 @@
 #pragma once
 // Helpers shared by the audio tests: WAV bytes built chunk by chunk, a temporary
-// data folder mounted in the stream manager, and the disk audio driver's output.
+// data folder mounted in the stream manager, the disk audio driver's output,
+// and a wait for what another thread does.
 
+#include <SDL_timer.h>
 #include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,13 @@ inline std::vector<uint8_t> Samples16(const std::vector<int16_t>& samples) {
     for (int16_t sample : samples)
         PutU16(bytes, uint16_t(sample));
     return bytes;
+}
+
+// A well-formed mono 16-bit WAV file of the samples at 44100 Hz.
+inline std::vector<uint8_t> MonoWave16(const std::vector<int16_t>& samples) {
+    WavBuilder wav;
+    wav.data = Samples16(samples);
+    return wav.Build();
 }
 
 // A mono 16-bit ramp that never passes through 0, so where it starts and ends
@@ -200,6 +210,17 @@ inline std::vector<StereoFrame> DecodeStereo(const std::vector<uint8_t>& bytes) 
                           int16_t(uint16_t(bytes[i + 2] | bytes[i + 3] << 8))});
     }
     return frames;
+}
+
+// Polls until the condition holds (true) or the time is up (false).
+inline bool WaitFor(const std::function<bool()>& condition, uint32_t timeoutMs) {
+    const uint32_t start = SDL_GetTicks();
+    while (!condition()) {
+        if (SDL_GetTicks() - start > timeoutMs)
+            return false;
+        SDL_Delay(2);
+    }
+    return true;
 }
 
 }  // namespace audiotest

@@ -46,8 +46,9 @@ struct StreamRig {
             MixAudio(nullptr, reinterpret_cast<uint8_t*>(output.data()), int(output.size() * 2));
             for (int frame = 0; frame < kRigCallbackFrames; ++frame) {
                 left.push_back(output[size_t(frame) * 2]);
-                if (expectEqualChannels)
+                if (expectEqualChannels) {
                     EXPECT_EQ(output[size_t(frame) * 2], output[size_t(frame) * 2 + 1]);
+                }
             }
         }
         return left;

@@ -27,16 +27,6 @@ using namespace audiotest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, uint32_t timeoutMs) {
-    const uint32_t start = SDL_GetTicks();
-    while (!condition()) {
-        if (SDL_GetTicks() - start > timeoutMs)
-            return false;
-        SDL_Delay(2);
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Streamed WAV, driven by hand
 // ---------------------------------------------------------------------------
@@ -49,9 +39,7 @@ protected:
     void SetUp() override {
         NAudioMgr::GetInstance()->SetStreamLength(kStreamLength);
         samples = NonZeroRamp(kRingSamples * 13 / 10);
-        WavBuilder wav;
-        wav.data = Samples16(samples);
-        ASSERT_TRUE(folder.Write("long.wav", wav.Build()));
+        ASSERT_TRUE(folder.Write("long.wav", MonoWave16(samples)));
     }
     void TearDown() override {
         NAudioMgr::GetInstance()->UnloadAllSounds();

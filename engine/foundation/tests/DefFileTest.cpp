@@ -7,14 +7,11 @@
 
 #include "engine/foundation/DefFile.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "engine/foundation/PackFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/XmlFile.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
@@ -30,18 +28,8 @@ namespace {
 const NHashedString kKeyA("a");
 const NHashedString kKeyB("b");
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 // Little-endian pieces of hand-made ".ydd" bytes.
 std::string U32(uint32_t value) {
@@ -94,9 +82,9 @@ std::string NestedNodes(int nodeCount) {
 class DefFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-ydd-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = std::string(pattern) + "/";
+        root = qvtest::MakeTempFolder("/tmp/qv-ydd-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        root += "/";
         NStreamMgr::GetInstance()->AddFolder(root.c_str());
     }
     void TearDown() override {
@@ -104,7 +92,7 @@ protected:
         NStreamMgr::GetInstance()->RemoveFolder(root.c_str());
         for (const std::string& pack : packs)
             NStreamMgr::GetInstance()->RemovePackFile(pack.c_str());
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        qvtest::RemoveTree(root);
     }
 
     // Loads bytes written to a file of the mounted folder.

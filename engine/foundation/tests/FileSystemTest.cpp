@@ -5,7 +5,6 @@
 
 #include "engine/foundation/FileSystem.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,22 +18,22 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+using qvtest::WriteBytes;
 
 // Keeps the user's real folders out of reach: every test works below its own
 // temporary folder, with the environment restored afterwards.
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SaveVariable("HOME");
-        SaveVariable("XDG_DATA_HOME");
-        SaveVariable("QV_RESOURCE_DIR");
+        root = qvtest::MakeTempFolder("/tmp/qv-fs-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        savedVariables.Save("HOME");
+        savedVariables.Save("XDG_DATA_HOME");
+        savedVariables.Save("QV_RESOURCE_DIR");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         unsetenv("QV_RESOURCE_DIR");
@@ -47,26 +46,8 @@ protected:
             delete NCore::PeekInstance();
         }
         NCore::SetInstance(savedCore);
-        for (const auto& [name, value] : savedVariables) {
-            if (value.first) {
-                setenv(name.c_str(), value.second.c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-
-    void SaveVariable(const char* name) {
-        const char* value = getenv(name);
-        savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
-    }
-
-    void WriteFile(const std::string& path, const std::string& bytes) {
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
+        savedVariables.Restore();
+        qvtest::RemoveTree(root);
     }
 
     void MakeFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
@@ -102,7 +83,7 @@ protected:
 
     std::string root;
     NCore* savedCore = nullptr;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedVariables;
+    qvtest::SavedVariables savedVariables;
 };
 
 class NonUTF8Core : public NCore {
@@ -174,7 +155,7 @@ TEST_F(FileSystemTest, ChecksumXorsLittleEndianWords) {
     };
     for (const Case& test : cases) {
         const std::string path = root + "/sum.bin";
-        WriteFile(path, test.bytes);
+        WriteBytes(path, test.bytes);
         uint32_t checksum = 0xDEADBEEF;
         EXPECT_TRUE(GetFileChecksum(path.c_str(), &checksum));
         EXPECT_EQ(checksum, test.checksum) << test.bytes.size() << " bytes";
@@ -187,7 +168,7 @@ TEST_F(FileSystemTest, ChecksumXorsLittleEndianWords) {
 
 TEST_F(FileSystemTest, FileExistsAndWholeFileReads) {
     const std::string path = root + "/data.bin";
-    WriteFile(path, std::string("abc\0def", 7));
+    WriteBytes(path, std::string("abc\0def", 7));
     EXPECT_TRUE(FileExists(path.c_str()));
     EXPECT_FALSE(FileExists((root + "/missing.bin").c_str()));
     EXPECT_FALSE(FileExists(""));
@@ -213,13 +194,13 @@ TEST_F(FileSystemTest, FileExistsAndWholeFileReads) {
 TEST_F(FileSystemTest, ListingsMatchThePatternAndEnterMatchingFolders) {
     const std::string folder = root + "/list/";
     MakeFolder(folder);
-    WriteFile(folder + "x.txt", "x");
-    WriteFile(folder + "y.dat", "y");
-    WriteFile(folder + ".hidden", "h");
+    WriteBytes(folder + "x.txt", "x");
+    WriteBytes(folder + "y.dat", "y");
+    WriteBytes(folder + ".hidden", "h");
     MakeFolder(folder + "sub");
-    WriteFile(folder + "sub/z.txt", "z");
+    WriteBytes(folder + "sub/z.txt", "z");
     MakeFolder(folder + "sub/deeper");
-    WriteFile(folder + "sub/deeper/w.txt", "w");
+    WriteBytes(folder + "sub/deeper/w.txt", "w");
 
     struct Case {
         const char* pattern;
@@ -258,11 +239,11 @@ TEST_F(FileSystemTest, WildcardsInFolderNamesAreTakenLiterally) {
     // Read as a pattern, "a[1]*?" would match the folder "a1zz" instead of itself.
     const std::string folder = root + "/a[1]*?/";
     MakeFolder(folder);
-    WriteFile(folder + "right.txt", "r");
+    WriteBytes(folder + "right.txt", "r");
     MakeFolder(root + "/a1zz");
-    WriteFile(root + "/a1zz/wrong.txt", "w");
+    WriteBytes(root + "/a1zz/wrong.txt", "w");
     MakeFolder(folder + "s\\[x]");
-    WriteFile(folder + "s\\[x]/inner.txt", "i");
+    WriteBytes(folder + "s\\[x]/inner.txt", "i");
 
     NUtilVector<NString> names;
     ListFilesRecursive(folder.c_str(), "*.txt", names, false, nullptr);

@@ -7,7 +7,6 @@
 #include <SDL_mutex.h>
 #include <SDL_timer.h>
 #include <arpa/inet.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,9 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,10 +25,12 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Thread.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 //-----------------------------------------------------------------------------
 // The test server: one scripted exchange per connection, then it stops by
@@ -261,12 +260,9 @@ public:
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-http-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        const char* dataHome = getenv("XDG_DATA_HOME");
-        hadDataHome = dataHome != nullptr;
-        savedDataHome = hadDataHome ? dataHome : "";
+        root = qvtest::MakeTempFolder("/tmp/qv-http-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        savedVariables.Save("XDG_DATA_HOME");
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         savedCore = NCore::PeekInstance();
         NCore::SetInstance(&core);
@@ -280,11 +276,8 @@ protected:
         NLogger::DestroyInstance();
         NCore::SetInstance(savedCore);
         NHTTPClient::SetPort(80);
-        if (hadDataHome)
-            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        savedVariables.Restore();
+        qvtest::RemoveTree(root);
     }
 
     static bool WaitForTransfers() {
@@ -328,18 +321,6 @@ protected:
         server.Join();
     }
 
-    static void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream file(path, std::ios::binary);
-        file << bytes;
-    }
-
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream contents;
-        contents << file.rdbuf();
-        return contents.str();
-    }
-
     static bool Exists(const std::string& path) {
         struct stat info;
         return stat(path.c_str(), &info) == 0;
@@ -348,8 +329,7 @@ protected:
     std::string root;
     std::string localPath;
     std::string partPath;
-    bool hadDataHome = false;
-    std::string savedDataHome;
+    qvtest::SavedVariables savedVariables;
     LoggingCore core;
     NCore* savedCore = nullptr;
 };
@@ -705,7 +685,7 @@ TEST_F(HttpTest, PostSendsBodyAndCredentialsStayOutOfTheLog) {
     EXPECT_EQ(recorder.data, "ok");
 
     NLogger::DestroyInstance();
-    const std::string log = ReadFile(root + "/Test Publisher/Http Test/Logs/Log.txt");
+    const std::string log = ReadBytes(root + "/Test Publisher/Http Test/Logs/Log.txt");
     EXPECT_NE(log.find("Grabbed mutex (/submit)"), std::string::npos);
     EXPECT_NE(log.find("Released mutex (/submit)"), std::string::npos);
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
@@ -715,8 +695,8 @@ TEST_F(HttpTest, PostSendsBodyAndCredentialsStayOutOfTheLog) {
 TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
     const std::string body = Body(3000);
     const std::string response = Response("200 OK", "Content-Length: 3000\r\n", body);
-    WriteFile(localPath, "old contents");
-    WriteFile(partPath, "stale part from an earlier run");
+    WriteBytes(localPath, "old contents");
+    WriteBytes(partPath, "stale part from an earlier run");
 
     Recorder recorder;
     NHTTPRequest request = Request(recorder);
@@ -730,7 +710,7 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
         const std::string sent = server.Requests().at(0);
         EXPECT_NE(sent.find("Range: bytes=0-\r\n"), std::string::npos);
     }
-    EXPECT_EQ(ReadFile(localPath), body);
+    EXPECT_EQ(ReadBytes(localPath), body);
     EXPECT_FALSE(Exists(partPath));
     // A file transfer reports no data, then completes with the content length.
     EXPECT_EQ(recorder.noData, 1);
@@ -757,10 +737,10 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
                                                     NHTTPRequest::PROGRESS_CHECKSUM_SAME,
                                                     NHTTPRequest::PROGRESS_FINISHED}));
     EXPECT_FALSE(Exists(partPath));
-    EXPECT_EQ(ReadFile(localPath), body);
+    EXPECT_EQ(ReadBytes(localPath), body);
 
     // A checksum mismatch leaves the part file beside the untouched file.
-    WriteFile(localPath, "old contents");
+    WriteBytes(localPath, "old contents");
     Recorder mismatch;
     NHTTPRequest third = Request(mismatch);
     third.localPath = localPath.c_str();
@@ -772,14 +752,14 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
     EXPECT_EQ(mismatch.Phases(), (std::vector<int32_t>{NHTTPRequest::PROGRESS_CHECKING,
                                                        NHTTPRequest::PROGRESS_CHECKSUM_MISMATCH,
                                                        NHTTPRequest::PROGRESS_FINISHED}));
-    EXPECT_EQ(ReadFile(localPath), "old contents");
-    EXPECT_EQ(ReadFile(partPath), body);
+    EXPECT_EQ(ReadBytes(localPath), "old contents");
+    EXPECT_EQ(ReadBytes(partPath), body);
 }
 
 TEST_F(HttpTest, ResumeAppendsFromTheOffset) {
     const std::string body = Body(3000);
     const uint32_t offset = 1200;
-    WriteFile(partPath, body.substr(0, offset));
+    WriteBytes(partPath, body.substr(0, offset));
     const std::string rest = body.substr(offset);
     TestServer server({{Response("206 Partial Content",
                                  "Content-Range: bytes 1200-2999/3000\r\nContent-Length: " +
@@ -794,7 +774,7 @@ TEST_F(HttpTest, ResumeAppendsFromTheOffset) {
     Run(server, request);
 
     EXPECT_NE(server.Requests().at(0).find("Range: bytes=1200-\r\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(localPath), body);
+    EXPECT_EQ(ReadBytes(localPath), body);
     EXPECT_FALSE(Exists(partPath));
     EXPECT_EQ(recorder.length, 3000);
     // Counts include the offset.
@@ -831,10 +811,10 @@ TEST_F(HttpTest, FailedDownloadsKeepTheOldFile) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        WriteFile(localPath, "old contents");
+        WriteBytes(localPath, "old contents");
         remove(partPath.c_str());
         if (test.resumeOffset > 0)
-            WriteFile(partPath, "abc");
+            WriteBytes(partPath, "abc");
         TestServer server({{test.response}});
         Recorder recorder;
         NHTTPRequest request = Request(recorder);
@@ -843,16 +823,16 @@ TEST_F(HttpTest, FailedDownloadsKeepTheOldFile) {
         request.resumeOffset = test.resumeOffset;
         Run(server, request);
 
-        EXPECT_EQ(ReadFile(localPath), "old contents");
+        EXPECT_EQ(ReadBytes(localPath), "old contents");
         EXPECT_EQ(recorder.noData, 1);
         EXPECT_EQ(recorder.completions, 0);
-        EXPECT_EQ(ReadFile(partPath), test.partAfter);
+        EXPECT_EQ(ReadBytes(partPath), test.partAfter);
     }
 }
 
 TEST_F(HttpTest, RenameCallbackDefersTheMove) {
     const std::string body = Body(100);
-    WriteFile(localPath, "old contents");
+    WriteBytes(localPath, "old contents");
     TestServer server({{Response("200 OK", "Content-Length: 100\r\n", body)}});
     Recorder recorder;
     gRenameRecorder = &recorder;
@@ -865,8 +845,8 @@ TEST_F(HttpTest, RenameCallbackDefersTheMove) {
     ASSERT_EQ(recorder.renames.size(), 1u);
     EXPECT_EQ(recorder.renames[0].first, localPath);
     EXPECT_EQ(recorder.renames[0].second, partPath);
-    EXPECT_EQ(ReadFile(localPath), "old contents");
-    EXPECT_EQ(ReadFile(partPath), body);
+    EXPECT_EQ(ReadBytes(localPath), "old contents");
+    EXPECT_EQ(ReadBytes(partPath), body);
     EXPECT_EQ(recorder.completions, 1);
 }
 
@@ -897,7 +877,7 @@ TEST_F(HttpTest, RefusedConnectionReportsNoData) {
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
 
-    WriteFile(localPath, "old contents");
+    WriteBytes(localPath, "old contents");
     Recorder recorder;
     NHTTPRequest request = Request(recorder);
     request.localPath = localPath.c_str();
@@ -905,7 +885,7 @@ TEST_F(HttpTest, RefusedConnectionReportsNoData) {
     StartAndWait(request);
     EXPECT_EQ(recorder.noData, 1);
     EXPECT_EQ(recorder.completions, 0);
-    EXPECT_EQ(ReadFile(localPath), "old contents");
+    EXPECT_EQ(ReadBytes(localPath), "old contents");
 }
 
 TEST_F(HttpTest, PeerResetDuringSendEndsCleanly) {

@@ -4,19 +4,17 @@
 
 #include "engine/foundation/IniFile.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
@@ -48,18 +46,8 @@ std::vector<Pair> Parse(const std::string& text) {
     return pairs;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 std::string Value(const NINIFile& ini, const char* section, const char* key) {
     NString value("<missing>");
@@ -70,14 +58,14 @@ std::string Value(const NINIFile& ini, const char* section, const char* key) {
 class IniFileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = std::string(pattern) + "/";
+        root = qvtest::MakeTempFolder("/tmp/qv-ini-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        root += "/";
         NStreamMgr::GetInstance()->AddFolder(root.c_str());
     }
     void TearDown() override {
         NStreamMgr::GetInstance()->RemoveFolder(root.c_str());
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        qvtest::RemoveTree(root);
     }
     std::string root;
 };

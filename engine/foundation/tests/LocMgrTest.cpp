@@ -5,7 +5,6 @@
 
 #include "engine/foundation/LocMgr.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,10 +15,9 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 class LocCore : public NCore {
 public:
@@ -34,11 +32,10 @@ NHashedString Name(const char* text) { return NHashedString(text); }
 class LocMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-loc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        SaveVariable("HOME");
-        SaveVariable("XDG_DATA_HOME");
+        root = qvtest::MakeTempFolder("/tmp/qv-loc-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        savedVariables.Save("HOME");
+        savedVariables.Save("XDG_DATA_HOME");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         appFolder = root + "/Test Publisher/Loc Test/";
@@ -55,18 +52,8 @@ protected:
         NLocMgr::DestroyInstance();
         NStreamMgr::GetInstance()->RemoveFolder(kDataFolder);
         NCore::SetInstance(savedCore);
-        for (const auto& [name, value] : savedVariables) {
-            if (value.first)
-                setenv(name.c_str(), value.second.c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-
-    void SaveVariable(const char* name) {
-        const char* value = getenv(name);
-        savedVariables.push_back({name, {value != nullptr, value != nullptr ? value : ""}});
+        savedVariables.Restore();
+        qvtest::RemoveTree(root);
     }
 
     // Makes every folder of path up to its last '/'.
@@ -77,10 +64,7 @@ protected:
 
     void WriteFile(const std::string& path, const std::string& bytes) {
         MakeFolders(path);
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
+        qvtest::WriteBytes(path, bytes);
     }
 
     // The engine's start-up order: the table of contents, the known languages
@@ -111,7 +95,7 @@ protected:
     std::string root;
     std::string appFolder;
     std::string userLocFolder;
-    std::vector<std::pair<std::string, std::pair<bool, std::string>>> savedVariables;
+    qvtest::SavedVariables savedVariables;
     LocCore core;
     NCore* savedCore = nullptr;
     NLocMgr* loc = nullptr;
@@ -220,7 +204,7 @@ TEST_F(LocMgrTest, UserLanguageFromPerUserFolder) {
     EXPECT_EQ(Text("Menus", "Options", "Back"), "Back");
 
     // The user folder is made when a language is set, even for a new user.
-    nftw(userLocFolder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    qvtest::RemoveTree(userLocFolder);
     loc->SetLocalizedPath("Nobody", false);
     struct stat info;
     EXPECT_EQ(stat(userLocFolder.c_str(), &info), 0);

@@ -5,13 +5,11 @@
 #include "engine/foundation/Log.h"
 
 #include <SDL_timer.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,10 +18,11 @@
 
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Timer.h"
+#include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+using qvtest::ReadBytes;
 
 class LoggingCore : public NCore {
 public:
@@ -38,12 +37,9 @@ public:
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        const char* dataHome = getenv("XDG_DATA_HOME");
-        hadDataHome = dataHome != nullptr;
-        savedDataHome = hadDataHome ? dataHome : "";
+        root = qvtest::MakeTempFolder("/tmp/qv-log-XXXXXX");
+        ASSERT_FALSE(root.empty());
+        savedVariables.Save("XDG_DATA_HOME");
         setenv("XDG_DATA_HOME", root.c_str(), 1);
         logsFolder = root + "/Test Publisher/Log Test/Logs/";
         logPath = logsFolder + "Log.txt";
@@ -58,19 +54,8 @@ protected:
     void TearDown() override {
         NLogger::DestroyInstance();
         NCore::SetInstance(savedCore);
-        if (hadDataHome) {
-            setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream contents;
-        contents << file.rdbuf();
-        return contents.str();
+        savedVariables.Restore();
+        qvtest::RemoveTree(root);
     }
 
     static bool Exists(const std::string& path) {
@@ -90,27 +75,23 @@ protected:
     std::string root;
     std::string logsFolder;
     std::string logPath;
-    bool hadDataHome = false;
-    std::string savedDataHome;
+    qvtest::SavedVariables savedVariables;
 };
 
 TEST_F(LogTest, FirstLineOfARunRecreatesTheFileLaterLinesAppend) {
     mkdir((root + "/Test Publisher").c_str(), 0700);
     mkdir((root + "/Test Publisher/Log Test").c_str(), 0700);
     mkdir(logsFolder.c_str(), 0700);
-    {
-        std::ofstream previousRun(logPath, std::ios::binary);
-        previousRun << "previous run\r\n";
-    }
+    qvtest::WriteBytes(logPath, "previous run\r\n");
 
     NLogger::Log("abc");
     const std::string first = ExpectedLine("abc");
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]{5}\\.[0-9]{4}: abc\r\n"))) << first;
-    EXPECT_EQ(ReadFile(logPath), first);
+    EXPECT_EQ(ReadBytes(logPath), first);
 
     NLogger::Log("second line");
     const std::string second = ExpectedLine("second line");
-    EXPECT_EQ(ReadFile(logPath), first + second);
+    EXPECT_EQ(ReadBytes(logPath), first + second);
 }
 
 TEST_F(LogTest, LinesAreEchoedToStandardOutputUnchanged) {
@@ -119,7 +100,7 @@ TEST_F(LogTest, LinesAreEchoedToStandardOutputUnchanged) {
     const std::string echoed = testing::internal::GetCapturedStdout();
     const std::string expected = ExpectedLine("100%d done\nnext");
     EXPECT_EQ(echoed, expected);
-    EXPECT_EQ(ReadFile(logPath), expected);
+    EXPECT_EQ(ReadBytes(logPath), expected);
 }
 
 TEST_F(LogTest, NothingIsWrittenWhileLoggingIsOff) {
@@ -143,7 +124,7 @@ TEST_F(LogTest, NothingIsWrittenWhileLoggingIsOff) {
     testing::internal::CaptureStdout();
     NLogger::Log("now");
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadFile(logPath), ExpectedLine("now"));
+    EXPECT_EQ(ReadBytes(logPath), ExpectedLine("now"));
 }
 
 TEST_F(LogTest, TheLogGoesToTheCoresLogsFolder) {
@@ -158,7 +139,7 @@ TEST_F(LogTest, TheLogGoesToTheCoresLogsFolder) {
     testing::internal::CaptureStdout();
     NLogger::Log("here");
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadFile(root + "/Test Publisher/Log Test/Journal/Log.txt"), ExpectedLine("here"));
+    EXPECT_EQ(ReadBytes(root + "/Test Publisher/Log Test/Journal/Log.txt"), ExpectedLine("here"));
     EXPECT_FALSE(Exists(logPath));
     NCore::SetInstance(&core);
 }
@@ -182,7 +163,7 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverInterleave) {
     const std::string echoed = testing::internal::GetCapturedStdout();
 
     const std::regex linePattern("[0-9]{5}\\.[0-9]{4}: thread ([0-3]) (a{200}|b{200}|c{200}|d{200})");
-    for (const std::string& output : {ReadFile(logPath), echoed}) {
+    for (const std::string& output : {ReadBytes(logPath), echoed}) {
         std::istringstream lines(output);
         std::string line;
         int count = 0;

@@ -97,27 +97,15 @@ TEST(ParseResolution, ReadsWidthSeparatorAndHeight)
     }
 }
 
-class ConsoleCommandsTest : public GameObjectTest {
+class ConsoleCommandsTest : public ConfiguredGameTest {
 protected:
     void SetUp() override
     {
-        GameObjectTest::SetUp();
-        NConfigFile::Clear();
-        NLogger::DestroyInstance();
-        game = MakeGame();
+        ConfiguredGameTest::SetUp();
         game->desktopWidth = 1920;
         game->desktopHeight = 1080;
         game->registerConfigVars();
         game->RegisterConsoleCommands();
-    }
-
-    void TearDown() override
-    {
-        NConfigFile::Clear();
-        NLocMgr::DestroyInstance();
-        NInputHandler::DestroyInstance();
-        GameObjectTest::TearDown();
-        NLogger::DestroyInstance();
     }
 
     // Runs a line as the console does and answers what it printed after the
@@ -154,7 +142,6 @@ protected:
     }
 
     TempUserFolder folder;
-    NBaseGame* game = nullptr;
 };
 
 using Lines = std::vector<std::string>;

@@ -19,31 +19,14 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-
-class ConsoleDrawTest : public WindowedGameTest {
+class ConsoleDrawTest : public EngineContentWindowTest {
 protected:
     void SetUp() override
     {
-        WindowedGameTest::SetUp();
+        EngineContentWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        NStreamMgr::GetInstance()->AddPackFile(kEnginePack);
-        ASSERT_TRUE(NStreamMgr::GetInstance()->Exists("Font_Tahoma_8_256.uv", NStreamMgr::LOOKUP_PACKS))
-            << "no engine pack at " << kEnginePack;
-        Configure(kWidth, kHeight, kDesktopWidth, kDesktopHeight, false, true, true);
-        OpenWindowAndRenderer();
-        if (HasFatalFailure())
-            return;
-        game->SetPreHUDDefaultRenderTarget();
-        game->CreateRenderPasses();
-        game->SetFinalDefaultRenderTarget();
-        game->CreateHUDRenderPasses();
-        game->SetActualDefaultRenderTarget();
-        game->CreateFinalRenderPass();
-        game->CreateRenderGroups();
-        game->AssignGroupsToPasses();
+        CreateRenderGraph(*game);
         game->LoadEngineAssets();
         game->SetAllVideoOptions(kWidth, kHeight);
         // The world a plain mid blue, so text and backdrop stand out from it.
@@ -57,12 +40,9 @@ protected:
     {
         if (game != nullptr && game->console.IsOpen())
             game->console.Toggle();
-        WindowedGameTest::TearDown();
+        EngineContentWindowTest::TearDown();
         NInputHandler::DestroyInstance();
-        NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
     }
-
-    static constexpr const char* kEnginePack = QV_BINARY_DIR "/bin/Engine.ypk";
 
     // One frame: the console (when open) queues its text, then every pass draws.
     // Rows come back top row first, RGBA bytes.

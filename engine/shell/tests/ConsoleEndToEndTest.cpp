@@ -16,22 +16,6 @@ namespace {
 
 using namespace programtest;
 
-const char* const kSeededConfig =
-    "DoLogging: true\r\n"
-    "ShowInitWarnings: true\r\n"
-    "\r\n"
-    "[Video]\r\n"
-    "WidthWindowed: 640\r\n"
-    "HeightWindowed: 480\r\n"
-    "Fullscreen: false\r\n"
-    "FullscreenWindowed: false\r\n"
-    "VSync: false\r\n";
-
-// Seconds: start-up under the sanitizers on a software renderer is slow.
-constexpr double kStartTimeout = 120.0;
-constexpr double kExitTimeout = 60.0;
-const char* const kFramesRunning = "#### Startup throttling threshold reached.";
-
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // Key by key with a slow pace: "xdotool type" drops keys when the machine is busy.
@@ -54,7 +38,7 @@ TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
     if (!EngineProgramRun::CanRun())
         GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
     EngineProgramRun run;
-    run.SeedConfig(kSeededConfig);
+    run.SeedConfig(kSmallWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
     ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed";

@@ -70,14 +70,11 @@ void MeasureFixed(const char* text, float& width, float& height, void*)
     height = float(lines * 16);
 }
 
-class ConsoleTest : public GameObjectTest {
+class ConsoleTest : public ConfiguredGameTest {
 protected:
     void SetUp() override
     {
-        GameObjectTest::SetUp();
-        NConfigFile::Clear();
-        NLogger::DestroyInstance();
-        game = MakeGame();
+        ConfiguredGameTest::SetUp();
         game->registerConfigVars();
         game->RegisterConsoleCommands();
         console = &game->console;
@@ -87,11 +84,7 @@ protected:
     {
         if (console->IsOpen())
             console->Toggle();
-        NConfigFile::Clear();
-        NLocMgr::DestroyInstance();
-        NInputHandler::DestroyInstance();
-        GameObjectTest::TearDown();
-        NLogger::DestroyInstance();
+        ConfiguredGameTest::TearDown();
     }
 
     void Type(const char* text)
@@ -141,7 +134,6 @@ protected:
     }
 
     TempUserFolder folder;
-    NBaseGame* game = nullptr;
     NGameConsole* console = nullptr;
     float now = 100.0f;
 };

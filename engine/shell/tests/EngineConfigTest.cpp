@@ -20,25 +20,8 @@ namespace {
 
 NHashedString Name(const char* text) { return NHashedString(text); }
 
-class EngineConfigTest : public GameObjectTest {
+class EngineConfigTest : public ConfiguredGameTest {
 protected:
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        NConfigFile::Clear();
-        NLogger::DestroyInstance();
-        game = MakeGame();
-    }
-
-    void TearDown() override
-    {
-        NConfigFile::Clear();
-        NLocMgr::DestroyInstance();
-        NInputHandler::DestroyInstance();
-        GameObjectTest::TearDown();
-        NLogger::DestroyInstance();
-    }
-
     // Registration as preinit runs it, from a cached desktop size.
     void Register(int desktopWidth, int desktopHeight)
     {
@@ -55,7 +38,6 @@ protected:
     }
 
     TempUserFolder folder;
-    NBaseGame* game = nullptr;
 };
 
 TEST_F(EngineConfigTest, FreshInstallationWritesTheExpectedConfigIni)

@@ -49,18 +49,6 @@ std::vector<std::string> Names(const NUtilVector<NRenderGroup*>& groups)
 }
 
 // The set-up as init runs it, up to the sound groups.
-void CreateRenderGraph(NBaseGame& game)
-{
-    game.SetPreHUDDefaultRenderTarget();
-    game.CreateRenderPasses();
-    game.SetFinalDefaultRenderTarget();
-    game.CreateHUDRenderPasses();
-    game.SetActualDefaultRenderTarget();
-    game.CreateFinalRenderPass();
-    game.CreateRenderGroups();
-    game.AssignGroupsToPasses();
-}
-
 NRenderPass* Pass(const NHashedString& name) { return NRenderer::GetInstance()->FindRenderPass(name); }
 
 bool InGroup(const NRenderableInterface* renderable, const NHashedString& group)
@@ -257,31 +245,15 @@ TEST_F(EnginePassesTest, EachSetUpStepLogsItsName)
 
 // ---- On a real window and GL context ------------------------------------------
 
-class EngineAssetsTest : public WindowedGameTest {
+class EngineAssetsTest : public EngineContentWindowTest {
 protected:
     void SetUp() override
     {
-        WindowedGameTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The engine's own effects, textures and font, as the build packs them.
-        NStreamMgr::GetInstance()->AddPackFile(kEnginePack);
-        ASSERT_TRUE(NStreamMgr::GetInstance()->Exists("Font_Tahoma_8_256.uv", NStreamMgr::LOOKUP_PACKS))
-            << "no engine pack at " << kEnginePack;
-        Configure(320, 240, kDesktopWidth, kDesktopHeight, false, true, true);
-        OpenWindowAndRenderer();
+        EngineContentWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         CreateRenderGraph(*game);
     }
-
-    void TearDown() override
-    {
-        WindowedGameTest::TearDown();
-        NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
-    }
-
-    static constexpr const char* kEnginePack = QV_BINARY_DIR "/bin/Engine.ypk";
 
     // The material draws in that pass (its effect and technique loaded).
     static bool DrawsIn(const NRenderableInterface* renderable, NHashedString pass)

@@ -19,25 +19,6 @@ namespace {
 
 using namespace programtest;
 
-// Logging on, a small window.
-const char* const kSeededConfig =
-    "DoLogging: true\r\n"
-    "ShowInitWarnings: true\r\n"
-    "\r\n"
-    "[Video]\r\n"
-    "WidthWindowed: 640\r\n"
-    "HeightWindowed: 480\r\n"
-    "Fullscreen: false\r\n"
-    "FullscreenWindowed: false\r\n"
-    "VSync: false\r\n";
-
-// Seconds: start-up under the sanitizers on a software renderer is slow.
-constexpr double kStartTimeout = 120.0;
-constexpr double kExitTimeout = 60.0;
-
-// The program has drawn frames once the start-up throttle let time run.
-const char* const kFramesRunning = "#### Startup throttling threshold reached.";
-
 uint32_t ReadLittle32(const std::string& bytes, size_t offset)
 {
     uint32_t value = 0;
@@ -52,7 +33,7 @@ protected:
     {
         if (!EngineProgramRun::CanRun())
             GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
-        run.SeedConfig(kSeededConfig);
+        run.SeedConfig(kSmallWindowConfig);
     }
 
     void EndWithAltF4()

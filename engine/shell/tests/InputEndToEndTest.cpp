@@ -7,77 +7,15 @@
 // and presses the key with xdotool, which goes through the X server like a
 // real keyboard.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
 #include "engine/foundation/Core.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/tests/InputTestSupport.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
 
 namespace {
-
-bool IsExecutable(const char* path) { return access(path, X_OK) == 0; }
-
-class PrivateDisplay {
-public:
-    // Starts Xvfb and waits until it names its display; false when it cannot.
-    bool Start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        serverPid = fork();
-        if (serverPid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (serverPid < 0) {
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char byte = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &byte, 1) == 1 && byte != '\n')
-            number += byte;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        display = ":" + number;
-        return true;
-    }
-
-    ~PrivateDisplay()
-    {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
-    }
-
-    // Runs xdotool against this display.
-    bool Xdotool(const char* arguments) const
-    {
-        const std::string command = "DISPLAY=" + display + " /usr/bin/xdotool " + arguments;
-        return std::system(command.c_str()) == 0;
-    }
-
-    pid_t serverPid = -1;
-    std::string display;
-};
 
 class KeyboardEndToEnd : public InputTest {
 protected:
@@ -107,7 +45,7 @@ protected:
 
     static constexpr float kStep = 1.0f / 60.0f;
     // Outlives TearDown: the window must go before its X server does.
-    PrivateDisplay server;
+    programtest::ProgramXServer server;
     SDL_Window* window = nullptr;
     float clock = 0.0f;
     std::pair<bool, std::string> savedDisplay;
@@ -115,11 +53,11 @@ protected:
 
 TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
 {
-    if (!IsExecutable("/usr/bin/Xvfb") || !IsExecutable("/usr/bin/xdotool"))
+    if (!programtest::IsExecutableFile("/usr/bin/Xvfb") || !programtest::IsExecutableFile("/usr/bin/xdotool"))
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     const char* display = getenv("DISPLAY");
     savedDisplay = {display != nullptr, display != nullptr ? display : ""};
-    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    ASSERT_TRUE(server.Start("640x480x24")) << "Xvfb did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
 
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

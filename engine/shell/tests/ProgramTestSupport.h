@@ -5,7 +5,6 @@
 // files. The program is found in the build folder's bin/.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/shell/tests/XvfbSupport.h"
 
 // A namespace of their own: other test helpers of this program have classes
 // and functions of the same names.
@@ -58,49 +59,36 @@ public:
     std::string path;
 };
 
+// Seeded "Config.ini" of the program tests: logging on, a small window.
+inline const char* const kSmallWindowConfig =
+    "DoLogging: true\r\n"
+    "ShowInitWarnings: true\r\n"
+    "\r\n"
+    "[Video]\r\n"
+    "WidthWindowed: 640\r\n"
+    "HeightWindowed: 480\r\n"
+    "Fullscreen: false\r\n"
+    "FullscreenWindowed: false\r\n"
+    "VSync: false\r\n";
+
+// Seconds: start-up under the sanitizers on a software renderer is slow.
+constexpr double kStartTimeout = 120.0;
+constexpr double kExitTimeout = 60.0;
+
+// The program has drawn frames once the start-up throttle let time run.
+inline const char* const kFramesRunning = "#### Startup throttling threshold reached.";
+
 class ProgramXServer {
 public:
-    // Starts Xvfb and waits until it names its display; false when it cannot.
-    bool Start()
+    // Starts Xvfb with one screen of that size and depth and waits until it
+    // names its display; false when it cannot.
+    bool Start(const char* screen = "1280x1024x24")
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        serverPid = fork();
-        if (serverPid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (serverPid < 0) {
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char byte = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &byte, 1) == 1 && byte != '\n')
-            number += byte;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        display = ":" + number;
-        return true;
+        serverPid = xvfbtest::StartXvfb(screen, display);
+        return serverPid > 0;
     }
 
-    ~ProgramXServer()
-    {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
-    }
+    ~ProgramXServer() { xvfbtest::StopXvfb(serverPid); }
 
     bool Xdotool(const std::string& arguments) const
     {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the game-object tests: a clock the test steps itself, a
-// text-input receiver that records what it gets, and a fixture that leaves
-// the process-wide state (core slot, quit flag, singletons) as it found it.
+// text-input receiver that records what it gets, and fixtures that leave the
+// process-wide state (core slot, quit flag, singletons) as they found it.
 
 #include <SDL.h>
 
@@ -12,10 +12,13 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/LocMgr.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/ConfigFile.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/QELTextInput.h"
@@ -90,6 +93,31 @@ protected:
     }
 
     ManualClock clock;
+};
+
+// The game object with an empty configuration registry and a fresh log; the
+// registry, the language tables and the input back end are emptied again at
+// the end.
+class ConfiguredGameTest : public GameObjectTest {
+protected:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        NConfigFile::Clear();
+        NLogger::DestroyInstance();
+        game = MakeGame();
+    }
+
+    void TearDown() override
+    {
+        NConfigFile::Clear();
+        NLocMgr::DestroyInstance();
+        NInputHandler::DestroyInstance();
+        GameObjectTest::TearDown();
+        NLogger::DestroyInstance();
+    }
+
+    NBaseGame* game = nullptr;
 };
 
 // Puts a text-input event with a chosen timestamp on SDL's queue as it is

@@ -12,12 +12,6 @@
 // The desktop there is always kDesktopWidth x kDesktopHeight.
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +25,7 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MessageBox.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/GlyphSet.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/PassMaterials.h"
@@ -41,6 +36,7 @@
 #include "engine/shell/Window.h"
 #include "engine/shell/tests/ConsoleTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
+#include "engine/shell/tests/XvfbSupport.h"
 
 constexpr int kDesktopWidth = 1280;
 constexpr int kDesktopHeight = 1024;
@@ -55,55 +51,14 @@ public:
             return true;
         if (!error.empty())
             return false;
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            error = "pipe failed";
-            return false;
-        }
-        const pid_t child = fork();
-        if (child < 0) {
-            error = "fork failed";
-            return false;
-        }
-        if (child == 0) {
-            // The server goes with the test, even when the test dies.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(pipeFds[0]);
-            const int devNull = open("/dev/null", O_WRONLY);
-            if (devNull >= 0) {
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(pipeFds[1]);
-            const std::string screen =
-                std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        serverPid = child;
-
-        // The server writes its display number and a line feed once it accepts clients.
-        std::string number;
-        pollfd waitFor = {pipeFds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos) {
-            if (poll(&waitFor, 1, 20000) <= 0)
-                break;
-            char buffer[16];
-            const ssize_t got = read(pipeFds[0], buffer, sizeof(buffer));
-            if (got <= 0)
-                break;
-            number.append(buffer, size_t(got));
-        }
-        close(pipeFds[0]);
-        if (number.find('\n') == std::string::npos) {
+        const std::string screen = std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
+        std::string display;
+        serverPid = xvfbtest::StartXvfb(screen, display);
+        if (serverPid < 0) {
             error = "Xvfb did not start (is the xvfb package installed?)";
-            Stop();
             return false;
         }
-        number.erase(number.find('\n'));
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // Kept up until the process ends: closing the display unloads Mesa's
         // driver, whose own globals would then read as leaks.
@@ -121,10 +76,7 @@ public:
 private:
     static void Stop()
     {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
+        xvfbtest::StopXvfb(serverPid);
         serverPid = -1;
     }
 
@@ -281,4 +233,44 @@ protected:
 
     TempUserFolder folder;
     WindowTestGame* game = nullptr;
+};
+
+// The engine's render graph as start-up builds it, without the assets.
+inline void CreateRenderGraph(NBaseGame& game)
+{
+    game.SetPreHUDDefaultRenderTarget();
+    game.CreateRenderPasses();
+    game.SetFinalDefaultRenderTarget();
+    game.CreateHUDRenderPasses();
+    game.SetActualDefaultRenderTarget();
+    game.CreateFinalRenderPass();
+    game.CreateRenderGroups();
+    game.AssignGroupsToPasses();
+}
+
+// A 320 x 240 window (full-screen windowed, stretched) and its renderer, with
+// the engine's own effects, textures and font mounted as the build packs them.
+class EngineContentWindowTest : public WindowedGameTest {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    static constexpr const char* kEnginePack = QV_BINARY_DIR "/bin/Engine.ypk";
+
+    void SetUp() override
+    {
+        WindowedGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        NStreamMgr::GetInstance()->AddPackFile(kEnginePack);
+        ASSERT_TRUE(NStreamMgr::GetInstance()->Exists("Font_Tahoma_8_256.uv", NStreamMgr::LOOKUP_PACKS))
+            << "no engine pack at " << kEnginePack;
+        Configure(kWidth, kHeight, kDesktopWidth, kDesktopHeight, false, true, true);
+        OpenWindowAndRenderer();
+    }
+
+    void TearDown() override
+    {
+        WindowedGameTest::TearDown();
+        NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
+    }
 };

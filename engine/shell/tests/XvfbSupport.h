@@ -1,0 +1,77 @@
+#pragma once
+// Starts an X server of a test's own (Xvfb). The server picks a free display
+// and reports its number through -displayfd, so tests running beside each
+// other never race for a display number.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace xvfbtest {
+
+// Ends the server and waits for it.
+inline void StopXvfb(pid_t serverPid)
+{
+    if (serverPid > 0) {
+        kill(serverPid, SIGTERM);
+        waitpid(serverPid, nullptr, 0);
+    }
+}
+
+// Starts Xvfb with one screen ("<width>x<height>x<depth>") and waits until it
+// accepts clients. The server's process id, with ":<number>" in outDisplay;
+// -1 when it did not start.
+inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The server goes with the test, even when the test dies.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(pipeFds[0]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (child < 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+
+    // The server writes its display number and a line feed once it accepts clients.
+    std::string number;
+    pollfd waitFor = {pipeFds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos) {
+        if (poll(&waitFor, 1, 20000) <= 0)
+            break;
+        char buffer[16];
+        const ssize_t got = read(pipeFds[0], buffer, sizeof(buffer));
+        if (got <= 0)
+            break;
+        number.append(buffer, size_t(got));
+    }
+    close(pipeFds[0]);
+    if (number.find('\n') == std::string::npos || number.front() == '\n') {
+        StopXvfb(child);
+        return -1;
+    }
+    number.erase(number.find('\n'));
+    outDisplay = ":" + number;
+    return child;
+}
+
+}  // namespace xvfbtest

@@ -34,10 +34,13 @@ function(qv_module_tests side module library)
   # Discovery at test time: test programs may touch SDL, and the build runs
   # outside the virtual display. Mesa's shader cache writes from a thread of
   # its own that can still be running when LeakSanitizer stops the process at
-  # exit, which crashes the leak check; tests keep no cache.
+  # exit, which crashes the leak check; tests keep no cache. The leak check
+  # also crashes now and then on a bogus dynamic-TLS range of the main thread
+  # once Mesa's driver is loaded; that range is only recorded by the
+  # sanitizer's __tls_get_addr hook, which tests leave off.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${module}"
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;QV_HEADLESS=1;MESA_SHADER_CACHE_DISABLE=true"
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;QV_HEADLESS=1;MESA_SHADER_CACHE_DISABLE=true"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -44,7 +44,9 @@ case "$mode" in
     build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
     cd "$root/build-test"
     export SDL_AUDIODRIVER=dummy
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    # The sanitizer's __tls_get_addr hook can record a bogus range once Mesa's
+    # driver is loaded, and the leak check at exit then crashes on it.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
     # Message boxes go to the log and standard error instead of waiting for a click.

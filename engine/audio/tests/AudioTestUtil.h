@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -212,11 +213,20 @@ inline std::vector<StereoFrame> DecodeStereo(const std::vector<uint8_t>& bytes) 
     return frames;
 }
 
+// Milliseconds on the steady clock. Not SDL_GetTicks: these tests run without
+// SDL_Init, SDL then starts its tick base lazily on the first call, and waits
+// measured that way ended at once now and then under load.
+inline uint64_t SteadyMilliseconds() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
 // Polls until the condition holds (true) or the time is up (false).
 inline bool WaitFor(const std::function<bool()>& condition, uint32_t timeoutMs) {
-    const uint32_t start = SDL_GetTicks();
+    const uint64_t start = SteadyMilliseconds();
     while (!condition()) {
-        if (SDL_GetTicks() - start > timeoutMs)
+        if (SteadyMilliseconds() - start > timeoutMs)
             return false;
         SDL_Delay(2);
     }

@@ -310,10 +310,10 @@ TEST(MusicThreadTest, RunsNamedRefillsAndStopsCleanly) {
     ASSERT_TRUE(WaitFor([&] { return record.fills >= 3; }, 5000));
     EXPECT_EQ(thread.GetActiveStreamCount(), 1u);
     // Passes are spaced by the pass period (default 0.5 x 0.25 s, less 15.6 ms).
-    const uint32_t start = SDL_GetTicks();
+    const uint64_t start = SteadyMilliseconds();
     const int fillsAtStart = record.fills;
     ASSERT_TRUE(WaitFor([&] { return record.fills >= fillsAtStart + 2; }, 5000));
-    EXPECT_GE(SDL_GetTicks() - start, 100u);
+    EXPECT_GE(SteadyMilliseconds() - start, 100u);
 
     thread.RemoveStream(stream);
     ASSERT_TRUE(WaitFor([&] { return thread.GetActiveStreamCount() == 0; }, 5000));

@@ -57,3 +57,9 @@ public:
 private:
     uint32_t id;
 };
+
+// The name's text for logs and files: "" when the name has none.
+inline const char* NameText(const NHashedString& name) {
+    const char* text = name.GetString();
+    return text != nullptr ? text : "";
+}

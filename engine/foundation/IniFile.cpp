@@ -282,16 +282,6 @@ void BuildINIFile(NINIFile& ini, const char* text, int length, bool sectionsCase
     ParseIntoINI(ini, text, length);
 }
 
-namespace {
-
-const char* NameText(NHashedString name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
-} // namespace
-
 bool SaveINIFile(const NINIFile& ini, const char* path)
 {
     if (path == nullptr || path[0] == 0)

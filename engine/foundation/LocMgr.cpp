@@ -22,11 +22,6 @@ NString StripExtension(const NString& fileName) {
     return fileName.Left(length > 4 ? length - 4 : 0);
 }
 
-const char* NameText(NHashedString name) {
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
 // String tables are looked up by names hashed without case, like every other
 // caller of GetString makes them.
 void LoadStringTable(NINIFile& table, const char* path, bool plainFile) {

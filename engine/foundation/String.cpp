@@ -70,10 +70,6 @@ int CountSeparators(const char* text, const char* separator, int separatorLength
     return matches;
 }
 
-const char* NameText(const NHashedString& name) {
-    return name.GetString();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -81,6 +81,20 @@ char* FormatTempString(const char* format, ...) {
     return buffer;
 }
 
+bool AppendFormatV(std::string& out, const char* format, va_list arguments) {
+    va_list measure;
+    va_copy(measure, arguments);
+    const int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0)
+        return false;
+    const size_t oldSize = out.size();
+    out.resize(oldSize + size_t(length) + 1);
+    vsnprintf(&out[oldSize], size_t(length) + 1, format, arguments);
+    out.resize(oldSize + size_t(length));
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Duplication, joining, identifiers
 

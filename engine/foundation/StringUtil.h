@@ -12,8 +12,10 @@
 // Hashes take every byte as a signed 8-bit value: a byte of 0x80 or above
 // adds its value minus 256.
 
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "engine/foundation/UtilVector.h"
 
@@ -48,6 +50,10 @@ char* FormatTempString(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// Appends printf-style text of any length to out; false (out unchanged) when
+// the format cannot be measured.
+bool AppendFormatV(std::string& out, const char* format, va_list arguments);
 
 char* DuplicateString(const char* text, int maxLength = -1);
 char* ConcatStrings(const char* first, const char* second);

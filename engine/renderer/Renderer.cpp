@@ -170,6 +170,16 @@ bool NRenderer::Init(SDL_Window* newWindow, const int* width, const int* height,
     return true;
 }
 
+void NRenderer::RequestWindowPixelFormat() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
 NGLFeatures NRenderer::QueryGLFeatures(uint32_t glewResult) {
     NGLFeatures features;
     features.contextCreated = true;

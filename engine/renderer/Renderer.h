@@ -103,6 +103,10 @@ public:
     // id per problem.
     bool Init(SDL_Window* window, const int* width, const int* height, const NVideoFlags* videoFlags, bool output,
               NUtilVector<NHashedString>& warnings);
+    // Asks SDL for the window pixel format the renderer draws into (8-bit
+    // RGBA, 24-bit depth, 8-bit stencil, double-buffered). X11 picks the visual
+    // when a window is made, so this goes before SDL_CreateWindow.
+    static void RequestWindowPixelFormat();
     // Pure decision over what start-up found: appends one warning id per
     // problem and answers whether the renderer can run.
     static bool CheckGLFeatures(const NGLFeatures& features, NUtilVector<NHashedString>& warnings);

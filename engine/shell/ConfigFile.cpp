@@ -24,12 +24,6 @@ namespace {
 // A "Config.ini" larger than this is not a settings file; it is ignored.
 constexpr uint32_t kMaxConfigFileSize = 16u * 1024u * 1024u;
 
-const char* NameText(NHashedString name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
 void AppendFormat(std::string& out, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
@@ -40,16 +34,7 @@ void AppendFormat(std::string& out, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    va_list counting;
-    va_copy(counting, arguments);
-    const int length = vsnprintf(nullptr, 0, format, counting);
-    va_end(counting);
-    if (length > 0) {
-        const size_t oldSize = out.size();
-        out.resize(oldSize + size_t(length) + 1);
-        vsnprintf(&out[oldSize], size_t(length) + 1, format, arguments);
-        out.resize(oldSize + size_t(length));
-    }
+    AppendFormatV(out, format, arguments);
     va_end(arguments);
 }
 

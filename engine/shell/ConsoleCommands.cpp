@@ -17,6 +17,7 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Steamworks.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Thread.h"
 #include "engine/foundation/Timer.h"
 #include "engine/menus/MenuMgr.h"
@@ -46,22 +47,10 @@ void PrintFormat(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    va_list counting;
-    va_copy(counting, arguments);
-    const int length = vsnprintf(nullptr, 0, format, counting);
-    va_end(counting);
-    if (length >= 0) {
-        std::string text(size_t(length) + 1, '\0');
-        vsnprintf(&text[0], text.size(), format, arguments);
+    std::string text;
+    if (AppendFormatV(text, format, arguments))
         ConsolePrint(text.c_str());
-    }
     va_end(arguments);
-}
-
-const char* NameText(NHashedString name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
 }
 
 void PrintLines(const NUtilVector<NString>& lines)

@@ -141,9 +141,7 @@ void WriteS32(FILE* file, int32_t value)
 
 void WriteName(FILE* file, const NHashedString& name)
 {
-    const char* text = name.GetString();
-    if (text == nullptr)
-        text = "";
+    const char* text = NameText(name);
     const size_t textLength = std::strlen(text);
     WriteS32(file, int32_t(textLength + 1));
     WriteBytes(file, text, textLength + 1);

@@ -17,12 +17,6 @@ namespace {
 
 NControlConfig* gControlConfig = nullptr;
 
-const char* NameText(const NHashedString& name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
 float Clamp01(float value)
 {
     if (value < 0.0f)

@@ -29,12 +29,6 @@ struct WindowSize {
 // Windowed defaults, largest first: the first that fits inside the desktop.
 const WindowSize kWindowSizes[] = {{1024, 768}, {800, 600}, {640, 480}, {320, 240}};
 
-const char* NameText(NHashedString name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
 // ---- Change callbacks ---------------------------------------------------------
 
 void OnLanguageChanged()

@@ -62,12 +62,6 @@ const SDLSubsystem kSDLSubsystems[] = {
 // section; the renderer names its own ids.
 const char* const kAudioDeviceFailed = "AudioDeviceFailed";
 
-const char* NameText(NHashedString name)
-{
-    const char* text = name.GetString();
-    return text != nullptr ? text : "";
-}
-
 bool IsEmptyName(NHashedString name)
 {
     return name == NHashedString() || NameText(name)[0] == '\0';

@@ -41,15 +41,9 @@ void NBaseGame::setupWindow()
         height = heightFullscreen;
     }
 
-    // The back buffer of the window: the renderer draws its depth-tested
-    // passes straight into it, and X11 picks the visual when the window is made.
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The renderer draws its depth-tested passes straight into the window's
+    // back buffer.
+    NRenderer::RequestWindowPixelFormat();
 
     SDL_Window* sdlWindow =
         SDL_CreateWindow(GetProjectName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, AtLeastOne(width),

@@ -13,20 +13,9 @@
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/SerialResource.h"
+#include "engine/entities/tests/EntityTestSupport.h"
 
 namespace {
-
-class TestNoteComponent : public NSerialComponent {
-    DECLARE_RTTI(TestNoteComponent, NSerialComponent)
-public:
-    NHashedString GetSerialDataTag() const override { return NHashedString("Note"); }
-    void Serialize(NDefFileNode& node) override
-    {
-        if (!text.empty())
-            node.values.insert(NString(text.c_str()), NHashedString("Text"));
-    }
-    std::string text;
-};
 
 class DeleteAndSaveTest : public ::testing::Test {
 protected:

@@ -185,10 +185,27 @@ TEST_F(DeleteAndSaveTest, TheGUIDIsReadAsHexadecimal)
     EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
     guid.ReadDef(NDefFileNode::GetDummyNode());
     EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
-    NDefFileNode definition;
-    definition.values.insert(NString("8000001F"), NHashedString("GUID"));
-    guid.ReadDef(definition);
-    EXPECT_EQ(guid.GetGUID(), 0x8000001Fu);
+    guid.ReadDef(MakeNode("GUID", {{"Other", "12"}}));
+    EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID) << "no key, no change";
+
+    // Every character that is no hexadecimal digit counts as 0, so "0x"
+    // adds two leading zeros.
+    const struct {
+        const char* text;
+        uint32_t expected;
+    } cases[] = {
+        {"8000001F", 0x8000001Fu},
+        {"80000001", 0x80000001u},
+        {"0x80000001", 0x80000001u},
+        {"8000G001", 0x80000001u},
+        {"abcdef", 0xABCDEFu},
+    };
+    for (const auto& row : cases) {
+        guid.ReadDef(MakeNode("GUID", {{"GUID", row.text}}));
+        EXPECT_EQ(guid.GetGUID(), row.expected) << row.text;
+    }
+    guid.ReadDef(NDefFileNode::GetDummyNode());
+    EXPECT_EQ(guid.GetGUID(), 0xABCDEFu) << "the dummy node leaves the GUID as it was";
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ public:
     // Runs the stored event of that name, when there is one. The stored node
     // is copied first: a script may rebuild the entity that holds it.
     void FireEvent(const NHashedString& name, NHandle self, NHandle other);
-    bool HasEvent(const NHashedString& name) const { return events.exists(name); }
 
     // Runs the node's "Action" and "Query" children in file order.
     static void RunEventNode(const NDefFileNode& node, NHandle self, NHandle other);

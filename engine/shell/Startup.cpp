@@ -2,7 +2,8 @@
 // loop calls the three stages in order; each step may use what the steps
 // before it set up, so the order below is the contract:
 //   preinit   data sources, configuration, "Version.ini", the critical
-//             strings, console commands, screen modes, then the other strings
+//             strings, console commands, screen modes, the other strings,
+//             then the engine's component creator and action handler
 //   init      window, input, renderer, audio, console, render set-up,
 //             controls and bindings, engine assets
 //   postinit  video options, cursor, world reset, timer restart, the splash
@@ -19,6 +20,8 @@
 #include <ctime>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/EngineScriptCommands.h"
 #include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"
@@ -185,6 +188,12 @@ void NBaseGame::preinit()
     NLogger::Log("Set default path...");
     NLocMgr::GetInstance()->SetDefaultPath("", false);
     ApplyConfiguredLanguage(language, false);
+
+    // The engine's resolvers first: a game's pre-init runs this one and then
+    // adds its own, so the engine's component and command words win.
+    NLogger::Log("Registering component creators and script commands...");
+    RegisterComponentCreator(CreateEngineComponentByName);
+    RegisterLogicActionHandler(RunEngineScriptCommand);
 }
 
 void NBaseGame::addStreamSources()

@@ -1,5 +1,5 @@
-// Saving entity state into the save store, the delete component's saved form
-// and its watchers, and the links of the basing component.
+// Saving entity state into the save store, the delete component's saved form,
+// marking and watchers, checkpoints, and the links of the basing component.
 
 #include <string>
 #include <vector>
@@ -7,26 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/entities/BasingComponent.h"
+#include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
+#include "engine/entities/tests/EntityTestSupport.h"
+#include "engine/renderer/Renderable.h"
 
 namespace {
-
-class TestNoteComponent : public NSerialComponent {
-    DECLARE_RTTI(TestNoteComponent, NSerialComponent)
-public:
-    NHashedString GetSerialDataTag() const override { return NHashedString("Note"); }
-    void Serialize(NDefFileNode& node) override
-    {
-        if (!text.empty())
-            node.values.insert(NString(text.c_str()), NHashedString("Text"));
-    }
-    std::string text;
-};
 
 class DeleteAndSaveTest : public ::testing::Test {
 protected:
@@ -97,14 +89,55 @@ TEST_F(DeleteAndSaveTest, TheDeleteStateDecidesTheSavedForm)
     }
 }
 
-TEST_F(DeleteAndSaveTest, DeadInADefinitionMarksTheEntity)
+TEST_F(DeleteAndSaveTest, DeadInADefinitionMarksAndHidesTheEntityAtOnce)
 {
+    struct Case {
+        const char* name;
+        NDefFileNode node;
+        bool restore;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"definition, capitals", MakeNode("Delete", {{"Dead", "TRUE"}}), false, NDeleteComponent::DELETE_DEAD},
+        {"definition, false", MakeNode("Delete", {{"Dead", "false"}}), false, NDeleteComponent::DELETE_NONE},
+        {"saved dead", MakeNode("NULL", {}, {MakeNode("Delete", {{"Dead", "true"}})}), true,
+         NDeleteComponent::DELETE_DEAD},
+        // A half-dead entity that is built again comes back alive.
+        {"saved half-dead", MakeNode("NULL", {}, {MakeNode("Delete", {{"HalfDead", "true"}})}), true,
+         NDeleteComponent::DELETE_NONE},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        NEntity entity;
+        NRenderable sprite;
+        entity.AddComponent<NRenderableComponent>()->SetRenderable(&sprite, NHashedString());
+        NDeleteComponent* deletion = entity.AddComponent<NDeleteComponent>();
+        if (row.restore)
+            deletion->LoadSerialData(row.node);
+        else
+            deletion->ReadDef(row.node);
+        EXPECT_EQ(deletion->GetDeleteState(), row.state);
+        EXPECT_EQ(sprite.visible, row.state == NDeleteComponent::DELETE_NONE);
+        entity.GetComponent<NRenderableComponent>()->RemoveRenderables();
+    }
+}
+
+TEST_F(DeleteAndSaveTest, ActivatingACheckpointTellsTheGame)
+{
+    NEntity activator;
     NEntity entity;
-    NDeleteComponent* deletion = entity.AddComponent<NDeleteComponent>();
-    NDefFileNode definition;
-    definition.values.insert(NString("TRUE"), NHashedString("Dead"));
-    deletion->ReadDef(definition);
-    EXPECT_EQ(deletion->GetDeleteState(), NDeleteComponent::DELETE_DEAD);
+    NCheckpointComponent* checkpoint = entity.AddComponent<NCheckpointComponent>();
+    // Without a game object nobody hears it.
+    checkpoint->Activate(activator.GetHandle());
+
+    LogicTestGame game;
+    checkpoint->Activate(activator.GetHandle());
+    checkpoint->Activate(NHandle());
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {checkpoint->GetHandle().GetId(), activator.GetHandle().GetId()},
+        {checkpoint->GetHandle().GetId(), 0u},
+    };
+    EXPECT_EQ(game.checkpoints, expected);
 }
 
 std::vector<std::pair<NEntity*, NEntity*>> gCalls;
@@ -196,10 +229,27 @@ TEST_F(DeleteAndSaveTest, TheGUIDIsReadAsHexadecimal)
     EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
     guid.ReadDef(NDefFileNode::GetDummyNode());
     EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID);
-    NDefFileNode definition;
-    definition.values.insert(NString("8000001F"), NHashedString("GUID"));
-    guid.ReadDef(definition);
-    EXPECT_EQ(guid.GetGUID(), 0x8000001Fu);
+    guid.ReadDef(MakeNode("GUID", {{"Other", "12"}}));
+    EXPECT_EQ(guid.GetGUID(), NGUIDComponent::kNoGUID) << "no key, no change";
+
+    // Every character that is no hexadecimal digit counts as 0, so "0x"
+    // adds two leading zeros.
+    const struct {
+        const char* text;
+        uint32_t expected;
+    } cases[] = {
+        {"8000001F", 0x8000001Fu},
+        {"80000001", 0x80000001u},
+        {"0x80000001", 0x80000001u},
+        {"8000G001", 0x80000001u},
+        {"abcdef", 0xABCDEFu},
+    };
+    for (const auto& row : cases) {
+        guid.ReadDef(MakeNode("GUID", {{"GUID", row.text}}));
+        EXPECT_EQ(guid.GetGUID(), row.expected) << row.text;
+    }
+    guid.ReadDef(NDefFileNode::GetDummyNode());
+    EXPECT_EQ(guid.GetGUID(), 0xABCDEFu) << "the dummy node leaves the GUID as it was";
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
+#include "engine/shell/tests/StartupTestSupport.h"
 
 namespace {
 
@@ -53,47 +54,8 @@ bool WritePack(const std::string& path, const std::vector<std::pair<std::string,
     return pack.Close();
 }
 
-// A resources folder and a per-user folder of their own; the working folder
-// comes back at the end (the start-up moves it to the resources folder).
-class StartupTest : public GameObjectTest {
-protected:
-    void SetUp() override
-    {
-        GameObjectTest::SetUp();
-        char* working = getcwd(nullptr, 0);
-        savedWorkingFolder = working != nullptr ? working : ".";
-        free(working);
-        resources = temp.path + "/resources/";
-        userFolder = temp.path + "/data/YOTL/YOTL Base Game/";
-        mkdir(resources.c_str(), 0700);
-        std::system(("mkdir -p '" + userFolder + "Config' '" + userFolder + "Mods'").c_str());
-        setenv("QV_RESOURCE_DIR", resources.c_str(), 1);
-        setenv("HOME", temp.path.c_str(), 1);
-        setenv("XDG_DATA_HOME", (temp.path + "/data").c_str(), 1);
-        NSetHeadless(true);
-    }
-
-    void TearDown() override
-    {
-        if (chdir(savedWorkingFolder.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << savedWorkingFolder;
-        unsetenv("QV_RESOURCE_DIR");
-        NSubroutineMgr::DestroyInstance();
-        NRenderer::DestroyInstance();
-        NSteamworks::DestroyInstance();
-        NLocMgr::DestroyInstance();
-        NStreamMgr::DestroyInstance();
-        NConfigFile::Clear();
-        GameObjectTest::TearDown();
-        NLogger::DestroyInstance();
-        SDL_Quit();
-    }
-
-    TempFolder temp;
-    std::string savedWorkingFolder;
-    std::string resources;
-    std::string userFolder;
-};
+// The start-up in a resources folder and a per-user folder of their own.
+class StartupTest : public StartupFolderTest {};
 
 // ---- SDL ------------------------------------------------------------------------------
 

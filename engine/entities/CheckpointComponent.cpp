@@ -1,0 +1,21 @@
+#include "engine/entities/CheckpointComponent.h"
+
+#include "engine/shell/BaseGame.h"
+
+NCheckpointComponent::NCheckpointComponent() = default;
+NCheckpointComponent::~NCheckpointComponent() = default;
+
+NHashedString NCheckpointComponent::GetSerialDataTag() const
+{
+    static const NHashedString StdTagCheckpoint("Checkpoint");
+    return StdTagCheckpoint;
+}
+
+void NCheckpointComponent::Serialize(NDefFileNode& node) {}
+
+void NCheckpointComponent::Activate(NHandle activator)
+{
+    // Without a game object nobody keeps progress (a plain one ignores it).
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->OnCheckpointActivated(GetHandle(), activator);
+}

@@ -1,0 +1,89 @@
+// The creator list and the engine's word table.
+
+#include "engine/entities/ComponentRegistry.h"
+
+#include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/CheckpointComponent.h"
+#include "engine/entities/DataComponent.h"
+#include "engine/entities/DeleteComponent.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/ManaComponent.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/entities/WordTable.h"
+#include "engine/foundation/DefMgr.h"
+
+namespace {
+
+NUtilVector<NComponentCreator>& Creators()
+{
+    static NUtilVector<NComponentCreator> creators;
+    return creators;
+}
+
+NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
+{
+    static NUtilMap<NClassComponentCreator, NHashedString> table;
+    return table;
+}
+
+// The engine's definition words, one a line, matched without case. A class's
+// save tag is its own, whichever word created it.
+const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
+    {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Check", &CreateComponentOfClass<NCheckpointComponent>},
+    {"Checkpoint", &CreateComponentOfClass<NCheckpointComponent>},
+    {"Data", &CreateComponentOfClass<NDataComponent>},
+    {"Delete", &CreateComponentOfClass<NDeleteComponent>},
+    {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
+    {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
+    {"Render", &CreateComponentOfClass<NRenderableComponent>},
+    {"SPI", &CreateComponentOfClass<NSPIComponent>},
+};
+
+}  // namespace
+
+void RegisterComponentCreator(NComponentCreator creator)
+{
+    Creators().push(creator);
+}
+
+NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& word)
+{
+    // The count is read afresh: a creator may register another.
+    NUtilVector<NComponentCreator>& creators = Creators();
+    for (uint32_t i = 0; i < creators.count; ++i) {
+        const NComponentCreator creator = creators[i];
+        if (creator == nullptr)
+            continue;
+        if (NDefinedComponent* component = creator(entity, word))
+            return component;
+    }
+    return nullptr;
+}
+
+void BuildComponentsFromDef(NEntity* entity, const NHashedString& definitionName)
+{
+    // Cached files stay where they are while others load, so the root may be
+    // held across the readers.
+    const NDefFile& root = NDefMgr::GetInstance()->GetDefFile(definitionName);
+    for (uint32_t i = 0; i < root.children.count; ++i) {
+        const NDefFileNode& child = root.children[i];
+        if (NDefinedComponent* component = CreateComponentByName(entity, child.name))
+            component->ReadDef(child);
+    }
+}
+
+void BuildEngineComponentTable()
+{
+    FillWordTable(EngineTable(), kEngineComponentWords);
+}
+
+NDefinedComponent* CreateEngineComponentByName(NEntity* entity, const NHashedString& word)
+{
+    BuildEngineComponentTable();
+    const NClassComponentCreator creator = FindInWordTable(EngineTable(), word);
+    return creator != nullptr ? creator(entity) : nullptr;
+}

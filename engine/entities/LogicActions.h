@@ -1,0 +1,43 @@
+#pragma once
+// Action handlers and the deferred action queue.
+//
+// The engine knows no action words itself: an action line is split into
+// words and offered to the registered handlers in registration order until
+// one takes it. The engine's script commands register first and the game's
+// second, so the game adds words but never takes over the engine's. A
+// deferred action waits in the queue until FlushLogicActions, which the game
+// calls at the end of every fixed step; actions queued during a flush run in
+// it, behind the others.
+
+#include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
+
+// True when the handler recognised and handled the action. words[0] is the
+// command word itself.
+typedef bool (*LogicActionHandler)(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
+                                   NHandle other);
+
+// One deferred action, with the handles it was queued for.
+struct LogicCoreAction {
+    NString text;
+    NHandle self;
+    NHandle other;
+};
+
+// Actions one flush runs at most: deferred actions that keep queueing each
+// other would otherwise never let the flush end.
+constexpr uint32_t kMaxLogicActionsPerFlush = 10000;
+
+// Appends a handler; a handler registered twice is asked twice.
+void RegisterLogicActionHandler(LogicActionHandler handler);
+// Offers one action to the handlers; true when one took it.
+bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
+                         NHandle other);
+void QueueLogicAction(const NString& text, NHandle self, NHandle other);
+// Runs the queue in order, at most kMaxLogicActionsPerFlush actions; the
+// rest stay queued, in order, for the next flush.
+void FlushLogicActions();
+// Actions waiting for the next flush.
+uint32_t GetQueuedLogicActionCount();

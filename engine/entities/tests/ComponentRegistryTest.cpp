@@ -1,0 +1,173 @@
+// Definition words to components: the engine's word table, the order of the
+// creators, and building an entity's components from a ".ydd" file.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/CheckpointComponent.h"
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/DataComponent.h"
+#include "engine/entities/DeleteComponent.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/ManaComponent.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/entities/tests/EntityTestSupport.h"
+#include "engine/foundation/DefMgr.h"
+#include "engine/renderer/tests/DataFolderTestSupport.h"
+
+namespace {
+
+// A component only the test's game creator knows.
+class TestWidgetComponent : public NSerialComponent {
+    DECLARE_RTTI(TestWidgetComponent, NSerialComponent)
+public:
+    NHashedString GetSerialDataTag() const override { return NHashedString("Widget"); }
+    void Serialize(NDefFileNode& node) override {}
+};
+
+// Also claims "Data", which the engine knows too.
+class TestGameDataComponent : public NSerialComponent {
+    DECLARE_RTTI(TestGameDataComponent, NSerialComponent)
+public:
+    NHashedString GetSerialDataTag() const override { return NHashedString("GameData"); }
+    void Serialize(NDefFileNode& node) override {}
+};
+
+NDefinedComponent* CreateTestGameComponentByName(NEntity* entity, const NHashedString& word)
+{
+    if (word == NHashedString("Widget"))
+        return CreateComponentOfClass<TestWidgetComponent>(entity);
+    if (word == NHashedString("Data"))
+        return CreateComponentOfClass<TestGameDataComponent>(entity);
+    return nullptr;
+}
+
+// The engine's creator, then the game's, as start-up registers them; once
+// per process, because the list only grows.
+void RegisterEngineThenGameCreators()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterComponentCreator(CreateEngineComponentByName);
+    RegisterComponentCreator(CreateTestGameComponentByName);
+}
+
+class ComponentRegistryTest : public DataFolderTest {
+protected:
+    ComponentRegistryTest() : DataFolderTest("/tmp/qv-entities-XXXXXX", QV_TEST_FIXTURES) {}
+
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        PrepareTokenizer();
+        RegisterEngineThenGameCreators();
+        RegisterTestActionSlots();
+        RecordActionsInSlot0(received);
+    }
+
+    void TearDown() override
+    {
+        ClearTestActionSlots();
+        NDefMgr::DestroyInstance();
+        DataFolderTest::TearDown();
+    }
+
+    // Writes the definition with the binary definition writer.
+    void WriteDefinition(const char* name, const NDefFileNode& root)
+    {
+        ASSERT_TRUE(SaveBinaryDefFile(root, (this->root + name).c_str()));
+    }
+
+    std::vector<std::string> received;
+};
+
+TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
+{
+    struct Case {
+        const char* word;
+        NHashedString className;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"allegiance", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
+        {"ALLEG", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
+        {"Check", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
+        {"checkpoint", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
+        {"Data", NDataComponent::StaticGetClassName(), "Data"},
+        {"delete", NDeleteComponent::StaticGetClassName(), "Delete"},
+        {"DELETION", NDeleteComponent::StaticGetClassName(), "Delete"},
+        {"Guid", NGUIDComponent::StaticGetClassName(), nullptr},
+        {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
+        {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
+        {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
+        {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.word);
+        NEntity entity;
+        NDefinedComponent* component = CreateEngineComponentByName(&entity, NHashedString(row.word));
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->GetClassName(), row.className);
+        EXPECT_EQ(component->GetOwner(), &entity);
+        NSerialComponent* serial = Cast<NSerialComponent>(component);
+        if (row.tag == nullptr) {
+            EXPECT_EQ(serial, nullptr) << "the GUID is never saved";
+        } else {
+            ASSERT_NE(serial, nullptr);
+            EXPECT_EQ(serial->GetSerialDataTag(), NHashedString(row.tag));
+        }
+    }
+    NEntity entity;
+    EXPECT_EQ(CreateEngineComponentByName(&entity, NHashedString("Collect")), nullptr);
+    EXPECT_EQ(CreateEngineComponentByName(nullptr, NHashedString("Data")), nullptr);
+    EXPECT_EQ(entity.GetComponentMap().count, 0u);
+}
+
+TEST_F(ComponentRegistryTest, TwoWordsOfOneClassMakeOneComponentThatReadsBothInOrder)
+{
+    WriteDefinition("Door.ydd",
+                    MakeNode("Door", {}, {
+                        MakeNode("Delete", {}, {MakeNode("Event", {{"Name", "OnTouch"}},
+                                                         {MakeNode("Action", {{"Text", "first"}})})}),
+                        MakeNode("DELETION", {}, {MakeNode("Event", {{"Name", "OnTouch"}},
+                                                           {MakeNode("Action", {{"Text", "second"}})})}),
+                    }));
+    NEntity entity;
+    BuildComponentsFromDef(&entity, NHashedString("Door.ydd"));
+    ASSERT_EQ(entity.GetComponentMap().count, 1u);
+    NDeleteComponent* deletion = entity.GetComponent<NDeleteComponent>();
+    ASSERT_NE(deletion, nullptr);
+    deletion->FireEvent(NHashedString("OnTouch"), entity.GetHandle(), NHandle());
+    EXPECT_EQ(received, (std::vector<std::string>{"second"}));
+}
+
+TEST_F(ComponentRegistryTest, TheEngineAnswersFirstAndUnknownWordsAreSkipped)
+{
+    WriteDefinition("Box.ydd",
+                    MakeNode("Box", {}, {
+                        MakeNode("Data", {}, {MakeNode("Datum", {{"Name", "Coins"}, {"Type", "Int"}, {"Value", "5"}})}),
+                        MakeNode("Widget"),
+                        MakeNode("Collect"),
+                        MakeNode("Nonsense", {{"Key", "value"}}),
+                    }));
+    NEntity entity;
+    BuildComponentsFromDef(&entity, NHashedString("Box.ydd"));
+    EXPECT_EQ(entity.GetComponentMap().count, 2u);
+    NDataComponent* data = entity.GetComponent<NDataComponent>();
+    ASSERT_NE(data, nullptr) << "a word both know is the engine's";
+    EXPECT_EQ(entity.GetComponent<TestGameDataComponent>(), nullptr);
+    EXPECT_TRUE(data->HasDatum(NHashedString("coins")));
+    EXPECT_NE(entity.GetComponent<TestWidgetComponent>(), nullptr) << "the game's creator adds its own words";
+
+    // A definition nobody wrote builds nothing.
+    NEntity empty;
+    BuildComponentsFromDef(&empty, NHashedString("Missing.ydd"));
+    EXPECT_EQ(empty.GetComponentMap().count, 0u);
+}
+
+}  // namespace

@@ -43,6 +43,7 @@ const uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 
 class TriMeshTest : public DataFolderTest {
 protected:
+    // Every file is written by the test; the module keeps no fixture files.
     TriMeshTest() : DataFolderTest("/tmp/qv-trimesh-XXXXXX", QV_TEST_FIXTURES) {}
 
     void SetUp() override

@@ -1,0 +1,166 @@
+// Box, point, sphere and quad collision shapes (see CollisionShapes.h).
+
+#include "engine/collision/CollisionShapes.h"
+
+#include <cmath>
+
+#include "engine/collision/CollisionMath.h"
+
+using namespace collision;
+
+namespace {
+
+CollisionBounds WorldBounds()
+{
+    return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
+            NVec3(kCollisionWorldExtent, kCollisionWorldExtent, kCollisionWorldExtent)};
+}
+
+}  // namespace
+
+// ---- Box ------------------------------------------------------------------------
+
+bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+{
+    float halfWidth = extents.x;
+    float halfHeight = extents.y;
+    float lift = extents.z;
+    if (const NCollisionBox* otherBox = Cast<NCollisionBox>(other))
+    {
+        halfWidth += otherBox->extents.x;
+        halfHeight += otherBox->extents.y;
+        lift += otherBox->extents.z;
+    }
+    else if (Cast<NCollisionPoint>(other) == nullptr)
+    {
+        return true;
+    }
+    const NVec3 centre = GetPlacedPosition();
+    const float z = centre.z + lift;
+    const NVec3 corners[4] = {
+        NVec3(centre.x - halfWidth, centre.y - halfHeight, z),
+        NVec3(centre.x + halfWidth, centre.y - halfHeight, z),
+        NVec3(centre.x + halfWidth, centre.y + halfHeight, z),
+        NVec3(centre.x - halfWidth, centre.y + halfHeight, z),
+    };
+    // Each wall's normal (V1 - V0) x z points away from the box.
+    for (int wall = 0; wall < 4; ++wall)
+        list.push(NExpandedCollision::Segment(corners[wall], corners[(wall + 1) % 4]));
+    return true;
+}
+
+bool NCollisionBox::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+{
+    const NVec3 centre = GetPlacedPosition();
+    NVec3 otherExtents;
+    if (const NCollisionBox* otherBox = Cast<NCollisionBox>(other))
+        otherExtents = otherBox->extents;
+    else if (Cast<NCollisionPoint>(other) == nullptr)
+        return false;
+    // Inclusive on every side: boxes that only touch overlap.
+    return otherPosition.x + otherExtents.x >= centre.x - extents.x
+        && centre.x + extents.x >= otherPosition.x - otherExtents.x
+        && otherPosition.y + otherExtents.y >= centre.y - extents.y
+        && centre.y + extents.y >= otherPosition.y - otherExtents.y;
+}
+
+CollisionBounds NCollisionBox::GetBounds()
+{
+    return WorldBounds();
+}
+
+CollisionBounds NCollisionBox::GetSweptBounds(const NVec3& start, const NVec3& end)
+{
+    return WorldBounds();
+}
+
+// ---- Point ----------------------------------------------------------------------
+
+bool NCollisionPoint::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+{
+    if (Cast<NCollisionPoint>(other) != nullptr)
+        return false;
+    // The other shape expanded against a point at the other's own position:
+    // a moving box gets walls around itself, a moving sphere nothing.
+    return other->Expand(list, this, mover);
+}
+
+bool NCollisionPoint::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+{
+    return false;
+}
+
+CollisionBounds NCollisionPoint::GetBounds()
+{
+    return WorldBounds();
+}
+
+CollisionBounds NCollisionPoint::GetSweptBounds(const NVec3& start, const NVec3& end)
+{
+    return WorldBounds();
+}
+
+// ---- Sphere ---------------------------------------------------------------------
+
+float NCollisionSphere::GetScaledRadius()
+{
+    return radius * SmallestComponent(GetPlacedScale());
+}
+
+bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+{
+    if (Cast<NCollisionBox>(other) != nullptr)
+        return other->Expand(list, this, mover);
+    if (NCollisionSphere* otherSphere = Cast<NCollisionSphere>(other))
+        list.push(NExpandedCollision::Sphere(GetPlacedPosition(), otherSphere->GetScaledRadius() + GetScaledRadius()));
+    return true;
+}
+
+bool NCollisionSphere::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+{
+    return false;
+}
+
+CollisionBounds NCollisionSphere::GetBounds()
+{
+    const float scaledRadius = GetScaledRadius();
+    return {NVec3(-scaledRadius, -scaledRadius, -scaledRadius), NVec3(scaledRadius, scaledRadius, scaledRadius)};
+}
+
+CollisionBounds NCollisionSphere::GetSweptBounds(const NVec3& start, const NVec3& end)
+{
+    const float r = GetScaledRadius();
+    // Per axis min(extent, start - r, end - r) and max(-extent, start + r, end + r).
+    auto low = [r](float a, float b) { return fminf(fminf(kCollisionWorldExtent, a - r), b - r); };
+    auto high = [r](float a, float b) { return fmaxf(fmaxf(-kCollisionWorldExtent, a + r), b + r); };
+    return {NVec3(low(start.x, end.x), low(start.y, end.y), low(start.z, end.z)),
+            NVec3(high(start.x, end.x), high(start.y, end.y), high(start.z, end.z))};
+}
+
+// ---- Quad -----------------------------------------------------------------------
+
+bool NCollisionQuad::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+{
+    if (const NCollisionSphere* sphere = Cast<NCollisionSphere>(other))
+    {
+        const float lift = sphere->GetRadius();
+        list.push(NExpandedCollision::Triangle(NVec3(6.0f, 0.0f, lift), NVec3(-6.0f, 6.0f, lift),
+                                               NVec3(-6.0f, -6.0f, lift)));
+    }
+    return true;
+}
+
+bool NCollisionQuad::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+{
+    return false;
+}
+
+CollisionBounds NCollisionQuad::GetBounds()
+{
+    return {};
+}
+
+CollisionBounds NCollisionQuad::GetSweptBounds(const NVec3& start, const NVec3& end)
+{
+    return {};
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The simple collision shapes: box, point, sphere and quad. Their pairings:
+//
+//   this \ other | box                  | point            | sphere
+//   box          | four walls, summed   | four walls, own  | nothing
+//   point        | the box's walls      | never (false)    | nothing
+//   sphere       | nothing              | nothing          | one sphere
+//   quad         | nothing              | nothing          | one fixed triangle
+//
+// Box tests are two-dimensional (x and y); the boxes' z extents only lift the
+// height of their walls. A sphere meets only spheres, triangle meshes and
+// quads: boxes, points and walls let it through.
+
+#include "engine/collision/CollisionInterface.h"
+
+// Bounds that every position of a room lies within.
+constexpr float kCollisionWorldExtent = 10000.0f;
+
+class NCollisionBox : public NCollisionInstance {
+    DECLARE_RTTI(NCollisionBox, NCollisionInstance)
+public:
+    NCollisionBox() = default;
+
+    void SetExtents(const NVec3& halfExtents) { extents = halfExtents; }
+    const NVec3& GetExtents() const { return extents; }
+
+    // Four EXPANDED_SEGMENT walls around this box's position, facing out, in
+    // the order (-x,-y)->(+x,-y)->(+x,+y)->(-x,+y)->(-x,-y): the Minkowski
+    // rectangle with another box, or this box itself against a point.
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
+    // Inclusive 2-D overlap with a box or a point placed at otherPosition.
+    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
+    // The fixed room-covering box, whatever the extents: a sweep always takes
+    // boxes to the narrow phase.
+    CollisionBounds GetBounds() override;
+    CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+
+private:
+    NVec3 extents;  // half extents
+};
+
+class NCollisionPoint : public NCollisionInstance {
+    DECLARE_RTTI(NCollisionPoint, NCollisionInstance)
+public:
+    NCollisionPoint() = default;
+
+    // False against a point; otherwise the other's pieces against this point.
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
+    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
+    CollisionBounds GetBounds() override;
+    CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+};
+
+class NCollisionSphere : public NCollisionInstance {
+    DECLARE_RTTI(NCollisionSphere, NCollisionInstance)
+public:
+    NCollisionSphere() = default;
+
+    void SetRadius(float newRadius) { radius = newRadius; }
+    float GetRadius() const { return radius; }
+    // The radius times the smallest component of the controller's scale (1
+    // without a controller): the radius every test uses.
+    float GetScaledRadius();
+
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
+    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
+    CollisionBounds GetBounds() override;
+    CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+
+private:
+    float radius = 0.0f;
+};
+
+class NCollisionQuad : public NCollisionInstance {
+    DECLARE_RTTI(NCollisionQuad, NCollisionInstance)
+public:
+    NCollisionQuad() = default;
+
+    // Against a sphere only: the triangle (6, 0, r), (-6, 6, r), (-6, -6, r)
+    // facing +z, r the sphere's unscaled radius; the quad's position is not used.
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
+    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
+    CollisionBounds GetBounds() override;
+    CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+};

@@ -1,0 +1,282 @@
+// Cost of the collision world's two queries against a room's worth of
+// primitives: 150 one-segment walls (a small subclass, as the room's
+// collision lines are) and 30 boxes, most of them away from the mover. Every
+// wall and box reports room-covering bounds, so each scan takes all of them
+// to the narrow phase; that is the cost a faster structure would have to
+// beat. The argument is the number of such rooms side by side in the world.
+//
+// BM_Sweep: a player-sized box stepping down and along the floor (one
+// blocking hit, a slide, a touch of a coin on the way), as one fixed step of
+// walking under gravity does. BM_QueryOverlaps: a probe of the same size
+// beside the player, where it meets the coin. Both report the records they produce and the heap
+// allocations per query after warm-up (counted over 1000 queries outside
+// the timed loop), which must be 0.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "engine/collision/CollisionInterface.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/GameOctree.h"
+
+// ---- Counting allocations -------------------------------------------------------
+
+namespace {
+std::atomic<long> gAllocations{0};
+
+void* CountedAllocation(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    void* memory = std::malloc(size != 0 ? size : 1);
+    if (memory == nullptr)
+        std::abort();
+    return memory;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr float kRoomWidth = 256.0f;
+constexpr int kWallsPerRoom = 150;
+constexpr int kBoxesPerRoom = 30;
+
+// Places primitives, as the spatial component does in the game.
+class FixedPlace : public NCollisionInterfaceController {
+public:
+    explicit FixedPlace(const NVec3& at) : position(at) {}
+    NVec3 GetPosition() override { return position; }
+    NQuaternion GetRotation() override { return NQuaternion(); }
+    NVec3 GetScale() override { return NVec3(1, 1, 1); }
+    NRTTIBase* GetCollisionOwner() override { return nullptr; }
+    void OnSweepHit(NCollisionResult&) override {}
+    void GetFrictionFactors(float&, float&, bool) override {}
+
+    NVec3 position;
+};
+
+// A one-sided wall from start to end, facing (dy, -dx): against a box its
+// one segment is moved out by the box's extents and lengthened by them.
+class BenchWall : public NCollisionInstance {
+public:
+    BenchWall(const NVec3& from, const NVec3& to) : start(from), end(to)
+    {
+        const float length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
+        direction = NVec3((to.x - from.x) / length, (to.y - from.y) / length, 0.0f);
+        facing = NVec3(direction.y, -direction.x, 0.0f);
+    }
+
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*) override
+    {
+        if (const NCollisionBox* box = Cast<NCollisionBox>(other))
+        {
+            const NVec3& e = box->GetExtents();
+            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
+            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
+            list.push(NExpandedCollision::Segment(NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f),
+                                                  NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f)));
+        }
+        else if (Cast<NCollisionPoint>(other) != nullptr)
+        {
+            list.push(NExpandedCollision::Segment(start, end));
+        }
+        return true;
+    }
+    bool Overlaps(NCollisionInterface*, const NVec3&) override { return false; }
+    CollisionBounds GetBounds() override { return Everywhere(); }
+    CollisionBounds GetSweptBounds(const NVec3&, const NVec3&) override { return Everywhere(); }
+
+private:
+    static CollisionBounds Everywhere()
+    {
+        return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
+                NVec3(kCollisionWorldExtent, kCollisionWorldExtent, kCollisionWorldExtent)};
+    }
+
+    NVec3 start;
+    NVec3 end;
+    NVec3 direction;
+    NVec3 facing;
+};
+
+bool Always(NCollisionInterface*, NCollisionInterface*) { return true; }
+
+// The player stands at (100, 191) on the first room's floor (y = 200).
+const NVec3 kPlayerAt(100.0f, 191.0f, 0.0f);
+const NVec3 kPlayerExtents(4.0f, 8.0f, 1.0f);
+const NVec3 kStepTo(102.5f, 193.0f, 0.0f);
+// Where a probe of the player's size meets the coin.
+const NVec3 kProbeAt(104.0f, 191.0f, 0.0f);
+// Queries after warm-up whose allocations are counted, outside the timing.
+constexpr int kCountedQueries = 1000;
+
+// Whether a box from (x0, y0) to (x1, y1) reaches the player's surroundings,
+// where only the floor and the coin stand.
+bool NearThePlayer(float x0, float y0, float x1, float y1)
+{
+    return x1 > 70.0f && x0 < 140.0f && y1 > 160.0f && y0 < 215.0f;
+}
+
+// A world of rooms side by side, built from a fixed seed.
+class Rooms {
+public:
+    explicit Rooms(int roomCount)
+    {
+        NGameOctree::DestroyInstance();
+        std::mt19937 random(18);
+        std::uniform_int_distribution<int> cell(0, 31);
+        std::uniform_int_distribution<int> row(0, 27);
+        std::uniform_int_distribution<int> span(1, 8);
+        std::uniform_int_distribution<int> side(0, 3);
+        for (int room = 0; room < roomCount; ++room)
+        {
+            const float left = float(room) * kRoomWidth;
+            // The floor under the player, facing up the screen (-y).
+            AddWall(NVec3(left, 200.0f, 0.0f), NVec3(left + kRoomWidth, 200.0f, 0.0f));
+            while (walls.size() < size_t(kWallsPerRoom) * size_t(room + 1))
+            {
+                const float x = left + float(cell(random)) * 8.0f;
+                const float y = float(row(random)) * 8.0f;
+                const float length = float(span(random)) * 8.0f;
+                const int orientation = side(random);
+                const bool across = orientation < 2;
+                const float farX = across ? x + length : x;
+                const float farY = across ? y : y + length;
+                if (NearThePlayer(x - left, y, farX - left, farY))
+                    continue;
+                // Either way along the line, so the walls face all four sides.
+                if (orientation % 2 == 0)
+                    AddWall(NVec3(x, y, 0), NVec3(farX, farY, 0));
+                else
+                    AddWall(NVec3(farX, farY, 0), NVec3(x, y, 0));
+            }
+            // A coin the step touches, then solid boxes elsewhere.
+            AddBox(NVec3(left + 109.0f, 191.0f, 0.0f), NVec3(3, 3, 1), false);
+            while (boxes.size() < size_t(kBoxesPerRoom) * size_t(room + 1))
+            {
+                const float x = float(cell(random)) * 8.0f + 4.0f;
+                const float y = float(row(random)) * 8.0f + 4.0f;
+                if (!NearThePlayer(x - 4.0f, y - 4.0f, x + 4.0f, y + 4.0f))
+                    AddBox(NVec3(left + x, y, 0.0f), NVec3(4, 4, 1), true);
+            }
+        }
+        playerPlace = std::make_unique<FixedPlace>(kPlayerAt);
+        player = std::make_unique<NCollisionBox>();
+        player->SetExtents(kPlayerExtents);
+        player->SetController(playerPlace.get());
+    }
+
+    ~Rooms()
+    {
+        player.reset();
+        walls.clear();
+        boxes.clear();
+        NGameOctree::DestroyInstance();
+    }
+
+    NCollisionBox* Player() { return player.get(); }
+
+private:
+    void AddWall(const NVec3& from, const NVec3& to)
+    {
+        walls.push_back(std::make_unique<BenchWall>(from, to));
+        walls.back()->SetBlocksCallback(Always);
+        walls.back()->SetRespondsCallback(Always);
+        walls.back()->SetController(&roomPlace);
+        walls.back()->SetCollisionFilterType(2);
+    }
+
+    void AddBox(const NVec3& at, const NVec3& extents, bool solid)
+    {
+        places.push_back(std::make_unique<FixedPlace>(at));
+        boxes.push_back(std::make_unique<NCollisionBox>());
+        boxes.back()->SetExtents(extents);
+        boxes.back()->SetController(places.back().get());
+        boxes.back()->SetRespondsCallback(Always);
+        if (solid)
+            boxes.back()->SetBlocksCallback(Always);
+    }
+
+    FixedPlace roomPlace{NVec3()};
+    std::vector<std::unique_ptr<FixedPlace>> places;
+    std::vector<std::unique_ptr<BenchWall>> walls;
+    std::vector<std::unique_ptr<NCollisionBox>> boxes;
+    std::unique_ptr<FixedPlace> playerPlace;
+    std::unique_ptr<NCollisionBox> player;
+};
+
+constexpr uint64_t kMask = 0xFFFFFFFF;
+
+void BM_Sweep(benchmark::State& state)
+{
+    Rooms rooms(int(state.range(0)));
+    NGameOctree* world = NGameOctree::GetInstance();
+    NUtilVector<NCollisionResult> results;
+    results.noShrink = true;
+    world->SweepCollision(results, rooms.Player(), kPlayerAt, kStepTo, 0, kMask);  // warm-up
+    const uint32_t records = results.count;
+    const NVec3 ended = results[records - 1].position;
+    const long allocationsBefore = gAllocations.load();
+    for (int i = 0; i < kCountedQueries; ++i)
+    {
+        results.setSize(0);
+        world->SweepCollision(results, rooms.Player(), kPlayerAt, kStepTo, 0, kMask);
+    }
+    const long allocations = gAllocations.load() - allocationsBefore;
+    for (auto _ : state)
+    {
+        results.setSize(0);
+        benchmark::DoNotOptimize(world->SweepCollision(results, rooms.Player(), kPlayerAt, kStepTo, 0, kMask));
+        benchmark::ClobberMemory();
+    }
+    state.counters["primitives"] = double(world->GetPrimitives().count);
+    state.counters["records"] = double(records);
+    state.counters["end y"] = double(ended.y);
+    state.counters["allocs/sweep"] = double(allocations) / kCountedQueries;
+}
+BENCHMARK(BM_Sweep)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryOverlaps(benchmark::State& state)
+{
+    Rooms rooms(int(state.range(0)));
+    NGameOctree* world = NGameOctree::GetInstance();
+    NUtilVector<NCollisionResult> results;
+    results.noShrink = true;
+    world->QueryOverlaps(results, rooms.Player(), kProbeAt, 0, kMask);  // warm-up
+    const uint32_t records = results.count;
+    const long allocationsBefore = gAllocations.load();
+    for (int i = 0; i < kCountedQueries; ++i)
+    {
+        results.setSize(0);
+        world->QueryOverlaps(results, rooms.Player(), kProbeAt, 0, kMask);
+    }
+    const long allocations = gAllocations.load() - allocationsBefore;
+    for (auto _ : state)
+    {
+        results.setSize(0);
+        benchmark::DoNotOptimize(world->QueryOverlaps(results, rooms.Player(), kProbeAt, 0, kMask));
+        benchmark::ClobberMemory();
+    }
+    state.counters["primitives"] = double(world->GetPrimitives().count);
+    state.counters["records"] = double(records);
+    state.counters["allocs/query"] = double(allocations) / kCountedQueries;
+}
+BENCHMARK(BM_QueryOverlaps)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,48 +1,39 @@
 #pragma once
-// The menu manager and the menu page base, as far as the game shell uses them
-// today: pages are opened, closed and all closed through queued requests that
-// the manager applies in its per-frame update; it owns every page it was
-// handed and deletes a page when it is closed. The first page on the stack
-// pauses the game and the last one to leave releases the pause.
+// NMenuMgr: the engine singleton that owns every open menu page.
 //
-// Still to come with the menu system proper: fades and the scroll offset, the
-// darkening backdrop, menu events and the input step, widgets and the stock
-// pages' contents. The stock pages below exist so the game object's menu
-// getters can hand out the right classes.
+// Pages sit on a stack; only the top one is active. Open, close and close-all
+// requests are queued and applied at a safe point of the manager's own update,
+// after the top page has faded out. The manager runs the fade-in and fade-out
+// of the top page (a transition factor, the menu colour whose alpha follows
+// it, a horizontal scroll offset and the opacity of the darkening backdrop
+// behind the menus), reads the "Menus" controls once per frame and delivers
+// them to the top page as menu events (GameMenu.h), and pauses the game while
+// any page is open.
+//
+// The game shell calls Update with the engine clock once per frame, and
+// UpdateInput once per frame while the game is paused and the console closed.
+// The menu materials read the scroll offset, the colour, the backdrop opacity
+// and the top page's overrides from here.
+//
+//     NMenuMgr::GetInstance()->OpenMenu(game->GetOptionsMenu(), MenuNavigation_Forward);
+//     ... in a page, on accept of its Back button:
+//     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+//
+// Ownership: the manager owns every page handed to OpenMenu; it deletes a page
+// when it is closed and deletes the remaining ones when it is destroyed.
+//
+// Main thread only.
 
 #include <cstdint>
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/Vector.h"
+#include "engine/menus/GameMenu.h"
 
-enum MenuNavigation {
-    MenuNavigation_Forward = 0,
-    MenuNavigation_Back = 1,
-};
-
-enum MenuState {
-    MenuState_None = 0,
-    MenuState_FadingIn = 1,
-    MenuState_FadingOut = 2,
-};
-
-// Base of every menu page.
-class NGameMenu {
-public:
-    NGameMenu();
-    virtual ~NGameMenu();
-
-    NGameMenu(const NGameMenu&) = delete;
-    NGameMenu& operator=(const NGameMenu&) = delete;
-
-    // Seconds.
-    float fadeInTime;
-    float fadeOutTime;
-    // While positive, a fade that would begin for this page is skipped and the
-    // count decremented.
-    int32_t transitionSkipCount;
-};
+class NConsoleBackdropMaterial;
+class NMenuBackdrop;
 
 class NMenuMgr {
 public:
@@ -53,25 +44,66 @@ public:
     };
 
     static NMenuMgr* GetInstance();
+    // The manager, or null; never creates one.
+    static NMenuMgr* PeekInstance();
     // Closes and deletes every page, then the manager.
     static void DestroyInstance();
 
-    // Requests, applied by the next Update. Dropped (and logged) while Update
-    // runs, so pages reacting to the update cannot change the stack under it.
-    // The manager owns an opened page from here on; a null page is ignored.
-    void OpenMenu(NGameMenu* menu, MenuNavigation direction);
-    void CloseMenu(MenuNavigation direction);
-    void CloseAll(MenuNavigation direction);
+    // ---- Requests ----------------------------------------------------------
+    // Applied by a later Update: at once with no page open, else after the top
+    // page's fade-out. Dropped (and logged) while Update runs, so pages
+    // reacting to the update cannot change the stack under it. The manager
+    // owns an opened page from here on; a null page is ignored.
+    void OpenMenu(NGameMenu* menu, MenuNavigation newDirection);
+    void CloseMenu(MenuNavigation newDirection);
+    void CloseAll(MenuNavigation newDirection);
+    // Marks every page queued to open (title pages read the flags).
+    void SetPendingMenuFlags(bool skipBackgroundFadeIn, bool scrollIn);
 
-    // Once per frame with the engine clock (seconds).
+    // ---- Per frame ---------------------------------------------------------
+    // With the engine clock, seconds.
     void Update(float now);
-    // Once per frame while the game is paused and the console closed.
+    // Reads the "Menus" controls and the mouse and sends the top page its
+    // events; nothing but the mouse position is taken while a fade runs.
     void UpdateInput();
 
+    // To the top page, or to its widget being edited when that widget is
+    // editable; nothing with an empty stack.
+    void SendMenuEvent(int* code, void* data);
+    // The menu sound, when one is named and the audio manager exists.
+    void PlayMenuSound();
+
+    // ---- Queries -----------------------------------------------------------
     NGameMenu* GetTopMenu() const;
-    // No page on the stack and no open request queued.
+    // No page on the stack and no open request queued (a null one counts).
     bool IsEmpty() const;
     uint32_t GetStackSize() const { return stack.count; }
+    bool IsTitleScreenOpen() const;
+    // The transition factor through the top page's override.
+    float GetMenuOpacity() const;
+    // 1 with pages open, 0 without; the factor while the only page fades in
+    // from nothing or fades out to nothing and asks for it; then the top
+    // page's override.
+    float GetBackdropOpacity() const;
+    // Each passes the value through the top page's override of that name.
+    void OverrideXOffset(float& offset) const;
+    void OverrideYOffset(float& offset) const;
+    void OverrideTitleYOffset(float& offset) const;
+
+    // White, with the alpha of the menu opacity (0xAARRGGBB).
+    uint32_t GetMenuColor() const { return menuColor; }
+    // A signed fraction of half the screen's width: + slides to the right.
+    float GetScrollOffset() const { return scrollOffset; }
+    float GetTransitionFactor() const { return transitionFactor; }
+    MenuState GetTransitionState() const { return transitionState; }
+    MenuNavigation GetDirection() const { return direction; }
+    bool IsBackdropShown() const { return backdropShown; }
+    // The backdrop quad; null until a running renderer let it be made.
+    NMenuBackdrop* GetBackdrop() const { return backdrop; }
+
+    // Played on accept, selection moves and the end of an edit; the null
+    // name (the default) plays nothing.
+    NHashedString menuSound;
 
 private:
     NMenuMgr();
@@ -79,17 +111,61 @@ private:
     NMenuMgr(const NMenuMgr&) = delete;
     NMenuMgr& operator=(const NMenuMgr&) = delete;
 
-    void QueueMessage(int32_t type, NGameMenu* menu, MenuNavigation direction, const char* refusal);
+    void QueueMessage(int32_t type, NGameMenu* menu, MenuNavigation newDirection, const char* refusal);
+    // True when applying the queue would change the stack: anything but
+    // opens of null pages.
+    bool QueueChangesStack() const;
     void ApplyMessages();
+    void PushMenu(NGameMenu* menu);
     void PopAndDeleteTop();
+    void SendEventCode(int code);
+    bool BeginFadeIn();
+    bool BeginFadeOut();
+    bool BeginFade(float duration, MenuState fadeState);
+    void ResetTransition();
+    void UpdateTransition();
+    void UpdateScrollOffset();
+    void ShowBackdrop(bool shown);
+    // The backdrop and its material, once the renderer runs.
+    void MakeBackdrop();
+    // Open requests waiting in the queue, null pages included.
+    uint32_t CountQueuedOpens() const;
+    // The manager holds one pause request while pages are open, and releases
+    // only the one it holds: the console and edit mode hold their own.
+    void HoldPause(bool hold);
+    // Pages whose open request was refused: deleted once the update is over,
+    // so the page that asked can still finish with them.
+    void DeleteRefusedMenus();
 
+    NVec2 lastMousePosition;
     NUtilVector<APIMessage> messages;
     bool requestsAllowed;
+    MenuState transitionState;
     MenuNavigation direction;
     NUtilVector<NGameMenu*> stack;
+    // A page was on top just before the latest push or pop. A flag, never a
+    // pointer: after a pop that page is gone.
+    bool hadPreviousTop;
+    float transitionStart;  // engine clock, seconds
+    float transitionFactor;
+    uint32_t menuColor;
+    float scrollOffset;
+    float clock;  // the engine clock of the latest Update
+    bool backdropShown;
+    bool pauseHeld;
+    NUtilVector<NGameMenu*> refusedMenus;
+    NMenuBackdrop* backdrop;
+    NConsoleBackdropMaterial* backdropMaterial;
 };
 
+// What the menu materials read of the manager, with menus at rest before it
+// exists: the menu colour as four floats (white) and the scroll offset (0).
+NVec4 GetMenuFadeColor();
+float GetMenuScrollOffset();
+
 // The engine's stock pages, handed out by the game object's menu getters.
+// For now they are empty pages of the right classes; their contents come
+// with the stock pages themselves.
 class NDefaultTitleScreenMenu : public NGameMenu {
 public:
     explicit NDefaultTitleScreenMenu(bool unused) {}

@@ -7,7 +7,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Vector.h"
-#include "engine/renderer/DefaultMaterials.h"
+#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
@@ -118,7 +118,9 @@ bool NConsoleBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, N
         return true;
     }
     if (name == backdropOpacityName) {
-        mapping->SetFloat(followMenuOpacity ? NMenuTransition::GetBackdropOpacity() : 1.0f);
+        // Without a menu manager no page is open, and the menu backdrop is not shown.
+        const NMenuMgr* menus = NMenuMgr::PeekInstance();
+        mapping->SetFloat(!followMenuOpacity ? 1.0f : (menus != nullptr ? menus->GetBackdropOpacity() : 0.0f));
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

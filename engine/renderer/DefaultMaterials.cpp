@@ -2,9 +2,9 @@
 
 #include "engine/renderer/DefaultMaterials.h"
 
-#include "engine/foundation/Color.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/ShaderParams.h"
@@ -40,24 +40,6 @@ float GameAspect(const NBaseGame* game) {
 }
 
 }  // namespace
-
-// ---- Menu manager ------------------------------------------------------------------
-
-float NMenuTransition::GetScrollOffset() { return 0.0f; }
-
-NVec4 NMenuTransition::GetColor() {
-    NColor32 atRest;
-    atRest.r = atRest.g = atRest.b = atRest.a = 0xFF;
-    return ColorFromBytes(atRest);
-}
-
-float NMenuTransition::GetBackdropOpacity() { return 1.0f; }
-
-float NMenuTransition::OverrideXOffset(float value) { return value; }
-
-float NMenuTransition::OverrideYOffset(float value) { return value; }
-
-float NMenuTransition::OverrideTitleYOffset(float value) { return value; }
 
 // ---- NDefaultHUDMaterial -----------------------------------------------------------
 
@@ -145,13 +127,18 @@ bool NDefaultHUDMaterial_Menu::InformShaderParam(NShaderParamMapping* mapping, N
     } else if (name == invHalfScreenHeightName) {
         mapping->SetFloat(ui.scaleY);
     } else if (name == xOffsetName) {
-        float slide = NMenuTransition::GetScrollOffset();
+        float slide = GetMenuScrollOffset();
         const float aspect = GameAspect(game);
         if (aspect > kMenuAspect)
             slide *= kMenuAspect / aspect;
-        mapping->SetFloat(ui.offsetX + NMenuTransition::OverrideXOffset(slide));
+        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+            menus->OverrideXOffset(slide);
+        mapping->SetFloat(ui.offsetX + slide);
     } else {
-        mapping->SetFloat(ui.offsetY + NMenuTransition::OverrideYOffset(0.0f));
+        float offset = 0.0f;
+        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+            menus->OverrideYOffset(offset);
+        mapping->SetFloat(ui.offsetY + offset);
     }
     return true;
 }
@@ -230,7 +217,7 @@ bool NMenuUnderlayMaterial::InformShaderParam(NShaderParamMapping* mapping, NHas
 
     const NHashedString& name = mapping->name;
     if (name == opacityColorName) {
-        mapping->SetVector(NMenuTransition::GetColor());
+        mapping->SetVector(GetMenuFadeColor());
         return true;
     }
     if (name == texSizeName) {
@@ -360,13 +347,15 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
         NBaseGame* game = NBaseGame::GetInstance();
         const float scale = game != nullptr ? game->GetDefaultTitleScreenScale() : 0.0f;
         const float offset = game != nullptr ? game->GetDefaultTitleScreenOffset() : 0.0f;
-        const float y = offset + NMenuTransition::OverrideTitleYOffset(0.0f);
+        float titleOffset = 0.0f;
+        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+            menus->OverrideTitleYOffset(titleOffset);
         mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(game), GetTextureAspectRatio(imageTexture), scale,
-                                                     NMenuTransition::GetScrollOffset(), y, true));
+                                                     GetMenuScrollOffset(), offset + titleOffset, true));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(ComputeTitleOpacityColor(NMenuTransition::GetColor().w));
+        mapping->SetVector(ComputeTitleOpacityColor(GetMenuFadeColor().w));
         return true;
     }
     if (name == titleTexName) {
@@ -404,11 +393,11 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
         const float scale = game != nullptr ? game->GetDefaultCalibrationScale() : 0.0f;
         const float y = game != nullptr ? game->GetDefaultCalibrationOffset() : 0.0f;
         mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(game), GetImageAspectRatio(), scale,
-                                                     NMenuTransition::GetScrollOffset(), y, false));
+                                                     GetMenuScrollOffset(), y, false));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(NMenuTransition::GetColor());
+        mapping->SetVector(GetMenuFadeColor());
         return true;
     }
     if (name == calibrationTexName) {

@@ -34,23 +34,6 @@
 
 class NTexture;
 
-// ---- What the materials read of the menu manager ----------------------------------
-// The one place that reads the menu manager's transition state. The menu
-// manager does not expose its slide, fade colour, backdrop opacity or its top
-// menu's overrides yet: until it does, these answer the values of menus at
-// rest (no slide, colour with every bit set, backdrop fully shown, overrides
-// passing their value through).
-struct NMenuTransition {
-    // Horizontal slide of the menus, in clip units.
-    static float GetScrollOffset();
-    // The transition colour as four floats 0..1; the fourth is the opacity.
-    static NVec4 GetColor();
-    static float GetBackdropOpacity();
-    static float OverrideXOffset(float value);
-    static float OverrideYOffset(float value);
-    static float OverrideTitleYOffset(float value);
-};
-
 // ---- HUD materials -----------------------------------------------------------------
 
 class NDefaultHUDMaterial : public NMaterial {

@@ -2,6 +2,8 @@
 
 #include "tools/contentgen/EngineTextures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -214,6 +216,29 @@ Picture MakeMenuUnderlay() {
         }
     }
     return panel;
+}
+
+Picture MakeMenuQuad() {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 32;
+    // The widget covers the middle two thirds of its quad on each axis.
+    constexpr float kInner = 1.0f / 6.0f;
+    constexpr float kPeakAlpha = 150.0f;
+    const uint32_t glow = 0x0060A0FF;
+    Picture quad(kWidth, kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // How far outside the widget's part the pixel lies, 1 at the edge.
+            const float u = (float(x) + 0.5f) / float(kWidth);
+            const float v = (float(y) + 0.5f) / float(kHeight);
+            const float outsideU = std::max(0.0f, std::fabs(u - 0.5f) - (0.5f - kInner)) / kInner;
+            const float outsideV = std::max(0.0f, std::fabs(v - 0.5f) - (0.5f - kInner)) / kInner;
+            const float reach = std::min(1.0f, std::sqrt(outsideU * outsideU + outsideV * outsideV));
+            const float falloff = (1.0f - reach) * (1.0f - reach);
+            quad.Set(x, y, uint32_t(kPeakAlpha * falloff + 0.5f) << 24 | glow);
+        }
+    }
+    return quad;
 }
 
 Picture MakeDefaultTitle(const BitmapFont& titleFont, const BitmapFont& smallFont) {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's own pictures, drawn in code: the modulation texture, the two
 // controller glyph atlases, the menu underlay, the default title and
-// brightness calibration pictures, and the studio splash's logo pictures. The menu glyph atlas is text pixel art
+// brightness calibration pictures, the menu highlight, and the studio splash's
+// logo pictures. The menu glyph atlas is text pixel art
 // (content/engine/textures/uiglyphs.pxa) and the font sheet comes from the
 // font (FontSheet.h).
 
@@ -22,6 +23,10 @@ Picture MakeModWhite();
 Picture MakePadGlyphAtlas(PadFamily family, const BitmapFont& labelFont, const BitmapFont& smallFont);
 // 64 x 64 nine-slice panel (corners 16 pixels: a quarter of the texture).
 Picture MakeMenuUnderlay();
+// 64 x 32 highlight behind a menu widget: a soft glow over the middle two
+// thirds of each axis (where the widget sits inside its quad), fading to
+// nothing at the edges.
+Picture MakeMenuQuad();
 // 256 x 128 stand-in title: the engine's name over a transparent ground.
 Picture MakeDefaultTitle(const BitmapFont& titleFont, const BitmapFont& smallFont);
 // 256 x 128 brightness calibration picture: a faint emblem on black above a

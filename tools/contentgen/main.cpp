@@ -87,6 +87,7 @@ int MakeEngineContent(const std::string& regularPath, const std::string& boldPat
                          WritePicture(outFolder, "gen_dxt5.dds", MakePadGlyphAtlas(PadFamily::Generic, bold, small)) &&
                          WritePicture(outFolder, "uiglyphs.dds", menuGlyphs) &&
                          WritePicture(outFolder, "menu_underlay.dds", MakeMenuUnderlay()) &&
+                         WritePicture(outFolder, "menu_quad.dds", MakeMenuQuad()) &&
                          WritePicture(outFolder, "default_title.dds", MakeDefaultTitle(bold, small)) &&
                          WritePicture(outFolder, "default_calibration.dds", MakeDefaultCalibration()) &&
                          WritePicture(outFolder, "zlt.dds", MakeSplashLogo(bold)) &&

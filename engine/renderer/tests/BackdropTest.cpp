@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/Matrix.h"
+#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/IndexBuffer.h"
@@ -129,8 +130,8 @@ TEST_F(BackdropTest, TheMaterialAnswersTheScreenHeightAndItsOpacity) {
 
     EXPECT_FLOAT_EQ(Ask(console, "invHalfScreenHeight").floatValue, 2.0f / 48.0f);
     EXPECT_FLOAT_EQ(Ask(console, "BackdropOpacity").floatValue, 1.0f);
-    // The menu manager's backdrop opacity: fully shown while menus rest.
-    EXPECT_FLOAT_EQ(Ask(menu, "BackdropOpacity").floatValue, NMenuTransition::GetBackdropOpacity());
+    // The menu manager's backdrop opacity: no manager, no page open, nothing shown.
+    EXPECT_FLOAT_EQ(Ask(menu, "BackdropOpacity").floatValue, 0.0f);
     EXPECT_FALSE(Ask(console, "wvpMat").answered);
 }
 
@@ -155,8 +156,13 @@ TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
     EXPECT_EQ(at(63, 47), kWhite);
     console.material = nullptr;
 
-    // The menu backdrop over the whole screen: half black at the top, a
-    // quarter of the white left at the bottom.
+    // The menu backdrop over the whole screen while a page is open: half
+    // black at the top, a quarter of the white left at the bottom.
+    NGameMenu* page = new NGameMenu();
+    page->fadeInTime = 0.0f;  // shown at once
+    NMenuMgr::GetInstance()->OpenMenu(page, MenuNavigation_Forward);
+    NMenuMgr::GetInstance()->Update(0.0f);
+    ASSERT_FLOAT_EQ(NMenuMgr::GetInstance()->GetBackdropOpacity(), 1.0f);
     NConsoleBackdropMaterial menuMaterial(true);
     NMenuBackdrop menu;
     menu.material = &menuMaterial;
@@ -167,6 +173,7 @@ TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
     EXPECT_NEAR(Red(at(10, 47)), 64, 3);
     EXPECT_NEAR(Blue(at(50, 24)), 96, 4);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
+    NMenuMgr::DestroyInstance();
 }
 
 }  // namespace

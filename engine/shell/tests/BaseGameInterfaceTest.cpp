@@ -615,8 +615,11 @@ TEST_F(BaseGameDefaults, AnOpenOrQueuedMenuPausesTheGame)
     menus->Update(0.0f);
     EXPECT_TRUE(game.IsPaused());
     EXPECT_EQ(game.GetPauseCount(), 1) << "the first page adds one pause request";
+    // The close waits for the page's fade-out.
     menus->CloseAll(MenuNavigation_Back);
     menus->Update(0.0f);
+    EXPECT_TRUE(game.IsPaused());
+    menus->Update(1.0f);
     EXPECT_FALSE(game.IsPaused());
     EXPECT_EQ(game.GetPauseCount(), 0);
 }

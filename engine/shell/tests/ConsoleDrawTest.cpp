@@ -50,26 +50,10 @@ protected:
     {
         if (game->console.IsOpen())
             game->console.Draw();
-        NRenderer* renderer = NRenderer::GetInstance();
-        renderer->BeginScene();
-        renderer->RenderStage(NHashedString());
-        renderer->EndScene();
-        std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        std::vector<uint8_t> topDown(bottomUp.size());
-        const size_t row = size_t(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y)
-            std::copy_n(bottomUp.begin() + ptrdiff_t(size_t(kHeight - 1 - y) * row), row,
-                        topDown.begin() + ptrdiff_t(size_t(y) * row));
+        std::vector<uint8_t> pixels = RenderAndReadBack();
         // The font's tick empties its queue between frames.
         game->GetDefaultConsoleFont()->ClearQueue();
-        return topDown;
-    }
-
-    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        return &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+        return pixels;
     }
 
     // Pixels of rows [top, bottom) that are light grey or brighter: only text is.

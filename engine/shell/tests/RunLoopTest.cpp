@@ -150,9 +150,10 @@ TEST_F(FrameTiming, WhilePausedOneEmptyTickRunsAndGameTimeStandsStill)
     }
     EXPECT_NEAR(game->GetEngineClock(), 0.100f, kTolerance) << "engine time goes on";
 
-    // Closed again, game time resumes where it stood.
+    // Closed again (after the page's fade-out), game time resumes where it stood.
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Back);
-    NMenuMgr::GetInstance()->Update(0.0f);
+    NMenuMgr::GetInstance()->Update(game->GetEngineClock());
+    NMenuMgr::GetInstance()->Update(game->GetEngineClock() + 1.0f);
     clock.nextDelta = 0.010f;
     game->BeginFrame();
     EXPECT_FALSE(game->IsPaused());

@@ -181,7 +181,8 @@ TEST_F(SplashTest, TimelineOfCameraFieldOfViewFadesAndStinger)
     NMenuMgr::GetInstance()->Update(0.0f);
     NDefaultTitleScreenMenu* title = dynamic_cast<NDefaultTitleScreenMenu*>(NMenuMgr::GetInstance()->GetTopMenu());
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->transitionSkipCount, 1);
+    EXPECT_EQ(title->transitionSkipCount, 0) << "its one skip went on its fade-in";
+    EXPECT_EQ(NMenuMgr::GetInstance()->GetTransitionState(), MenuState_None);
 }
 
 TEST_F(SplashTest, FadeFormulasOfBothSplashes)
@@ -377,7 +378,8 @@ TEST_F(SplashTest, ASkipPressEndsItAtOnceIntoTheTitleScreenUnlessPaused)
     RunFrame(0.1f);
     NGameMenu* top = NMenuMgr::GetInstance()->GetTopMenu();
     ASSERT_NE(dynamic_cast<NDefaultTitleScreenMenu*>(top), nullptr);
-    EXPECT_EQ(top->transitionSkipCount, 1);
+    EXPECT_EQ(top->transitionSkipCount, 0) << "its one skip went on its fade-in";
+    EXPECT_EQ(NMenuMgr::GetInstance()->GetTransitionState(), MenuState_None);
 }
 
 TEST_F(SplashTest, QuickStartEndsItAtOnceAndRevealsTheWorld)

@@ -11,8 +11,10 @@
 // through -displayfd), and SDL's video runs on it until the process ends.
 // The desktop there is always kDesktopWidth x kDesktopHeight.
 
+#include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -272,5 +274,30 @@ protected:
     {
         WindowedGameTest::TearDown();
         NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
+    }
+
+    // Every pass draws once; the back buffer comes back before any swap as
+    // RGBA bytes, top row first.
+    static std::vector<uint8_t> RenderAndReadBack()
+    {
+        NRenderer* renderer = NRenderer::GetInstance();
+        renderer->BeginScene();
+        renderer->RenderStage(NHashedString());
+        renderer->EndScene();
+        std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        std::vector<uint8_t> topDown(bottomUp.size());
+        const size_t row = size_t(kWidth) * 4;
+        for (int y = 0; y < kHeight; ++y)
+            std::copy_n(bottomUp.begin() + ptrdiff_t(size_t(kHeight - 1 - y) * row), row,
+                        topDown.begin() + ptrdiff_t(size_t(y) * row));
+        return topDown;
+    }
+
+    // The RGBA bytes of one pixel of a read-back, (0, 0) at the top left.
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        return &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
     }
 };

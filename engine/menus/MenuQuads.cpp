@@ -1,0 +1,225 @@
+// Menu quads, underlays and the highlight material (see MenuQuads.h).
+
+#include "engine/menus/MenuQuads.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Matrix.h"
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/renderer/Renderable.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/VertexStream.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+constexpr int kQuadVertices = 4;
+constexpr int kQuadIndices = 6;
+// The unit quad, y down in menu space; texture coordinates follow the corners.
+const float kQuadPositions[kQuadVertices][3] = {
+    {0.0f, 0.0f, 0.0f},
+    {1.0f, 0.0f, 0.0f},
+    {0.0f, 1.0f, 0.0f},
+    {1.0f, 1.0f, 0.0f},
+};
+const float kQuadTexCoords[kQuadVertices][2] = {
+    {0.0f, 0.0f},
+    {1.0f, 0.0f},
+    {0.0f, 1.0f},
+    {1.0f, 1.0f},
+};
+const uint16_t kQuadIndexList[kQuadIndices] = {0, 2, 1, 1, 2, 3};
+
+NMaterial* BuildMenuQuadMaterial()
+{
+    return NHUDMaterialFactory::BuildHUDMaterial<NMenuQuadMaterial>();
+}
+
+NMaterial* BuildUnderlayMaterial()
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    return game != nullptr ? game->GetMeshUnderlayMaterial() : nullptr;
+}
+
+NHashedString UnderlayGroup()
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    return game != nullptr ? game->GetMenuUnderlayGroupName() : NHashedString();
+}
+
+}  // namespace
+
+// ============================================================================
+// Shared quads
+// ============================================================================
+
+NSharedMenuQuad& GetMenuQuad()
+{
+    static NSharedMenuQuad quad(BuildMenuQuadMaterial);
+    return quad;
+}
+
+NSharedMenuQuad& GetUnderlayQuad()
+{
+    static NSharedMenuQuad quad(BuildUnderlayMaterial);
+    return quad;
+}
+
+NMesh* NSharedMenuQuad::Acquire()
+{
+    ++holders;
+    if (mesh != nullptr)
+        return mesh;
+    // GL buffers need the renderer's context.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr || !renderer->IsInitialised())
+        return nullptr;
+    NVertStr streams[2];
+    streams[0].data = kQuadPositions;
+    streams[0].stride = 3 * sizeof(float);
+    streams[0].usage = STREAM_USAGE_POSITION;
+    streams[1].data = kQuadTexCoords;
+    streams[1].stride = 2 * sizeof(float);
+    streams[1].usage = STREAM_USAGE_TEXCOORD0;
+    NMesh* built = new NMesh();
+    built->primitiveType = MESH_PRIMITIVE_TRIANGLES;
+    if (!built->CreateBuffers(streams, 2, kQuadVertices, kQuadIndexList, kQuadIndices)) {
+        NLogger::Log("Menu quad: the renderer refused its buffers; menu quads draw nothing");
+        delete built;
+        return nullptr;
+    }
+    built->material = buildMaterial();
+    mesh = built;
+    return mesh;
+}
+
+void NSharedMenuQuad::Release()
+{
+    if (holders > 0)
+        --holders;
+    if (holders > 0 || mesh == nullptr)
+        return;
+    delete mesh->GetMaterial();
+    mesh->material = nullptr;
+    mesh->ReleaseBuffers();
+    delete mesh;
+    mesh = nullptr;
+}
+
+NRenderableInst* NewMenuQuadInstance(NSharedMenuQuad& shared, NShaderParamInformant* parent, NHashedString group)
+{
+    NRenderableInst* instance = new NRenderableInst();
+    instance->SetTemplate(shared.Acquire());
+    instance->SetParentInformant(parent);
+    instance->visible = false;
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->AddToRenderGroup(instance, group);
+    return instance;
+}
+
+void DeleteMenuQuadInstance(NSharedMenuQuad& shared, NRenderableInst*& instance)
+{
+    if (instance == nullptr)
+        return;
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->RemoveFromAllRenderGroups(instance);
+    instance->SetTemplate(nullptr);
+    delete instance;
+    instance = nullptr;
+    shared.Release();
+}
+
+// ============================================================================
+// NMenuQuadMaterial
+// ============================================================================
+
+NMenuQuadMaterial::NMenuQuadMaterial()
+{
+    static const NHashedString ShaderKey("__Default_Menu_Quad Shader");
+    static const NHashedString TechniqueName("HUD");
+    static const NHashedString ElementKey("MENU_QUAD_TEXTURE");
+    static const NHashedString ModKey("__Default_Mod");
+    shaderFile = "__YOTL_Default_Menu_Quad.fxo";
+    shaderKey = ShaderKey;
+    techniqueName = TechniqueName;
+    elementTextureFile = "menu_quad.dds";
+    elementTextureKey = ElementKey;
+    modTextureFile = "mod_white.dds";
+    modTextureKey = ModKey;
+}
+
+bool NMenuQuadMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                          NShaderParamInformant* requester)
+{
+    static const NHashedString opacityColorName("OpacityColor");
+    if (mapping->name == opacityColorName) {
+        mapping->SetVector(GetMenuFadeColor());
+        return true;
+    }
+    return NDefaultHUDMaterial_Menu::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// NMenuUnderlay
+// ============================================================================
+
+NMenuUnderlay::NMenuUnderlay()
+{
+    renderable = NewMenuQuadInstance(GetUnderlayQuad(), this, UnderlayGroup());
+}
+
+NMenuUnderlay::~NMenuUnderlay()
+{
+    DeleteMenuQuadInstance(GetUnderlayQuad(), renderable);
+}
+
+bool NMenuUnderlay::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                      NShaderParamInformant* requester)
+{
+    static const NHashedString wvpMatName("wvpMat");
+    static const NHashedString elemTexName("elemTex");
+    static const NHashedString aspectRatioName("AspectRatio");
+    static const NHashedString cornerScaleName("CornerScale");
+    static const NHashedString underlayTextureKey("MENU_UNDERLAY_TEXTURE");
+
+    const NHashedString& name = mapping->name;
+    if (name == wvpMatName) {
+        mapping->SetMatrix(
+            MatrixMultiply(MatrixScale(NVec3(width, height, 0.0f)), MatrixTranslation(NVec3(left, top, 0.0f))));
+        return true;
+    }
+    if (name == elemTexName) {
+        mapping->SetTexture(underlayTextureKey);
+        return true;
+    }
+    if (name == aspectRatioName) {
+        mapping->SetFloat(height > 0.0f ? width / height : 0.0f);
+        return true;
+    }
+    if (name == cornerScaleName) {
+        mapping->SetFloat(height > 0.0f ? kCornerSize / height : 0.0f);
+        return true;
+    }
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}
+
+void NMenuUnderlay::Layout()
+{
+    PlaceMenuRect(alignment, anchorX, anchorY, width, height, left, top);
+}
+
+void NMenuUnderlay::SetPosition(int32_t newAlignment, float x, float y)
+{
+    alignment = newAlignment;
+    anchorX = x;
+    anchorY = y;
+    Layout();
+}
+
+void NMenuUnderlay::SetSize(float newWidth, float newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    Layout();
+}

@@ -1,0 +1,135 @@
+// The menu manager's input step through whole frames of the game object: the
+// shell's per-frame input snapshot, the engine's "Menus" controls and default
+// bindings, and the frame update that runs the step while the game is paused.
+
+#include <SDL_scancode.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/menus/tests/MenuTestSupport.h"
+
+namespace {
+
+using menutest::Journal;
+using menutest::MenuFrameTest;
+using menutest::RecordingPage;
+
+typedef std::vector<std::string> Lines;
+
+class MenuInputTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        page = new RecordingPage("A");
+        page->recordInput = true;
+        page->noBackClose = true;  // the page stays for every case
+        menus->OpenMenu(page, MenuNavigation_Forward);
+    }
+
+    // Frames until the fade-in is over, then a frame with nothing held.
+    void WaitForTheFade()
+    {
+        Frame({}, 0.3f);
+        Frame({}, 0.3f);
+        ASSERT_EQ(menus->GetTopMenu(), page);
+        ASSERT_EQ(menus->GetTransitionState(), MenuState_None);
+        Frame({});
+        Journal().clear();
+    }
+
+    RecordingPage* page = nullptr;
+};
+
+TEST_F(MenuInputTest, ControlsBecomeEventsOfTheTopPage)
+{
+    WaitForTheFade();
+    struct Case {
+        const char* what;
+        std::initializer_list<int> keys;
+        Lines events;
+    };
+    const Case cases[] = {
+        {"nothing held", {}, {"A:2", "A:3"}},
+        {"down", {SDL_SCANCODE_DOWN}, {"A:2", "A:5", "A:3"}},
+        {"up", {SDL_SCANCODE_W}, {"A:2", "A:4", "A:3"}},
+        {"right", {SDL_SCANCODE_RIGHT}, {"A:2", "A:7", "A:3"}},
+        {"left with right", {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}, {"A:2", "A:3"}},
+        {"left and down", {SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN}, {"A:2", "A:6", "A:5", "A:3"}},
+        {"next", {SDL_SCANCODE_TAB}, {"A:2", "A:8", "A:3"}},
+        {"Shift with next", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_TAB}, {"A:2", "A:3"}},
+        {"accept", {SDL_SCANCODE_RETURN}, {"A:2", "A:9", "A:3"}},
+        {"Alt with accept", {SDL_SCANCODE_RALT, SDL_SCANCODE_RETURN}, {"A:2", "A:3"}},
+        {"back", {SDL_SCANCODE_ESCAPE}, {"A:2", "A:10", "A:3"}},
+        {"everything at once", {SDL_SCANCODE_D, SDL_SCANCODE_S, SDL_SCANCODE_TAB, SDL_SCANCODE_KP_ENTER,
+                                SDL_SCANCODE_ESCAPE},
+         {"A:2", "A:7", "A:5", "A:8", "A:9", "A:10", "A:3"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Frame({});
+        Journal().clear();
+        Frame(test.keys);
+        EXPECT_EQ(Journal(), test.events);
+    }
+
+    // Held on, a key repeats after 0.35 s and not before.
+    Frame({});
+    Journal().clear();
+    Frame({SDL_SCANCODE_DOWN}, 0.1f);
+    Frame({SDL_SCANCODE_DOWN}, 0.1f);
+    Frame({SDL_SCANCODE_DOWN}, 0.3f);
+    EXPECT_EQ(Journal(), Lines({"A:2", "A:5", "A:3", "A:2", "A:3", "A:2", "A:5", "A:3"}));
+}
+
+TEST_F(MenuInputTest, NothingIsSentWhileAFadeRuns)
+{
+    // The page is pushed by the first frame and fades in over 0.25 s.
+    Frame({SDL_SCANCODE_RETURN}, 0.05f);
+    Frame({}, 0.05f);
+    Frame({SDL_SCANCODE_DOWN}, 0.05f);
+    state.mouseButtons = 1;
+    Frame({}, 0.05f);
+    state.mouseButtons = 0;
+    Frame({}, 0.05f);
+    EXPECT_EQ(Journal(), Lines({"A:14"})) << "not even the begin and end of the step";
+    Frame({}, 0.1f);
+    EXPECT_EQ(Journal(), Lines({"A:14", "A:18", "A:2", "A:3"}));
+}
+
+TEST_F(MenuInputTest, MouseEventsComeWithAButtonChangeOnlyWithKeyboardAndMouse)
+{
+    WaitForTheFade();
+    // The mouse itself stays where it is: only the button changes.
+    struct Step {
+        const char* what;
+        uint32_t buttons;
+        bool joystickAccept;
+        Lines events;
+    };
+    const Step steps[] = {
+        {"pressed", 1, false, {"A:2", "A:11/1,0,0", "A:3"}},
+        {"held without moving", 1, false, {"A:2", "A:3"}},
+        {"released", 0, false, {"A:2", "A:11/0,0,1", "A:3"}},
+        {"idle", 0, false, {"A:2", "A:3"}},
+        {"the middle button", 2, false, {"A:2", "A:11/1,0,0", "A:3"}},
+        // A joystick button makes the joystick the input in use: the release
+        // that follows sends no mouse event.
+        {"a joystick press while held", 2, true, {"A:2", "A:9", "A:3"}},
+        {"released while the joystick is in use", 0, true, {"A:2", "A:3"}},
+    };
+    state.joyButtons.setSize(kVirtualJoystickButtons);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        state.mouseButtons = step.buttons;
+        state.joyButtons[1].down = step.joystickAccept ? 1 : 0;
+        Journal().clear();
+        Frame({});
+        EXPECT_EQ(Journal(), step.events);
+    }
+    EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), uint32_t(InputCategory_Joystick));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#pragma once
+// What the menu tests share: a journal of the events pages and widgets
+// receive, a page and a widget that write to it, a font of known measures,
+// and fixtures with the game object (timed by the test's clock), the menu
+// manager and the engine's controls.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Font.h"
+#include "engine/shell/tests/InputTestSupport.h"
+#include "engine/shell/tests/WindowTestSupport.h"
+
+namespace menutest {
+
+// "<name>:<code>" per event, "<name>:deleted" per deletion; the frame event
+// is left out (it comes every update), the input step's begin and end too
+// unless a page asks for them.
+inline std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+inline void Note(const std::string& name, const std::string& what)
+{
+    Journal().push_back(name + ":" + what);
+}
+
+// A page that journals its events, then handles them as the base does.
+class RecordingPage : public NGameMenu {
+public:
+    explicit RecordingPage(const char* pageName) : name(pageName) {}
+    ~RecordingPage() override { Note(name, "deleted"); }
+
+    void HandleNavigation(int* code, void* data) override
+    {
+        if (*code == MenuEvent_Frame)
+            ++frames;
+        else if (recordInput || (*code != MenuEvent_InputBegin && *code != MenuEvent_InputEnd))
+            Note(name, Describe(*code, data));
+        if (onEvent)
+            onEvent(*code);
+        NGameMenu::HandleNavigation(code, data);
+    }
+
+    bool CanFadeBackgroundIn() override { return fadesBackgroundIn; }
+    bool CanFadeBackgroundOut() override { return fadesBackgroundOut; }
+    bool FilterScroll(MenuNavigation navigation, MenuState state) override { return filtersScroll; }
+    void OverrideMenuOpacity(float& opacity) override
+    {
+        if (overridesOpacity)
+            opacity = opacityOverride;
+    }
+
+    // The mouse record as "11/pressed,held,released".
+    static std::string Describe(int code, void* data)
+    {
+        std::string text = std::to_string(code);
+        if (code == MenuEvent_Mouse && data != nullptr) {
+            const NMenuMouseEvent& mouse = *static_cast<const NMenuMouseEvent*>(data);
+            text += "/" + std::to_string(mouse.pressed) + "," + std::to_string(mouse.held) + "," +
+                    std::to_string(mouse.released);
+        }
+        return text;
+    }
+
+    std::string name;
+    int frames = 0;
+    bool recordInput = false;
+    bool fadesBackgroundIn = false;
+    bool fadesBackgroundOut = false;
+    bool filtersScroll = false;
+    bool overridesOpacity = false;
+    float opacityOverride = 0.0f;
+    std::function<void(int)> onEvent;
+};
+
+// A widget that drags along x, or is editable, and journals what the page
+// asks of it.
+class RecordingWidget : public NMenuButton {
+public:
+    RecordingWidget(const char* widgetName, bool drags, bool edits) : name(widgetName), dragsX(drags), edits(edits)
+    {
+        if (drags)
+            kind = MenuButtonKind_Slider;
+    }
+
+    void HandleNavigation(int* code, void* data) override
+    {
+        Note(name, RecordingPage::Describe(*code, data));
+        NMenuButton::HandleNavigation(code, data);
+    }
+    bool Editable() override { return edits; }
+    bool DraggableX() override { return dragsX; }
+    void StepDragPos(int step) override { Note(name, "step " + std::to_string(step)); }
+    void AdjustDragPos(float delta) override { Note(name, "adjust " + std::to_string(int(delta))); }
+    void SetDragPos(float x) override { Note(name, "set " + std::to_string(int(x))); }
+    void CommitDragPos() override { Note(name, "commit"); }
+    void OnSelected() override { ++selections; }
+
+    std::string name;
+    bool dragsX;
+    bool edits;
+    int selections = 0;
+};
+
+// A font whose characters are boxes of a chosen width: text of n characters
+// measures n x width by the line height, at scale 1.
+class BoxFont : public NFont {
+public:
+    BoxFont(int lineHeight, float glyphWidth)
+    {
+        metrics[0] = uint32_t(lineHeight);
+        NFontMapping box;
+        box.width = glyphWidth;
+        for (unsigned short code = 'a'; code <= 'z'; ++code)
+            glyphs.insert(box, code);
+    }
+};
+
+// The game object in the core slot (timed by the test's clock) and the menu
+// manager; the manager goes before the game object. Public, so the cases of a
+// table can drive it.
+class MenuTest : public GameObjectTest {
+public:
+    void SetUp() override
+    {
+        GameObjectTest::SetUp();
+        Journal().clear();
+        game = MakeGame();
+        menus = NMenuMgr::GetInstance();
+    }
+
+    void TearDown() override
+    {
+        NMenuMgr::DestroyInstance();
+        GameObjectTest::TearDown();
+        Journal().clear();
+    }
+
+    // Opens the page and lets the fade-out of the page below it (if any) and
+    // its own fade-in run out.
+    void OpenShown(NGameMenu* page)
+    {
+        menus->OpenMenu(page, MenuNavigation_Forward);
+        Advance(0.0f);
+        Advance(1.0f);
+        Advance(1.0f);
+        ASSERT_EQ(menus->GetTopMenu(), page);
+        ASSERT_EQ(menus->GetTransitionState(), MenuState_None);
+    }
+
+    // One manager update, seconds later on the engine clock.
+    void Advance(float seconds)
+    {
+        now += seconds;
+        menus->Update(now);
+    }
+
+    NBaseGame* game = nullptr;
+    NMenuMgr* menus = nullptr;
+    float now = 0.0f;
+};
+
+// Whole frames of the game object (the run loop's frame begin and update)
+// with the engine's controls and default bindings, over a snapshot the test
+// sets.
+class MenuFrameTest : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        game->SetStartupThrottleReached(true);
+        // The engine clock follows the test's clock exactly.
+        game->fixedEngineFPS = 0.0f;
+        game->UpdateFrameRateSteps();
+        // Sizes for the Alt+Enter full-screen toggle to apply to.
+        game->widthWindowed = 640;
+        game->heightWindowed = 480;
+        game->widthFullscreen = 1280;
+        game->heightFullscreen = 1024;
+        game->CreateControls();
+        game->SetUpDefaultControlBindings();
+        NInputHandler::GetInstance()->SetStateSource(&state);
+    }
+
+    void TearDown() override
+    {
+        NInputHandler::GetInstance()->SetStateSource(nullptr);
+        MenuTest::TearDown();
+    }
+
+    // One frame of seconds with these keys down (and the snapshot's mouse
+    // buttons and pads as the test left them).
+    void Frame(std::initializer_list<int> keys, float seconds = 1.0f / 60.0f)
+    {
+        for (uint8_t& key : state.keys)
+            key = 0;
+        for (int scancode : keys)
+            state.keys[scancode] = 1;
+        clock.nextDelta = seconds;
+        game->BeginFrame();
+        game->FrameUpdate();
+    }
+
+    CompleteInputState state;
+};
+
+}  // namespace menutest

@@ -89,7 +89,8 @@ void NReverbLink::Process(float& sample, Line line) {
     const float output = (1.0f / (std::fabs(delayed - input) * attenuation + 1.0f)) * delayed * wet + input * dry;
     sample = output;
     values[index] = output;
-    index = (index + 1) % length;
+    if (++index == length)
+        index = 0;
 }
 
 void NReverbLink::Commit() {
@@ -118,6 +119,7 @@ ZOVTune_Playing::ZOVTune_Playing()
         step[channel] = 0.0f;
         amplitude[channel] = 0.0f;
         bend[channel] = 0.0f;
+        bentStep[channel] = 0.0;
     }
 }
 
@@ -143,7 +145,8 @@ NStreamingAudio_ZOV::NStreamingAudio_ZOV(NSoundAsset* asset)
       mFrameCount(0),
       mMixRing(nullptr),
       mSampleRing(nullptr),
-      mCommittedFrame(0) {
+      mCommittedFrame(0),
+      mConvertedFrames(0) {
     const NQELAudioBuffer* buffer = GetBuffer();
     if (buffer != nullptr)
         mRingBytes = buffer->GetSize();
@@ -257,6 +260,7 @@ void NStreamingAudio_ZOV::SetReverb(uint32_t word) {
     const float attenuation = float(word & 0xF);
 
     DeleteReverbLinks();
+    mConvertedFrames = 0;
     if (highDelay == 0 || highDelay < lowDelay || wet <= 0.0f)
         return;
     // Each link is shorter by the golden ratio. The chain also ends before a
@@ -302,6 +306,7 @@ void NStreamingAudio_ZOV::ApplyEvent(ZOVTune_Playing& tune, const ZOVEvent& even
         if (channel != 2)
             tune.amplitude[channel] = float(tune.volume[channel]) / 15.0f * tune.amplitude[channel];
     }
+    tune.bentStep[channel] = double(tune.step[channel]) * std::pow(double(kSemitoneRatio), double(tune.bend[channel]));
 }
 
 void NStreamingAudio_ZOV::RenderTuneSample(ZOVTune_Playing& tune, uint32_t frameIndex, uint8_t blockedChannels) {
@@ -343,7 +348,7 @@ void NStreamingAudio_ZOV::RenderTuneSample(ZOVTune_Playing& tune, uint32_t frame
             continue;
 
         float& phase = tune.phase[channel];
-        phase = float(double(phase) + double(tune.step[channel]) * std::pow(double(kSemitoneRatio), double(tune.bend[channel])));
+        phase = float(double(phase) + tune.bentStep[channel]);
         while (phase >= 1.0f) {
             phase -= 1.0f;
             if (channel == 3) {
@@ -374,15 +379,17 @@ void NStreamingAudio_ZOV::RenderTuneSample(ZOVTune_Playing& tune, uint32_t frame
     }
 }
 
-void NStreamingAudio_ZOV::RenderTunes(uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
+uint32_t NStreamingAudio_ZOV::RenderTunes(uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
     if (mRingBytes < 2 || mFrameCount == 0)
-        return;
+        return mFrameCount;
     const bool exclusiveChannels = ExclusiveChannels();
     // The first frame a new tune writes lies the write delay past the next
     // position, an even byte offset: 2204 bytes with the default 0.05 s.
     const uint32_t writeDelay = uint32_t(float(kBytesPerSecond / 2) * StreamWriteDelay()) & ~1u;
     const uint32_t stopAtPlay = (playPosition % mRingBytes) / 2;
     const uint32_t stopAtHorizon = uint32_t((uint64_t(nextPosition) + amount) % mRingBytes) / 2;
+    const uint32_t nextFrame = (nextPosition % mRingBytes) / 2;
+    uint32_t firstRenderedOffset = mFrameCount;
 
     for (uint32_t i = 0; i < mTunes.count; ++i) {
         ZOVTune_Playing& tune = mTunes[i];
@@ -395,14 +402,20 @@ void NStreamingAudio_ZOV::RenderTunes(uint32_t playPosition, uint32_t nextPositi
             tune.renderPosition = int32_t((uint64_t(nextPosition) + writeDelay) % mRingBytes);
 
         uint32_t frame = (uint32_t(tune.renderPosition) / 2) % mFrameCount;
+        if (frame != stopAtPlay && frame != stopAtHorizon) {
+            const uint32_t offset = (frame + mFrameCount - nextFrame) % mFrameCount;
+            firstRenderedOffset = offset < firstRenderedOffset ? offset : firstRenderedOffset;
+        }
         for (uint32_t rendered = 0; rendered < mFrameCount; ++rendered) {
             if (frame == stopAtPlay || frame == stopAtHorizon)
                 break;
             RenderTuneSample(tune, frame, blocked);
-            frame = (frame + 1) % mFrameCount;
+            if (++frame == mFrameCount)
+                frame = 0;
         }
         tune.renderPosition = int32_t(frame * 2);
     }
+    return firstRenderedOffset;
 }
 
 int16_t NStreamingAudio_ZOV::SumToSample(float sum) {
@@ -434,7 +447,10 @@ void NStreamingAudio_ZOV::CommitFrames(uint32_t endFrame) {
             mix.value[channel] = 0.0f;
             mix.owner[channel] = ZOVMixFrame::kNoOwner;
         }
-        frame = (frame + 1) % mFrameCount;
+        if (++frame == mFrameCount)
+            frame = 0;
+        // The committed lines pass the frame the scratch lines passed before.
+        mConvertedFrames = mConvertedFrames > 0 ? mConvertedFrames - 1 : 0;
     }
     mCommittedFrame = endFrame;
 }
@@ -451,7 +467,28 @@ void NStreamingAudio_ZOV::ConvertFrames(uint32_t firstFrame, uint32_t frameCount
         for (uint32_t link = 0; link < mReverbLinks.count; ++link)
             mReverbLinks[link]->Process(sum, NReverbLink::LINE_SCRATCH);
         mSampleRing[frame] = SumToSample(sum);
-        frame = (frame + 1) % mFrameCount;
+        if (++frame == mFrameCount)
+            frame = 0;
+    }
+}
+
+void NStreamingAudio_ZOV::ConvertLookAhead(uint32_t frameCount, uint32_t firstRenderedOffset) {
+    if (mFrameCount == 0)
+        return;
+    if (frameCount > mFrameCount)
+        frameCount = mFrameCount;
+    // The scratch lines stand past the converted frames. Those frames are
+    // still what a conversion from the committed state would give unless
+    // something was mixed into them since; then, or with nothing converted,
+    // the conversion starts over from the committed state.
+    if (mConvertedFrames == 0 || firstRenderedOffset < mConvertedFrames) {
+        for (uint32_t link = 0; link < mReverbLinks.count; ++link)
+            mReverbLinks[link]->Commit();
+        mConvertedFrames = 0;
+    }
+    if (frameCount > mConvertedFrames) {
+        ConvertFrames(mCommittedFrame + mConvertedFrames, frameCount - mConvertedFrames);
+        mConvertedFrames = frameCount;
     }
 }
 
@@ -460,13 +497,10 @@ void NStreamingAudio_ZOV::Fill() {
     FillSynthRing(mSampleRing, mRingBytes, [this](uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
         RemoveFinishedTunes(mTunes);
         // The reverb advances over the frames the mixer has consumed, then the
-        // look-ahead is rendered and converted on the scratch lines.
-        const uint32_t nextFrame = nextPosition / 2;
-        CommitFrames(nextFrame);
-        for (uint32_t link = 0; link < mReverbLinks.count; ++link)
-            mReverbLinks[link]->Commit();
-        RenderTunes(playPosition, nextPosition, amount);
-        ConvertFrames(nextFrame, amount / 2);
+        // look-ahead is rendered and what is new of it converted.
+        CommitFrames(nextPosition / 2);
+        const uint32_t firstRenderedOffset = RenderTunes(playPosition, nextPosition, amount);
+        ConvertLookAhead(amount / 2, firstRenderedOffset);
     });
 }
 

@@ -8,10 +8,15 @@
 //
 // How a fill works: the tunes add their channel values into a float mix ring
 // (one frame per 16-bit sample of the mixer buffer). The region from the
-// mixer's next position on is converted to 16 bits again on every fill, so a
-// tune started now is heard after the write delay rather than after a whole
-// ring. The reverb's state advances only over frames the mixer has consumed
-// ("committed"); the look-ahead conversion runs on a scratch copy of it.
+// mixer's next position on is rewritten into the mixer buffer on every fill,
+// so a tune started now is heard after the write delay rather than after a
+// whole ring. The reverb's state advances only over frames the mixer has
+// consumed ("committed"); the look-ahead conversion to 16 bits runs on a
+// scratch copy of it. A converted frame stays converted while nothing new is
+// mixed into it: each fill converts only the frames past the last
+// conversion, the scratch lines going on from where they stopped, unless a
+// tune started inside the converted stretch or the reverb changed, which
+// starts the conversion over from the committed state.
 //
 // Threads: PlayTune, StopTune, IsTunePlaying, StopAllTunes and
 // GetPlayingTunes run on the game thread, Fill and SetReverb on the music
@@ -85,6 +90,9 @@ struct ZOVTune_Playing {
     float step[ZOVTune::kChannelCount];  // cycles per sample
     float amplitude[ZOVTune::kChannelCount];
     float bend[ZOVTune::kChannelCount];  // semitones
+    // step x 2^(bend / 12) in double, the phase's increment; set whenever an
+    // event changes the step or the bend.
+    double bentStep[ZOVTune::kChannelCount];
     int32_t currentEvent;
     int32_t renderPosition;  // byte offset in the ring; -1 before the first fill
     bool finished;
@@ -141,8 +149,10 @@ public:
 
     // ---- The steps of a fill, callable without a mixer ----
     // Renders every tune from its render position towards the play position
-    // or the horizon (next + amount), lowest priority first.
-    void RenderTunes(uint32_t playPosition, uint32_t nextPosition, uint32_t amount);
+    // or the horizon (next + amount), lowest priority first. Answers how many
+    // frames past the next position the first frame written lies (the frame
+    // count when nothing was written).
+    uint32_t RenderTunes(uint32_t playPosition, uint32_t nextPosition, uint32_t amount);
     // Applies due events, advances the clock and renders the tune's channels
     // into one frame of the mix ring.
     void RenderTuneSample(ZOVTune_Playing& tune, uint32_t frameIndex, uint8_t blockedChannels);
@@ -150,8 +160,13 @@ public:
     // up to endFrame and clears them; the committed position becomes endFrame.
     void CommitFrames(uint32_t endFrame);
     // Converts frameCount frames from firstFrame on (through the scratch
-    // reverb) into the 16-bit ring.
+    // reverb, from where it stands) into the 16-bit ring.
     void ConvertFrames(uint32_t firstFrame, uint32_t frameCount);
+    // Makes the 16-bit ring current over frameCount frames from the
+    // committed position, converting only what is not converted yet; the
+    // frame a fill first wrote into (as RenderTunes answers) ends what
+    // stays converted.
+    void ConvertLookAhead(uint32_t frameCount, uint32_t firstRenderedOffset);
     // The 16-bit sample of a float sum: trunc((sum + 1) / 2 x 65535) - 32768.
     static int16_t SumToSample(float sum);
 
@@ -179,6 +194,9 @@ private:
     ZOVMixFrame* mMixRing;
     int16_t* mSampleRing;  // mirrors the mixer buffer byte for byte
     uint32_t mCommittedFrame;
+    // Frames from the committed position on whose 16-bit samples are current,
+    // the scratch reverb lines standing just past them.
+    uint32_t mConvertedFrames;
     NUtilVector<NReverbLink*> mReverbLinks;
 };
 

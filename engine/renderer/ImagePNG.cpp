@@ -2,16 +2,16 @@
 //
 // Read: 8-bit true-colour pictures with or without alpha (colour types 2
 // and 6), not interlaced. The IDAT chunks together hold one zlib stream,
-// inflated here by a small decoder of our own (stored, fixed and dynamic
-// Huffman blocks) into exactly the bytes the picture needs, then the row
+// inflated by zlib into exactly the bytes the picture needs, then the row
 // filters are undone. Pixels are stored in the BMP byte order (blue, green,
 // red, alpha), top row of the file at the top of the picture. Chunk CRCs and
 // the stream's Adler-32 are not tested.
 //
-// The decoder never reads past its input nor writes past its output; every
-// symbol consumes input, so a hostile stream ends when its bytes do. The
-// picture's size is checked against what its compressed bytes could hold
-// (deflate expands at most 1032 times) before any buffer is allocated.
+// The picture's size is checked against what its compressed bytes could hold
+// (deflate expands at most 1032 times) before any buffer is allocated, and
+// zlib writes no further than the picture's bytes.
+
+#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -27,284 +27,24 @@ constexpr uint32_t kPNGHeaderLength = 13;
 constexpr uint8_t kPNGColorTypeAlphaBit = 4;
 constexpr uint64_t kDeflateMaxExpansion = 1032;
 
-// ---- Inflate --------------------------------------------------------------------
+// ---- Inflate ----------------------------------------------------------------
 
-constexpr int kMaxCodeBits = 15;
-constexpr int kMaxLiteralCodes = 288;
-constexpr int kMaxDistanceCodes = 30;
+// zlib takes its input in pieces of at most this many bytes (its counts are
+// 32-bit).
+constexpr size_t kInflatePiece = size_t(1) << 30;
 
 enum InflateResult {
     INFLATE_OK,
     INFLATE_TRUNCATED,
     INFLATE_BAD_DATA,
+    INFLATE_NO_MEMORY,
 };
-
-struct Huffman {
-    int16_t counts[kMaxCodeBits + 1];  // codes of each length
-    int16_t symbols[kMaxLiteralCodes];  // symbols in canonical code order
-};
-
-struct Inflater {
-    const uint8_t* input;
-    size_t inputSize;
-    size_t inputPosition;
-    uint32_t bitBuffer;
-    int bitCount;
-    uint8_t* output;
-    size_t outputSize;
-    size_t outputPosition;
-    bool outOfInput;
-
-    bool OutputFull() const { return outputPosition == outputSize; }
-
-    // need is at most 16; a read past the input gives 0 and marks the state.
-    uint32_t Bits(int need)
-    {
-        while (bitCount < need)
-        {
-            if (inputPosition == inputSize)
-            {
-                outOfInput = true;
-                return 0;
-            }
-            bitBuffer |= uint32_t(input[inputPosition++]) << bitCount;
-            bitCount += 8;
-        }
-        const uint32_t value = bitBuffer & ((1u << need) - 1);
-        bitBuffer >>= need;
-        bitCount -= need;
-        return value;
-    }
-
-    // The next symbol of a canonical code, -1 when none matches.
-    int Decode(const Huffman& code)
-    {
-        int value = 0;
-        int first = 0;
-        int index = 0;
-        for (int length = 1; length <= kMaxCodeBits; ++length)
-        {
-            value |= int(Bits(1));
-            if (outOfInput)
-                return -1;
-            const int count = code.counts[length];
-            if (value - count < first)
-                return code.symbols[index + (value - first)];
-            index += count;
-            first += count;
-            first <<= 1;
-            value <<= 1;
-        }
-        return -1;
-    }
-};
-
-// Builds a canonical code from code lengths (0 to 15). False for an
-// over-subscribed set; incomplete sets are accepted, their unused codes
-// failing in Decode.
-bool BuildHuffman(Huffman& code, const uint8_t* lengths, int symbolCount)
-{
-    memset(code.counts, 0, sizeof(code.counts));
-    for (int symbol = 0; symbol < symbolCount; ++symbol)
-        ++code.counts[lengths[symbol]];
-    if (code.counts[0] == symbolCount)
-        return true;
-    int left = 1;
-    for (int length = 1; length <= kMaxCodeBits; ++length)
-    {
-        left <<= 1;
-        left -= code.counts[length];
-        if (left < 0)
-            return false;
-    }
-    int offsets[kMaxCodeBits + 1];
-    offsets[1] = 0;
-    for (int length = 1; length < kMaxCodeBits; ++length)
-        offsets[length + 1] = offsets[length] + code.counts[length];
-    for (int symbol = 0; symbol < symbolCount; ++symbol)
-    {
-        if (lengths[symbol] != 0)
-            code.symbols[offsets[lengths[symbol]]++] = int16_t(symbol);
-    }
-    return true;
-}
-
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                        33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-InflateResult InflateCodes(Inflater& state, const Huffman& literals, const Huffman& distances)
-{
-    for (;;)
-    {
-        int symbol = state.Decode(literals);
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        if (symbol < 0)
-            return INFLATE_BAD_DATA;
-        if (symbol < 256)
-        {
-            if (state.OutputFull())
-                return INFLATE_OK;
-            state.output[state.outputPosition++] = uint8_t(symbol);
-            continue;
-        }
-        if (symbol == 256)
-            return INFLATE_OK;
-        symbol -= 257;
-        if (symbol >= 29)
-            return INFLATE_BAD_DATA;
-        const size_t length = kLengthBase[symbol] + state.Bits(kLengthExtra[symbol]);
-        const int distanceSymbol = state.Decode(distances);
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        if (distanceSymbol < 0 || distanceSymbol >= kMaxDistanceCodes)
-            return INFLATE_BAD_DATA;
-        const size_t distance = kDistanceBase[distanceSymbol] + state.Bits(kDistanceExtra[distanceSymbol]);
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        if (distance > state.outputPosition)
-            return INFLATE_BAD_DATA;
-        for (size_t i = 0; i < length; ++i)
-        {
-            if (state.OutputFull())
-                return INFLATE_OK;
-            state.output[state.outputPosition] = state.output[state.outputPosition - distance];
-            ++state.outputPosition;
-        }
-    }
-}
-
-InflateResult InflateStored(Inflater& state)
-{
-    // Stored data starts on a byte boundary.
-    state.bitBuffer = 0;
-    state.bitCount = 0;
-    if (state.inputSize - state.inputPosition < 4)
-        return INFLATE_TRUNCATED;
-    const uint8_t* header = state.input + state.inputPosition;
-    const size_t length = LoadLE16(header);
-    if (LoadLE16(header + 2) != uint16_t(~length & 0xFFFF))
-        return INFLATE_BAD_DATA;
-    state.inputPosition += 4;
-    if (length > state.inputSize - state.inputPosition)
-        return INFLATE_TRUNCATED;
-    const size_t room = state.outputSize - state.outputPosition;
-    const size_t copied = length < room ? length : room;
-    memcpy(state.output + state.outputPosition, state.input + state.inputPosition, copied);
-    state.outputPosition += copied;
-    state.inputPosition += length;
-    return INFLATE_OK;
-}
-
-struct FixedCodes {
-    Huffman literals;
-    Huffman distances;
-
-    FixedCodes()
-    {
-        uint8_t lengths[kMaxLiteralCodes];
-        int symbol = 0;
-        for (; symbol < 144; ++symbol)
-            lengths[symbol] = 8;
-        for (; symbol < 256; ++symbol)
-            lengths[symbol] = 9;
-        for (; symbol < 280; ++symbol)
-            lengths[symbol] = 7;
-        for (; symbol < kMaxLiteralCodes; ++symbol)
-            lengths[symbol] = 8;
-        BuildHuffman(literals, lengths, kMaxLiteralCodes);
-        for (symbol = 0; symbol < kMaxDistanceCodes; ++symbol)
-            lengths[symbol] = 5;
-        BuildHuffman(distances, lengths, kMaxDistanceCodes);
-    }
-};
-
-InflateResult InflateFixed(Inflater& state)
-{
-    static const FixedCodes codes;
-    return InflateCodes(state, codes.literals, codes.distances);
-}
-
-InflateResult InflateDynamic(Inflater& state)
-{
-    static constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-    const int literalCount = int(state.Bits(5)) + 257;
-    const int distanceCount = int(state.Bits(5)) + 1;
-    const int codeLengthCount = int(state.Bits(4)) + 4;
-    if (state.outOfInput)
-        return INFLATE_TRUNCATED;
-    if (literalCount > 286 || distanceCount > kMaxDistanceCodes)
-        return INFLATE_BAD_DATA;
-
-    uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes];
-    memset(lengths, 0, sizeof(lengths));
-    for (int i = 0; i < codeLengthCount; ++i)
-        lengths[kCodeLengthOrder[i]] = uint8_t(state.Bits(3));
-    if (state.outOfInput)
-        return INFLATE_TRUNCATED;
-    Huffman lengthCode;
-    if (!BuildHuffman(lengthCode, lengths, 19))
-        return INFLATE_BAD_DATA;
-
-    const int total = literalCount + distanceCount;
-    int index = 0;
-    while (index < total)
-    {
-        const int symbol = state.Decode(lengthCode);
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        if (symbol < 0)
-            return INFLATE_BAD_DATA;
-        if (symbol < 16)
-        {
-            lengths[index++] = uint8_t(symbol);
-            continue;
-        }
-        uint8_t repeated = 0;
-        int repeat = 0;
-        if (symbol == 16)
-        {
-            if (index == 0)
-                return INFLATE_BAD_DATA;
-            repeated = lengths[index - 1];
-            repeat = 3 + int(state.Bits(2));
-        }
-        else if (symbol == 17)
-        {
-            repeat = 3 + int(state.Bits(3));
-        }
-        else
-        {
-            repeat = 11 + int(state.Bits(7));
-        }
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        if (index + repeat > total)
-            return INFLATE_BAD_DATA;
-        while (repeat-- > 0)
-            lengths[index++] = repeated;
-    }
-    // A block without an end-of-block code could never finish.
-    if (lengths[256] == 0)
-        return INFLATE_BAD_DATA;
-
-    Huffman literals;
-    Huffman distances;
-    if (!BuildHuffman(literals, lengths, literalCount)
-        || !BuildHuffman(distances, lengths + literalCount, distanceCount))
-        return INFLATE_BAD_DATA;
-    return InflateCodes(state, literals, distances);
-}
 
 // Inflates a zlib stream until outputSize bytes are out; the stream may go
-// on after that point. Fails when it ends, or is malformed, before.
+// on after that point. Fails when it ends, or is malformed, before. The
+// header is checked here (deflate, a window of at most 32 KiB, the check
+// bits, no preset dictionary) and zlib inflates the raw deflate data after
+// it, so the stream's Adler-32 is not tested. outputSize is below 4 GiB.
 InflateResult InflateZlib(const uint8_t* input, size_t inputSize, uint8_t* output, size_t outputSize)
 {
     if (inputSize < 2)
@@ -314,25 +54,39 @@ InflateResult InflateZlib(const uint8_t* input, size_t inputSize, uint8_t* outpu
     if ((method & 0x0F) != 8 || (method >> 4) > 7 || (uint32_t(method) * 256 + flags) % 31 != 0 || (flags & 0x20))
         return INFLATE_BAD_DATA;
 
-    Inflater state = {input, inputSize, 2, 0, 0, output, outputSize, 0, false};
-    bool last = false;
-    while (!last && !state.OutputFull())
+    z_stream stream;
+    memset(&stream, 0, sizeof(stream));
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return INFLATE_NO_MEMORY;
+    stream.next_out = output;
+    stream.avail_out = uInt(outputSize);
+    const uint8_t* next = input + 2;
+    size_t left = inputSize - 2;
+    int status = Z_OK;
+    while (stream.avail_out > 0 && status == Z_OK)
     {
-        last = state.Bits(1) != 0;
-        const uint32_t type = state.Bits(2);
-        if (state.outOfInput)
-            return INFLATE_TRUNCATED;
-        InflateResult result = INFLATE_BAD_DATA;
-        if (type == 0)
-            result = InflateStored(state);
-        else if (type == 1)
-            result = InflateFixed(state);
-        else if (type == 2)
-            result = InflateDynamic(state);
-        if (result != INFLATE_OK)
-            return result;
+        if (stream.avail_in == 0)
+        {
+            if (left == 0)
+                break;
+            const size_t piece = left < kInflatePiece ? left : kInflatePiece;
+            stream.next_in = const_cast<Bytef*>(next);
+            stream.avail_in = uInt(piece);
+            next += piece;
+            left -= piece;
+        }
+        status = inflate(&stream, Z_NO_FLUSH);
     }
-    return state.OutputFull() ? INFLATE_OK : INFLATE_TRUNCATED;
+    const bool full = stream.avail_out == 0;
+    inflateEnd(&stream);
+    if (full)
+        return INFLATE_OK;
+    if (status == Z_DATA_ERROR)
+        return INFLATE_BAD_DATA;
+    if (status == Z_MEM_ERROR)
+        return INFLATE_NO_MEMORY;
+    // The input ran out, or the stream ended, before the picture did.
+    return INFLATE_TRUNCATED;
 }
 
 // ---- Row filters ----------------------------------------------------------------
@@ -472,6 +226,8 @@ NImageResult NBitmapImage::ParsePNG(const uint8_t* bytes, size_t size)
         result = IMAGE_TRUNCATED_DATA;
     else if (inflated == INFLATE_BAD_DATA)
         result = IMAGE_BAD_DATA;
+    else if (inflated == INFLATE_NO_MEMORY)
+        result = IMAGE_TOO_LARGE;
 
     for (int y = 0; result == IMAGE_OK && y < fileHeight; ++y)
     {

@@ -209,6 +209,9 @@ NInputHandler::NInputHandler()
       stateSource(nullptr)
 {
     std::memset(keyChars, 0, sizeof(keyChars));
+    std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
+    std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
+    std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
 }
 
 NInputHandler::~NInputHandler()
@@ -349,6 +352,7 @@ void NInputHandler::BeginFrame(float step)
 
 void NInputHandler::EndFrame(float step)
 {
+    MergeTakenPresses();
     current.repeatTimer -= step;
     if (current.repeatTimer < 0.0f)
         current.repeatTimer = 0.0f;
@@ -420,6 +424,51 @@ void NInputHandler::PollDevices()
         current.controllerAxes.setSize(0);
         current.controllerButtons.setSize(0);
     }
+}
+
+void NInputHandler::TakeEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        // A repeat comes while the key is held; after a release between the
+        // updates it would keep the key down one frame too long.
+        const int32_t scancode = event.key.keysym.scancode;
+        if (event.key.repeat == 0 && scancode >= 0 && scancode < CompleteInputState::kNumKeys)
+            takenKeyPresses[scancode] = 1;
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (controllerMode && gOpenController != nullptr &&
+            event.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gOpenController)) &&
+            event.cbutton.button < CompleteInputState::kNumControllerButtons)
+            takenControllerPresses[event.cbutton.button] = 1;
+        break;
+    case SDL_JOYBUTTONDOWN:
+        if (!controllerMode && gOpenJoystick != nullptr && event.jbutton.which == SDL_JoystickInstanceID(gOpenJoystick))
+            takenJoystickPresses[event.jbutton.button] = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void NInputHandler::MergeTakenPresses()
+{
+    for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode) {
+        if (takenKeyPresses[scancode] != 0)
+            current.keys[scancode] = 1;
+    }
+    for (uint32_t button = 0; button < current.controllerButtons.count; ++button) {
+        if (button < CompleteInputState::kNumControllerButtons && takenControllerPresses[button] != 0)
+            current.controllerButtons[button].down = 1;
+    }
+    for (uint32_t button = 0; button < current.joyButtons.count && button < sizeof(takenJoystickPresses); ++button) {
+        if (takenJoystickPresses[button] != 0)
+            current.joyButtons[button].down = 1;
+    }
+    std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
+    std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
+    std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
 }
 
 // ============================================================================

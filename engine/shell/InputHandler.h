@@ -1,9 +1,13 @@
 #pragma once
 // NInputHandler: the engine's one view of the input devices.
 //
-// Input is polled, never driven by events: once per frame Update copies the
-// current device snapshot into the previous one and fills the current one from
-// SDL's keyboard, relative mouse, joystick and game-controller state.
+// Input is polled: once per frame Update copies the current device snapshot
+// into the previous one and fills the current one from SDL's keyboard,
+// relative mouse, joystick and game-controller state. Polling alone misses a
+// key or pad button pressed and released between two updates, so the run
+// loop's event pump also hands its press events over (TakeEvent): a press the
+// state no longer shows reads as down in the next snapshot and as up in the
+// one after, like a press held for one frame.
 // Everything above reads the two snapshots: key down, key pressed (down now,
 // up before), and the value of a binding (NDefinedInput) through
 // GetInputValue / EvaluateInputs, which the control configuration uses.
@@ -28,6 +32,7 @@
 
 struct _SDL_GameController;
 struct _SDL_Joystick;
+union SDL_Event;
 
 // One axis position, -32768 to 32767 (triggers 0 to 32767).
 struct NQELJoyAxisState {
@@ -168,6 +173,10 @@ public:
     // of SDL (synthetic input for whole frames of the game object). Not owned;
     // null restores SDL.
     void SetStateSource(const CompleteInputState* source) { stateSource = source; }
+    // Notes a key, controller-button or joystick-button press of the event
+    // queue for the next update (either kind); key repeats, other devices'
+    // buttons and every other event are ignored.
+    void TakeEvent(const SDL_Event& event);
 
     const CompleteInputState& GetCurrentState() const { return current; }
     const CompleteInputState& GetPreviousState() const { return previous; }
@@ -230,6 +239,9 @@ private:
     void BeginFrame(float step);
     void EndFrame(float step);
     void PollDevices();
+    // Presses taken from events since the last update read as down in the
+    // readings; then they are forgotten.
+    void MergeTakenPresses();
 
     bool frameEventFlag1;
     bool frameEventFlag2;
@@ -247,6 +259,12 @@ private:
     float inverseFrameStep;
     uint8_t keyChars[CompleteInputState::kNumKeys][4];
     const CompleteInputState* stateSource;
+    // Presses taken from events since the last update, non-zero when pressed;
+    // by scancode, controller button and joystick button (SDL's button index
+    // is one byte).
+    uint8_t takenKeyPresses[CompleteInputState::kNumKeys];
+    uint8_t takenControllerPresses[CompleteInputState::kNumControllerButtons];
+    uint8_t takenJoystickPresses[256];
 };
 
 // The open device handles (null when closed): at most one game controller and

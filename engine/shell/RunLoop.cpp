@@ -74,6 +74,14 @@ void RunTickGroup(uint8_t group, float timeStep)
     ticks->Tick(group, timeStep);
 }
 
+// Keys and buttons are polled; their press events only let the input back end
+// see a tap that is over before its next update.
+void TakeInputEvent(const SDL_Event& event)
+{
+    if (NInputHandler* input = NInputHandler::PeekInstance())
+        input->TakeEvent(event);
+}
+
 bool RecorderActive()
 {
     // No recorder yet: nothing records or plays.
@@ -139,8 +147,12 @@ bool NBaseGame::PumpEvents()
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_KEYDOWN:
-            // Keys themselves are polled by the input back end.
             gKeyPressedSinceTextInput = true;
+            TakeInputEvent(event);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_JOYBUTTONDOWN:
+            TakeInputEvent(event);
             break;
         case SDL_TEXTINPUT:
             if (IsRepeatedTextInput(event.text))
@@ -179,8 +191,9 @@ bool NBaseGame::PumpEvents()
             }
             break;
         default:
-            // Keys, mouse and pads are polled by the input back end; SDL_QUIT
-            // alone does not end the program.
+            // Keys, mouse and pads are polled by the input back end, which
+            // takes only the presses above from the queue; SDL_QUIT alone
+            // does not end the program.
             break;
         }
     }

@@ -4,13 +4,19 @@
 // the mixer callback 1024 frames at a time, with a music-thread fill of the
 // synthesiser every fifth callback (its 125 ms pass). The CPU time per
 // iteration is therefore the CPU share of one second of audio.
+//
+// Beside it, measured in the same run, the baseline: the same six voices
+// mixed as plainly as C allows. The program ends with both figures and how
+// many times the baseline the engine costs.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -146,6 +152,144 @@ void BM_MixOneSecond(benchmark::State& state) {
 
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
 
+// ---- The baseline --------------------------------------------------------------
+
+// One chip voice: a phase accumulator and its wave.
+struct PlainOscillator {
+    enum Wave { PULSE, TRIANGLE, NOISE };
+    Wave wave;
+    float step;  // cycles per sample
+    float gain;
+    float duty;
+    float phase;
+    uint16_t noise;
+};
+
+// One looping 16-bit stereo WAV voice in memory.
+struct PlainSample {
+    const int16_t* frames;
+    uint32_t frameCount;
+    uint32_t position;
+    float gainLeft;
+    float gainRight;
+};
+
+float NextOscillatorValue(PlainOscillator* voice) {
+    voice->phase += voice->step;
+    while (voice->phase >= 1.0f) {
+        voice->phase -= 1.0f;
+        if (voice->wave == PlainOscillator::NOISE)
+            voice->noise = uint16_t((((voice->noise ^ (voice->noise >> 1)) & 1) << 14) | (voice->noise >> 1));
+    }
+    switch (voice->wave) {
+    case PlainOscillator::PULSE:
+        return voice->phase >= voice->duty ? voice->gain : -voice->gain;
+    case PlainOscillator::TRIANGLE:
+        return (std::trunc(std::fabs(voice->phase - 0.5f) * 31.99f) * 0.0625f - 0.96875f) * voice->gain;
+    default:
+        return (voice->noise & 0x4000) != 0 ? voice->gain : -voice->gain;
+    }
+}
+
+int16_t ClampSample(float value) {
+    if (value > 32767.0f)
+        return 32767;
+    if (value < -32768.0f)
+        return -32768;
+    return int16_t(value);
+}
+
+// Adds four oscillators and two WAV voices into frameCount stereo frames.
+void PlainMix(PlainOscillator* oscillators, PlainSample* samples, int16_t* output, int frameCount) {
+    for (int frame = 0; frame < frameCount; ++frame) {
+        float chip = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            chip += NextOscillatorValue(&oscillators[i]);
+        float left = chip * 32767.0f;
+        float right = left;
+        for (int i = 0; i < 2; ++i) {
+            PlainSample* voice = &samples[i];
+            const int16_t* source = voice->frames + 2 * voice->position;
+            left += float(source[0]) * voice->gainLeft;
+            right += float(source[1]) * voice->gainRight;
+            if (++voice->position == voice->frameCount)
+                voice->position = 0;
+        }
+        output[2 * frame] = ClampSample(left);
+        output[2 * frame + 1] = ClampSample(right);
+    }
+}
+
+void BM_PlainMixOneSecond(benchmark::State& state) {
+    std::vector<int16_t> tone(size_t(kRate) * 2);
+    for (int i = 0; i < kRate; ++i)
+        tone[2 * size_t(i)] = tone[2 * size_t(i) + 1] = int16_t(12000.0 * std::sin(2.0 * M_PI * 330.0 * i / kRate));
+    PlainOscillator oscillators[4] = {
+        {PlainOscillator::PULSE, 440.0f / kRate, 0.12f, 0.25f, 0.0f, 1},
+        {PlainOscillator::PULSE, 220.0f / kRate, 0.10f, 0.5f, 0.0f, 1},
+        {PlainOscillator::TRIANGLE, 110.0f / kRate, 0.8f, 0.5f, 0.0f, 1},
+        {PlainOscillator::NOISE, 1760.0f / kRate, 0.16f, 0.5f, 0.0f, 1},
+    };
+    PlainSample samples[2] = {
+        {tone.data(), uint32_t(kRate), 0, 0.7f, 0.3f},
+        {tone.data(), uint32_t(kRate), 1000, 0.3f, 0.7f},
+    };
+    std::vector<int16_t> output(size_t(kCallbackFrames) * 2);
+    const int callbacksPerSecond = kRate / kCallbackFrames + 1;
+    for (auto _ : state) {
+        for (int i = 0; i < callbacksPerSecond; ++i)
+            PlainMix(oscillators, samples, output.data(), kCallbackFrames);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_PlainMixOneSecond)->Unit(benchmark::kMillisecond);
+
+// Passes every run on to the console and keeps each benchmark's best CPU time
+// per iteration, in milliseconds, for the closing comparison: the best single
+// run, or with repetitions reported as aggregates only, the best median.
+class ComparingReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, as the library's own console output.
+    ComparingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration;
+            if (run.error_occurred || (!single && run.aggregate_name != "median"))
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double milliseconds = run.GetAdjustedCPUTime();
+            const auto known = best.find(name);
+            if (known == best.end() || milliseconds < known->second)
+                best[name] = milliseconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintComparison() const {
+        const auto engine = best.find("BM_MixOneSecond");
+        const auto plain = best.find("BM_PlainMixOneSecond");
+        if (engine == best.end() || plain == best.end() || plain->second <= 0.0)
+            return;
+        std::printf("One second of audio: engine mixer %.3f ms CPU, plain mix %.3f ms CPU, ratio %.1f\n",
+                    engine->second, plain->second, engine->second / plain->second);
+    }
+
+private:
+    std::map<std::string, double> best;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintComparison();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
-// libFuzzer target for the bitmap image readers: BMP, TGA, PNG (with its
-// inflate), RIFF palettes and the two raw formats, all fed the same bytes.
+// libFuzzer target for the bitmap image readers: BMP, TGA, PNG (through
+// zlib's inflate), RIFF palettes and the two raw formats, all fed the same
+// bytes.
 // Besides not crashing: every picture read must have sane sizes, and a BMP
 // that reads must save and read back to the same pixels and the same bytes.
 // Seed it with engine/renderer/tests/fixtures/images/.

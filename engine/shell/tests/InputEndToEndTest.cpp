@@ -1,6 +1,7 @@
-// End to end: a key held on a real X display reaches a named control through
-// SDL's polled keyboard state, the input back end and the control
-// configuration.
+// End to end: keys pressed on a real X display reach a named control through
+// the game object's event pump, SDL's polled keyboard state, the input back
+// end and the control configuration: a held key, and quick taps that are over
+// before the next frame.
 //
 // The test starts an X server of its own (Xvfb, display chosen by the server)
 // so that windows of tests running beside it cannot take the keyboard focus,
@@ -33,10 +34,41 @@ protected:
             unsetenv("DISPLAY");
     }
 
+    // Xvfb, a window with the keyboard focus and the engine's controls.
+    void StartDisplay()
+    {
+        if (!programtest::IsExecutableFile("/usr/bin/Xvfb") || !programtest::IsExecutableFile("/usr/bin/xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        const char* display = getenv("DISPLAY");
+        savedDisplay = {display != nullptr, display != nullptr ? display : ""};
+        ASSERT_TRUE(server.Start("640x480x24")) << "Xvfb did not start";
+        setenv("DISPLAY", server.display.c_str(), 1);
+
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("input", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_RaiseWindow(window);
+        for (int attempt = 0; attempt < 200 && SDL_GetKeyboardFocus() != window; ++attempt) {
+            SDL_SetWindowInputFocus(window);
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(SDL_GetKeyboardFocus(), window) << "the window never got the keyboard focus";
+
+        NBaseGame* game = NBaseGame::GetInstance();
+        game->CreateControls();
+        game->SetUpDefaultControlBindings();
+        // Keys held at start-up do not count: two updates first, as start-up does.
+        handler->Update(0, 0.0f);
+        handler->Update(0, 0.0f);
+        Frame();
+        ASSERT_FALSE(ControlHeld(menus, accept, 0.5f));
+    }
+
     // One frame as the run loop has it: pump, snapshot, engine-timed pass.
     void Frame()
     {
-        SDL_PumpEvents();
+        NBaseGame::GetInstance()->PumpEvents();
         handler->Update(NControlConfig::GetInstance()->GetActiveInputCategory(), kStep);
         clock += kStep;
         NControlConfig::GetInstance()->Update(NControlConfig::kEnginePass, kStep, clock);
@@ -44,6 +76,8 @@ protected:
     }
 
     static constexpr float kStep = 1.0f / 60.0f;
+    const NHashedString menus{"Menus"};
+    const NHashedString accept{"Accept"};
     // Outlives TearDown: the window must go before its X server does.
     programtest::ProgramXServer server;
     SDL_Window* window = nullptr;
@@ -53,34 +87,9 @@ protected:
 
 TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
 {
-    if (!programtest::IsExecutableFile("/usr/bin/Xvfb") || !programtest::IsExecutableFile("/usr/bin/xdotool"))
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
-    const char* display = getenv("DISPLAY");
-    savedDisplay = {display != nullptr, display != nullptr ? display : ""};
-    ASSERT_TRUE(server.Start("640x480x24")) << "Xvfb did not start";
-    setenv("DISPLAY", server.display.c_str(), 1);
-
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("input", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_RaiseWindow(window);
-    for (int attempt = 0; attempt < 200 && SDL_GetKeyboardFocus() != window; ++attempt) {
-        SDL_SetWindowInputFocus(window);
-        SDL_PumpEvents();
-        SDL_Delay(10);
-    }
-    ASSERT_EQ(SDL_GetKeyboardFocus(), window) << "the window never got the keyboard focus";
-
-    NBaseGame* game = NBaseGame::GetInstance();
-    game->CreateControls();
-    game->SetUpDefaultControlBindings();
-    const NHashedString menus("Menus");
-    const NHashedString accept("Accept");
-    // Keys held at start-up do not count: two updates first, as start-up does.
-    handler->Update(0, 0.0f);
-    handler->Update(0, 0.0f);
-    Frame();
-    ASSERT_FALSE(ControlHeld(menus, accept, 0.5f));
+    StartDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     ASSERT_TRUE(server.Xdotool("keydown Return"));
     int presses = 0;
@@ -103,6 +112,33 @@ TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
     }
     EXPECT_EQ(releases, 1);
     EXPECT_FALSE(ControlHeld(menus, accept, 0.5f));
+}
+
+TEST_F(KeyboardEndToEnd, QuickTapsBetweenFramesEachCountOnce)
+{
+    StartDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // Each tap is a key press and release sent back to back, so both reach
+    // SDL in the same pump: its keyboard state alone never shows the key.
+    constexpr int kTaps = 10;
+    int presses = 0;
+    int releases = 0;
+    int heldFrames = 0;
+    for (int tap = 0; tap < kTaps; ++tap) {
+        ASSERT_TRUE(server.Xdotool("key --delay 0 Return"));
+        for (int frame = 0; frame < 4; ++frame) {
+            Frame();
+            presses += ControlPressed(menus, accept, 0.5f) ? 1 : 0;
+            releases += ControlReleased(menus, accept, 0.5f) ? 1 : 0;
+            heldFrames += ControlHeld(menus, accept, 0.5f) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(presses, kTaps);
+    EXPECT_EQ(releases, kTaps);
+    EXPECT_EQ(heldFrames, kTaps) << "each tap reads as held for exactly one frame";
+    EXPECT_FALSE(handler->IsKeyDown(SDL_SCANCODE_RETURN));
 }
 
 }  // namespace

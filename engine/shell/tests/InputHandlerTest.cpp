@@ -1,10 +1,12 @@
 // The input back end: value curves, binding channels, the two snapshots, key
-// repeat, change marking, and device enumeration and selection through SDL's
-// virtual joysticks.
+// repeat, change marking, taps between updates, and device enumeration and
+// selection through SDL's virtual joysticks.
 
 #include <functional>
 #include <vector>
 
+#include "engine/foundation/Core.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/shell/tests/InputTestSupport.h"
 
 namespace {
@@ -88,8 +90,6 @@ TEST(InputCategories, EveryBindingBelongsToOneCategory)
 }
 
 // ---- Binding values ----------------------------------------------------------
-
-enum class PadMode { None, Controller, Joystick };
 
 struct ChannelCase {
     const char* name;
@@ -203,12 +203,7 @@ TEST_F(InputTest, EveryChannelReadsItsSourceOnlyInItsMode)
 
     for (const ChannelCase& row : cases) {
         SCOPED_TRACE(row.name);
-        if (row.mode == PadMode::Controller)
-            SelectController();
-        else if (row.mode == PadMode::Joystick)
-            SelectPlainJoystick();
-        else
-            handler->CloseJoystick();
+        SelectPadMode(row.mode);
         CompleteInputState state;
         row.setUp(state);
         handler->UpdateFromState(state, row.step);
@@ -371,6 +366,114 @@ TEST_F(InputTest, APressMarksItsBindingAndCategoryButAHoldOrReleaseDoesNot)
     EXPECT_EQ(fallback.deviceOrAxis, 1);
     // Never used, the controller button still beats the fallback in its category.
     EXPECT_EQ(handler->GetLatestInputOfCategory(inputs, 2).deviceOrAxis, 4);
+}
+
+// ---- Taps between updates --------------------------------------------------------
+
+// The game object's event pump hands the presses over, as in the run loop.
+class TapTest : public InputTest {
+protected:
+    void TearDown() override
+    {
+        delete NCore::PeekInstance();
+        NCore::SetInstance(nullptr);
+        InputTest::TearDown();
+    }
+
+    // One frame's input: the event pump, then the snapshot update.
+    void Frame()
+    {
+        NBaseGame::GetInstance()->PumpEvents();
+        handler->Update(0, 0.016f);
+    }
+};
+
+// A press and a release between two updates. SDL's state shows nothing at
+// the update (pushed key events never reach it, a virtual pad is released
+// again), yet the snapshot after the tap has the input down, the one after
+// that up: one press and one release, as if it had been held for a frame.
+TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
+{
+    AttachVirtualPads();
+    struct Case {
+        const char* name;
+        PadMode mode;
+        std::function<void()> tap;
+        NDefinedInput input;
+        bool seen;
+    };
+    const auto padTap = [](std::function<SDL_Joystick*()> device, int button, int times) {
+        return [=]() {
+            for (int i = 0; i < times; ++i) {
+                SDL_JoystickSetVirtualButton(device(), button, SDL_PRESSED);
+                SDL_JoystickUpdate();
+                SDL_JoystickSetVirtualButton(device(), button, SDL_RELEASED);
+                SDL_JoystickUpdate();
+            }
+        };
+    };
+    const auto controller = []() { return SDL_GameControllerGetJoystick(GetOpenGameController()); };
+    const std::vector<Case> cases = {
+        {"key", PadMode::None,
+         []() {
+             PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+             PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+         },
+         NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), true},
+        {"two taps of a key in one frame are one press", PadMode::None,
+         []() {
+             for (int i = 0; i < 2; ++i) {
+                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+                 PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+             }
+         },
+         NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), true},
+        {"a key repeat is no press", PadMode::None,
+         []() {
+             PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, 1);
+             PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+         },
+         NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), false},
+        {"controller button", PadMode::Controller, padTap(controller, SDL_CONTROLLER_BUTTON_A, 1),
+         NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_A), true},
+        {"controller button tapped twice", PadMode::Controller, padTap(controller, SDL_CONTROLLER_BUTTON_START, 2),
+         NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_START), true},
+        {"joystick button", PadMode::Joystick, padTap(GetOpenPlainJoystick, 7, 1),
+         NDefinedInput::Button(InputDevice_Joystick, 7), true},
+    };
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SelectPadMode(row.mode);
+        const auto down = [&](const CompleteInputState& state) {
+            float value = 0.0f;
+            bool active = false;
+            bool motion = false;
+            return handler->GetInputValue(row.input, state, value, active, motion);
+        };
+        Frame();
+        Frame();
+        ASSERT_FALSE(down(handler->GetCurrentState()));
+
+        row.tap();
+        Frame();
+        // SDL itself no longer shows the press.
+        EXPECT_EQ(SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_X], 0);
+        if (row.mode == PadMode::Controller)
+            EXPECT_EQ(SDL_GameControllerGetButton(GetOpenGameController(), SDL_GameControllerButton(row.input.code)), 0);
+        if (row.mode == PadMode::Joystick)
+            EXPECT_EQ(SDL_JoystickGetButton(GetOpenPlainJoystick(), row.input.code), 0);
+        EXPECT_EQ(down(handler->GetCurrentState()), row.seen);
+        EXPECT_FALSE(down(handler->GetPreviousState()));
+        if (row.mode == PadMode::None)
+            EXPECT_EQ(handler->IsKeyPressed(SDL_SCANCODE_X), row.seen);
+
+        Frame();
+        EXPECT_FALSE(down(handler->GetCurrentState()));
+        EXPECT_EQ(down(handler->GetPreviousState()), row.seen);
+        Frame();
+        EXPECT_FALSE(down(handler->GetPreviousState()));
+    }
 }
 
 // ---- Devices -------------------------------------------------------------------

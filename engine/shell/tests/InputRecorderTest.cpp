@@ -280,6 +280,29 @@ TEST_F(InputRecorderTest, APressAndReleaseMakeTwoEventsAndUntouchedControlsNone)
     EXPECT_EQ(game->GetFixedGameStep(), 0.0f);
 }
 
+TEST_F(InputRecorderTest, AKeyTappedWithinOneFrameIsRecordedAsThePressGameplaySaw)
+{
+    RunFrame(kStep);
+    probe = new GameplayProbe();
+    recorder->ToggleRecording();
+    RunFrame(kStep);
+    // Pressed and released between two frames: only the event queue knows.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+    EXPECT_TRUE(game->PumpEvents());
+    RunFrame(kStep);
+    EXPECT_TRUE(game->PumpEvents());
+    RunFrame(kStep);
+    RunFrame(kStep);
+    EXPECT_EQ(probe->seen, std::vector<Seen>({{0.0f, 0.0f, 0.0f, false},
+                                              {0.0f, 0.0f, 1.0f, true},
+                                              {0.0f, 0.0f, 0.0f, false},
+                                              {0.0f, 0.0f, 0.0f, false}}));
+    const int32_t jump = ChannelOf("Jump");
+    ASSERT_GE(jump, 0);
+    EXPECT_EQ(ToStd(recorder->GetEvents()), std::vector<RecEvent>({MakeEvent(jump, 1.0f, 1), MakeEvent(jump, 0.0f, 2)}));
+}
+
 TEST_F(InputRecorderTest, ARecordingSavedAndLoadedPlaysBackTheSameControlsStepByStep)
 {
     FlowTempFolder folder;

@@ -17,6 +17,9 @@
 constexpr int kVirtualJoystickAxes = 8;
 constexpr int kVirtualJoystickButtons = 10;
 
+// Which pad the handler has open.
+enum class PadMode { None, Controller, Joystick };
+
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,8 +69,31 @@ protected:
         ASSERT_NE(GetOpenPlainJoystick(), nullptr);
     }
 
+    void SelectPadMode(PadMode mode)
+    {
+        if (mode == PadMode::Controller)
+            SelectController();
+        else if (mode == PadMode::Joystick)
+            SelectPlainJoystick();
+        else
+            handler->CloseJoystick();
+    }
+
     NInputHandler* handler = nullptr;
 };
+
+// Puts a key event on SDL's queue. It never reaches SDL's keyboard state, so
+// a press reads only through the event the pump hands to the input back end.
+inline void PushKey(uint32_t type, SDL_Scancode scancode, uint8_t repeat = 0)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = scancode;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
 
 // A snapshot with the given keys down.
 inline CompleteInputState KeysDown(std::initializer_list<int> scancodes)

@@ -113,22 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Window sizes --------------------------------------------------------------------
 
-TEST_F(ProgramTrouble, WindowSizesAreKeptToWhatTheDisplayAllowsAndNeverStopAStart)
+TEST_F(ProgramTrouble, ASavedWindowSizeNoDisplayCanShowIsLimitedAndSavedLimited)
 {
-    // A width no display of this server can show, as an earlier "set" saved it.
+    // A width no display of this server can show, as an earlier "set" saved
+    // it (the console's own "set" is limited the same way: EngineConfigTest).
     std::string config = kSmallWindowConfig;
     config.replace(config.find("WidthWindowed: 640"), 18, "WidthWindowed: 20000");
     run.SeedConfig(config);
     StartAndWaitForFrames({{"SDL_AUDIODRIVER", "dummy"}});
-
-    // The console takes a size far past what GL can draw and applies it.
-    ASSERT_TRUE(run.EnterConsoleLines({"set Video WidthWindowed 2000000000", "applyvideooptions", "quit"}));
+    ASSERT_TRUE(run.HoldKeys("alt+F4"));
     ExpectExit(0);
 
     const std::string log = run.Log();
-    for (const char* line : {"Video: WidthWindowed 20000 is more than the display and the renderer allow; 1280",
-                             "Video: WidthWindowed 2000000000 is more than the display and the renderer allow; 1280"})
-        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_NE(log.find("Video: WidthWindowed 20000 is more than the display and the renderer allow; 1280 is used"),
+              std::string::npos)
+        << log;
     const std::string saved = ReadTextFile(run.userFolder + "Config/Config.ini");
     EXPECT_NE(saved.find("WidthWindowed: 1280\r\n"), std::string::npos) << saved;
 }

@@ -286,6 +286,18 @@ TEST_F(WindowTest, OnceTheRendererRunsNoSizeIsLargerThanItCanDraw)
     EXPECT_EQ(game->widthFullscreen, maxSize);
     EXPECT_EQ(game->heightFullscreen, maxSize / 2);
     EXPECT_EQ(game->widthWindowed, std::min(maxSize, kDesktopWidth));
+
+    // "applyvideooptions" after a huge windowed width: the window and the
+    // targets are made at the limited size.
+    game->widthWindowed = 2000000000;
+    game->ReapplyVideoOptions();
+    Settle();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+    EXPECT_EQ(width, kDesktopWidth);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(game->backBufferWidth, kDesktopWidth);
 }
 
 TEST_F(WindowTest, WindowOperationsWithoutAWindowDoNothing)

@@ -45,8 +45,12 @@ inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay,
             dup2(devNull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(pipeFds[1]);
-        std::vector<const char*> arguments = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0",
-                                              screen.c_str(), "-nolisten", "tcp",   "-noreset"};
+        // No auto-repeat within a test's time: a key that a test holds for a
+        // few frames is stretched by a busy machine, and the server's repeats
+        // would type it again into the console line.
+        std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", "-ardelay",
+                                              "60000"};
         for (const std::string& argument : extraArguments)
             arguments.push_back(argument.c_str());
         arguments.push_back(nullptr);

@@ -2,11 +2,14 @@
 
 #include "engine/entities/ComponentRegistry.h"
 
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/WordTable.h"
@@ -36,7 +39,11 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
+    {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
+    {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
+    {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},

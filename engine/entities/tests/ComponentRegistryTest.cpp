@@ -14,6 +14,7 @@
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/ScriptComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/renderer/tests/DataFolderTestSupport.h"
@@ -105,6 +106,7 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
+        {"script", NScriptComponent::StaticGetClassName(), "Script"},
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
     };
     for (const Case& row : cases) {

@@ -6,6 +6,7 @@
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
@@ -41,6 +42,7 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
+    {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
     {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
 };

@@ -11,6 +11,7 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
@@ -106,6 +107,7 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
+        {"respawn", NRespawnComponent::StaticGetClassName(), "Respawn"},
         {"script", NScriptComponent::StaticGetClassName(), "Script"},
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
     };

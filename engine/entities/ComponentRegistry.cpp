@@ -7,10 +7,13 @@
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
 
@@ -38,13 +41,16 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
+    {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
     {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
     {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
+    {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 
 }  // namespace

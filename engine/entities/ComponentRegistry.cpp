@@ -8,10 +8,15 @@
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/ScriptComponent.h"
+#include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
 
@@ -41,13 +46,18 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
     {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
     {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
+    {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
+    {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
+    {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
+    {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 
 }  // namespace

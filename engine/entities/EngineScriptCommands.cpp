@@ -2,8 +2,6 @@
 
 #include "engine/entities/EngineScriptCommands.h"
 
-#include <array>
-
 #include "engine/audio/AudioInterface.h"
 #include "engine/audio/AudioMgr.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
@@ -47,9 +45,9 @@ void InitDialogCommand(const NUtilVector<NString>& words, NHandle self, NHandle 
 
 // The command words, in the order they are filed, one a line. A word not
 // listed goes on to the game's handler.
-const std::array<NWordEntry<ScriptCommandHandler>, 1> kCommandWords = {{
+const NWordEntry<ScriptCommandHandler> kCommandWords[] = {
     {"initdialog", &InitDialogCommand},
-}};
+};
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The dialogue backdrop with the engine pack's effect and frame: where its
 // transform puts the panel on the 256 x 224 screen, the parameters its
-// material answers, the effect and texture themselves, and the entity's quad
-// in its render group.
+// material answers, the effect and texture themselves, how the dialogue box
+// sizes, shows and hides it (and draws without it), and the entity's quad in
+// its render group.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dialogue/tests/DialogWindowSupport.h"
+#include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/ShaderMgr.h"
@@ -166,6 +168,64 @@ TEST_F(DialogBackdropTest, TheEffectCompilesAgainstItsSettingsAndTheFrameKeepsIt
     EXPECT_EQ(texel(2, 1), 0xF0F0F8FFu);
     EXPECT_EQ(texel(16, 16), 0x101838C0u);
     frame->Unlock(0);
+}
+
+TEST_F(DialogBackdropTest, TheBoxSizesThePanelShowsItWhileTextShowsAndDrawsBareWithoutIt)
+{
+    CreateRenderGraph(*game);
+    game->LoadEngineAssets();
+    const NHashedString groupName("Dialog Test Group");
+    NRenderer::GetInstance()->CreateRenderGroup(groupName);
+    NDialogBackdrop* backdrop = new NDialogBackdrop(groupName);
+    game->GetNamedEntities().insert(backdrop, NHashedString("Dialog Backdrop"));
+    NRenderableInterface* panel = backdrop->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
+    const DialogBackdropMaterial* material = dynamic_cast<DialogBackdropMaterial*>(panel->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    // The engine's font: lh 16.
+    NFont* font = game->GetDefaultInGameFont();
+    ASSERT_EQ(font->GetLineHeight(), 16);
+    font->lineSpacing = 2.0f;
+
+    NEntity* chooser = Build("Chooser.ydd");
+    NDialogConsumerComponent* listener = Build("Listener.ydd")->GetComponent<NDialogConsumerComponent>();
+    NLogicCore::RunAction(NString("initdialog"), chooser->GetHandle(), listener->GetOwner()->GetHandle());
+    NDialogProviderComponent* speaker = chooser->GetComponent<NDialogProviderComponent>();
+    ASSERT_STREQ(listener->text.c_str(), "hello");
+
+    // One line of 16: 4 lh and the line.
+    listener->DrawDialogBox(1);
+    EXPECT_TRUE(panel->visible);
+    EXPECT_EQ(material->widthFraction, 0.875f);
+    EXPECT_FLOAT_EQ(material->heightFraction, (64.0f + 16.0f) / 224.0f);
+    EXPECT_EQ(material->placement, 1);
+    speaker->columns = 18;
+    listener->DrawDialogBox(0);
+    EXPECT_EQ(material->widthFraction, 0.625f);
+    EXPECT_EQ(material->placement, 0);
+    speaker->columns = -1;
+
+    // Two lines (16 + 32) with two options, and without them: 4 lh apart.
+    listener->shown = listener->GetPageLength();
+    ASSERT_TRUE(listener->ContinueDialog());
+    ASSERT_EQ(speaker->options.count, 2u);
+    listener->DrawDialogBox(0);
+    EXPECT_FLOAT_EQ(material->heightFraction, (64.0f + 64.0f + 48.0f) / 224.0f);
+    speaker->options.setSize(0);
+    listener->DrawDialogBox(0);
+    EXPECT_FLOAT_EQ(material->heightFraction, (64.0f + 48.0f) / 224.0f);
+
+    // Without its panel the box still draws.
+    game->GetNamedEntities().remove(NHashedString("Dialog Backdrop"));
+    font->ClearQueue();
+    listener->shown = listener->text.CharCount();
+    listener->DrawDialogBox(0);
+    EXPECT_GT(font->queue.count, 0u);
+    game->GetNamedEntities().insert(backdrop, NHashedString("Dialog Backdrop"));
+
+    listener->CloseDialog();
+    listener->DrawDialogBox(0);
+    EXPECT_FALSE(panel->visible);
+    EXPECT_EQ(game->GetTimeScale1(), 1.0f);
 }
 
 TEST_F(DialogBackdropTest, TheEntityHoldsOneQuadInItsGroupUntilItGoes)

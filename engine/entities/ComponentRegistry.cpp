@@ -2,6 +2,10 @@
 
 #include "engine/entities/ComponentRegistry.h"
 
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PusherComponent.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
@@ -31,16 +35,24 @@ NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
 const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
     {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Base", &CreateComponentOfClass<NBasingComponent>},
+    {"Basing", &CreateComponentOfClass<NBasingComponent>},
     {"Check", &CreateComponentOfClass<NCheckpointComponent>},
     {"Checkpoint", &CreateComponentOfClass<NCheckpointComponent>},
+    {"Coll", &CreateComponentOfClass<NCollisionComponent>},
+    {"Collision", &CreateComponentOfClass<NCollisionComponent>},
+    {"Collide", &CreateComponentOfClass<NCollisionComponent>},
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
+    {"Space", &CreateComponentOfClass<NSpatialComponent>},
+    {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
 };
 
 }  // namespace

@@ -62,6 +62,11 @@ NUtilVector<NCollisionResult>& NCollisionScratch::Results()
     return level->results;
 }
 
+NUtilVector<NHandle>& NCollisionScratch::Handles()
+{
+    return level->handles;
+}
+
 const NUtilVector<NHandle>& NCollisionScratch::RecordHandles()
 {
     NUtilVector<NHandle>& handles = level->handles;

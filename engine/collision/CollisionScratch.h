@@ -42,6 +42,9 @@ public:
     // Records, in result order, the handle of the primitive each result names
     // (the empty handle where none) and answers them.
     const NUtilVector<NHandle>& RecordHandles();
+    // The same storage, for handles of the caller's choosing (emptied on
+    // borrowing).
+    NUtilVector<NHandle>& Handles();
 
 private:
     struct Level;

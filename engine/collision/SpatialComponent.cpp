@@ -8,6 +8,7 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionMath.h"
+#include "engine/collision/CollisionScratch.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
 #include "engine/entities/Entity.h"
@@ -201,7 +202,8 @@ void NSpatialComponent::DragRiders(float dt)
 
     // A rider's sweep runs scripts and physics that may unbase riders or
     // delete entities: walk handles taken beforehand.
-    NUtilVector<NHandle> riders;
+    NCollisionScratch scratch;
+    NUtilVector<NHandle>& riders = scratch.Handles();
     for (uint32_t i = 0; i < basing->GetChildren().count; ++i) {
         if (NEntity* rider = basing->GetChildren()[i])
             riders.push(rider->GetHandle());

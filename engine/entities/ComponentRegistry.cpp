@@ -6,13 +6,21 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/PusherComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LifetimeComponent.h"
+#include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/ScriptComponent.h"
+#include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
 
@@ -45,14 +53,23 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
+    {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
+    {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
+    {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
+    {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
+    {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
+    {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
+    {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
     {"Space", &CreateComponentOfClass<NSpatialComponent>},
     {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
+    {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 
 }  // namespace

@@ -7,9 +7,9 @@
 // looks each up again before use (ResolveHit, ReportTouch).
 //
 // A script may also start another such walk, so each nesting level borrows
-// result storage of its own (NCollisionScratch);
-// the storage of every level is made on first use, never shrinks and is kept
-// for the life of the process, so a warmed-up step allocates nothing.
+// result storage of its own (NCollisionScratch). The storage of every level
+// is made on first use, never shrinks and is kept for the life of the
+// process, so a warmed-up step allocates nothing.
 //
 //     NCollisionScratch scratch;          // borrows the next free level
 //     NUtilVector<NCollisionResult>& results = scratch.Results();

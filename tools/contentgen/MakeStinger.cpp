@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/WaveFile.h"
+
 namespace {
 
 constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
-constexpr int kBitsPerSample = 16;
 constexpr double kSeconds = 1.6;
 constexpr int kFrames = int(kSampleRate * kSeconds);
 constexpr double kPeak = 0.7;           // of full scale, after normalising
@@ -83,40 +84,15 @@ double Glint(double t, double detune) {
          + 0.12 * Envelope(t, 0.04) * std::sin(2.0 * kPi * base * 5.404 * t);
 }
 
-void Put16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8));
-}
-
-void Put32(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(char((value >> shift) & 0xFF));
-}
-
-std::string MakeWave(const std::vector<double>& samples) {
-    const uint32_t blockAlign = kChannels * kBitsPerSample / 8;
-    const uint32_t dataBytes = uint32_t(samples.size()) * (kBitsPerSample / 8);
-    std::string bytes;
-    bytes.reserve(44 + dataBytes);
-    bytes += "RIFF";
-    Put32(bytes, 36 + dataBytes);
-    bytes += "WAVE";
-    bytes += "fmt ";
-    Put32(bytes, 16);
-    Put16(bytes, 1);  // PCM
-    Put16(bytes, kChannels);
-    Put32(bytes, kSampleRate);
-    Put32(bytes, kSampleRate * blockAlign);
-    Put16(bytes, uint16_t(blockAlign));
-    Put16(bytes, kBitsPerSample);
-    bytes += "data";
-    Put32(bytes, dataBytes);
+// Full-scale 16-bit samples, rounded and clipped.
+std::vector<int16_t> ToPCM16(const std::vector<double>& samples) {
+    std::vector<int16_t> pcm;
+    pcm.reserve(samples.size());
     for (double sample : samples) {
         const double scaled = std::round(sample * 32767.0);
-        const double clamped = scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled);
-        Put16(bytes, uint16_t(int16_t(clamped)));
+        pcm.push_back(int16_t(scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled)));
     }
-    return bytes;
+    return pcm;
 }
 
 }  // namespace
@@ -155,7 +131,12 @@ int main(int argc, char** argv) {
             sample *= kPeak / loudest;
     }
 
-    const std::string bytes = MakeWave(samples);
+    const std::vector<int16_t> pcm = ToPCM16(samples);
+    NUtilVector<uint8_t> bytes;
+    if (!EncodeWavePCM16(pcm.data(), uint32_t(kFrames), kChannels, kSampleRate, bytes)) {
+        fprintf(stderr, "%s: cannot encode the sound\n", argv[0]);
+        return 1;
+    }
     const std::string finalPath = argv[1];
     const std::string temporaryPath = finalPath + ".tmp";
     FILE* file = fopen(temporaryPath.c_str(), "wb");
@@ -163,7 +144,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: cannot write %s\n", argv[0], temporaryPath.c_str());
         return 1;
     }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = fwrite(bytes.items, 1, bytes.count, file) == bytes.count;
     const bool closed = fclose(file) == 0;
     if (!written || !closed || std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
         fprintf(stderr, "%s: cannot write %s\n", argv[0], finalPath.c_str());

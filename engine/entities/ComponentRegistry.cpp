@@ -2,13 +2,21 @@
 
 #include "engine/entities/ComponentRegistry.h"
 
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LifetimeComponent.h"
+#include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/ScriptComponent.h"
+#include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
 
@@ -36,11 +44,20 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
+    {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
+    {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
+    {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
+    {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
+    {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
+    {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
+    {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
+    {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include "engine/foundation/FileSystem.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
 
 #include "engine/foundation/Core.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Platform.h"
 #include "engine/foundation/String.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/foundation/UtilVector.h"
 
 namespace {
@@ -278,21 +282,67 @@ void ListFoldersRecursive(const char* folder, const char* pattern, NUtilVector<N
     ListMatches(folder, pattern, outNames, recursive, subFolder, true);
 }
 
+namespace {
+
+// A save that fails costs the user a change: it goes to the log and, since
+// the log may be off or on the same full disk, to standard error as well.
+void ReportSaveFailure(const char* path, const char* step, int error)
+{
+    const char* reason = error != 0 ? strerror(error) : "write error";
+    const char* line =
+        FormatTempString("Cannot save \"%s\": %s (%s); the file on disk is unchanged", path, step, reason);
+    fprintf(stderr, "%s\n", line);
+    NLogger::Log(line);
+}
+
+}  // namespace
+
 FILE* BeginReplaceFile(const char* path, NString& tempPath)
 {
     tempPath = NString(path) + ".tmp";
-    return fopen(tempPath.c_str(), "wb");
+    // A save killed half-way leaves its temporary file behind; it is never
+    // worth keeping, and whatever sits at that name (a link) is not followed.
+    unlink(tempPath.c_str());
+    const int descriptor = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        ReportSaveFailure(path, "cannot create its temporary file", errno);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(tempPath.c_str());
+        ReportSaveFailure(path, "cannot open its temporary file", error);
+    }
+    return file;
 }
 
 bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path)
 {
-    bool written = fflush(file) == 0 && ferror(file) == 0;
-    if (written)
-        fsync(fileno(file));
-    if (fclose(file) != 0)
-        written = false;
-    if (written && rename(tempPath.c_str(), path) == 0)
+    // The first step that fails is the one reported; the file is closed
+    // whatever happens.
+    const char* failedStep = nullptr;
+    int error = 0;
+    errno = 0;
+    if (fflush(file) != 0 || ferror(file) != 0) {
+        failedStep = "cannot write";
+        error = errno;
+    } else if (fsync(fileno(file)) != 0) {
+        failedStep = "cannot flush it to disk";
+        error = errno;
+    }
+    if (fclose(file) != 0 && failedStep == nullptr) {
+        failedStep = "cannot close";
+        error = errno;
+    }
+    if (failedStep == nullptr && rename(tempPath.c_str(), path) != 0) {
+        failedStep = "cannot replace it";
+        error = errno;
+    }
+    if (failedStep == nullptr)
         return true;
-    remove(tempPath.c_str());
+    unlink(tempPath.c_str());
+    ReportSaveFailure(path, failedStep, error);
     return false;
 }

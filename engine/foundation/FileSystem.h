@@ -42,8 +42,11 @@ bool FileExists(const char* path);
 
 // Replacing a user's file: the new bytes go to "<path>.tmp", which is renamed
 // over the old file only once complete, so a failed or interrupted write never
-// costs the old file. CommitReplaceFile closes the file; on failure it removes
-// the temporary file and answers false.
+// costs the old file. BeginReplaceFile first removes a "<path>.tmp" that a
+// killed save left behind. CommitReplaceFile checks the writes, flushes the
+// file to disk, closes it and renames it; on any failure it removes the
+// temporary file and answers false. Either failure is logged with the path
+// and the reason and written to standard error: the user's change is lost.
 FILE* BeginReplaceFile(const char* path, NString& tempPath);
 bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path);
 // XOR of the file's little-endian 32-bit words, a final partial word padded

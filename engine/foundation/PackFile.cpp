@@ -208,6 +208,7 @@ NPackFile::NPackFile()
       directorySize(0)
 {
     memcpy(magic, kMagic, sizeof(magic));
+    problem[0] = '\0';
 }
 
 NPackFile::~NPackFile()
@@ -221,6 +222,15 @@ NPackFile::~NPackFile()
         DiscardWorkingCopy();
     delete[] path;
     delete[] workingPath;
+}
+
+void NPackFile::NoteProblem(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(problem, sizeof(problem), format, args);
+    va_end(args);
+    LogPackProblem("NPackFile: \"%.256s\": %s", path != nullptr ? path : "", problem);
 }
 
 void NPackFile::SetPath(const char* newPath)
@@ -243,9 +253,14 @@ bool NPackFile::Open(const char* packPath)
     SetPath(packPath);
     if (isOpen || packPath == nullptr)
         return false;
+    problem[0] = '\0';
     file = fopen(packPath, "rb");
     if (file == nullptr)
+    {
+        // Not logged: a pack that is not there is often optional.
+        snprintf(problem, sizeof(problem), "%s", strerror(errno));
         return false;
+    }
     delete[] workingPath;
     workingPath = DuplicateString(packPath);
     isOpen = true;
@@ -279,6 +294,7 @@ bool NPackFile::OpenForUpdate(const char* packPath)
     SetPath(packPath);
     if (isOpen || packPath == nullptr)
         return false;
+    problem[0] = '\0';
     if (!OpenWorkingCopy(packPath))
         return false;
     if (!ReadDirectory())
@@ -368,20 +384,23 @@ bool NPackFile::ReadDirectory()
 {
     struct stat info;
     if (fstat(fileno(file), &info) != 0)
+    {
+        NoteProblem("cannot read its size (%s)", strerror(errno));
         return false;
+    }
     fileLength = uint64_t(info.st_size);
 
     uint8_t header[kHeaderSize];
     if (!SeekTo(file, 0) || fread(header, 1, 4, file) != 4)
     {
-        LogPackProblem("NPackFile: \"%.256s\" is too short for a pack header", path);
+        NoteProblem("its %llu bytes are too short for a pack header", (unsigned long long)fileLength);
         return false;
     }
     const bool currentLayout = memcmp(header, kMagic, 4) == 0;
     const size_t rest = currentLayout ? kHeaderSize - 4 : kOldHeaderSize - 4;
     if (fread(header + 4, 1, rest, file) != rest)
     {
-        LogPackProblem("NPackFile: \"%.256s\" is too short for a pack header", path);
+        NoteProblem("its %llu bytes are too short for a pack header", (unsigned long long)fileLength);
         return false;
     }
     memcpy(magic, header, 4);
@@ -403,22 +422,25 @@ bool NPackFile::ReadDirectory()
     const uint64_t directoryEnd = uint64_t(directoryOffset) + uint64_t(recordCount) * kRecordSize;
     if (directoryEnd > fileLength)
     {
-        LogPackProblem("NPackFile: \"%.256s\": directory of %u records at %u runs past the end (%llu bytes)", path,
-                       recordCount, directoryOffset, (unsigned long long)fileLength);
+        NoteProblem("its directory of %u records at byte %u runs past its end (%llu bytes): damaged or not a pack",
+                    recordCount, directoryOffset, (unsigned long long)fileLength);
         return false;
     }
 
     directory.setSize(0);
     directory.setMinAllocLength(recordCount);
     if (!SeekTo(file, directoryOffset))
+    {
+        NoteProblem("cannot seek to its directory (%s)", strerror(errno));
         return false;
+    }
     uint32_t dropped = 0;
     for (uint32_t i = 0; i < recordCount; ++i)
     {
         uint8_t bytes[kRecordSize];
         if (fread(bytes, 1, kRecordSize, file) != kRecordSize)
         {
-            LogPackProblem("NPackFile: \"%.256s\": cannot read directory record %u", path, i);
+            NoteProblem("cannot read directory record %u", i);
             directory.setSize(0);
             directory.setMinAllocLength(0);
             return false;
@@ -436,7 +458,7 @@ bool NPackFile::ReadDirectory()
     }
     directory.setMinAllocLength(0);
     if (dropped > 0)
-        LogPackProblem("NPackFile: \"%.256s\": %u entries lie outside the file and are left out", path, dropped);
+        NoteProblem("%u entries lie outside the file and are left out", dropped);
     return true;
 }
 

@@ -92,6 +92,10 @@ public:
     // Writes every entry below the per-user "Content Dump/" folder.
     void ExtractAll();
 
+    // Why the last Open or OpenForUpdate failed, or what it found damaged
+    // in a pack it did open (entries left out); "" when nothing was wrong.
+    const char* GetProblem() const { return problem; }
+
     bool IsOpen() const { return isOpen; }
     bool IsWritable() const { return isWritable; }
     const char* GetPath() const { return path; }
@@ -102,6 +106,8 @@ private:
     NPackFile& operator=(const NPackFile&) = delete;
 
     void SetPath(const char* newPath);
+    // Keeps the reason for GetProblem and logs it with the pack's path.
+    void NoteProblem(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ReadDirectory();
     bool EntrySpanIsValid(const NPackFileContent& record) const;
     bool ReadRecordBytes(const NPackFileContent& record, char** outBytes, int64_t* outSize);
@@ -128,4 +134,5 @@ private:
     uint32_t directorySize;
 
     NUtilVector<NPackFileContent> directory;
+    char problem[256];
 };

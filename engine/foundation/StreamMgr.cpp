@@ -86,19 +86,25 @@ NStreamMgr::~NStreamMgr()
 // ---------------------------------------------------------------------------
 // Sources
 
-void NStreamMgr::AddPackFile(const char* packPath)
+bool NStreamMgr::AddPackFile(const char* packPath, NString* outProblem)
 {
-    if (packPath == nullptr || packPath[0] == '\0' || !FileExists(packPath))
-        return;
+    if (outProblem != nullptr)
+        *outProblem = "";
+    if (packPath == nullptr || packPath[0] == '\0')
+        return false;
     NPackFile* pack = new NPackFile();
-    if (!pack->Open(packPath))
+    const bool opened = pack->Open(packPath);
+    if (outProblem != nullptr)
+        *outProblem = pack->GetProblem();
+    if (!opened)
     {
         delete pack;
-        return;
+        return false;
     }
     StreamSource source;
     source.pack = pack;
     sources.push(source);
+    return true;
 }
 
 void NStreamMgr::AddFolder(const char* prefix)

@@ -50,8 +50,10 @@ public:
     static void DestroyInstance();
 
     // Opens the pack (resolved against the working folder, not through the
-    // sources) and appends it; a missing or unreadable pack adds nothing.
-    void AddPackFile(const char* packPath);
+    // sources) and appends it; a missing or unreadable pack adds nothing and
+    // answers false. outProblem (may be null) gets why, or what was found
+    // damaged in a pack that did open; "" when nothing was wrong.
+    bool AddPackFile(const char* packPath, NString* outProblem = nullptr);
     // Appends a folder source; a '/' is added to a non-empty prefix without one.
     void AddFolder(const char* prefix);
     // Removes every pack source opened from exactly this path.

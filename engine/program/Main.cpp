@@ -1,5 +1,6 @@
 // The engine program: runs the base game object until it asks to quit. The
-// arguments are ignored; the run gets an empty command line.
+// arguments are ignored; the run gets an empty command line. The status is
+// 1 when the program could not start (no window or renderer), else 0.
 #include "engine/foundation/Core.h"
 #include "engine/shell/BaseGame.h"
 
@@ -7,8 +8,9 @@ int main(int, char**)
 {
     NBaseGame* game = NBaseGame::GetInstance();
     game->Run(nullptr, 0, "", 1);
+    const int status = game->GetExitStatus();
     delete game;
     // The quit flag is set: nothing asks for a new core from here on.
     NCore::SetInstance(nullptr);
-    return 0;
+    return status;
 }

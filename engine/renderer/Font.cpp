@@ -42,13 +42,11 @@ struct TextChar {
     uint32_t glyphId = 0;
 };
 
-// Where a text's bytes end: a bound, or none when the caller vouches for a
-// zero byte (and whole glyph escapes) at its end.
+// Where a text's bytes end.
 struct TextSpan {
     const char* end = nullptr;
-    bool bounded = false;
 
-    ptrdiff_t Remaining(const char* at) const { return bounded ? end - at : PTRDIFF_MAX; }
+    ptrdiff_t Remaining(const char* at) const { return end - at; }
 };
 
 // Bytes that draw nothing (unused codes of the old 8-bit code page).
@@ -343,11 +341,10 @@ const char* NFont::MeasureString(const char* text, int32_t length, float* outWid
     const char* at = text;
 
     if (text != nullptr && length > 0) {
+        // Without a byte length the text ends at its zero byte: a glyph
+        // escape cut short there must not read the bytes after it.
         TextSpan span;
-        if (byteLength >= 0) {
-            span.bounded = true;
-            span.end = text + byteLength;
-        }
+        span.end = text + (byteLength >= 0 ? size_t(byteLength) : strlen(text));
         const bool wrapping = wrapWidth > 0.0f || wrapHeight > 0.0f;
         int32_t counted = 0;
         while (counted < length) {
@@ -416,7 +413,6 @@ void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
     const QueuedString* string = nullptr;
     const char* at = nullptr;
     TextSpan span;
-    span.bounded = true;
     float penX = 0.0f;
     float penY = 0.0f;
     auto load = [&](uint32_t index) {

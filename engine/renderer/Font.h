@@ -115,9 +115,10 @@ public:
                              bool useColour2, float x, float y, float scaleX, float scaleY, float wrapWidth,
                              float wrapHeight, float shadowX, float shadowY);
     // Measures at most length characters (stopping at a zero byte) as they
-    // would be drawn; returns where measuring stopped. The text is read up to
-    // its end byte, or, when byteLength is 0 or more, never past that many
-    // bytes: text that may hold a stray escape byte should say its length.
+    // would be drawn; returns where measuring stopped. A length of 0 or less
+    // measures nothing. No byte at or past the text's end is read: the end is
+    // byteLength bytes on when that is 0 or more, else the first zero byte (a
+    // glyph escape holding zero bytes needs its byte length).
     const char* MeasureString(const char* text, int32_t length, float* outWidth, float* outHeight, float scaleX,
                               float scaleY, float wrapWidth, float wrapHeight, int32_t byteLength = -1) const;
 

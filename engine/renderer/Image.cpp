@@ -55,13 +55,9 @@ bool WriteWholeFile(const char* path, const NUtilVector<uint8_t>& bytes)
         NLogger::Log(FormatTempString("Image: cannot create \"%s\".", path));
         return false;
     }
-    if (bytes.count > 0 && fwrite(bytes.items, 1, bytes.count, file) != bytes.count)
-    {
-        fclose(file);
-        remove(tempPath.c_str());
-        NLogger::Log(FormatTempString("Image: cannot write \"%s\".", path));
-        return false;
-    }
+    // A short write leaves the stream's error flag, which the commit checks.
+    if (bytes.count > 0)
+        fwrite(bytes.items, 1, bytes.count, file);
     if (!CommitReplaceFile(file, tempPath, path))
     {
         NLogger::Log(FormatTempString("Image: cannot write \"%s\".", path));

@@ -456,13 +456,8 @@ bool SaveM3D(const char* path, const NM3DHeader& record)
         NLogger::Log(FormatTempString("M3D: cannot create \"%s\".", path));
         return false;
     }
-    if (fwrite(bytes.items, 1, bytes.count, file) != bytes.count)
-    {
-        fclose(file);
-        remove(tempPath.c_str());
-        NLogger::Log(FormatTempString("M3D: cannot write \"%s\".", path));
-        return false;
-    }
+    // A short write leaves the stream's error flag, which the commit checks.
+    fwrite(bytes.items, 1, bytes.count, file);
     if (!CommitReplaceFile(file, tempPath, path))
     {
         NLogger::Log(FormatTempString("M3D: cannot write \"%s\".", path));

@@ -44,6 +44,23 @@ void RunCallbacks(const NUtilVector<NRendererCallback>& callbacks) {
     }
 }
 
+// The smallest of the limits that a back buffer or render target meets: a
+// window beyond it cannot be drawn, a target beyond it cannot be made.
+int QueryMaxRenderSize() {
+    GLint textureSize = 0;
+    GLint viewport[2] = {0, 0};
+    GLint renderbufferSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    int smallest = 0;
+    for (const GLint limit : {textureSize, viewport[0], viewport[1], renderbufferSize}) {
+        if (limit > 0 && (smallest == 0 || limit < smallest))
+            smallest = int(limit);
+    }
+    return smallest;
+}
+
 GLint LocationOf(const NGLObjectShaderParamHandle* handle) {
     return handle->location;
 }
@@ -157,6 +174,8 @@ bool NRenderer::Init(SDL_Window* newWindow, const int* width, const int* height,
                                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                                   reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                   reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION))));
+    maxRenderSize = QueryMaxRenderSize();
+    NLogger::Log(FormatTempString("NRenderer::Init: surfaces up to %d pixels a side", maxRenderSize));
     NLogger::Log("setParams");
     NLogger::Log("setDefaultState");
     SetDefaultState();
@@ -252,6 +271,7 @@ void NRenderer::Shutdown() {
     DeleteContext();
     window = nullptr;
     initialised = false;
+    maxRenderSize = 0;
     boundVertexStreams = nullptr;
     boundIndexBuffer = nullptr;
     boundVertexCount = 0;

@@ -119,6 +119,9 @@ public:
     void Shutdown();
 
     bool IsInitialised() const { return initialised; }
+    // The longest side, in pixels, of a surface the context can render to
+    // and sample from (texture, viewport and renderbuffer limits); 0 before Init.
+    int GetMaxRenderSize() const { return maxRenderSize; }
     bool IsDeviceLost() const { return bDeviceLost; }
     // The game shell resets the renderer only while this holds.
     bool NeedsReset() const { return initialised; }
@@ -308,6 +311,7 @@ public:
     bool hasEXTFramebufferObject = false;
     bool hasARBFramebufferObject = false;
     bool hasS3TC = false;  // DXT textures can be uploaded
+    int maxRenderSize = 0;
     uint32_t techniquePassCount = 0;
     bool bDeviceLost = false;
     bool initialised = false;

@@ -420,8 +420,19 @@ public:
     void ToggleFullscreen();
     void LeaveFullscreen();
     // Derives window size, back-buffer size, aspect and UI mapping from the
-    // stored options, then tells the resolution-sensitive objects.
+    // stored options (first limited by LimitVideoSizes), then tells the
+    // resolution-sensitive objects.
     void SetCurrentScreenRes();
+    // Lowers a stored size ("WidthWindowed" ... "HeightFullscreen") that is
+    // larger than the desktop (windowed sizes) or than the renderer can draw
+    // (every size, once it runs) to that limit, with a log line.
+    void LimitVideoSizes();
+    // Puts the four stored sizes back to their registered defaults; whether
+    // any changed.
+    bool UseDefaultVideoSizes();
+    // The SDL window at the stored options' size; null (logged, the reason
+    // kept for the start-failure box) when SDL cannot make it.
+    SDL_Window* CreateSDLWindow();
     void ResizeWindow();
     void CenterWindow();
     void ApplyWindowMode(bool preReset);
@@ -447,7 +458,21 @@ public:
 
     // ---- Start-up and shutdown (Startup.cpp, Shutdown.cpp) -----------------
     // Input, renderer and audio, with the warning boxes; called by init.
+    // Audio is not started when the renderer could not start.
     void initSubSystems();
+    // A problem found while the data sources are mounted, before "Config.ini"
+    // decides whether logging is on: written to standard error at once and
+    // to the log once the configuration is read.
+    void ReportStartupProblem(const char* text);
+    // True once init found that the window or the renderer cannot start (a
+    // message box has said so): the run then ends without its frame loop and
+    // without saving any of the user's files.
+    bool StartFailed() const { return startFailed; }
+    // What the program returns: 0, or 1 after a failed start.
+    int GetExitStatus() const { return startFailed ? 1 : 0; }
+    // Marks the start as failed and shows why in an error box (the log and
+    // standard error when headless).
+    void ReportStartFailure();
     // Start and stop the input back end (the controls menus restart input).
     void InitInput();
     void DeinitInput();
@@ -659,6 +684,13 @@ protected:
 
     // ---- Window -------------------------------------------------------------
     NWindowSub* window;
+    // Why SDL made no window, and the renderer's start-up problems, for the
+    // start-failure box.
+    NString windowError;
+    NUtilVector<NHashedString> rendererWarnings;
+    bool startFailed = false;
+    // ReportStartupProblem's lines, until logging is decided.
+    NUtilVector<NString> pendingStartupProblems;
 
     // ---- Text input ---------------------------------------------------------
     NUtilVector<SDLTextInputMirror> textInputMirror;

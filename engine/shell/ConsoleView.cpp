@@ -116,7 +116,10 @@ void MeasureWithFont(const char* text, float& outWidth, float& outHeight, void* 
     const NFont* font = static_cast<const NFont*>(context);
     outWidth = 0.0f;
     outHeight = 0.0f;
-    font->MeasureString(text, -1, &outWidth, &outHeight, 1.0f, 1.0f, 0.0f, 0.0f, int32_t(strlen(text)));
+    // The font counts characters, each at least one byte: the byte length
+    // measures the whole text.
+    const int32_t byteLength = int32_t(strlen(text));
+    font->MeasureString(text, byteLength, &outWidth, &outHeight, 1.0f, 1.0f, 0.0f, 0.0f, byteLength);
 }
 
 }  // namespace

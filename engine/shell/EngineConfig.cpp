@@ -81,6 +81,14 @@ void OnVideoOptionsChanged()
         game->ReapplyVideoOptions();
 }
 
+// A size is limited as it is set: a size no window can take must not be
+// saved, or every later start would fail with it.
+void OnVideoSizeChanged()
+{
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->LimitVideoSizes();
+}
+
 void OnBrightnessChanged()
 {
     if (NBaseGame* game = NBaseGame::PeekInstance())
@@ -199,10 +207,14 @@ void NBaseGame::registerConfigVars()
     NConfigFile::RegisterBool(none, NHashedString("OpaqueDialogBoxes"), &opaqueDialogBoxes, false, nullptr);
 
     const NHashedString video("Video");
-    NConfigFile::RegisterInt(video, NHashedString("WidthWindowed"), &widthWindowed, windowed.width, nullptr);
-    NConfigFile::RegisterInt(video, NHashedString("HeightWindowed"), &heightWindowed, windowed.height, nullptr);
-    NConfigFile::RegisterInt(video, NHashedString("WidthFullscreen"), &widthFullscreen, desktopWidth, nullptr);
-    NConfigFile::RegisterInt(video, NHashedString("HeightFullscreen"), &heightFullscreen, desktopHeight, nullptr);
+    NConfigFile::RegisterInt(video, NHashedString("WidthWindowed"), &widthWindowed, windowed.width,
+                             OnVideoSizeChanged);
+    NConfigFile::RegisterInt(video, NHashedString("HeightWindowed"), &heightWindowed, windowed.height,
+                             OnVideoSizeChanged);
+    NConfigFile::RegisterInt(video, NHashedString("WidthFullscreen"), &widthFullscreen, desktopWidth,
+                             OnVideoSizeChanged);
+    NConfigFile::RegisterInt(video, NHashedString("HeightFullscreen"), &heightFullscreen, desktopHeight,
+                             OnVideoSizeChanged);
     NConfigFile::RegisterBool(video, NHashedString("Fullscreen"), &videoFlags.fullscreen, true,
                               OnVideoOptionsChanged);
     NConfigFile::RegisterBool(video, NHashedString("FullscreenWindowed"), &videoFlags.fullscreenWindowed, true,

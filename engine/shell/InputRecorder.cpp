@@ -274,14 +274,8 @@ bool NInputRecorder::SaveRecording(const char* path)
         NLogger::Log(FormatTempString("Could not write the input recording %s", path));
         return false;
     }
-    const bool written = std::fwrite(bytes.items, 1, bytes.count, file) == bytes.count;
-    if (!written) {
-        // Closes and removes the temporary file; the old recording stays.
-        std::fclose(file);
-        std::remove(tempPath.c_str());
-        NLogger::Log(FormatTempString("Could not write the input recording %s", path));
-        return false;
-    }
+    // A short write leaves the stream's error flag, which the commit checks.
+    std::fwrite(bytes.items, 1, bytes.count, file);
     if (!CommitReplaceFile(file, tempPath, path)) {
         NLogger::Log(FormatTempString("Could not replace the input recording %s", path));
         return false;

@@ -104,6 +104,10 @@ void NBaseGame::Run(void* instanceHandle, uint64_t secondHandle, const char* com
 
     preinit();
     init();
+    if (startFailed) {
+        Shutdown();
+        return;
+    }
     postinit();
 
     for (;;) {

@@ -58,14 +58,18 @@ void NBaseGame::Shutdown()
     stepNums = nullptr;
 
     // The initial set-up is offered on the first run only.
-    if (showInitialSetup)
+    if (showInitialSetup && !startFailed)
         showInitialSetup = false;
 
-    char folder[kMaxPathBufferSize];
-    GetUserFolderPath(folder, sizeof(folder), GetLocalAppDataPathName(), GetConfigFolderName(), true);
-    NConfigFile::Save((NString(folder) + GetPreferencesFileName()).c_str());
-    NControlConfig::GetInstance()->SaveBindings((NString(folder) + GetControlBindingsFileName()).c_str());
-    console.SaveHistory((NString(folder) + GetConsoleMemoryFileName()).c_str());
+    // After a failed start nothing was loaded that could be saved: the
+    // user's files stay as they are.
+    if (!startFailed) {
+        char folder[kMaxPathBufferSize];
+        GetUserFolderPath(folder, sizeof(folder), GetLocalAppDataPathName(), GetConfigFolderName(), true);
+        NConfigFile::Save((NString(folder) + GetPreferencesFileName()).c_str());
+        NControlConfig::GetInstance()->SaveBindings((NString(folder) + GetControlBindingsFileName()).c_str());
+        console.SaveHistory((NString(folder) + GetConsoleMemoryFileName()).c_str());
+    }
 
     if (NAudioMgr* audio = NAudioMgr::PeekInstance())
         audio->Shutdown();

@@ -165,6 +165,9 @@ void NBaseGame::preinit()
     // variable's default is on.
     SetDoLogging(false);
     NConfigFile::Load(UserConfigPath(*this, GetPreferencesFileName()).c_str());
+    for (uint32_t i = 0; i < pendingStartupProblems.count; ++i)
+        NLogger::Log(pendingStartupProblems[i].c_str());
+    pendingStartupProblems.setSize(0);
 
     NLogger::Log("Initializing localization... (CRITICAL)");
     NLogger::Log("Load table of contents...");
@@ -203,8 +206,29 @@ void NBaseGame::addStreamSources()
     NStreamMgr* streams = NStreamMgr::GetInstance();
     if (GetUserFolderPath(mods, sizeof(mods), GetLocalAppDataPathName(), GetModsFolderName(), true))
         streams->AddFolder(mods);
-    // Relative to the working folder, the resources folder; a missing pack is skipped.
-    streams->AddPackFile("Engine.ypk");
+    // Relative to the working folder, the resources folder. Without it there
+    // is no splash, no font and no console: a missing or damaged pack is
+    // said, though the program runs on.
+    static const char* const EnginePack = "Engine.ypk";
+    NString problem;
+    const bool mounted = streams->AddPackFile(EnginePack, &problem);
+    if (!mounted || !problem.IsEmpty()) {
+        char folder[kMaxPathBufferSize];
+        if (getcwd(folder, sizeof(folder)) == nullptr)
+            folder[0] = '\0';
+        ReportStartupProblem(FormatTempString(mounted ? "The engine pack \"%s\" in \"%s\" is damaged: %s."
+                                                      : "The engine pack \"%s\" in \"%s\" cannot be used: %s. "
+                                                        "The splash and the console need it.",
+                                              EnginePack, folder, problem.c_str()));
+    }
+}
+
+void NBaseGame::ReportStartupProblem(const char* text)
+{
+    if (text == nullptr)
+        return;
+    fprintf(stderr, "%s\n", text);
+    pendingStartupProblems.push(NString(text));
 }
 
 void NBaseGame::AddLocStringFiles()
@@ -305,6 +329,12 @@ void NBaseGame::init()
     stepNumSum = 0.0f;
 
     initSubSystems();
+    // Nothing can be drawn: the program ends before anything would touch
+    // the missing context or the user's files.
+    if (!NRenderer::GetInstance()->IsInitialised()) {
+        ReportStartFailure();
+        return;
+    }
 
     NLogger::Log("Initialize console...");
     console.PrintVersionLines();
@@ -335,7 +365,7 @@ void NBaseGame::initSubSystems()
     RegisterAchievements();
     NSteamworks::GetInstance()->Init();
     NRenderer* renderer = NRenderer::GetInstance();
-    NUtilVector<NHashedString> rendererWarnings;
+    rendererWarnings.setSize(0);
     renderer->Init(GetSDLWindow(), &windowWidth, &windowHeight, &videoFlags, false, rendererWarnings);
     renderer->preResetCallbacks.pushUniqueElement(PreResetRendererCallback);
     renderer->postResetCallbacks.pushUniqueElement(PostResetRendererCallback);
@@ -370,6 +400,23 @@ void NBaseGame::initSubSystems()
     static const NHashedString DSoundSection("DSoundInitWarnings");
     if (audioWarnings.count > 0 && showInitWarnings)
         ShowInitWarnings(DSoundSection, audioWarnings);
+}
+
+void NBaseGame::ReportStartFailure()
+{
+    startFailed = true;
+    static const NHashedString GeneralFile("General");
+    static const NHashedString D3DSection("D3DInitWarnings");
+    NString text("The game cannot start: its graphics did not start.\n\n");
+    if (!windowError.IsEmpty())
+        text += FormatTempString("No window could be made: %s.\n", windowError.c_str());
+    for (uint32_t i = 0; i < rendererWarnings.count; ++i) {
+        text += NLocMgr::GetInstance()->GetString(GeneralFile, D3DSection, rendererWarnings[i]);
+        text += "\n";
+    }
+    text += "\nThe game needs OpenGL 2.1 with framebuffer objects and GLSL shaders. Updating the graphics "
+            "driver may help.";
+    ShowMessageBox(text.c_str(), "Error", MESSAGEBOX_ERROR);
 }
 
 void NBaseGame::InitInput()

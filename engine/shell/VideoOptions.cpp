@@ -7,14 +7,19 @@
 #include <SDL_mouse.h>
 #include <SDL_video.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Matrix.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ResSensQuad.h"
 #include "engine/renderer/ResolutionSensitive.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/ConfigFile.h"
 
 namespace {
 
@@ -72,6 +77,18 @@ NScreenRes ComputeScreenRes(int32_t sourceWidth, int32_t sourceHeight, int32_t t
     res.aspect = float(res.backBufferWidth) / float(res.backBufferHeight);
     res.ui = ComputeUIMapping(res.backBufferWidth, res.backBufferHeight);
     return res;
+}
+
+NVideoSizeLimits ComputeVideoSizeLimits(int32_t desktopWidth, int32_t desktopHeight, int32_t maxRenderSize)
+{
+    NVideoSizeLimits limits;
+    if (maxRenderSize > 0) {
+        limits.renderWidth = maxRenderSize;
+        limits.renderHeight = maxRenderSize;
+    }
+    limits.windowedWidth = desktopWidth > 0 ? std::min(desktopWidth, limits.renderWidth) : limits.renderWidth;
+    limits.windowedHeight = desktopHeight > 0 ? std::min(desktopHeight, limits.renderHeight) : limits.renderHeight;
+    return limits;
 }
 
 NUIMapping ComputeUIMapping(int32_t backBufferWidth, int32_t backBufferHeight)
@@ -243,8 +260,46 @@ void NBaseGame::LeaveFullscreen()
         ToggleFullscreen();
 }
 
+void NBaseGame::LimitVideoSizes()
+{
+    const NRenderer* renderer = NRenderer::PeekInstance();
+    const int32_t maxRenderSize = renderer != nullptr && renderer->IsInitialised() ? renderer->GetMaxRenderSize() : 0;
+    const NVideoSizeLimits limits = ComputeVideoSizeLimits(desktopWidth, desktopHeight, maxRenderSize);
+    struct Stored {
+        const char* name;
+        int32_t* size;
+        int32_t limit;
+    };
+    const Stored sizes[] = {
+        {"WidthWindowed", &widthWindowed, limits.windowedWidth},
+        {"HeightWindowed", &heightWindowed, limits.windowedHeight},
+        {"WidthFullscreen", &widthFullscreen, limits.renderWidth},
+        {"HeightFullscreen", &heightFullscreen, limits.renderHeight},
+    };
+    for (const Stored& stored : sizes) {
+        if (*stored.size <= stored.limit)
+            continue;
+        NLogger::Log(FormatTempString("Video: %s %d is more than the display and the renderer allow; %d is used",
+                                      stored.name, int(*stored.size), int(stored.limit)));
+        *stored.size = stored.limit;
+    }
+}
+
+bool NBaseGame::UseDefaultVideoSizes()
+{
+    static const NHashedString Video("Video");
+    static const NHashedString Names[] = {NHashedString("WidthWindowed"), NHashedString("HeightWindowed"),
+                                          NHashedString("WidthFullscreen"), NHashedString("HeightFullscreen")};
+    const int32_t before[] = {widthWindowed, heightWindowed, widthFullscreen, heightFullscreen};
+    for (const NHashedString& name : Names)
+        NConfigFile::ResetVariable(Video, name);
+    const int32_t after[] = {widthWindowed, heightWindowed, widthFullscreen, heightFullscreen};
+    return !std::equal(std::begin(before), std::end(before), std::begin(after));
+}
+
 void NBaseGame::SetCurrentScreenRes()
 {
+    LimitVideoSizes();
     const bool fullscreen = videoFlags.fullscreen;
     const NScreenRes res = ComputeScreenRes(fullscreen ? widthFullscreen : widthWindowed,
                                             fullscreen ? heightFullscreen : heightWindowed, tate, fixedAspectRatio,

@@ -16,6 +16,7 @@
 // window operations in Window.cpp.
 
 #include <cstdint>
+#include <climits>
 
 #include "engine/foundation/Vector.h"
 
@@ -73,6 +74,18 @@ struct NMouseSpace {
     int32_t backBufferWidth = 1;
     int32_t backBufferHeight = 1;
 };
+
+// The largest sizes the stored video sizes may take. A windowed window stays
+// inside the desktop; no window or back buffer is larger than the renderer
+// can draw (its largest texture, viewport and renderbuffer side). A desktop
+// side or render size of 0 or less is unknown and limits nothing (INT32_MAX).
+struct NVideoSizeLimits {
+    int32_t windowedWidth = INT32_MAX;
+    int32_t windowedHeight = INT32_MAX;
+    int32_t renderWidth = INT32_MAX;
+    int32_t renderHeight = INT32_MAX;
+};
+NVideoSizeLimits ComputeVideoSizeLimits(int32_t desktopWidth, int32_t desktopHeight, int32_t maxRenderSize);
 
 // The number of window pixels per back-buffer pixel: "PixelSize", where
 // anything below 1 (and NaN) counts as 1.

@@ -25,11 +25,8 @@ void NBaseGame::setupWindowClass()
     NLogger::Log("setupWindowClass");
 }
 
-void NBaseGame::setupWindow()
+SDL_Window* NBaseGame::CreateSDLWindow()
 {
-    NLogger::Log("setupWindow");
-    NLogger::Log("Window creation");
-
     const bool exclusive = videoFlags.fullscreen && !videoFlags.fullscreenWindowed;
     int width = widthWindowed;
     int height = heightWindowed;
@@ -40,17 +37,41 @@ void NBaseGame::setupWindow()
         width = widthFullscreen;
         height = heightFullscreen;
     }
+    width = AtLeastOne(width);
+    height = AtLeastOne(height);
+    SDL_Window* sdlWindow = SDL_CreateWindow(GetProjectName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (sdlWindow == nullptr) {
+        windowError = FormatTempString("%s (a %d x %d window)", SDL_GetError(), width, height);
+        NLogger::Log(FormatTempString("setupWindow: SDL_CreateWindow failed: %s", windowError.c_str()));
+    }
+    return sdlWindow;
+}
+
+void NBaseGame::setupWindow()
+{
+    NLogger::Log("setupWindow");
+    NLogger::Log("Window creation");
 
     // The renderer draws its depth-tested passes straight into the window's
     // back buffer.
     NRenderer::RequestWindowPixelFormat();
 
-    SDL_Window* sdlWindow =
-        SDL_CreateWindow(GetProjectName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, AtLeastOne(width),
-                         AtLeastOne(height), SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (sdlWindow == nullptr)
-        NLogger::Log(FormatTempString("setupWindow: SDL_CreateWindow failed: %s", SDL_GetError()));
+    windowError = "";
+    SDL_Window* sdlWindow = CreateSDLWindow();
+    // No saved size may keep the program from starting: the default sizes
+    // get one more try.
+    if (sdlWindow == nullptr && UseDefaultVideoSizes()) {
+        NLogger::Log(FormatTempString("setupWindow: falling back to the default sizes, %d x %d windowed",
+                                      int(widthWindowed), int(heightWindowed)));
+        SetCurrentScreenRes();
+        sdlWindow = CreateSDLWindow();
+    }
+    if (sdlWindow != nullptr)
+        windowError = "";
     window = new NWindowSub(sdlWindow);
+
+    const bool exclusive = videoFlags.fullscreen && !videoFlags.fullscreenWindowed;
 
     if (!exclusive) {
         ResizeWindow();

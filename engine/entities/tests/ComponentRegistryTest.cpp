@@ -11,9 +11,14 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/ScriptComponent.h"
+#include "engine/entities/TimerComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/renderer/tests/DataFolderTestSupport.h"
@@ -101,11 +106,16 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"Data", NDataComponent::StaticGetClassName(), "Data"},
         {"delete", NDeleteComponent::StaticGetClassName(), "Delete"},
         {"DELETION", NDeleteComponent::StaticGetClassName(), "Delete"},
+        {"facing", NFacingComponent::StaticGetClassName(), "Facing"},
         {"Guid", NGUIDComponent::StaticGetClassName(), nullptr},
+        {"LIFETIME", NLifetimeComponent::StaticGetClassName(), "Lifetime"},
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
+        {"respawn", NRespawnComponent::StaticGetClassName(), "Respawn"},
+        {"script", NScriptComponent::StaticGetClassName(), "Script"},
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
+        {"Timer", NTimerComponent::StaticGetClassName(), "Timer"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.word);

@@ -52,9 +52,11 @@ public:
         NSerialComponent::ReadDef(node);
         read.push_back(node.dummy ? "<dummy>" : KeyText(node, "Text"));
     }
+    void OnPostBuild() override { ++postBuilds; }
     std::string text;
     bool emptyChild = false;
     std::vector<std::string> read;
+    int postBuilds = 0;
 };
 
 // A game object whose player and game-state answers the test chooses; it
@@ -75,11 +77,21 @@ public:
     {
         checkpoints.push_back({checkpoint.GetId(), activator.GetId()});
     }
+    // The engine's answer unless the test allows half-dead entities.
+    bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode& node) override
+    {
+        ++halfDeadQuestions;
+        return allowHalfDead || NBaseGame::HACK_AllowHalfDeadEntityCreation(node);
+    }
+    void OnEntityRebuilt(NEntity* entity) override { rebuilt.push_back(entity); }
 
     NHandle player;
     bool speedrunBest = false;
     bool randomizer = false;
     std::vector<std::pair<uint32_t, uint32_t>> checkpoints;
+    bool allowHalfDead = false;
+    int halfDeadQuestions = 0;
+    std::vector<NEntity*> rebuilt;
 };
 
 // Actions are split by the expression tokenizer, whose operator table

@@ -1,17 +1,22 @@
 // File-system helpers: UTF-8 decoding, checksums, whole-file reads, listings
-// (with wildcards in folder names), and the per-user and resources folders,
-// all on real files in a temporary folder with HOME and XDG_DATA_HOME pointed
+// (with wildcards in folder names), the per-user and resources folders, and
+// replacing a user's file when the save fails, all on real files in a temporary folder with HOME and XDG_DATA_HOME pointed
 // into it.
 
 #include "engine/foundation/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,6 +354,105 @@ TEST_F(FileSystemTest, ResourcesFolderIsTheExecutablesFolderUnlessOverridden) {
     char small[260];
     EXPECT_FALSE(GetBundleResourcesPath(small, sizeof(small)));
     EXPECT_STREQ(small, "");
+}
+
+// ---- Replacing a user's file ----------------------------------------------------
+
+// Saves text to path with the replace-file helpers, as every user file is saved.
+bool SaveText(const std::string& path, const std::string& text) {
+    NString tempPath;
+    FILE* file = BeginReplaceFile(path.c_str(), tempPath);
+    if (file == nullptr)
+        return false;
+    fwrite(text.data(), 1, text.size(), file);
+    return CommitReplaceFile(file, tempPath, path.c_str());
+}
+
+// Runs the save in a child process, so that a file-size limit or a dropped
+// user stays there, with its standard error in errorPath. Answers whether
+// the child's save succeeded.
+bool SaveInChild(const std::string& path, const std::string& text, const std::string& errorPath,
+                 const std::function<void()>& restrict) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (freopen(errorPath.c_str(), "w", stderr) == nullptr)
+            _exit(3);
+        restrict();
+        const bool saved = SaveText(path, text);
+        fflush(stderr);
+        _exit(saved ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "child status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Root writes through any permission: the read-only case runs as nobody.
+void DropRootUser() {
+    if (geteuid() != 0)
+        return;
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+        _exit(4);
+}
+
+TEST_F(FileSystemTest, AFailedSaveKeepsTheOldFileAndSaysSoOnStandardError) {
+    // The folder of the saved file, reachable by the user the read-only case
+    // runs as.
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    const std::string folder = root + "/Config";
+    MakeFolder(folder);
+    const std::string path = folder + "/Config.ini";
+    const std::string errorPath = root + "/stderr.txt";
+    // Past the file-size limit below, which the error line stays under.
+    const std::string text(16384, 'n');
+
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;   // in the test, before the save
+        std::function<void()> restrict;  // in the child, before the save
+    };
+    const std::vector<Case> cases = {
+        {"a read-only folder", [&] { chmod(folder.c_str(), 0555); }, DropRootUser},
+        {"a full disk (the file-size limit stops the write)", [] {},
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit = {2048, 2048};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"a folder where the temporary file goes", [&] { MakeFolder(path + ".tmp"); WriteBytes(path + ".tmp/x", "x"); },
+         [] {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        WriteBytes(path, "old");
+        test.prepare();
+        EXPECT_FALSE(SaveInChild(path, text, errorPath, test.restrict));
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(qvtest::ReadBytes(path), "old") << "the old file is untouched";
+        const std::string error = qvtest::ReadBytes(errorPath);
+        EXPECT_NE(error.find("Cannot save \"" + path + "\""), std::string::npos) << error;
+        qvtest::RemoveTree(path + ".tmp");
+        EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1) << "no temporary file is left";
+    }
+}
+
+TEST_F(FileSystemTest, ASaveRemovesWhatAKilledSaveLeftAndFollowsNoLinkThere) {
+    const std::string path = root + "/Config.ini";
+    const std::string outside = root + "/outside.txt";
+    WriteBytes(path, "old");
+    WriteBytes(outside, "outside");
+
+    WriteBytes(path + ".tmp", "half a file from a killed save");
+    EXPECT_TRUE(SaveText(path, "new"));
+    EXPECT_EQ(qvtest::ReadBytes(path), "new");
+    EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
+
+    ASSERT_EQ(symlink(outside.c_str(), (path + ".tmp").c_str()), 0);
+    EXPECT_TRUE(SaveText(path, "newer"));
+    EXPECT_EQ(qvtest::ReadBytes(path), "newer");
+    EXPECT_EQ(qvtest::ReadBytes(outside), "outside") << "the link was replaced, not written through";
 }
 
 }  // namespace

@@ -276,6 +276,37 @@ TEST_F(StreamMgrTest, AddingAndRemovingSources) {
     EXPECT_EQ(Read("sound.wav"), "<none>");
 }
 
+TEST_F(StreamMgrTest, APackThatCannotBeUsedSaysWhy) {
+    // Cut in half: the directory at its end is gone.
+    const std::string whole = ReadBytes(Fixture("current.ypk"));
+    WriteFile("truncated.ypk", whole.substr(0, whole.size() / 2));
+    WriteFile("garbage.ypk", std::string(64, '\x5A'));
+    struct Case {
+        const char* what;
+        std::string path;
+        bool mounted;
+        const char* problem;  // a part of the reason
+    };
+    const std::vector<Case> cases = {
+        {"missing", "missing.ypk", false, "No such file or directory"},
+        {"truncated", "truncated.ypk", false, "runs past its end"},
+        {"garbage", "garbage.ypk", false, "runs past its end"},
+        {"shorter than a header", Fixture("short.ypk"), false, "too short for a pack header"},
+        {"entries outside the file", Fixture("badentries.ypk"), true, "left out"},
+        {"whole", Fixture("current.ypk"), true, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        NString problem("unchanged");
+        EXPECT_EQ(mgr->AddPackFile(test.path.c_str(), &problem), test.mounted);
+        if (test.problem[0] == '\0')
+            EXPECT_STREQ(problem.c_str(), "");
+        else
+            EXPECT_NE(std::string(problem.c_str()).find(test.problem), std::string::npos) << problem.c_str();
+    }
+    EXPECT_EQ(mgr->GetSourceCount(), 2);
+}
+
 TEST_F(StreamMgrTest, DataPathsStayInsideTheirSource) {
     // A file just outside the mounted folder, and one reached by an absolute path.
     WriteFile("outside.txt", "outside");

@@ -343,6 +343,16 @@ TEST_F(FontDrawTest, MeasuringNeverReadsPastTheText) {
         font->MeasureString(text.get(), 100, &width, &height, 1, 1, 0, 0, int32_t(test.bytes.size()));
         EXPECT_FLOAT_EQ(width, test.widthInA * advanceA);
         EXPECT_FLOAT_EQ(height, float(lineHeight));
+
+        // Without a byte length the zero byte ends the text, whatever the
+        // character count asks for.
+        std::unique_ptr<char[]> terminated(new char[test.bytes.size() + 1]);
+        memcpy(terminated.get(), test.bytes.data(), test.bytes.size());
+        terminated[test.bytes.size()] = '\0';
+        width = -1.0f;
+        const char* stopped = font->MeasureString(terminated.get(), 100, &width, &height, 1, 1, 0, 0);
+        EXPECT_FLOAT_EQ(width, test.widthInA * advanceA);
+        EXPECT_LE(stopped - terminated.get(), ptrdiff_t(test.bytes.size()));
     }
 }
 
@@ -460,10 +470,11 @@ TEST_F(FontDrawTest, AGlyphEscapeDrawsItsGlyphFromTheFontsGlyphSet) {
     const std::string unmapped = "A" + Escape("pad", "a") + "B";
     font->QueueString(mapped.c_str(), int32_t(mapped.size()), 0xFFFFFFFF, 0, false, 2, 2, 1, 1, 0, 0);
     font->QueueString(unmapped.c_str(), int32_t(unmapped.size()), 0xFFFFFFFF, 0, false, 2, 40, 1, 1, 0, 0);
+    // The escape's ids may hold zero bytes: measuring needs the byte length.
     float width = 0.0f;
-    font->MeasureString(mapped.c_str(), 3, &width, nullptr, 1, 1, 0, 0);
+    font->MeasureString(mapped.c_str(), 3, &width, nullptr, 1, 1, 0, 0, int32_t(mapped.size()));
     EXPECT_FLOAT_EQ(width, 2 * advanceA + float(lineHeight));
-    font->MeasureString(unmapped.c_str(), 3, &width, nullptr, 1, 1, 0, 0);
+    font->MeasureString(unmapped.c_str(), 3, &width, nullptr, 1, 1, 0, 0, int32_t(unmapped.size()));
     EXPECT_FLOAT_EQ(width, 2 * advanceA);
     Draw();
     ReadBack();

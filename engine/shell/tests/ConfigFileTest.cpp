@@ -317,20 +317,22 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile)
     WriteBytes(path, old);
     NConfigFile::SetConfigFromText(NHashedString(), Name("CfgCount"), "6");
 
-    // The disk fills during the write: the temporary file is the full device.
-    ASSERT_EQ(symlink("/dev/full", (path + ".tmp").c_str()), 0);
-    EXPECT_FALSE(NConfigFile::Save(path.c_str()));
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_FALSE(PathExists(path + ".tmp"));
-
-    // The temporary file cannot even be created.
+    // The temporary file cannot be created (a full disk or a read-only
+    // folder fail the same way; the file helpers' tests make those): the
+    // user hears of it.
     ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(NConfigFile::Save(path.c_str()));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Cannot save \"" + path + "\""), std::string::npos) << errors;
     EXPECT_EQ(ReadBytes(path), old);
     rmdir((path + ".tmp").c_str());
 
+    // A killed save's temporary file is no obstacle.
+    WriteBytes(path + ".tmp", "CfgCount: 9\r\n");
     ASSERT_TRUE(NConfigFile::Save(path.c_str()));
     EXPECT_EQ(ReadBytes(path).substr(0, 13), "CfgCount: 6\r\n");
+    EXPECT_FALSE(PathExists(path + ".tmp"));
 }
 
 TEST_F(ConfigFileTest, DescriptionsAndListings)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/Color.h"
@@ -50,6 +52,12 @@ protected:
     {
         if (game->console.IsOpen())
             game->console.Draw();
+        return RenderQueued();
+    }
+
+    // Draws what is queued, as DrawFrame.
+    std::vector<uint8_t> RenderQueued()
+    {
         std::vector<uint8_t> pixels = RenderAndReadBack();
         // The font's tick empties its queue between frames.
         game->GetDefaultConsoleFont()->ClearQueue();
@@ -115,6 +123,101 @@ TEST_F(ConsoleDrawTest, OpenConsoleDrawsItsTextOverItsBackdrop)
     EXPECT_FALSE(game->consoleBackdrop->visible);
     const std::vector<uint8_t> closedAgain = DrawFrame();
     EXPECT_EQ(closedAgain, closed);
+}
+
+// The console font's pen advance over the text, from its glyph records.
+float Advance(const NFont& font, const char* text)
+{
+    float width = 0.0f;
+    for (const char* at = text; *at != '\0'; ++at) {
+        if (const NFontMapping* glyph = font.FindMapping(uint8_t(*at)))
+            width += glyph->preAdvance + glyph->width + glyph->postAdvance;
+    }
+    return width;
+}
+
+void TypeText(NGameConsole& console, const char* text)
+{
+    SDL_TextInputEvent event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text, text, sizeof(event.text));
+    console.OnTextInput(event);
+}
+
+// A grey of the suggestion and help colour (0xFF808080), not white text and
+// not the darkened blue behind it.
+bool IsMidGrey(const uint8_t* p)
+{
+    return p[0] > 96 && p[0] < 160 && std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8;
+}
+
+TEST_F(ConsoleDrawTest, TypedTextMovesTheCaretAlongTheInputLineWithTheRealFont)
+{
+    NFont* font = game->GetDefaultConsoleFont();
+    ASSERT_NE(font, nullptr);
+    const int lineHeight = font->GetLineHeight();
+    const float height = float(lineHeight);
+    game->RegisterConsoleCommands();
+    game->console.Clear();
+    game->console.Toggle();
+    TypeText(game->console, "`");  // the console key's own text, dropped
+    const std::vector<uint8_t> before = DrawFrame();
+
+    TypeText(game->console, "l");
+    TypeText(game->console, "i");
+    game->console.Draw();
+    ASSERT_STREQ(game->console.GetInputLine(), "li");
+    ASSERT_GT(game->console.GetMatches().count, 1u) << "\"li\" begins several commands";
+
+    // Four output lines, so the input line is the fifth text row. The caret
+    // and the suggestion sit right after "> li" on it; each help text right
+    // after its command word and a blank.
+    const float inputY = 5.0f * height;
+    const float caretX = height + Advance(*font, "> li");
+    int caretItems = 0;
+    int helpItems = 0;
+    for (uint32_t i = 0; i < font->queue.count; ++i) {
+        const NFont::QueuedString& item = font->queue[i];
+        const std::string text(item.text, size_t(item.byteLength));
+        if (text == "_" || text == " " || text == game->console.GetSuggestion()) {
+            EXPECT_FLOAT_EQ(item.x, caretX) << "\"" << text << "\"";
+            EXPECT_FLOAT_EQ(item.y, inputY) << "\"" << text << "\"";
+            ++caretItems;
+        }
+        for (uint32_t m = 0; m < game->console.GetMatches().count; ++m) {
+            const ConsoleCommandMatch& match = game->console.GetMatches()[m];
+            if (text != NameText(match.help) || item.topColor != 0xFF808080)
+                continue;
+            const std::string word = std::string(NameText(match.name)) + " ";
+            EXPECT_FLOAT_EQ(item.x, height + Advance(*font, word.c_str())) << word;
+            ++helpItems;
+        }
+    }
+    EXPECT_EQ(caretItems, 2) << "the caret and the suggestion";
+    EXPECT_GT(helpItems, 0);
+
+    const std::vector<uint8_t> typed = RenderQueued();
+    // The first output line is drawn as it was: nothing lands on it.
+    const size_t rowBytes = size_t(kWidth) * 4;
+    const auto firstLine = [&](const std::vector<uint8_t>& pixels) {
+        return std::vector<uint8_t>(pixels.begin() + ptrdiff_t(size_t(lineHeight) * rowBytes),
+                                    pixels.begin() + ptrdiff_t(size_t(2 * lineHeight) * rowBytes));
+    };
+    EXPECT_TRUE(firstLine(typed) == firstLine(before)) << "typing changed the first output line";
+    // The grey suggestion shows on the input line, right of the typed text.
+    int greyOnInputLine = 0;
+    int greyLeftOfCaret = 0;
+    for (int y = 5 * lineHeight; y < 6 * lineHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!IsMidGrey(Pixel(typed, x, y)))
+                continue;
+            ++greyOnInputLine;
+            greyLeftOfCaret += x < int(caretX) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(greyOnInputLine, 3);
+    EXPECT_EQ(greyLeftOfCaret, 0);
 }
 
 }  // namespace

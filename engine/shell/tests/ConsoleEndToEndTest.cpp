@@ -4,9 +4,7 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,23 +13,6 @@
 namespace {
 
 using namespace programtest;
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-// Key by key with a slow pace: "xdotool type" drops keys when the machine is busy.
-bool TypeText(EngineProgramRun& run, const std::string& text)
-{
-    std::string keys;
-    for (char c : text) {
-        if (c == ' ')
-            keys += " space";
-        else if (c >= 'A' && c <= 'Z')
-            keys += std::string(" shift+") + char(c - 'A' + 'a');
-        else
-            keys += std::string(" ") + c;
-    }
-    return run.server.Xdotool("key --delay 120" + keys);
-}
 
 TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
 {
@@ -43,16 +24,7 @@ TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
     ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
 
-    // The console's default key ("OpenConsole" of "Utility"): the grave accent.
-    ASSERT_TRUE(run.HoldKeys("grave"));
-    Pause(1000);
-    ASSERT_TRUE(TypeText(run, "set ShowInitWarnings false"));
-    Pause(1000);
-    ASSERT_TRUE(run.HoldKeys("Return"));
-    Pause(1000);
-    ASSERT_TRUE(TypeText(run, "quit"));
-    Pause(1000);
-    ASSERT_TRUE(run.HoldKeys("Return"));
+    ASSERT_TRUE(run.EnterConsoleLines({"set ShowInitWarnings false", "quit"}));
 
     const int status = run.WaitForExit(kExitTimeout);
     ASSERT_NE(status, -1) << "\"quit\" did not end the program\n" << run.Stderr() << run.Log().substr(run.Log().size() > 3000 ? run.Log().size() - 3000 : 0);

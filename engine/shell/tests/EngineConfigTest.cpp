@@ -1,6 +1,7 @@
 // The engine's configuration variables on a plain game object: the first
 // "Config.ini" of a fresh installation byte for byte, the windowed default
-// chosen from the desktop, and what each change callback does with a value.
+// chosen from the desktop, window sizes kept inside the desktop, and what
+// each change callback does with a value.
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,9 @@ TEST_F(EngineConfigTest, WindowedDefaultIsTheFirstSizeInsideTheDesktop)
         int desktopWidth, desktopHeight;
         int width, height;
     };
+    // The smallest default on a desktop smaller still is kept to the desktop.
     const Case cases[] = {{1920, 1080, 1024, 768}, {1024, 768, 800, 600}, {1025, 769, 1024, 768},
-                          {800, 600, 640, 480},    {320, 240, 320, 240},  {100, 50, 320, 240},
+                          {800, 600, 640, 480},    {320, 240, 320, 240},  {100, 50, 100, 50},
                           {-1, -1, 320, 240}};
     for (const Case& c : cases) {
         Register(c.desktopWidth, c.desktopHeight);
@@ -107,6 +109,32 @@ TEST_F(EngineConfigTest, WindowedDefaultIsTheFirstSizeInsideTheDesktop)
         EXPECT_EQ(game->widthFullscreen, c.desktopWidth);
         EXPECT_EQ(game->heightFullscreen, c.desktopHeight);
     }
+}
+
+TEST_F(EngineConfigTest, AWindowSizeIsKeptInsideTheDesktopAsItIsSet)
+{
+    Register(1280, 1024);
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t* stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"WidthWindowed", "20000", &game->widthWindowed, 1280},
+        {"HeightWindowed", "2000000000", &game->heightWindowed, 1024},
+        {"WidthWindowed", "800", &game->widthWindowed, 800},
+        // Full-screen sizes are the back buffer's when stretched: only the
+        // renderer limits them, and it is not running here.
+        {"WidthFullscreen", "20000", &game->widthFullscreen, 20000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Set("Video", c.name, c.text)) << c.name;
+        EXPECT_EQ(*c.stored, c.expected) << c.name << " " << c.text;
+    }
+    const std::string path = folder.Path("Config.ini");
+    ASSERT_TRUE(NConfigFile::Save(path.c_str()));
+    EXPECT_NE(ReadBytes(path).find("HeightWindowed: 1024\r\n"), std::string::npos) << "the limited size is saved";
 }
 
 TEST_F(EngineConfigTest, CallbacksCarryValuesToTheirUsers)

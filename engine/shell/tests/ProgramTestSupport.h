@@ -82,9 +82,9 @@ class ProgramXServer {
 public:
     // Starts Xvfb with one screen of that size and depth and waits until it
     // names its display; false when it cannot.
-    bool Start(const char* screen = "1280x1024x24")
+    bool Start(const char* screen = "1280x1024x24", const std::vector<std::string>& extraArguments = {})
     {
-        serverPid = xvfbtest::StartXvfb(screen, display);
+        serverPid = xvfbtest::StartXvfb(screen, display, extraArguments);
         return serverPid > 0;
     }
 
@@ -127,10 +127,11 @@ public:
         std::ofstream(userFolder + "Config/Config.ini", std::ios::binary) << text;
     }
 
-    // Starts the X server and the program with the extra environment.
+    // Starts the X server (with serverArguments) and the program with the
+    // extra environment.
     bool Start(const std::vector<std::pair<std::string, std::string>>& environment)
     {
-        if (!server.Start())
+        if (!server.Start("1280x1024x24", serverArguments))
             return false;
         pid = fork();
         if (pid == 0) {
@@ -206,6 +207,41 @@ public:
         return true;
     }
 
+    // Types text key by key at a slow pace: "xdotool type" drops keys when
+    // the machine is busy.
+    bool TypeText(const std::string& text)
+    {
+        std::string keys;
+        for (char c : text) {
+            if (c == ' ')
+                keys += " space";
+            else if (c >= 'A' && c <= 'Z')
+                keys += std::string(" shift+") + char(c - 'A' + 'a');
+            else
+                keys += std::string(" ") + c;
+        }
+        return server.Xdotool("key --delay 120" + keys);
+    }
+
+    // Opens the console with its key, types each line and enters it (the
+    // pauses let the frames read every key).
+    bool EnterConsoleLines(const std::vector<std::string>& lines)
+    {
+        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
+        // The console's default key ("OpenConsole" of "Utility"): the grave accent.
+        if (!HoldKeys("grave"))
+            return false;
+        for (const std::string& line : lines) {
+            pause();
+            if (!TypeText(line))
+                return false;
+            pause();
+            if (!HoldKeys("Return"))
+                return false;
+        }
+        return true;
+    }
+
     // Waits for the end; the raw wait status, or -1 when the program was
     // still running (it is killed then).
     int WaitForExit(double seconds)
@@ -223,6 +259,7 @@ public:
     TempFolder folder;
     std::string dataHome;
     std::string userFolder;  // "<data home>/YOTL/YOTL Base Game/"
+    std::vector<std::string> serverArguments;
     ProgramXServer server;
     pid_t pid = -1;
     int exitStatus = -1;

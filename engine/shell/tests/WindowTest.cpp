@@ -2,12 +2,14 @@
 // 1280 x 1024 desktop) with the renderer's OpenGL context on it: windowed,
 // desktop full screen and exclusive full screen as the options say, the
 // window's size and place, the "SDLDEBUG: " log lines, switching modes, the
-// mouse mapping with SDL's real pointer, and a zero-sized setting.
+// mouse mapping with SDL's real pointer, a zero-sized setting, and sizes no
+// window can take.
 
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -241,6 +243,61 @@ TEST_F(WindowTest, ZeroSizedSettingsStillGiveAWindow)
     const std::vector<std::string> lines = KeepLinesStartingWith(ReadLogLines(), "SDLDEBUG: Setting window size to");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "SDLDEBUG: Setting window size to 1x1.");
+}
+
+TEST_F(WindowTest, AWindowThatCannotBeMadeAtItsSavedSizeFallsBackToTheDefault)
+{
+    // The desktop is unknown here, so nothing limits the saved size before
+    // SDL refuses it; the registered defaults are the smallest window.
+    game->desktopWidth = -1;
+    game->desktopHeight = -1;
+    NConfigFile::Clear();
+    game->registerConfigVars();
+    Configure(20000, 600, 640, 480, false, true, true);
+    OpenWindowAndRenderer();
+    Settle();
+
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    EXPECT_EQ(game->widthWindowed, 320);
+    const std::vector<std::string> lines = ReadLogLines();
+    EXPECT_EQ(KeepLinesStartingWith(lines, "setupWindow: SDL_CreateWindow failed: ").size(), 1u);
+    EXPECT_EQ(KeepLinesStartingWith(lines, "setupWindow: falling back to the default sizes, 320 x 240 windowed").size(),
+              1u);
+    NConfigFile::Clear();
+}
+
+TEST_F(WindowTest, OnceTheRendererRunsNoSizeIsLargerThanItCanDraw)
+{
+    Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
+    OpenWindowAndRenderer();
+    const int maxSize = NRenderer::GetInstance()->GetMaxRenderSize();
+    ASSERT_GE(maxSize, 2048) << "a GL 2.1 driver draws at least this";
+    ASSERT_LT(maxSize, 2000000000);
+
+    // Stretched full screen renders at the full-screen size: only GL limits it.
+    game->widthFullscreen = 2000000000;
+    game->heightFullscreen = maxSize / 2;
+    game->widthWindowed = 2000000000;
+    game->LimitVideoSizes();
+    EXPECT_EQ(game->widthFullscreen, maxSize);
+    EXPECT_EQ(game->heightFullscreen, maxSize / 2);
+    EXPECT_EQ(game->widthWindowed, std::min(maxSize, kDesktopWidth));
+
+    // "applyvideooptions" after a huge windowed width: the window and the
+    // targets are made at the limited size.
+    game->widthWindowed = 2000000000;
+    game->ReapplyVideoOptions();
+    Settle();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+    EXPECT_EQ(width, kDesktopWidth);
+    EXPECT_EQ(height, 600);
+    EXPECT_EQ(game->backBufferWidth, kDesktopWidth);
 }
 
 TEST_F(WindowTest, WindowOperationsWithoutAWindowDoNothing)

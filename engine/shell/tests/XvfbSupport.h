@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace xvfbtest {
 
@@ -23,10 +24,12 @@ inline void StopXvfb(pid_t serverPid)
     }
 }
 
-// Starts Xvfb with one screen ("<width>x<height>x<depth>") and waits until it
-// accepts clients. The server's process id, with ":<number>" in outDisplay;
-// -1 when it did not start.
-inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay)
+// Starts Xvfb with one screen ("<width>x<height>x<depth>") and any further
+// server arguments ("-extension", "GLX" for a server without GL), and waits
+// until it accepts clients. The server's process id, with ":<number>" in
+// outDisplay; -1 when it did not start.
+inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay,
+                       const std::vector<std::string>& extraArguments = {})
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -42,8 +45,16 @@ inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay)
             dup2(devNull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        // No auto-repeat within a test's time: a key that a test holds for a
+        // few frames is stretched by a busy machine, and the server's repeats
+        // would type it again into the console line.
+        std::vector<const char*> arguments = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
+                                              screen.c_str(), "-nolisten",  "tcp",      "-noreset", "-ardelay",
+                                              "60000"};
+        for (const std::string& argument : extraArguments)
+            arguments.push_back(argument.c_str());
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(pipeFds[1]);

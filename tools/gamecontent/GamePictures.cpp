@@ -32,10 +32,8 @@ constexpr int kAttractPictures = 7;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kSky = 0xFF47ACFF;
-constexpr uint32_t kPaleSky = 0xFFB2DDFF;
 constexpr uint32_t kYellow = 0xFFFFA200;
 constexpr uint32_t kRed = 0xFFF32A00;
-constexpr uint32_t kDarkGrey = 0xFF545454;
 
 // A fixed pseudo-random sequence: the same pictures on every run.
 struct Noise {

@@ -41,19 +41,22 @@ public:
     explicit Parser(const std::string& text) : text(text) {}
 
     bool ParseDocument(std::unique_ptr<XmlElement>& root) {
-        SkipMisc();
+        if (!SkipMisc())
+            return false;
         if (StartsWith("<?xml")) {
             const size_t end = text.find("?>", position);
             if (end == std::string::npos)
                 return Fail("unterminated XML declaration");
             Advance(end + 2 - position);
         }
-        SkipMisc();
+        if (!SkipMisc())
+            return false;
         if (AtEnd() || text[position] != '<')
             return Fail("the document holds no element");
         if (!ParseElement(root, 0))
             return false;
-        SkipMisc();
+        if (!SkipMisc())
+            return false;
         if (!AtEnd())
             return Fail("text or elements after the root element");
         return true;

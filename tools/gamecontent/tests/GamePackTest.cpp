@@ -41,12 +41,6 @@ std::string Extension(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 // The whole file through the data sources.
 std::vector<uint8_t> ReadData(const std::string& name) {
     char* bytes = nullptr;
@@ -74,7 +68,7 @@ protected:
             NUtilVector<NString> entries;
             pack.ListEntries(entries, "*");
             for (uint32_t index = 0; index < entries.count; ++index)
-                names.insert(Lower(entries[index].c_str()));
+                names.insert(entries[index].c_str());
         }
     }
     static void TearDownTestSuite() {
@@ -88,9 +82,10 @@ protected:
         ASSERT_FALSE(names.empty()) << "no game pack at " << kGamePack;
     }
 
-    static bool InPack(const std::string& name) { return names.count(Lower(name)) != 0; }
+    // Named exactly as the content names it, letter case included.
+    static bool InPack(const std::string& name) { return names.count(name) != 0; }
 
-    static inline std::set<std::string> names;  // lower case, as pack look-ups ignore case
+    static inline std::set<std::string> names;
 };
 
 TEST_F(GamePackTest, EveryFileLoadsWithTheReaderOfItsKind) {
@@ -124,7 +119,7 @@ TEST_F(GamePackTest, EveryFileLoadsWithTheReaderOfItsKind) {
             EXPECT_NE(texture->glTexture, nullptr);
             EXPECT_GT(texture->width, 0);
             for (const auto& [named, size] : sizes) {
-                if (Lower(named) == name) {
+                if (named == name) {
                     EXPECT_EQ(texture->width, size.first);
                     EXPECT_EQ(texture->height, size.second);
                 }
@@ -145,7 +140,7 @@ TEST_F(GamePackTest, EveryFileLoadsWithTheReaderOfItsKind) {
             for (uint32_t index = 0; index < model.streams.count; ++index)
                 usages.insert(model.streams[index].usage);
             EXPECT_TRUE(usages.count(STREAM_USAGE_POSITION) && usages.count(STREAM_USAGE_TEXCOORD0));
-            if (name == "monitor2.m3d") {
+            if (name == "Monitor2.m3d") {
                 EXPECT_TRUE(usages.count(STREAM_USAGE_NORMAL));
             }
             EXPECT_GT(model.indexCount, 0);

@@ -35,8 +35,18 @@ NPlainEntity::NPlainEntity()
 
 NPlainEntity::~NPlainEntity()
 {
-    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
-        renderables->RemoveRenderables();
+    NRenderableComponent* renderables = GetComponent<NRenderableComponent>();
+    if (renderables == nullptr)
+        return;
+    // The meshes outlive the entity: they must not keep asking it.
+    NShaderParamInformant* self = this;
+    for (NUtilMapIter<NRenderableInterface*, NHashedString> it(renderables->GetRenderables()); it.isValid();
+         it.next()) {
+        NRenderableInterface* renderable = it.current->value;
+        if (renderable != nullptr && renderable->GetParentInformant() == self)
+            renderable->SetParentInformant(nullptr);
+    }
+    renderables->RemoveRenderables();
 }
 
 void NPlainEntity::AddRenderable(NRenderableInterface* renderable, NMaterial* material, const NHashedString& group)

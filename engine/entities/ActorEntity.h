@@ -43,7 +43,8 @@ public:
     // Adds the renderable, camera and spatial components, in that order; the
     // camera is the game's main camera.
     NPlainEntity();
-    // Takes every renderable out of its groups without deleting it.
+    // Takes every renderable out of its groups without deleting it, and
+    // unparents the ones it parented.
     ~NPlainEntity() override;
 
     // Parents the renderable to this entity, gives it the material (a null

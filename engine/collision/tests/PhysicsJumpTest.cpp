@@ -333,9 +333,9 @@ TEST_F(PhysicsJumpTest, BeforeAnyJumpAnEntityAboveTheOriginFallsAtTheReleaseGrav
             EXPECT_EQ(Spatial(mover)->GetAcceleration().y, physics->GetReleaseGravity()) << "step " << steps;
     }
     ASSERT_EQ(PhysicsCallsOf("Land").size(), 1u);
-    // 92 units at 1365.7 (to the fall cap) take 24 steps; at the full
-    // gravity they would take 32.
-    EXPECT_EQ(steps, 24);
+    // 96 units at 1365.7 (to the fall cap) take 25 steps; at the full
+    // gravity they would take 33.
+    EXPECT_EQ(steps, 25);
     EXPECT_FALSE(PhysicsCallsOf("Land")[0].hard) << "never off the ground, so not airborne";
     EXPECT_EQ(physics->GetHoldFraction(), 1.0f);
     Step(false, false);

@@ -270,7 +270,7 @@ public:
         }
     }
 
-    // A mover with the player's box (half extents 4 x 8), a child basing
+    // A mover with a square box (half extents 4 x 4), a child basing
     // component and physics with the land table and every callback
     // recorded, made through the engine's word table; driven each step by
     // an owner (the player's way unless told otherwise).
@@ -316,13 +316,26 @@ public:
         return lines.back().get();
     }
 
+    // A slope line from its foot whose open side's normal has the up
+    // component up (y grows down): rising to the right it faces up and left,
+    // rising to the left up and right.
+    TestLine* AddSlope(const NVec3& foot, float up, float length, bool risesToTheRight)
+    {
+        const float across = sqrtf(1.0f - up * up);
+        if (risesToTheRight)
+            return AddLine(foot, NVec3(foot.x + up * length, foot.y - across * length, 0.0f));
+        return AddLine(NVec3(foot.x - up * length, foot.y - across * length, 0.0f), foot);
+    }
+
     // The floor used by most tests: its top at y 200.
     NEntity* BuildFloor() { return BuildBlock(NVec3(128, 208, 0), NVec3(128, 8, 1)); }
 
     // Where a mover stands on that floor, one skin width above it.
     static float RestingY() { return 200.0f - kMoverExtents.y - NGameOctree::kSkinWidth; }
 
-    static constexpr NVec3 kMoverExtents = NVec3(4, 8, 1);
+    // Square, so that a slanted line keeps its slope against it (a line grows
+    // at its ends by its direction times the box's extents, axis by axis).
+    static constexpr NVec3 kMoverExtents = NVec3(4, 4, 1);
 
     ManualClock clock;
     std::vector<std::unique_ptr<PhysicsOwner>> owners;

@@ -3,7 +3,7 @@
 // of 1/60 s through the run loop's fixed tick with an injected frame clock
 // (game time advancing by whole steps), a test owner that drives an entity's
 // physics in the player's order with buttons the test sets, a record of the
-// physics callbacks, and lines of room geometry.
+// physics callbacks, and solid lines of room geometry.
 //
 // Up is (0, -1, 0) in these tests: y grows downward on screen.
 
@@ -18,6 +18,7 @@
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/tests/MovementTestSupport.h"
+#include "engine/collision/tests/TestLine.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
@@ -34,61 +35,6 @@ inline void SetLandTable(NPhysicsComponent* physics, int32_t heights = 2)
 {
     physics->SetJumpTable(kLandHeights, heights, kLandWallJumpSpeed, kLandTimeToApex, kLandMinimumJumpFactor, 0.0f);
 }
-
-// A line of room geometry, one-sided, solid for everything. A test double
-// for the room's collision lines, which belong to the room world built on
-// top of this module: against a box the line grows by the box's extents at
-// both ends and moves toward its open side by them, so the box's centre
-// meets it when the box's face meets the line; against a point it is itself.
-// It faces (u.y, -u.x) for the direction u from start to end, so with y down
-// a line drawn left to right is a floor.
-class TestLine : public NCollisionInstance {
-public:
-    TestLine(const NVec3& from, const NVec3& to) : start(from), end(to)
-    {
-        const NVec3 along(to.x - from.x, to.y - from.y, 0.0f);
-        const float length = sqrtf(along.x * along.x + along.y * along.y);
-        direction = NVec3(along.x / length, along.y / length, 0.0f);
-        facing = NVec3(direction.y, -direction.x, 0.0f);
-        SetController(&place);
-        SetRespondsCallback(Always);
-        SetBlocksCallback(Always);
-    }
-
-    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override
-    {
-        if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
-            const NVec3& e = box->GetExtents();
-            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
-            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
-            list.push(NExpandedCollision::Segment(NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f),
-                                                  NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f)));
-        } else if (Cast<NCollisionPoint>(other) != nullptr) {
-            list.push(NExpandedCollision::Segment(start, end));
-        }
-        return true;
-    }
-    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
-    CollisionBounds GetBounds() override { return Everywhere(); }
-    CollisionBounds GetSweptBounds(const NVec3& from, const NVec3& to) override { return Everywhere(); }
-
-    // The unit normal of the line's open side.
-    const NVec3& GetFacing() const { return facing; }
-
-private:
-    static bool Always(NCollisionInterface* self, NCollisionInterface* other) { return true; }
-    static CollisionBounds Everywhere()
-    {
-        return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
-                NVec3(kCollisionWorldExtent, kCollisionWorldExtent, kCollisionWorldExtent)};
-    }
-
-    TestController place;
-    NVec3 start;
-    NVec3 end;
-    NVec3 direction;
-    NVec3 facing;
-};
 
 // One physics callback as it arrived.
 struct PhysicsCall {
@@ -310,10 +256,15 @@ public:
         return BuildBox(at, halfExtents, {{"Blocker", "True"}}, {}, {ComponentNode("Basing", basingKeys)});
     }
 
+    // A solid line of room geometry.
     TestLine* AddLine(const NVec3& from, const NVec3& to)
     {
         lines.push_back(std::make_unique<TestLine>(from, to));
-        return lines.back().get();
+        TestLine* line = lines.back().get();
+        line->SetController(&linePlace);
+        line->SetRespondsCallback(Always);
+        line->SetBlocksCallback(Always);
+        return line;
     }
 
     // A slope line from its foot whose open side's normal has the up
@@ -337,8 +288,13 @@ public:
     // at its ends by its direction times the box's extents, axis by axis).
     static constexpr NVec3 kMoverExtents = NVec3(4, 4, 1);
 
+    static bool Always(NCollisionInterface* self, NCollisionInterface* other) { return true; }
+
     ManualClock clock;
     std::vector<std::unique_ptr<PhysicsOwner>> owners;
+    // Lines give their position by their ends; the controller only makes
+    // them findable.
+    TestController linePlace;
     std::vector<std::unique_ptr<TestLine>> lines;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/foundation/SineTable.h"
 #include "engine/renderer/Camera.h"
 #include "engine/shell/BaseGame.h"
 
@@ -13,26 +14,11 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kHalfPi = 1.57079632679f;
-constexpr int kSineTableSize = 256;
 
-// sin(2 pi i / 256) read with linear interpolation between entries: the
-// shake's directions come from the same table as the engine's other wobbles.
-float SampleSineTable(float angle)
+// The engine's sine table, read at an angle in radians.
+float SineOfAngle(float angle)
 {
-    static float table[kSineTableSize];
-    static bool built = false;
-    if (!built) {
-        for (int i = 0; i < kSineTableSize; ++i)
-            table[i] = float(std::sin(double(kTwoPi) * i / kSineTableSize));
-        built = true;
-    }
-    const float u = angle * (kSineTableSize / kTwoPi);
-    const float whole = std::floor(u);
-    const float fraction = u - whole;
-    int index = int(whole) % kSineTableSize;
-    if (index < 0)
-        index += kSineTableSize;
-    return (1.0f - fraction) * table[index] + fraction * table[(index + 1) % kSineTableSize];
+    return SampleSineTable(angle * (float(kSineTableSize) / kTwoPi));
 }
 
 }  // namespace
@@ -67,8 +53,8 @@ void UpdateCameraShake(float gameTime)
     if (shake.amount < CameraShake::kMinimumAmount)
         shake.amount = 0.0f;
     const float angle = float(std::rand()) * (1.0f / 2147483648.0f) * kTwoPi;
-    shake.offsetX = SampleSineTable(angle + kHalfPi);
-    shake.offsetY = SampleSineTable(angle);
+    shake.offsetX = SineOfAngle(angle + kHalfPi);
+    shake.offsetY = SineOfAngle(angle);
 }
 
 // ============================================================================

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision/BasingComponent.h"
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/SpawnComponent.h"
@@ -31,7 +32,8 @@ protected:
         EntityDefinitionTest::SetUp();
         game = new LogicTestGame();
         WriteDefinition("Blob.ydd",
-                        MakeNode("Blob", {}, {MakeNode("Spatial"), MakeNode("Basing"), MakeNode("Delete")}));
+                        MakeNode("Blob", {},
+                                 {MakeNode("Spatial"), MakeNode("Basing"), MakeNode("Physics"), MakeNode("Delete")}));
     }
 
     void TearDown() override
@@ -87,6 +89,8 @@ TEST_F(SpawnComponentTest, ThreeBlobsPerSpawnerSevenInTheRunTwoSecondsApart)
     EXPECT_EQ(spatial->GetPreviousState().position.z, 22.0f) << "the history is snapped";
     EXPECT_EQ(spatial->GetRenderState().position.z, 22.0f);
     EXPECT_EQ(blob->GetComponent<NBasingComponent>()->GetBase(), nullptr);
+    ASSERT_NE(blob->GetComponent<NPhysicsComponent>(), nullptr);
+    EXPECT_EQ(blob->GetComponent<NPhysicsComponent>()->GetBounceCount(), 1) << "it bounces once";
 
     // The next one 2 s later, not before.
     FixedStep(1.5f);

@@ -3,6 +3,7 @@
 // sent when the reverb values change.
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,18 @@ TEST_F(QuorvaneGameTest, WithoutConfigIniEveryVariableHoldsItsDefaultAfterPreini
     EXPECT_FLOAT_EQ(game->masterVolume, 0.7f);
     EXPECT_FLOAT_EQ(game->musicVolume, 0.4f);
     EXPECT_FLOAT_EQ(game->soundVolume, 0.7f);
+}
+
+TEST_F(QuorvaneGameTest, ValuesFromConfigIniAreKeptOutsideTheSliderRanges)
+{
+    ASSERT_EQ(std::system(("mkdir -p '" + userFolder + "Config'").c_str()), 0);
+    ASSERT_TRUE(WriteFile(userFolder + "Config/Config.ini",
+                          "FOV: 75\r\n[CRT]\r\nSharp: 9.5\r\nPixelAspectRatio: 0\r\n[Anaglyph]\r\nBrightness: -3\r\n"));
+    game->preinit();
+    EXPECT_FLOAT_EQ(game->settings.sharp, 9.5f);
+    EXPECT_FLOAT_EQ(game->settings.pixelAspectRatio, 0.0f);
+    EXPECT_FLOAT_EQ(game->settings.anaglyphBrightness, -3.0f);
+    EXPECT_FLOAT_EQ(game->fov, 75.0f);
 }
 
 TEST_F(QuorvaneGameTest, TheChangeCallbacksAreInPlaceAndRanWithNothingBuilt)

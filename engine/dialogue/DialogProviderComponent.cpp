@@ -217,6 +217,9 @@ bool NDialogProviderComponent::StartDialog()
         return false;
     }
     DeleteWorkingTree();
+    // A start that finds no line must not hand the consumer the last line
+    // of the previous conversation.
+    text = NString();
     if (dialogTemplate == nullptr)
         return false;
     workingTree = dialogTemplate->Clone(nullptr);

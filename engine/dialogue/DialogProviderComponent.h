@@ -66,7 +66,7 @@ public:
     BaseNode* BuildDialogNode(const NDefFileNode& definition, BaseNode* parent);
 
     // Starts afresh on a new clone of the template; whether a line was found.
-    // False without a template.
+    // False without a template. Without a line the text is empty.
     bool StartDialog();
     // Applies the chosen option (-1 for none), finds the next line and sets
     // text (replacing it, or appended after a line break unless noBreak).

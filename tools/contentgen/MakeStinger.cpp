@@ -14,16 +14,17 @@
 // to OUTPUT.tmp and renamed, so a failed run leaves no half file to pack.
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/contentgen/Picture.h"
+#include "tools/contentgen/Wave.h"
+
 namespace {
 
-constexpr int kSampleRate = 44100;
+constexpr int kSampleRate = contentgen::kWaveSampleRate;
 constexpr int kChannels = 2;
-constexpr int kBitsPerSample = 16;
 constexpr double kSeconds = 1.6;
 constexpr int kFrames = int(kSampleRate * kSeconds);
 constexpr double kPeak = 0.7;           // of full scale, after normalising
@@ -83,42 +84,6 @@ double Glint(double t, double detune) {
          + 0.12 * Envelope(t, 0.04) * std::sin(2.0 * kPi * base * 5.404 * t);
 }
 
-void Put16(std::string& bytes, uint16_t value) {
-    bytes.push_back(char(value & 0xFF));
-    bytes.push_back(char(value >> 8));
-}
-
-void Put32(std::string& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(char((value >> shift) & 0xFF));
-}
-
-std::string MakeWave(const std::vector<double>& samples) {
-    const uint32_t blockAlign = kChannels * kBitsPerSample / 8;
-    const uint32_t dataBytes = uint32_t(samples.size()) * (kBitsPerSample / 8);
-    std::string bytes;
-    bytes.reserve(44 + dataBytes);
-    bytes += "RIFF";
-    Put32(bytes, 36 + dataBytes);
-    bytes += "WAVE";
-    bytes += "fmt ";
-    Put32(bytes, 16);
-    Put16(bytes, 1);  // PCM
-    Put16(bytes, kChannels);
-    Put32(bytes, kSampleRate);
-    Put32(bytes, kSampleRate * blockAlign);
-    Put16(bytes, uint16_t(blockAlign));
-    Put16(bytes, kBitsPerSample);
-    bytes += "data";
-    Put32(bytes, dataBytes);
-    for (double sample : samples) {
-        const double scaled = std::round(sample * 32767.0);
-        const double clamped = scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled);
-        Put16(bytes, uint16_t(int16_t(clamped)));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +95,6 @@ int main(int argc, char** argv) {
     const double detunes[kChannels] = {std::pow(2.0, -kDetuneCents / 2400.0),
                                        std::pow(2.0, kDetuneCents / 2400.0)};
     std::vector<double> samples(size_t(kFrames) * kChannels, 0.0);
-    double loudest = 0.0;
     for (int frame = 0; frame < kFrames; ++frame) {
         const double time = double(frame) / kSampleRate;
         for (int channel = 0; channel < kChannels; ++channel) {
@@ -147,28 +111,8 @@ int main(int argc, char** argv) {
             if (untilEnd < kFadeOut)
                 sum *= 0.5 - 0.5 * std::cos(kPi * untilEnd / kFadeOut);
             samples[size_t(frame) * kChannels + size_t(channel)] = sum;
-            loudest = std::fmax(loudest, std::fabs(sum));
         }
     }
-    if (loudest > 0.0) {
-        for (double& sample : samples)
-            sample *= kPeak / loudest;
-    }
-
-    const std::string bytes = MakeWave(samples);
-    const std::string finalPath = argv[1];
-    const std::string temporaryPath = finalPath + ".tmp";
-    FILE* file = fopen(temporaryPath.c_str(), "wb");
-    if (file == nullptr) {
-        fprintf(stderr, "%s: cannot write %s\n", argv[0], temporaryPath.c_str());
-        return 1;
-    }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = fclose(file) == 0;
-    if (!written || !closed || std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
-        fprintf(stderr, "%s: cannot write %s\n", argv[0], finalPath.c_str());
-        std::remove(temporaryPath.c_str());
-        return 1;
-    }
-    return 0;
+    contentgen::Normalise(samples, kPeak);
+    return contentgen::WriteFileAtomically(argv[1], contentgen::EncodeWave16(samples, kChannels)) ? 0 : 1;
 }

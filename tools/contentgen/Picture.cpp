@@ -147,6 +147,38 @@ std::vector<uint8_t> EncodeDDS(const Picture& picture) {
     return out;
 }
 
+std::vector<uint8_t> EncodeBMP(const Picture& picture) {
+    constexpr uint32_t kHeadersSize = 14 + 40;
+    const uint32_t imageSize = uint32_t(picture.pixels.size()) * 4;
+    std::vector<uint8_t> out;
+    out.reserve(kHeadersSize + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    PutU32(out, kHeadersSize + imageSize);
+    PutU32(out, 0);  // two reserved words
+    PutU32(out, kHeadersSize);
+    PutU32(out, 40);  // info header size
+    PutU32(out, uint32_t(picture.width));
+    PutU32(out, uint32_t(picture.height));  // positive: bottom row first
+    out.push_back(1);                       // planes
+    out.push_back(0);
+    out.push_back(32);  // bits per pixel
+    out.push_back(0);
+    PutU32(out, 0);  // no compression
+    PutU32(out, imageSize);
+    PutU32(out, 2835);  // 72 dots per inch, both ways
+    PutU32(out, 2835);
+    PutU32(out, 0);  // colours used
+    PutU32(out, 0);  // important colours
+    // Rows of 32-bit pixels need no padding; each 0xAARRGGBB word is stored
+    // as B, G, R, A.
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width; ++x)
+            PutU32(out, picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]);
+    }
+    return out;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
     const std::string temporary = path + ".tmp";
     FILE* file = fopen(temporary.c_str(), "wb");

@@ -6,7 +6,8 @@
 //
 // Textures are written as uncompressed 32-bit DDS files with one level: the
 // engine loads them on every GL it runs on (S3TC may be missing), and pixel
-// art keeps its exact colours.
+// art keeps its exact colours. A texture the engine names as a ".bmp" is
+// written as a 32-bit BMP with the same colours.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,9 @@ uint32_t WithAlpha(uint32_t color, int alpha);
 
 // The 128-byte header and the pixels of a 32-bit DDS file (bytes B, G, R, A).
 std::vector<uint8_t> EncodeDDS(const Picture& picture);
+
+// A 32-bit BMP file (rows bottom first, bytes B, G, R, A), alpha kept.
+std::vector<uint8_t> EncodeBMP(const Picture& picture);
 
 // Writes bytes to "<path>.tmp" and renames it over path; false (with a line on
 // standard error) when the file cannot be written.

@@ -4,9 +4,9 @@
 //
 // REGULAR_FONT and BOLD_FONT are the bitmap fonts the font sheet and the
 // texture labels come from; SOURCE_DIR is content/engine (its pixel art
-// sources); every file is written into OUT_DIR under the name the engine
-// loads it by. Exit code 0 when all were written, 1 on a failure, 2 on a
-// usage error.
+// sources: the menu glyphs and the dialogue box's frame); every file is
+// written into OUT_DIR under the name the engine loads it by. Exit code 0
+// when all were written, 1 on a failure, 2 on a usage error.
 
 #include <cstdio>
 #include <cstring>
@@ -82,7 +82,20 @@ int MakeEngineContent(const std::string& regularPath, const std::string& boldPat
         return 1;
     }
 
-    const bool written = WritePicture(outFolder, "mod_white.dds", MakeModWhite()) &&
+    Picture textBox;
+    if (!LoadPixelArt(sourceFolder + "/textures/quor_textbox.pxa", textBox, error)) {
+        fprintf(stderr, "contentgen: %s\n", error.c_str());
+        return 1;
+    }
+    // The dialogue backdrop's effect is told the frame is 32 pixels square.
+    if (textBox.width != 32 || textBox.height != 32) {
+        fprintf(stderr, "contentgen: quor_textbox.pxa must make a 32 x 32 picture, not %d x %d\n", textBox.width,
+                textBox.height);
+        return 1;
+    }
+
+    const bool written = WriteFileAtomically(outFolder + "/quor_textbox.bmp", EncodeBMP(textBox)) &&
+                         WritePicture(outFolder, "mod_white.dds", MakeModWhite()) &&
                          WritePicture(outFolder, "xbox_dxt5.dds", MakePadGlyphAtlas(PadFamily::Xbox, bold, small)) &&
                          WritePicture(outFolder, "gen_dxt5.dds", MakePadGlyphAtlas(PadFamily::Generic, bold, small)) &&
                          WritePicture(outFolder, "uiglyphs.dds", menuGlyphs) &&

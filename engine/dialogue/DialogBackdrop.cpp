@@ -1,0 +1,221 @@
+// The dialogue backdrop entity, its quad and its material (see
+// DialogBackdrop.h).
+
+#include "engine/dialogue/DialogBackdrop.h"
+
+#include <cstdint>
+
+#include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/VertexStream.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+constexpr float kScreenWidth = 256.0f;
+constexpr float kScreenHeight = 224.0f;
+// The panel's right edge, as a fraction of the half-width from the centre.
+constexpr float kRightEdge = 0.875f;
+// The gap to the top or bottom edge of the screen: 16 of the 112 units of
+// the half-height.
+constexpr float kEdgeGap = 1.0f / 7.0f;
+
+const float kPositions[DialogBackdropQuad::kVertexCount][3] = {
+    {-1.0f, 1.0f, 0.0f},
+    {1.0f, 1.0f, 0.0f},
+    {-1.0f, -1.0f, 0.0f},
+    {1.0f, -1.0f, 0.0f},
+};
+
+const float kTexCoords[DialogBackdropQuad::kVertexCount][2] = {
+    {0.0f, 0.0f},
+    {1.0f, 0.0f},
+    {0.0f, 1.0f},
+    {1.0f, 1.0f},
+};
+
+const uint16_t kIndices[DialogBackdropQuad::kIndexCount] = {0, 2, 1, 1, 2, 3};
+
+}  // namespace
+
+// ---- DialogBackdropMaterial ------------------------------------------------------
+
+const NHashedString& DialogBackdropMaterial::ShaderKey()
+{
+    static const NHashedString key("Anaglyph Backdrop Shader");
+    return key;
+}
+
+const NHashedString& DialogBackdropMaterial::TextureKey()
+{
+    static const NHashedString key("__Default_HUD_Backdrop Texture");
+    return key;
+}
+
+DialogBackdropMaterial::DialogBackdropMaterial() : widthFraction(0.0f), heightFraction(0.0f), placement(0)
+{
+    static const NHashedString techniqueName("BackdropTech");
+    NRenderer* renderer = NRenderer::GetInstance();
+    NShader* shader = renderer->LoadShader("anag_backdrop.fxo", ShaderKey());
+    if (SetTechnique(shader, techniqueName) == nullptr)
+        NLogger::Log("DialogBackdropMaterial: no technique \"BackdropTech\"; the dialogue panel draws nothing");
+    renderer->LoadTexture("quor_textbox.bmp", TextureKey());
+}
+
+DialogBackdropMaterial::~DialogBackdropMaterial()
+{
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->ReleaseShader(ShaderKey());
+    renderer->ReleaseTexture(TextureKey());
+}
+
+bool DialogBackdropMaterial::BuildTransform(float widthFraction, float heightFraction, int placement, NMatrix& out)
+{
+    float shiftY = 0.0f;
+    if (placement == 0)
+        shiftY = 1.0f - heightFraction - kEdgeGap;
+    else if (placement == 1)
+        shiftY = heightFraction - 1.0f + kEdgeGap;
+    else
+        return false;
+    // Scaled first, then moved; the right edge stays put.
+    out = MatrixMultiply(MatrixMultiply(MatrixScale(NVec3(widthFraction, heightFraction, 1.0f)),
+                                        MatrixTranslation(NVec3(0.0f, shiftY, 0.0f))),
+                         MatrixTranslation(NVec3(kRightEdge - widthFraction, 0.0f, 0.0f)));
+    return true;
+}
+
+bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                               NShaderParamInformant* requester)
+{
+    static const NHashedString WvpMat("wvpMat");
+    static const NHashedString BackdropTexture("BackdropTexture");
+    static const NHashedString AspectRatio("AspectRatio");
+    static const NHashedString TexSize("TexSize");
+    static const NHashedString TexSplit("TexSplit");
+    static const NHashedString CornerScale("CornerScale");
+    static const NHashedString CenterScale("CenterScale");
+    static const NHashedString MaskColor("MaskColor");
+    static const NHashedString BackdropOpacity("BackdropOpacity");
+    static const NHashedString AnaglyphDistance("AnaglyphDistance");
+    static const NHashedString AnaglyphDistanceOffset("AnaglyphDistanceOffset");
+    static const NHashedString AnaglyphColor("AnaglyphColor");
+    static const NHashedString AnaglyphSilhFix("AnaglyphSilhFix");
+    static const NHashedString AnaglyphDesat("AnaglyphDesat");
+    static const NHashedString AnaglyphGamma("AnaglyphGamma");
+
+    const NHashedString& name = mapping->name;
+    // Before the consumer first sizes the panel it has no height: no
+    // division by zero reaches the shader.
+    const float panelHeight = heightFraction * kScreenHeight;
+    if (name == WvpMat) {
+        NMatrix transform;
+        if (BuildTransform(widthFraction, heightFraction, placement, transform))
+            mapping->SetMatrix(transform);
+        return true;
+    }
+    if (name == BackdropTexture) {
+        mapping->SetTexture(TextureKey());
+        return true;
+    }
+    if (name == AspectRatio) {
+        mapping->SetFloat(panelHeight > 0.0f ? widthFraction * kScreenWidth / panelHeight : 0.0f);
+        return true;
+    }
+    if (name == TexSize) {
+        mapping->SetFloat(kTextureSize);
+        return true;
+    }
+    if (name == TexSplit) {
+        mapping->SetFloat(kTextureSplit);
+        return true;
+    }
+    if (name == CornerScale) {
+        mapping->SetFloat(panelHeight > 0.0f ? kCornerUnits / panelHeight : 0.0f);
+        return true;
+    }
+    if (name == CenterScale) {
+        mapping->SetFloat(kCenterScale);
+        return true;
+    }
+    if (name == MaskColor) {
+        mapping->SetVector(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
+        return true;
+    }
+
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (name == BackdropOpacity) {
+        mapping->SetFloat(game != nullptr && game->opaqueDialogBoxes ? 1.0f : 0.0f);
+        return true;
+    }
+    if (name == AnaglyphSilhFix) {
+        mapping->SetFloat(0.0f);
+        return true;
+    }
+    if (game != nullptr) {
+        if (name == AnaglyphDistance) {
+            mapping->SetFloat(-0.5f * game->HACK_GetAnaglyphDistance());
+            return true;
+        }
+        if (name == AnaglyphDistanceOffset) {
+            mapping->SetFloat(game->HACK_GetAnaglyphDistanceOffset());
+            return true;
+        }
+        if (name == AnaglyphColor) {
+            mapping->SetVector(game->HACK_GetAnaglyphColor());
+            return true;
+        }
+        if (name == AnaglyphDesat) {
+            mapping->SetFloat(game->HACK_GetAnaglyphDesat());
+            return true;
+        }
+        if (name == AnaglyphGamma) {
+            mapping->SetVector(game->HACK_GetAnaglyphGamma());
+            return true;
+        }
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ---- DialogBackdropQuad ------------------------------------------------------------
+
+DialogBackdropQuad::DialogBackdropQuad()
+{
+    NVertStr streams[2];
+    streams[0].data = kPositions;
+    streams[0].stride = 3 * sizeof(float);
+    streams[0].usage = STREAM_USAGE_POSITION;
+    streams[1].data = kTexCoords;
+    streams[1].stride = 2 * sizeof(float);
+    streams[1].usage = STREAM_USAGE_TEXCOORD0;
+    primitiveType = MESH_PRIMITIVE_TRIANGLES;
+    if (!CreateBuffers(streams, 2, kVertexCount, kIndices, kIndexCount))
+        NLogger::Log("DialogBackdropQuad: the quad's buffers were refused; it draws nothing");
+    material = new DialogBackdropMaterial();
+}
+
+DialogBackdropQuad::~DialogBackdropQuad()
+{
+    delete material;
+    material = nullptr;
+    ReleaseBuffers();
+}
+
+// ---- NDialogBackdrop -----------------------------------------------------------------
+
+NDialogBackdrop::NDialogBackdrop(const NHashedString& renderGroup)
+{
+    NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
+    DialogBackdropQuad* quad = new DialogBackdropQuad();
+    NRenderer::GetInstance()->AddToRenderGroup(quad, renderGroup);
+    renderables->SetRenderable(quad, NHashedString());
+}
+
+NDialogBackdrop::~NDialogBackdrop()
+{
+    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
+}

@@ -8,6 +8,7 @@
 
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/audio/ZuvuvEvedoSong.h"
+#include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
@@ -18,13 +19,6 @@
 #include "game/modes/SpeedrunComponent.h"
 
 namespace {
-
-// The cues of the dialogue box.
-constexpr int32_t kCueStopText = 1;
-constexpr int32_t kCueStopTextToo = 6;
-constexpr int32_t kCueOption = 3;
-constexpr int32_t kCueOptionToo = 4;
-constexpr int32_t kCueText = 5;
 
 // How the dialogue blips are loaded and played: priority, the channel mask of
 // songs older than 1.1, and the synthesiser's sound-effect mode.
@@ -143,16 +137,16 @@ void QuorvaneGame::PlayDialogAudio(DialogAudioCue cue)
         return;
     static const NHashedString DialogText("DialogText");
     static const NHashedString DialogAction("DialogAction");
-    switch (int32_t(cue)) {
-    case kCueStopText:
-    case kCueStopTextToo:
+    switch (cue) {
+    case DialogAudioCue_Close:
+    case DialogAudioCue_PageComplete:
         zuvuvEvedo->StopTune(DialogText);
         break;
-    case kCueOption:
-    case kCueOptionToo:
+    case DialogAudioCue_OptionUp:
+    case DialogAudioCue_OptionDown:
         PlayDialogTune(*zuvuvEvedo, "dialog_opt.yms", kDialogOptionPriority, DialogAction);
         break;
-    case kCueText:
+    case DialogAudioCue_Typing:
         PlayDialogTune(*zuvuvEvedo, "dialog.yms", kDialogTextPriority, DialogText);
         break;
     default:

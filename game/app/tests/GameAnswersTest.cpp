@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/renderer/Camera.h"
@@ -207,12 +208,12 @@ TEST_F(QuorvaneGameTest, DialogueCuesPlayOneBlipPerTagAndStopTheTextBlip)
     NStreamMgr::GetInstance()->AddFolder(resources.c_str());
 
     // Without the stream nothing happens.
-    game->PlayDialogAudio(DialogAudioCue(5));
+    game->PlayDialogAudio(DialogAudioCue_Typing);
 
     BuildGameObjects();
     NStreamingAudio_ZOV& stream = *game->zuvuvEvedo;
-    game->PlayDialogAudio(DialogAudioCue(5));
-    game->PlayDialogAudio(DialogAudioCue(5));
+    game->PlayDialogAudio(DialogAudioCue_Typing);
+    game->PlayDialogAudio(DialogAudioCue_Typing);
     EXPECT_EQ(TunesTagged(stream, "DialogText"), 1) << "a text blip plays once at a time";
     NUtilVector<ZOVTune_Playing> tunes;
     stream.GetPlayingTunes(tunes);
@@ -223,16 +224,16 @@ TEST_F(QuorvaneGameTest, DialogueCuesPlayOneBlipPerTagAndStopTheTextBlip)
     tunes.free();
     EXPECT_TRUE(loaded) << "the song came from \"dialog.yms\"";
 
-    game->PlayDialogAudio(DialogAudioCue(2));
-    game->PlayDialogAudio(DialogAudioCue(3));
-    game->PlayDialogAudio(DialogAudioCue(4));
+    game->PlayDialogAudio(DialogAudioCue_Continue);
+    game->PlayDialogAudio(DialogAudioCue_OptionUp);
+    game->PlayDialogAudio(DialogAudioCue_OptionDown);
     EXPECT_EQ(TunesTagged(stream, "DialogAction"), 1);
 
-    game->PlayDialogAudio(DialogAudioCue(1));
+    game->PlayDialogAudio(DialogAudioCue_Close);
     EXPECT_EQ(TunesTagged(stream, "DialogText"), 0);
     EXPECT_EQ(TunesTagged(stream, "DialogAction"), 1) << "only the text blip stops";
-    game->PlayDialogAudio(DialogAudioCue(5));
-    game->PlayDialogAudio(DialogAudioCue(6));
+    game->PlayDialogAudio(DialogAudioCue_Typing);
+    game->PlayDialogAudio(DialogAudioCue_PageComplete);
     EXPECT_EQ(TunesTagged(stream, "DialogText"), 0);
 }
 

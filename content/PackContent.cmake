@@ -1,18 +1,24 @@
 # Packs a content folder and its generated files into one pack (cmake -P).
 #
 #   -DSOURCE_DIR=    readable sources, grouped in kind folders
-#   -DGENERATED_DIR= files made by the generators
+#   -DGENERATED_DIR= (optional) files made by the generators
 #   -DGENERATED_EFFECTS_DIR= (optional) effect files written from templates
+#   -DEXTRA_GENERATED_DIRS= (optional) more folders of made files, "|" between
+#   -DSKIP_FOLDERS=  (optional) kind folders of SOURCE_DIR that hold only
+#                    sources a converter reads, "|" between; not packed
 #   -DSTAGE_DIR=     scratch folder: the pack's files under their pack names
 #   -DPACK=          the pack to write
 #   -DPACKTOOL=      the pack tool
+#   -DLABEL=         (optional) what the status line calls the content
 #
 # Pack name of a source: its path below its kind folder (the first folder
 # level is dropped); a file directly in SOURCE_DIR keeps its name. Generated
 # files keep their names. Hidden files, ".pxa" sources and a generator's
 # unfinished ".tmp" files are not packed.
 
-foreach(variable SOURCE_DIR GENERATED_DIR STAGE_DIR PACK PACKTOOL)
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable SOURCE_DIR STAGE_DIR PACK PACKTOOL)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "PackContent.cmake needs -D${variable}=")
   endif()
@@ -41,10 +47,19 @@ function(stage_file source_path pack_name)
   file(COPY_FILE "${source_path}" "${STAGE_DIR}/${pack_name}")
 endfunction()
 
+set(skipped_folders)
+if(DEFINED SKIP_FOLDERS)
+  string(REPLACE "|" ";" skipped_folders "${SKIP_FOLDERS}")
+endif()
+
 file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 list(SORT sources)
 foreach(relative IN LISTS sources)
   if(relative MATCHES "(^|/)\\." OR relative MATCHES "\\.pxa$")
+    continue()
+  endif()
+  string(REGEX REPLACE "/.*" "" kind_folder "${relative}")
+  if(NOT kind_folder STREQUAL relative AND kind_folder IN_LIST skipped_folders)
     continue()
   endif()
   string(FIND "${relative}" "/" slash)
@@ -57,9 +72,15 @@ foreach(relative IN LISTS sources)
   stage_file("${SOURCE_DIR}/${relative}" "${pack_name}")
 endforeach()
 
-set(generated_dirs "${GENERATED_DIR}")
-if(DEFINED GENERATED_EFFECTS_DIR)
-  list(APPEND generated_dirs "${GENERATED_EFFECTS_DIR}")
+set(generated_dirs)
+foreach(variable GENERATED_DIR GENERATED_EFFECTS_DIR)
+  if(DEFINED ${variable})
+    list(APPEND generated_dirs "${${variable}}")
+  endif()
+endforeach()
+if(DEFINED EXTRA_GENERATED_DIRS)
+  string(REPLACE "|" ";" extra_dirs "${EXTRA_GENERATED_DIRS}")
+  list(APPEND generated_dirs ${extra_dirs})
 endif()
 foreach(generated_dir IN LISTS generated_dirs)
   file(GLOB generated LIST_DIRECTORIES false RELATIVE "${generated_dir}" "${generated_dir}/*")
@@ -79,5 +100,8 @@ execute_process(COMMAND "${PACKTOOL}" create "${PACK}" -C "${STAGE_DIR}" .
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "packtool could not write ${PACK}")
 endif()
+if(NOT DEFINED LABEL)
+  set(LABEL "Engine content")
+endif()
 list(LENGTH packed_names count)
-message(STATUS "Engine content: ${count} files in ${PACK}")
+message(STATUS "${LABEL}: ${count} files in ${PACK}")

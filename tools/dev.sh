@@ -9,7 +9,7 @@ mode="${1:-run}"
 jobs="$(nproc)"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libglew-dev libgl-dev libgtest-dev
-          libbenchmark-dev libfreetype-dev zlib1g-dev fonts-terminus-otb xvfb xauth xdotool)
+          libbenchmark-dev libfreetype-dev zlib1g-dev fonts-terminus-otb fonts-spleen xvfb xauth xdotool)
 
 install_missing() {
   local missing=()

@@ -98,6 +98,43 @@ bool ParseWaveHeader(FILE* file, int64_t base, uint64_t fileSize, NWaveHeader* h
 
 }  // namespace
 
+bool EncodeWavePCM16(const int16_t* samples, uint32_t frameCount, int channels, int sampleRate,
+                     NUtilVector<uint8_t>& out) {
+    out.setSize(0);
+    if ((channels != 1 && channels != 2) || sampleRate < int(NWaveHeader::kMinSampleRate) ||
+        sampleRate > int(NWaveHeader::kMaxSampleRate) || (frameCount > 0 && samples == nullptr))
+        return false;
+    const uint64_t dataBytes = uint64_t(frameCount) * uint64_t(channels) * 2;
+    if (dataBytes > 0x7FFFFFF0u)
+        return false;
+    const uint32_t blockAlign = uint32_t(channels) * 2;
+    auto append32 = [&out](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push(uint8_t(value >> shift));
+    };
+    auto append16 = [&out](uint16_t value) {
+        out.push(uint8_t(value));
+        out.push(uint8_t(value >> 8));
+    };
+    append32(NWaveHeader::kRiffId);
+    append32(uint32_t(4 + 8 + NWaveHeader::kFormatChunkBytes + 8 + dataBytes));
+    append32(NWaveHeader::kWaveId);
+    append32(NWaveHeader::kFormatId);
+    append32(NWaveHeader::kFormatChunkBytes);
+    append16(NWaveHeader::kFormatPCM);
+    append16(uint16_t(channels));
+    append32(uint32_t(sampleRate));
+    append32(uint32_t(sampleRate) * blockAlign);
+    append16(uint16_t(blockAlign));
+    append16(16);
+    append32(NWaveHeader::kDataId);
+    append32(uint32_t(dataBytes));
+    const uint64_t sampleCount = uint64_t(frameCount) * uint64_t(channels);
+    for (uint64_t index = 0; index < sampleCount; ++index)
+        append16(uint16_t(samples[index]));
+    return true;
+}
+
 bool ReadWaveHeader(NWaveHeader* header, const char* dataPath, FILE** outFile) {
     *header = NWaveHeader();
     if (dataPath == nullptr)

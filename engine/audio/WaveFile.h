@@ -13,6 +13,7 @@
 
 #include "engine/audio/SoundAsset.h"
 #include "engine/audio/StreamingAudio.h"
+#include "engine/foundation/UtilVector.h"
 
 struct NWaveHeader {
     static constexpr uint32_t kRiffId = 0x46464952;    // "RIFF"
@@ -47,6 +48,13 @@ struct NWaveHeader {
 // nothing is read then. On success the open file is handed back through
 // outFile, positioned at the data start, or closed when outFile is null.
 bool ReadWaveHeader(NWaveHeader* header, const char* dataPath, FILE** outFile);
+
+// The bytes of a PCM WAV file: "RIFF" form "WAVE", a 16-byte "fmt " chunk
+// and one "data" chunk holding frameCount frames of 16-bit samples,
+// channels interleaved. False for a channel count or rate the reader above
+// refuses. The content tools write the game's sounds with it.
+bool EncodeWavePCM16(const int16_t* samples, uint32_t frameCount, int channels, int sampleRate,
+                     NUtilVector<uint8_t>& out);
 
 // Reads length bytes of the asset's data region into destination from the
 // file's position on. Reaching the end of the region seeks back to its start: a

@@ -1,4 +1,4 @@
-// Reading of ZuvuvEvedo ".yms" songs (layout in ZuvuvEvedoSong.h).
+// Reading and writing of ZuvuvEvedo ".yms" songs (layout in ZuvuvEvedoSong.h).
 
 #include "engine/audio/ZuvuvEvedoSong.h"
 
@@ -163,6 +163,46 @@ bool ReadZOVSong(const uint8_t* bytes, size_t size, int priority, int defaultCha
         return false;
     SongReader reader(bytes, size);
     return ReadSongBody(reader, out, "(memory)");
+}
+
+namespace {
+
+void AppendS32(NUtilVector<uint8_t>& out, int32_t value) {
+    const uint32_t bits = uint32_t(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push(uint8_t(bits >> shift));
+}
+
+}  // namespace
+
+bool EncodeZOVSong(const ZOVTune& song, NUtilVector<uint8_t>& out) {
+    out.setSize(0);
+    if (song.loopEventIndex < -1 || (song.loopEventIndex >= 0 && uint32_t(song.loopEventIndex) >= song.events.count))
+        return false;
+    AppendS32(out, 0);  // the header word nobody reads
+    AppendS32(out, ZOVFormat::kWrittenMajorVersion);
+    AppendS32(out, ZOVFormat::kWrittenMinorVersion);
+    for (int channel = 0; channel < ZOVTune::kChannelCount; ++channel) {
+        AppendS32(out, song.volume[channel]);
+        AppendS32(out, song.duty[channel]);
+        out.push(uint8_t((song.channelMask >> channel) & 1));
+    }
+    AppendS32(out, int32_t(song.events.count));
+    for (uint32_t index = 0; index < song.events.count; ++index) {
+        const ZOVEvent& event = song.events[index];
+        uint32_t timeBits = 0;
+        std::memcpy(&timeBits, &event.time, 4);
+        AppendS32(out, int32_t(timeBits));
+        out.push(event.channel);
+        out.push(event.note);
+        out.push(event.velocity);
+        out.push(event.pitchBend);
+        out.push(event.control);
+        for (uint8_t spare : event.spare)
+            out.push(spare);
+    }
+    AppendS32(out, song.loopEventIndex);
+    return true;
 }
 
 bool LoadZOVSong(const char* fileName, int priority, int defaultChannelMask, ZOVTune& out) {

@@ -13,6 +13,9 @@
 // byte, pitch-bend byte (bit 7 = present in each), control byte (0x80 = end,
 // any other value with bit 7 = jump to the loop event) and three spare bytes.
 //
+// Writing (EncodeZOVSong) puts the 1.1 layout, which keeps a song's channel
+// enables and loop event; the content tools make the game's songs with it.
+//
 // Reading checks every size against the bytes the file holds: a short file
 // fails and leaves a silent song. A loop index that names no event is read as
 // "none". Events naming a channel above 3 are kept (indices must not shift)
@@ -65,6 +68,8 @@ constexpr size_t kHeaderBytes = 12;
 constexpr size_t kEventBytes = 12;
 constexpr size_t kChannelBlockBytesOld = 8;
 constexpr size_t kChannelBlockBytes = 9;  // from version 1.1 on
+constexpr int32_t kWrittenMajorVersion = 1;
+constexpr int32_t kWrittenMinorVersion = 1;
 }  // namespace ZOVFormat
 
 // Reads a song from the bytes of a ".yms" file into out. The priority and,
@@ -73,6 +78,11 @@ constexpr size_t kChannelBlockBytes = 9;  // from version 1.1 on
 // or loop index do: out then holds the placeholder defaults with the caller's
 // priority and mask, and no events.
 bool ReadZOVSong(const uint8_t* bytes, size_t size, int priority, int defaultChannelMask, ZOVTune& out);
+
+// The bytes of a version 1.1 ".yms" file holding the song: volumes, duties,
+// the enable bits of channelMask, the events as they are and the loop index.
+// False for a loop index that names no event (other than -1).
+bool EncodeZOVSong(const ZOVTune& song, NUtilVector<uint8_t>& out);
 
 // Reads the named song through the engine's data sources (packs, then
 // folders). False, with one log line, when no source holds it or it is

@@ -31,6 +31,27 @@ inline float ReciprocalLengthOrZero(const NVec3& a)
 
 inline NVec3 NormalizeOrZero(const NVec3& a) { return Scale(a, ReciprocalLengthOrZero(a)); }
 
+// The part of v along axis; all of v for a zero axis.
+inline NVec3 PartAlong(const NVec3& v, const NVec3& axis)
+{
+    const float axisLengthSquared = LengthSquared(axis);
+    return axisLengthSquared > 0.0f ? Scale(axis, Dot(v, axis) / axisLengthSquared) : v;
+}
+
+// What a slide keeps: kept (the motion along the contact plane) blended
+// toward full by the two slide factors, separately across up (horizontal)
+// and along it (vertical). Factors of 0 give kept, of 1 give full.
+inline NVec3 BlendSlideFactors(const NVec3& kept, const NVec3& full, const NVec3& up, float horizontal,
+                               float vertical)
+{
+    const NVec3 keptUp = PartAlong(kept, up);
+    const NVec3 fullUp = PartAlong(full, up);
+    const NVec3 keptAcross = Sub(kept, keptUp);
+    const NVec3 fullAcross = Sub(full, fullUp);
+    return Add(Add(Add(keptAcross, Scale(Sub(fullAcross, keptAcross), horizontal)), keptUp),
+               Scale(Sub(fullUp, keptUp), vertical));
+}
+
 inline float SmallestComponent(const NVec3& a)
 {
     const float smaller = a.x < a.y ? a.x : a.y;

@@ -7,8 +7,8 @@
 
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/NarrowPhase.h"
-#include "engine/entities/BasingComponent.h"
-#include "engine/entities/Component.h"
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
@@ -35,29 +35,22 @@ CollisionBounds Grow(const CollisionBounds& bounds, float margin)
     return {Sub(bounds.min, grow), Add(bounds.max, grow)};
 }
 
-// The spatial component that places a primitive, when it belongs to an
-// entity. Matched by class name: it is the one controller whose owner is a
-// component, and only owners of that class take part in the owner tests.
-NComponent* GetSpatialOwner(NCollisionInterface* primitive)
+// The spatial component that places a primitive, when it has one: only
+// primitives placed by spatial components take part in the owner tests.
+NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
 {
-    static const NHashedString spatialComponentName("NSpatialComponent");
     if (Cast<NCollisionInstance>(primitive) == nullptr)
         return nullptr;
     NCollisionInterfaceController* controller = primitive->GetController();
-    if (controller == nullptr)
-        return nullptr;
-    NRTTIBase* owner = controller->GetCollisionOwner();
-    if (owner == nullptr || !owner->IsA(spatialComponentName))
-        return nullptr;
-    return Cast<NComponent>(owner);
+    return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
 }
 
 // Same component, same entity, or a rider of the mover: a mover never meets
 // its own entity, and a carrier passes through what rides on it.
 bool SharesOwner(NCollisionInterface* mover, NCollisionInterface* other)
 {
-    NComponent* moverOwner = GetSpatialOwner(mover);
-    NComponent* otherOwner = moverOwner != nullptr ? GetSpatialOwner(other) : nullptr;
+    NSpatialComponent* moverOwner = GetSpatialOwner(mover);
+    NSpatialComponent* otherOwner = moverOwner != nullptr ? GetSpatialOwner(other) : nullptr;
     if (otherOwner == nullptr)
         return false;
     NEntity* moverEntity = moverOwner->GetOwner();
@@ -268,30 +261,16 @@ NVec3 NGameOctree::SlideVector(NCollisionInterface* mover, const NVec3& remainin
                                const NVec3& normalPart, float normalLengthSquared)
 {
     // T: the remainder along the contact plane; Tn: the same direction with
-    // the whole remaining length. The slide factors blend between the two,
-    // separately across and along the up vector.
+    // the whole remaining length. The slide factors blend between the two.
     const NVec3 planar = Sub(remaining, normalPart);
     const float planarLength = sqrtf(LengthSquared(planar));
     const NVec3 fullLength =
         planarLength > 0.0f ? Scale(planar, sqrtf(LengthSquared(remaining)) / planarLength) : NVec3();
-    const NVec3 up = GlobalUpVector;
-    const float upLengthSquared = LengthSquared(up);
-    NVec3 planarUp = planar;
-    NVec3 fullUp = fullLength;
-    if (upLengthSquared > 0.0f)
-    {
-        planarUp = Scale(up, Dot(planar, up) / upLengthSquared);
-        fullUp = Scale(up, Dot(fullLength, up) / upLengthSquared);
-    }
-    const NVec3 planarAcross = Sub(planar, planarUp);
-    const NVec3 fullAcross = Sub(fullLength, fullUp);
-
     float horizontal = kDefaultHorizontalSlideFactor;
     float vertical = kDefaultVerticalSlideFactor;
     if (NCollisionInterfaceController* controller = mover->GetController())
         controller->GetFrictionFactors(horizontal, vertical, false);
-    NVec3 slide = Add(Add(Add(planarAcross, Scale(Sub(fullAcross, planarAcross), horizontal)), planarUp),
-                      Scale(Sub(fullUp, planarUp), vertical));
+    NVec3 slide = BlendSlideFactors(planar, fullLength, GlobalUpVector, horizontal, vertical);
     if (normalLengthSquared > 0.0f)
         slide = Sub(slide, Scale(normal, Dot(slide, normal) / normalLengthSquared));
     return slide;

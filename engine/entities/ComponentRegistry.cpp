@@ -2,6 +2,10 @@
 
 #include "engine/entities/ComponentRegistry.h"
 
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PusherComponent.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AllegianceComponent.h"
@@ -39,8 +43,13 @@ NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
 const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
     {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Base", &CreateComponentOfClass<NBasingComponent>},
+    {"Basing", &CreateComponentOfClass<NBasingComponent>},
     {"Check", &CreateComponentOfClass<NCheckpointComponent>},
     {"Checkpoint", &CreateComponentOfClass<NCheckpointComponent>},
+    {"Coll", &CreateComponentOfClass<NCollisionComponent>},
+    {"Collision", &CreateComponentOfClass<NCollisionComponent>},
+    {"Collide", &CreateComponentOfClass<NCollisionComponent>},
     {"Data", &CreateComponentOfClass<NDataComponent>},
     {"Delete", &CreateComponentOfClass<NDeleteComponent>},
     {"Deletion", &CreateComponentOfClass<NDeleteComponent>},
@@ -52,11 +61,14 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
     {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
     {"Script", &CreateComponentOfClass<NScriptComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
+    {"Space", &CreateComponentOfClass<NSpatialComponent>},
+    {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
     {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 

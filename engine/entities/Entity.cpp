@@ -2,10 +2,16 @@
 
 #include "engine/entities/Entity.h"
 
+#include "engine/collision/CollisionComponent.h"
+
 NEntity::NEntity() = default;
 
 NEntity::~NEntity()
 {
+    // The primitives first: while they are in the collision world they lead
+    // to this entity's components through their controller and callbacks.
+    if (NCollisionComponent* collision = GetComponent<NCollisionComponent>())
+        collision->DestroyPrimitives();
     DeleteComponents();
 }
 

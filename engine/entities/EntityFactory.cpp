@@ -2,6 +2,7 @@
 
 #include "engine/entities/EntityFactory.h"
 
+#include "engine/collision/CollisionComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
@@ -141,10 +142,9 @@ void NRespawnComponent::Respawn()
 
     if (NRenderableComponent* renderables = entity->GetComponent<NRenderableComponent>())
         renderables->DestroyRenderables();
-    // Collision seam: the collision component's primitives must leave the
-    // collision world here, before the components go
-    // (NCollisionComponent::DestroyPrimitives on the owner's collision
-    // component, when it has one).
+    // The primitives leave the collision world before the components go.
+    if (NCollisionComponent* collision = entity->GetComponent<NCollisionComponent>())
+        collision->DestroyPrimitives();
 
     entity->DeleteComponents();
     BuildComponentsFromDef(entity, name);

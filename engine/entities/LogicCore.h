@@ -23,6 +23,7 @@
 
 #include <type_traits>
 
+#include "engine/collision/CollisionInterface.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/GenericData.h"
 #include "engine/foundation/DefFile.h"
@@ -30,8 +31,9 @@
 
 // The T of an object: the object itself when it is a T; for an entity
 // class, the owner of a component; for a component class, the entity's
-// component of that class or the one of a component's owner. Null for
-// anything else.
+// component of that class or the one of a component's owner; for a
+// collision primitive, the T of the object that owns its controller (the
+// spatial component). Null for anything else.
 template <typename T>
 T* FindComponent(NRTTIBase* object)
 {
@@ -39,6 +41,10 @@ T* FindComponent(NRTTIBase* object)
         return nullptr;
     if (object->IsA(T::StaticGetClassName()))
         return static_cast<T*>(object);
+    if (NCollisionInterface* primitive = Cast<NCollisionInterface>(object)) {
+        NCollisionInterfaceController* controller = primitive->GetController();
+        return controller != nullptr ? FindComponent<T>(controller->GetCollisionOwner()) : nullptr;
+    }
     if constexpr (std::is_base_of_v<NEntity, T>) {
         if (NComponent* component = Cast<NComponent>(object))
             return FindComponent<T>(component->GetOwner());

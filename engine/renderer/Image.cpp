@@ -22,6 +22,7 @@
 namespace {
 
 constexpr size_t kPaletteHeaderSize = 24;  // five words, version, entry count
+constexpr uint16_t kPaletteVersion = 0x0300;
 constexpr size_t kRaw555HeaderSize = 8;    // width, height, bytes per pixel, 3 zero bytes
 constexpr size_t kRaw555RecordSize = 3;
 
@@ -616,6 +617,14 @@ bool NBitmapImage::Save(const char* path) const
     return WriteWholeFile(path, bytes);
 }
 
+bool NBitmapImage::SavePalette(const char* path) const
+{
+    NUtilVector<uint8_t> bytes;
+    if (path == nullptr || !EncodePalette(bytes))
+        return false;
+    return WriteWholeFile(path, bytes);
+}
+
 bool NBitmapImage::SaveRaw555(const char* path) const
 {
     NUtilVector<uint8_t> bytes;
@@ -647,6 +656,31 @@ NImageResult NBitmapImage::ParsePalette(const uint8_t* bytes, size_t size)
         palette[i * 4 + 3] = 0;
     }
     return IMAGE_OK;
+}
+
+bool NBitmapImage::EncodePalette(NUtilVector<uint8_t>& out) const
+{
+    out.setSize(0);
+    if (palette == nullptr || paletteEntryCount < 1 || paletteEntryCount > 0xFFFF)
+        return false;
+    const uint32_t entryCount = uint32_t(paletteEntryCount);
+    const uint32_t dataSize = 4 + entryCount * 4;  // version, count, entries
+    AppendBytes(out, "RIFF", 4);
+    AppendLE32(out, uint32_t(kPaletteHeaderSize) - 8 + entryCount * 4);
+    AppendBytes(out, "PAL ", 4);
+    AppendBytes(out, "data", 4);
+    AppendLE32(out, dataSize);
+    AppendLE16(out, kPaletteVersion);
+    AppendLE16(out, uint16_t(entryCount));
+    // The image keeps B, G, R, 0; the file holds R, G, B, flags.
+    for (uint32_t i = 0; i < entryCount; ++i)
+    {
+        AppendU8(out, palette[i * 4 + 2]);
+        AppendU8(out, palette[i * 4 + 1]);
+        AppendU8(out, palette[i * 4 + 0]);
+        AppendU8(out, 0);
+    }
+    return true;
 }
 
 // ---- Raw formats ----------------------------------------------------------------

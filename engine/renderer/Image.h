@@ -19,8 +19,8 @@
 // was. Readers refuse pictures wider or taller than kMaxImageDimension and
 // pixel stores above kMaxImageBytes.
 //
-// Writers: Save (BMP) and SaveRaw555 write "<path>.tmp" and rename it over
-// the old file only once it is complete.
+// Writers: Save (BMP), SavePalette (RIFF palette) and SaveRaw555 write
+// "<path>.tmp" and rename it over the old file only once it is complete.
 
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +129,8 @@ public:
     // cannot be written.
     bool Save(const char* path) const;
     bool SaveRaw555(const char* path) const;
+    // The image's palette as a RIFF palette file; false without a palette.
+    bool SavePalette(const char* path) const;
 
     // The readers over a whole file held in memory. On IMAGE_OK the image
     // holds the picture; on any other result it is unchanged.
@@ -140,6 +142,10 @@ public:
     NImageResult ParsePalette(const uint8_t* bytes, size_t size);
     // The bytes Save writes; false for an empty image.
     bool EncodeBMP(NUtilVector<uint8_t>& out) const;
+    // The bytes SavePalette writes: RIFF form "PAL ", one "data" chunk of
+    // version 0x0300, the entry count and per entry R, G, B and a zero flags
+    // byte. False for an image without a palette.
+    bool EncodePalette(NUtilVector<uint8_t>& out) const;
     // The bytes SaveRaw555 writes (draws one rand() per row); false for an
     // empty image or one wider or taller than 65535.
     bool EncodeRaw555(NUtilVector<uint8_t>& out) const;

@@ -18,7 +18,7 @@
 #include <SDL_video.h>
 
 #include "engine/audio/AudioMgr.h"
-#include "engine/entities/BasingComponent.h"
+#include "engine/collision/BasingComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/EntityFactory.h"

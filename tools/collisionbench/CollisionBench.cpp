@@ -8,9 +8,12 @@
 // BM_Sweep: a player-sized box stepping down and along the floor (one
 // blocking hit, a slide, a touch of a coin on the way), as one fixed step of
 // walking under gravity does. BM_QueryOverlaps: a probe of the same size
-// beside the player, where it meets the coin. Both report the records they produce and the heap
-// allocations per query after warm-up (counted over 1000 queries outside
-// the timed loop), which must be 0.
+// beside the player, where it meets the coin. BM_UpdateSpatial: the same
+// step as a real entity's fixed movement step (integration, collide-and-
+// slide, the velocity response), carrying a rider that is dragged by a
+// sweep of its own. All report the records they produce and the heap
+// allocations per query or step after warm-up (counted over 1000 of them
+// outside the timed loop), which must be 0.
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +26,13 @@
 #include <random>
 #include <vector>
 
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionInterface.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/Entity.h"
 
 // ---- Counting allocations -------------------------------------------------------
 
@@ -276,6 +283,63 @@ void BM_QueryOverlaps(benchmark::State& state)
     state.counters["allocs/query"] = double(allocations) / kCountedQueries;
 }
 BENCHMARK(BM_QueryOverlaps)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// An entity with a spatial component at a place, a collision box of the
+// given half extents that blocks, and a basing component.
+std::unique_ptr<NEntity> MakeMover(const NVec3& at, const NVec3& extents)
+{
+    auto entity = std::make_unique<NEntity>();
+    NSpatialComponent* spatial = entity->AddComponent<NSpatialComponent>();
+    spatial->SetPosition(at);
+    spatial->SnapSpatialHistory();
+    NCollisionBox* box = new NCollisionBox();
+    box->SetExtents(extents);
+    box->SetController(spatial);
+    box->SetRespondsCallback(Always);
+    box->SetBlocksCallback(Always);
+    entity->AddComponent<NCollisionComponent>()->SetPrimitive(box, NHashedString());
+    entity->AddComponent<NBasingComponent>();
+    return entity;
+}
+
+void BM_UpdateSpatial(benchmark::State& state)
+{
+    Rooms rooms(int(state.range(0)));
+    const float step = 1.0f / 60.0f;
+    const NVec3 velocity((kStepTo.x - kPlayerAt.x) / step, (kStepTo.y - kPlayerAt.y) / step, 0.0f);
+    const NVec3 riderAt(kPlayerAt.x, kPlayerAt.y - kPlayerExtents.y - 4.0f - NGameOctree::kSkinWidth, 0.0f);
+    std::unique_ptr<NEntity> carrier = MakeMover(kPlayerAt, kPlayerExtents);
+    std::unique_ptr<NEntity> rider = MakeMover(riderAt, NVec3(4, 4, 1));
+    rider->GetComponent<NBasingComponent>()->SetBase(carrier->GetHandle());
+    NSpatialComponent* carrierSpatial = carrier->GetComponent<NSpatialComponent>();
+    NSpatialComponent* riderSpatial = rider->GetComponent<NSpatialComponent>();
+    // Every step starts from the same place.
+    auto stepOnce = [&]() {
+        carrierSpatial->SetPosition(kPlayerAt);
+        carrierSpatial->SetVelocity(velocity);
+        carrierSpatial->SnapSpatialHistory();
+        riderSpatial->SetPosition(riderAt);
+        carrierSpatial->UpdateSpatial(step);
+    };
+    stepOnce();  // warm-up
+    const NVec3 ended = carrierSpatial->GetPosition();
+    const long allocationsBefore = gAllocations.load();
+    for (int i = 0; i < kCountedQueries; ++i)
+        stepOnce();
+    const long allocations = gAllocations.load() - allocationsBefore;
+    for (auto _ : state)
+    {
+        stepOnce();
+        benchmark::ClobberMemory();
+    }
+    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitives().count);
+    state.counters["end y"] = double(ended.y);
+    state.counters["rider dy"] = double(riderSpatial->GetPosition().y - riderAt.y);
+    state.counters["allocs/step"] = double(allocations) / kCountedQueries;
+    rider.reset();
+    carrier.reset();
+}
+BENCHMARK(BM_UpdateSpatial)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -107,4 +107,15 @@ int BitmapFont::TextWidth(const char* text, int scale) const {
     return width;
 }
 
+void DrawOutlinedText(Picture& picture, const BitmapFont& font, int x, int y, const char* text, uint32_t color,
+                      uint32_t outline, int scale) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0)
+                font.DrawText(picture, x + dx * scale, y + dy * scale, text, outline, scale);
+        }
+    }
+    font.DrawText(picture, x, y, text, color, scale);
+}
+
 }  // namespace contentgen

@@ -45,4 +45,8 @@ private:
     int descent = 0;
 };
 
+// Text with a one-pixel (times scale) outline, so labels read on any ground.
+void DrawOutlinedText(Picture& picture, const BitmapFont& font, int x, int y, const char* text, uint32_t color,
+                      uint32_t outline, int scale);
+
 }  // namespace contentgen

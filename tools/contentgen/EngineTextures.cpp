@@ -36,18 +36,6 @@ void DrawCentredText(Picture& picture, const BitmapFont& font, int centreX, int 
     font.DrawText(picture, centreX - width / 2, centreY - font.LineHeight() / 2, text, color);
 }
 
-// A text with a one-pixel dark outline, so labels read on any ground.
-void DrawOutlinedText(Picture& picture, const BitmapFont& font, int x, int y, const char* text, uint32_t color,
-                      uint32_t outline, int scale) {
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (dx != 0 || dy != 0)
-                font.DrawText(picture, x + dx * scale, y + dy * scale, text, outline, scale);
-        }
-    }
-    font.DrawText(picture, x, y, text, color, scale);
-}
-
 struct FaceButton {
     uint32_t rim;
     uint32_t body;

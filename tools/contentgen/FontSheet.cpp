@@ -2,6 +2,7 @@
 
 #include "tools/contentgen/FontSheet.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace contentgen {
@@ -103,6 +104,30 @@ std::vector<uint8_t> EncodeGlyphFile(const std::vector<GlyphRecord>& records, co
         PutU32(out, uint32_t(record.postAdvance));
     }
     return out;
+}
+
+bool WriteFontFiles(const BitmapFont& font, const std::vector<uint32_t>& codes, int sheetWidth, int sheetHeight,
+                    const std::string& outFolder, const char* sheetName, const char* glyphFileName) {
+    Picture sheet;
+    std::vector<GlyphRecord> records;
+    std::string error;
+    if (!BuildFontSheet(font, codes, sheetWidth, sheetHeight, sheet, records, error)) {
+        fprintf(stderr, "font sheet %s: %s\n", sheetName, error.c_str());
+        return false;
+    }
+    uint32_t widest = 0;
+    for (const GlyphRecord& record : records)
+        widest = record.width > widest ? record.width : widest;
+    uint32_t metrics[kGlyphFileMetricsWordCount] = {};
+    metrics[0] = uint32_t(font.LineHeight());
+    metrics[1] = uint32_t(font.Ascent());
+    metrics[2] = uint32_t(font.Descent());
+    metrics[3] = widest;
+    metrics[4] = uint32_t(sheet.width);
+    metrics[5] = uint32_t(sheet.height);
+    metrics[6] = uint32_t(records.size());
+    return WriteFileAtomically(outFolder + "/" + sheetName, EncodeDDS(sheet)) &&
+           WriteFileAtomically(outFolder + "/" + glyphFileName, EncodeGlyphFile(records, metrics));
 }
 
 }  // namespace contentgen

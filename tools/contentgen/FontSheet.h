@@ -48,4 +48,10 @@ bool BuildFontSheet(const BitmapFont& font, const std::vector<uint32_t>& codes, 
 // The ".uv" bytes of the records.
 std::vector<uint8_t> EncodeGlyphFile(const std::vector<GlyphRecord>& records, const uint32_t (&metrics)[14]);
 
+// Cuts the font's glyphs of codes onto a sheet of the given size and writes
+// the sheet as DDS and the glyph file, both into outFolder under the given
+// names. False (with a line on standard error) on a failure.
+bool WriteFontFiles(const BitmapFont& font, const std::vector<uint32_t>& codes, int sheetWidth, int sheetHeight,
+                    const std::string& outFolder, const char* sheetName, const char* glyphFileName);
+
 }  // namespace contentgen

@@ -114,5 +114,10 @@ int main(int argc, char** argv) {
         }
     }
     contentgen::Normalise(samples, kPeak);
-    return contentgen::WriteFileAtomically(argv[1], contentgen::EncodeWave16(samples, kChannels)) ? 0 : 1;
+    const std::vector<uint8_t> wave = contentgen::EncodeWave16(samples, kChannels);
+    if (wave.empty()) {
+        fprintf(stderr, "%s: cannot encode the sound\n", argv[0]);
+        return 1;
+    }
+    return contentgen::WriteFileAtomically(argv[1], wave) ? 0 : 1;
 }

@@ -1,55 +1,27 @@
-// WAV encoding for the synthesised sounds (see Wave.h).
+// WAV encoding for the synthesised sounds (see Wave.h): the samples are
+// rounded to 16 bits and written by the engine's own WAV writer, so the tools
+// and the game read and write one format.
 
 #include "tools/contentgen/Wave.h"
 
 #include <cmath>
 
+#include "engine/audio/WaveFile.h"
+
 namespace contentgen {
 
-namespace {
-
-constexpr int kBitsPerSample = 16;
-
-void Put16(std::vector<uint8_t>& bytes, uint16_t value) {
-    bytes.push_back(uint8_t(value & 0xFF));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(uint8_t((value >> shift) & 0xFF));
-}
-
-void PutId(std::vector<uint8_t>& bytes, const char* id) {
-    bytes.insert(bytes.end(), id, id + 4);
-}
-
-}  // namespace
-
 std::vector<uint8_t> EncodeWave16(const std::vector<double>& samples, int channels) {
-    const uint32_t blockAlign = uint32_t(channels) * kBitsPerSample / 8;
-    const uint32_t dataBytes = uint32_t(samples.size()) * (kBitsPerSample / 8);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(44 + dataBytes);
-    PutId(bytes, "RIFF");
-    Put32(bytes, 36 + dataBytes);
-    PutId(bytes, "WAVE");
-    PutId(bytes, "fmt ");
-    Put32(bytes, 16);
-    Put16(bytes, 1);  // PCM
-    Put16(bytes, uint16_t(channels));
-    Put32(bytes, kWaveSampleRate);
-    Put32(bytes, kWaveSampleRate * blockAlign);
-    Put16(bytes, uint16_t(blockAlign));
-    Put16(bytes, kBitsPerSample);
-    PutId(bytes, "data");
-    Put32(bytes, dataBytes);
+    std::vector<int16_t> pcm;
+    pcm.reserve(samples.size());
     for (double sample : samples) {
         const double scaled = std::round(sample * 32767.0);
-        const double clamped = scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled);
-        Put16(bytes, uint16_t(int16_t(clamped)));
+        pcm.push_back(int16_t(scaled > 32767.0 ? 32767.0 : (scaled < -32768.0 ? -32768.0 : scaled)));
     }
-    return bytes;
+    NUtilVector<uint8_t> bytes;
+    if (channels <= 0 || !EncodeWavePCM16(pcm.data(), uint32_t(pcm.size() / size_t(channels)), channels,
+                                          kWaveSampleRate, bytes))
+        return {};
+    return std::vector<uint8_t>(bytes.items, bytes.items + bytes.count);
 }
 
 void Normalise(std::vector<double>& samples, double peak) {

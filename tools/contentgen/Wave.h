@@ -10,7 +10,7 @@ namespace contentgen {
 constexpr int kWaveSampleRate = 44100;
 
 // A whole WAV file of interleaved samples (-1 .. 1, clamped) in channels
-// channels.
+// channels; empty for a channel count the engine's reader refuses.
 std::vector<uint8_t> EncodeWave16(const std::vector<double>& samples, int channels);
 
 // Scales the samples so that the loudest reaches peak (nothing for silence).

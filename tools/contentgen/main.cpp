@@ -36,29 +36,6 @@ bool WritePicture(const std::string& folder, const char* name, const Picture& pi
     return WriteFileAtomically(folder + "/" + name, EncodeDDS(picture));
 }
 
-bool MakeFont(const BitmapFont& font, const std::string& outFolder) {
-    Picture sheet;
-    std::vector<GlyphRecord> records;
-    std::string error;
-    if (!BuildFontSheet(font, DefaultFontCodes(), kFontSheetSize, kFontSheetSize, sheet, records, error)) {
-        fprintf(stderr, "contentgen: font sheet: %s\n", error.c_str());
-        return false;
-    }
-    uint32_t widest = 0;
-    for (const GlyphRecord& record : records)
-        widest = record.width > widest ? record.width : widest;
-    uint32_t metrics[kGlyphFileMetricsWordCount] = {};
-    metrics[0] = uint32_t(font.LineHeight());
-    metrics[1] = uint32_t(font.Ascent());
-    metrics[2] = uint32_t(font.Descent());
-    metrics[3] = widest;
-    metrics[4] = uint32_t(sheet.width);
-    metrics[5] = uint32_t(sheet.height);
-    metrics[6] = uint32_t(records.size());
-    return WritePicture(outFolder, kFontSheetName, sheet) &&
-           WriteFileAtomically(outFolder + "/" + kGlyphFileName, EncodeGlyphFile(records, metrics));
-}
-
 int MakeEngineContent(const std::string& regularPath, const std::string& boldPath, const std::string& sourceFolder,
                       const std::string& outFolder) {
     BitmapFont regular;
@@ -67,7 +44,8 @@ int MakeEngineContent(const std::string& regularPath, const std::string& boldPat
     if (!regular.Open(regularPath, kFontPixelHeight) || !bold.Open(boldPath, kFontPixelHeight) ||
         !small.Open(regularPath, kSmallLabelPixelHeight))
         return 1;
-    if (!MakeFont(regular, outFolder))
+    if (!WriteFontFiles(regular, DefaultFontCodes(), kFontSheetSize, kFontSheetSize, outFolder, kFontSheetName,
+                        kGlyphFileName))
         return 1;
 
     Picture menuGlyphs;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PusherComponent.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/ComponentRegistry.h"
@@ -101,8 +105,13 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
     const Case cases[] = {
         {"allegiance", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
         {"ALLEG", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
+        {"Base", NBasingComponent::StaticGetClassName(), "Basing"},
+        {"basing", NBasingComponent::StaticGetClassName(), "Basing"},
         {"Check", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
         {"checkpoint", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
+        {"coll", NCollisionComponent::StaticGetClassName(), "Collision"},
+        {"Collision", NCollisionComponent::StaticGetClassName(), "Collision"},
+        {"COLLIDE", NCollisionComponent::StaticGetClassName(), "Collision"},
         {"Data", NDataComponent::StaticGetClassName(), "Data"},
         {"delete", NDeleteComponent::StaticGetClassName(), "Delete"},
         {"DELETION", NDeleteComponent::StaticGetClassName(), "Delete"},
@@ -110,11 +119,14 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"Guid", NGUIDComponent::StaticGetClassName(), nullptr},
         {"LIFETIME", NLifetimeComponent::StaticGetClassName(), "Lifetime"},
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
+        {"Pusher", NPusherComponent::StaticGetClassName(), "Pusher"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"respawn", NRespawnComponent::StaticGetClassName(), "Respawn"},
         {"script", NScriptComponent::StaticGetClassName(), "Script"},
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
+        {"Space", NSpatialComponent::StaticGetClassName(), "Spatial"},
+        {"SPATIAL", NSpatialComponent::StaticGetClassName(), "Spatial"},
         {"Timer", NTimerComponent::StaticGetClassName(), "Timer"},
     };
     for (const Case& row : cases) {

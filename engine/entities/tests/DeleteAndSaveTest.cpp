@@ -1,12 +1,11 @@
 // Saving entity state into the save store, the delete component's saved form,
-// marking and watchers, checkpoints, and the links of the basing component.
+// marking and watchers, and checkpoints.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/entities/BasingComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/entities/DeleteComponent.h"
@@ -174,53 +173,6 @@ TEST_F(DeleteAndSaveTest, AWatcherThatGoesFirstLeavesNoDanglingLink)
     }
     targetDeletion->NotifyDeleted();
     EXPECT_TRUE(gCalls.empty());
-}
-
-TEST_F(DeleteAndSaveTest, BasingLinksRidersToTheirBaseBothWays)
-{
-    NEntity platform;
-    NEntity rider;
-    NEntity other;
-    NEntity plain;
-    NBasingComponent* platformBasing = platform.AddComponent<NBasingComponent>();
-    NBasingComponent* riderBasing = rider.AddComponent<NBasingComponent>();
-    other.AddComponent<NBasingComponent>();
-
-    riderBasing->SetBase(plain.GetHandle());  // no basing component there
-    EXPECT_EQ(riderBasing->GetBase(), nullptr);
-    riderBasing->SetBase(platform.GetHandle());
-    riderBasing->SetBase(platform.GetHandle());
-    EXPECT_EQ(riderBasing->GetBase(), &platform);
-    EXPECT_EQ(platformBasing->GetChildren().count, 1u);
-
-    // Moving to another base leaves the first.
-    riderBasing->SetBase(other.GetHandle());
-    EXPECT_EQ(platformBasing->GetChildren().count, 0u);
-    EXPECT_EQ(riderBasing->GetBase(), &other);
-
-    // A base marked for deletion takes no riders.
-    NEntity doomed;
-    doomed.AddComponent<NBasingComponent>();
-    doomed.AddComponent<NDeleteComponent>()->Delete(1, NDefFileNode::GetDummyNode());
-    riderBasing->SetBase(doomed.GetHandle());
-    EXPECT_EQ(riderBasing->GetBase(), &other);
-
-    other.GetComponent<NBasingComponent>()->UnbaseChildren(true);
-    EXPECT_EQ(riderBasing->GetBase(), nullptr);
-    EXPECT_EQ(other.GetComponent<NBasingComponent>()->GetChildren().count, 0u);
-}
-
-TEST_F(DeleteAndSaveTest, ABaseDestroyedUnderItsRidersReleasesThem)
-{
-    NEntity rider;
-    NBasingComponent* riderBasing = rider.AddComponent<NBasingComponent>();
-    {
-        NEntity platform;
-        platform.AddComponent<NBasingComponent>();
-        riderBasing->SetBase(platform.GetHandle());
-        ASSERT_EQ(riderBasing->GetBase(), &platform);
-    }
-    EXPECT_EQ(riderBasing->GetBase(), nullptr);
 }
 
 TEST_F(DeleteAndSaveTest, TheGUIDIsReadAsHexadecimal)

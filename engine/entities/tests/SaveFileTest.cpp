@@ -2,9 +2,11 @@
 // files, all-or-nothing loading of damaged files (kept aside as ".bad") and
 // saves that fail without touching the old file.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -207,12 +209,34 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
     const std::string old = Header(1, 1, 1) + U32(0x80000001u) + kDeadEntity;
     qvtest::WriteBytes(path, old);
-    Store()->SetSerialNode(3, MakeNode("NULL", {}, {MakeNode("Data", {{"Key", "value"}})}));
 
-    // Every write fails once the bytes reach the disk.
-    ASSERT_EQ(symlink("/dev/full", (path + ".tmp").c_str()), 0);
+    // A full disk: the file-size limit stops the save's write part-way, while
+    // the log, which is shorter than the limit, still takes its line. The
+    // entity is made larger than the limit out of values of 1000 bytes.
+    char logFolder[kMaxPathBufferSize];
+    ASSERT_TRUE(GetUserFolderPath(logFolder, sizeof(logFolder), NCore::GetInstance()->GetLocalAppDataPathName(),
+                                  NCore::GetInstance()->GetLogsFolderName(), false));
+    // The log file is made by its first line, which may not have come yet.
+    struct stat logStat = {};
+    stat((std::string(logFolder) + "Log.txt").c_str(), &logStat);
+    const rlim_t sizeLimit = rlim_t(logStat.st_size) + 16384;
+    NDefFileNode data = MakeNode("Data");
+    const std::string value(1000, 'v');
+    for (rlim_t i = 0; i * 1000 < sizeLimit + 1000; ++i)
+        data.values.insert(NString(value.c_str()), NHashedString(("Key" + std::to_string(i)).c_str()));
+    Store()->SetSerialNode(3, MakeNode("NULL", {}, {data}));
+
     size_t logStart = ReadLogLines().size();
-    EXPECT_FALSE(Store()->Save(path.c_str()));
+    struct rlimit saved = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = sizeLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool savedOnFullDisk = Store()->Save(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedHandler);
+    EXPECT_FALSE(savedOnFullDisk);
     EXPECT_EQ(qvtest::ReadBytes(path), old);
     EXPECT_FALSE(Exists(path + ".tmp"));
     EXPECT_EQ(StoreLogLines(logStart).size(), 1u);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/entities/BasingComponent.h"
+#include "engine/collision/BasingComponent.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"

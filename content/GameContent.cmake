@@ -1,0 +1,188 @@
+# The game's content packs, built into ${CMAKE_BINARY_DIR}/bin/:
+# "Quorvane.ypk" (everything the game loads by name) and
+# "QuorvaneVersion.ypk" ("Version.ini").
+#
+# content/game/ holds the readable sources in kind folders. Folders whose
+# files only a converter reads are not packed as they are:
+#   palettes/    ".palette" text          -> ".pal"            (gamecontent palette)
+#   tilesets/    XML and pixel art        -> ".bmp" and the side files ".col",
+#                                            ".cus", ".ani"   (gamecontent tileset)
+#   textures/    pixel art                -> 8-bit ".bmp"     (gamecontent indexed),
+#                                            status_glyphs.pxa -> DDS (pictures)
+#   maps/        XML                      -> ".map"           (gamecontent map)
+#   songs/       note lists               -> ".yms"           (gamecontent song)
+#   sounds/      ".sfx" recipes           -> ".wav"           (gamecontent sound)
+#   definitions/ XML                      -> ".ydd"           (defcompile)
+#   campaigns/   XML                      -> ".qdd"           (defcompile)
+#   version/     "Version.ini"            -> QuorvaneVersion.ypk
+# The fonts, the CRT models and the drawn textures come from gamecontent's
+# "pictures" and "meshes" commands; every other folder (strings/, fonts/ with
+# the font licences, effects/) is packed as it is, a file under the path below
+# its kind folder. A source that does not convert stops the build with its
+# file and line; the pack is then not written, and every converter writes
+# through a temporary file, so no half-made file is ever packed.
+
+set(game_source_dir "${CMAKE_CURRENT_SOURCE_DIR}/game")
+set(game_generated_dir "${CMAKE_CURRENT_BINARY_DIR}/game_generated")
+set(game_definitions_dir "${CMAKE_CURRENT_BINARY_DIR}/game_definitions")
+set(game_stage_dir "${CMAKE_CURRENT_BINARY_DIR}/game_stage")
+set(game_version_stage_dir "${CMAKE_CURRENT_BINARY_DIR}/game_version_stage")
+set(game_pack "${CMAKE_BINARY_DIR}/bin/Quorvane.ypk")
+set(game_version_pack "${CMAKE_BINARY_DIR}/bin/QuorvaneVersion.ypk")
+set(game_palette_source "${game_source_dir}/palettes/nes_palette_w_trans.palette")
+set(game_source_folders palettes tilesets textures maps songs sounds definitions campaigns version)
+
+# The game's fonts: the Spleen pixel fonts of the Debian package fonts-spleen.
+find_file(QV_SPLEEN_SMALL spleen-5x8.pcf.gz PATHS /usr/share/fonts/X11/misc NO_DEFAULT_PATH)
+find_file(QV_SPLEEN_LARGE spleen-16x32.pcf.gz PATHS /usr/share/fonts/X11/misc NO_DEFAULT_PATH)
+if(NOT QV_SPLEEN_SMALL OR NOT QV_SPLEEN_LARGE)
+  message(FATAL_ERROR "The game's fonts are made from the Debian package fonts-spleen, which is not "
+                      "installed (bash tools/dev.sh installs what is missing).")
+endif()
+
+set(game_generated_files)
+# One converter run per source: adds the command and its outputs.
+function(game_convert outputs)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMMENT" "SOURCES;ARGS")
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${game_generated_dir}"
+    COMMAND gamecontent ${arg_ARGS}
+    DEPENDS gamecontent ${arg_SOURCES}
+    COMMENT "${arg_COMMENT}"
+    VERBATIM)
+  set(game_generated_files ${game_generated_files} ${outputs} PARENT_SCOPE)
+endfunction()
+
+file(GLOB game_palettes CONFIGURE_DEPENDS "${game_source_dir}/palettes/*.palette")
+foreach(source IN LISTS game_palettes)
+  get_filename_component(name "${source}" NAME_WE)
+  game_convert("${game_generated_dir}/${name}.pal" SOURCES "${source}"
+               ARGS palette "${source}" "${game_generated_dir}/${name}.pal" COMMENT "Palette ${name}.pal")
+endforeach()
+
+file(GLOB game_tilesets CONFIGURE_DEPENDS "${game_source_dir}/tilesets/*.xml")
+file(GLOB game_tileset_art CONFIGURE_DEPENDS "${game_source_dir}/tilesets/*.pxa")
+foreach(source IN LISTS game_tilesets)
+  get_filename_component(name "${source}" NAME_WE)
+  set(outputs)
+  foreach(extension bmp col cus ani)
+    list(APPEND outputs "${game_generated_dir}/${name}.${extension}")
+  endforeach()
+  game_convert("${outputs}" SOURCES "${source}" ${game_tileset_art} "${game_palette_source}"
+               ARGS tileset "${source}" "${game_palette_source}" "${game_generated_dir}" COMMENT "Tile set ${name}")
+endforeach()
+
+# status_glyphs.pxa becomes a DDS in the pictures step; the other pixel art
+# becomes 8-bit BMPs in the art palette.
+file(GLOB game_textures CONFIGURE_DEPENDS "${game_source_dir}/textures/*.pxa")
+foreach(source IN LISTS game_textures)
+  get_filename_component(name "${source}" NAME_WE)
+  if(name STREQUAL "status_glyphs")
+    continue()
+  endif()
+  game_convert("${game_generated_dir}/${name}.bmp" SOURCES "${source}" "${game_palette_source}"
+               ARGS indexed "${source}" "${game_palette_source}" "${game_generated_dir}/${name}.bmp"
+               COMMENT "Picture ${name}.bmp")
+endforeach()
+
+# A map checks that every entity it places has its definition source.
+file(GLOB game_maps CONFIGURE_DEPENDS "${game_source_dir}/maps/*.xml")
+file(GLOB game_definition_sources CONFIGURE_DEPENDS "${game_source_dir}/definitions/*.xml")
+foreach(source IN LISTS game_maps)
+  get_filename_component(name "${source}" NAME_WE)
+  game_convert("${game_generated_dir}/${name}.map" SOURCES "${source}" ${game_definition_sources}
+               ARGS map "${source}" "${game_source_dir}/definitions" "${game_generated_dir}/${name}.map"
+               COMMENT "Map ${name}.map")
+endforeach()
+
+file(GLOB game_songs CONFIGURE_DEPENDS "${game_source_dir}/songs/*.song")
+foreach(source IN LISTS game_songs)
+  get_filename_component(name "${source}" NAME_WE)
+  game_convert("${game_generated_dir}/${name}.yms" SOURCES "${source}"
+               ARGS song "${source}" "${game_generated_dir}/${name}.yms" COMMENT "Song ${name}.yms")
+endforeach()
+
+file(GLOB game_sounds CONFIGURE_DEPENDS "${game_source_dir}/sounds/*.sfx")
+foreach(source IN LISTS game_sounds)
+  get_filename_component(name "${source}" NAME_WE)
+  game_convert("${game_generated_dir}/${name}.wav" SOURCES "${source}"
+               ARGS sound "${source}" "${game_generated_dir}/${name}.wav" COMMENT "Sound ${name}.wav")
+endforeach()
+
+game_convert("${game_generated_dir}/Screen.m3d;${game_generated_dir}/Monitor2.m3d"
+             ARGS meshes "${game_generated_dir}" COMMENT "The CRT models")
+
+set(game_picture_names
+  PressStart2P_6.dds PressStart2P_6.uv ProbaPro_40_1024.dds ProbaPro_40_1024.uv
+  title_text.dds calibration.dds status_glyphs.dds xbox_pixel.dds gen_pixel.dds quor_underlay.dds
+  static.dds static_line.dds crt_dist_1.dds scanlines_tall_crt_wide.dds
+  blank.bmp ntschack.bmp crttuner_back.bmp crtref.bmp
+  demo_attr_1.bmp demo_attr_2.bmp demo_attr_3.bmp demo_attr_4.bmp demo_attr_5.bmp demo_attr_6.bmp
+  demo_attr_7.bmp)
+list(TRANSFORM game_picture_names PREPEND "${game_generated_dir}/" OUTPUT_VARIABLE game_picture_files)
+game_convert("${game_picture_files}"
+             SOURCES "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}" ${game_textures}
+                     ${game_tileset_art}
+             ARGS pictures "${game_source_dir}" "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}"
+                  "${game_generated_dir}"
+             COMMENT "The game's fonts and drawn pictures")
+
+# Definitions and campaigns: the definition compiler, one converter for both.
+set(game_definition_outputs)
+if(COMMAND qv_compile_definitions)
+  qv_compile_definitions(game_definitions SOURCE_DIR "${game_source_dir}/definitions"
+                         OUTPUT_DIR "${game_definitions_dir}")
+  qv_compile_definitions(game_campaigns SOURCE_DIR "${game_source_dir}/campaigns"
+                         OUTPUT_DIR "${game_definitions_dir}" EXTENSION ".qdd")
+  list(APPEND game_definition_outputs ${game_definitions_OUTPUTS} ${game_campaigns_OUTPUTS})
+else()
+  message(WARNING "The definition compiler is missing: Quorvane.ypk is packed without its definitions.")
+endif()
+
+file(GLOB_RECURSE game_packed_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS "${game_source_dir}/*")
+list(SORT game_packed_sources)
+string(REPLACE ";" "\n" game_source_list "${game_packed_sources}")
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" CONTENT "${game_source_list}\n")
+string(REPLACE ";" "|" game_skip_folders "${game_source_folders}")
+
+add_custom_command(
+  OUTPUT "${game_pack}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${game_definitions_dir}"
+  COMMAND "${CMAKE_COMMAND}"
+          "-DSOURCE_DIR=${game_source_dir}"
+          "-DGENERATED_DIR=${game_generated_dir}"
+          "-DEXTRA_GENERATED_DIRS=${game_definitions_dir}"
+          "-DSKIP_FOLDERS=${game_skip_folders}"
+          "-DSTAGE_DIR=${game_stage_dir}"
+          "-DPACK=${game_pack}"
+          "-DPACKTOOL=$<TARGET_FILE:packtool>"
+          "-DLABEL=Game content"
+          -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
+  DEPENDS ${game_packed_sources} ${game_generated_files} ${game_definition_outputs} packtool
+          "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
+  COMMENT "Packing Quorvane.ypk"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT "${game_version_pack}"
+  COMMAND "${CMAKE_COMMAND}"
+          "-DSOURCE_DIR=${game_source_dir}/version"
+          "-DSTAGE_DIR=${game_version_stage_dir}"
+          "-DPACK=${game_version_pack}"
+          "-DPACKTOOL=$<TARGET_FILE:packtool>"
+          "-DLABEL=Game version"
+          -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
+  DEPENDS "${game_source_dir}/version/Version.ini" packtool "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
+  COMMENT "Packing QuorvaneVersion.ypk"
+  VERBATIM)
+
+add_custom_target(game_pack ALL DEPENDS "${game_pack}" "${game_version_pack}")
+if(TARGET game_definitions)
+  add_dependencies(game_pack game_definitions game_campaigns)
+endif()
+
+# The content tests load every file of the built pack.
+if(TARGET gamecontent_tests)
+  add_dependencies(gamecontent_tests game_pack engine_pack)
+endif()

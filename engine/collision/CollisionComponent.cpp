@@ -1,0 +1,197 @@
+// The collision component: the named primitives of an entity, the box made
+// from its definition and the touch event (see CollisionComponent.h).
+
+#include "engine/collision/CollisionComponent.h"
+
+#include "engine/collision/CollisionScratch.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/LogicCore.h"
+#include "engine/foundation/StringUtil.h"
+
+namespace {
+
+NCollisionInterface* Resolve(const NHandle& handle)
+{
+    return Cast<NCollisionInterface>(handle.Get());
+}
+
+// Every distinct primitive of the map once, in map order.
+void CollectDistinct(const NUtilMap<NCollisionInterface*, NHashedString>& primitives,
+                     NUtilVector<NCollisionInterface*>& distinct)
+{
+    for (NUtilMapIter<NCollisionInterface*, NHashedString> it(primitives); it.isValid(); it.next()) {
+        if (it.current->value != nullptr)
+            distinct.pushUniqueElement(it.current->value);
+    }
+}
+
+}  // namespace
+
+NCollisionComponent::NCollisionComponent() : sweepMask(kDefaultSweepMask), blocker(false) {}
+
+NCollisionComponent::~NCollisionComponent()
+{
+    DestroyPrimitives();
+}
+
+// ============================================================================
+// Definition
+// ============================================================================
+
+void NCollisionComponent::ReadDef(const NDefFileNode& node)
+{
+    static const NHashedString PrimitiveTag("Primitive");
+    static const NHashedString SweepKey("Sweep");
+    static const NHashedString BlockerKey("Blocker");
+    static const NHashedString TypeKey("Type");
+    static const NHashedString ExtentsTag("Extents");
+    static const NHashedString VectorTag("Vector");
+    static const NHashedString FilterKey("Filter");
+    static const NHashedString ResponseKey("Response");
+    NSerialComponent::ReadDef(node);
+
+    const NDefFileNode& primitiveNode = node.GetChildByName(PrimitiveTag);
+    if (node.values.exists(SweepKey))
+        sweepMask = ParseHexString(node.GetKeyValue(SweepKey).c_str());
+    if (node.values.exists(BlockerKey))
+        blocker = node.GetKeyValue(BlockerKey).EqualsNoCase("True");
+    if (primitiveNode.dummy)
+        return;
+
+    const NHashedString mainName;
+    NCollisionInstance* primitive = GetPrimitive(mainName);
+    if (primitiveNode.GetKeyValue(TypeKey).EqualsNoCase("Box")) {
+        NVec3 extents = ReadVector3(primitiveNode.GetChildByName(ExtentsTag).GetChildByName(VectorTag));
+        if (!(extents.z > 0.0f))
+            extents.z = 1.0f;
+        NCollisionBox* box = new NCollisionBox();
+        box->SetExtents(extents);
+        // Without a spatial component the box is a trace primitive.
+        NSpatialComponent* spatial = FindComponent<NSpatialComponent>(this);
+        box->SetController(spatial);
+        box->SetIHitOtherCallback(OnTouchCallback);
+        box->SetOtherHitMeCallback(OnTouchCallback);
+        box->SetBlocksCallback(BlockerCallback);
+        box->SetRespondsCallback(AlwaysRespondsCallback);
+        // A box read before is replaced, not left behind as a ghost collider.
+        if (primitive != nullptr) {
+            for (NUtilMapIter<NCollisionInterface*, NHashedString> it(primitives); it.isValid(); it.next()) {
+                if (it.current->value == primitive)
+                    primitives.removeAndStepBack(it);
+            }
+            delete primitive;
+        }
+        primitives.insert(box, mainName);
+        primitive = box;
+    }
+    if (primitive == nullptr)
+        return;
+    if (primitiveNode.values.exists(FilterKey))
+        primitive->SetCollisionFilterType(ParseHexString(primitiveNode.GetKeyValue(FilterKey).c_str()));
+    if (primitiveNode.values.exists(ResponseKey)) {
+        const bool bounce = primitiveNode.GetKeyValue(ResponseKey).EqualsNoCase("bounce");
+        primitive->SetCollisionResponseType(bounce ? RESPONSE_BOUNCE : RESPONSE_SLIDE);
+    }
+}
+
+NHashedString NCollisionComponent::GetSerialDataTag() const
+{
+    static const NHashedString CollisionTag("Collision");
+    return CollisionTag;
+}
+
+void NCollisionComponent::Serialize(NDefFileNode& node) {}
+
+// ============================================================================
+// Primitives
+// ============================================================================
+
+NCollisionInstance* NCollisionComponent::GetPrimitive(const NHashedString& name) const
+{
+    const NUtilMapNode<NCollisionInterface*, NHashedString>* entry = primitives.findDeleteNode(name);
+    return entry != nullptr ? Cast<NCollisionInstance>(entry->value) : nullptr;
+}
+
+void NCollisionComponent::SetPrimitive(NCollisionInstance* primitive, const NHashedString& name)
+{
+    // No name maps to null.
+    if (primitive != nullptr)
+        primitives.insert(primitive, name);
+}
+
+void NCollisionComponent::CollectPrimitiveHandles(NUtilVector<NHandle>& handles) const
+{
+    NUtilVector<NCollisionInterface*> distinct;
+    CollectDistinct(primitives, distinct);
+    for (uint32_t i = 0; i < distinct.count; ++i)
+        handles.push(distinct[i]->GetHandle());
+}
+
+void NCollisionComponent::SetCollision(bool enable)
+{
+    NUtilVector<NHandle> own;
+    CollectPrimitiveHandles(own);
+    for (uint32_t i = 0; i < own.count; ++i) {
+        NCollisionInterface* primitive = Resolve(own[i]);
+        if (primitive == nullptr)
+            continue;
+        primitive->SetCollision(enable);
+        NCollisionInterfaceController* controller = primitive->GetController();
+        if (!enable || controller == nullptr)
+            continue;
+
+        // Report what it already overlaps, to both sides. The touch scripts
+        // may delete primitives: each side is looked up again before use.
+        NCollisionScratch scratch;
+        NUtilVector<NCollisionResult>& results = scratch.Results();
+        if (!NGameOctree::GetInstance()->QueryOverlaps(results, primitive, controller->GetPosition(), 0, sweepMask))
+            continue;
+        const NUtilVector<NHandle>& others = scratch.RecordHandles();
+        for (uint32_t j = 0; j < results.count; ++j)
+            ReportTouch(own[i], others[j], results[j]);
+    }
+}
+
+void NCollisionComponent::SetResponseType(CollisionResponse response)
+{
+    for (NUtilMapIter<NCollisionInterface*, NHashedString> it(primitives); it.isValid(); it.next()) {
+        if (it.current->value != nullptr)
+            it.current->value->SetCollisionResponseType(response);
+    }
+}
+
+void NCollisionComponent::DestroyPrimitives()
+{
+    // A primitive stored under two names is deleted once.
+    NUtilVector<NCollisionInterface*> distinct;
+    CollectDistinct(primitives, distinct);
+    primitives.clear();
+    for (uint32_t i = 0; i < distinct.count; ++i)
+        delete distinct[i];
+}
+
+// ============================================================================
+// The definition box's callbacks
+// ============================================================================
+
+bool NCollisionComponent::OnTouchCallback(NCollisionInterface* self, NCollisionInterface* other,
+                                          const NCollisionResult& result)
+{
+    static const NHashedString OnTouchEvent("OnTouch");
+    if (NCollisionComponent* component = FindComponent<NCollisionComponent>(self))
+        component->FireEvent(OnTouchEvent, component->GetHandle(), other != nullptr ? other->GetHandle() : NHandle());
+    return true;
+}
+
+bool NCollisionComponent::BlockerCallback(NCollisionInterface* self, NCollisionInterface* other)
+{
+    const NCollisionComponent* component = FindComponent<NCollisionComponent>(self);
+    return component != nullptr && component->blocker;
+}
+
+bool NCollisionComponent::AlwaysRespondsCallback(NCollisionInterface* self, NCollisionInterface* other)
+{
+    return true;
+}

@@ -1,0 +1,109 @@
+// gamecontent: makes the game's content files from their readable sources at
+// build time (content/GameContent.cmake runs it). One command per format:
+//
+//   gamecontent palette  SOURCE.palette OUT.pal
+//   gamecontent indexed  SOURCE.pxa PALETTE OUT.bmp     8-bit picture in the palette
+//   gamecontent tileset  SOURCE.xml PALETTE OUT_DIR     picture and side files
+//   gamecontent map      SOURCE.xml DEFINITIONS_DIR OUT.map
+//   gamecontent song     SOURCE.song OUT.yms
+//   gamecontent sound    SOURCE.sfx OUT.wav
+//   gamecontent meshes   OUT_DIR                        "Screen.m3d", "Monitor2.m3d"
+//   gamecontent pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR
+//                                                       fonts and drawn textures
+//
+// A source that does not convert stops with "FILE:LINE: message" on standard
+// error and exit code 1; every file is written to "<name>.tmp" and renamed,
+// so a failed run leaves nothing half written to pack. Exit code 2: usage.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/renderer/Image.h"
+#include "tools/gamecontent/GameMeshes.h"
+#include "tools/gamecontent/GamePictures.h"
+#include "tools/gamecontent/MapSource.h"
+#include "tools/gamecontent/PaletteSource.h"
+#include "tools/gamecontent/SongSource.h"
+#include "tools/gamecontent/SoundSource.h"
+#include "tools/gamecontent/TileSetSource.h"
+
+namespace {
+
+using namespace gamecontent;
+
+int Report(const SourceProblem& problem) {
+    fprintf(stderr, "%s\n", problem.Text().c_str());
+    return 1;
+}
+
+int Usage() {
+    fprintf(stderr,
+            "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
+            "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
+            "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR\n");
+    return 2;
+}
+
+int Run(int argc, char** argv) {
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    SourceProblem problem;
+    if (command == "palette" && argc == 4) {
+        PaletteSource palette;
+        NBitmapImage image;
+        if (!LoadPaletteSource(argv[2], palette, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> bytes;
+        if (!MakeIndexedImage(palette, 1, 1, image) || !image.EncodePalette(bytes))
+            return Report({argv[2], 0, "the palette does not fit the file format"});
+        return WriteOutput(argv[3], bytes) ? 0 : 1;
+    }
+    if (command == "indexed" && argc == 5) {
+        PaletteSource palette;
+        NBitmapImage image;
+        NUtilVector<uint8_t> bytes;
+        if (!LoadPaletteSource(argv[3], palette, problem) || !IndexPixelArt(argv[2], palette, image, problem))
+            return Report(problem);
+        if (!image.EncodeBMP(bytes))
+            return Report({argv[2], 0, "the picture does not fit a BMP file"});
+        return WriteOutput(argv[4], bytes) ? 0 : 1;
+    }
+    if (command == "tileset" && argc == 5) {
+        PaletteSource palette;
+        if (!LoadPaletteSource(argv[3], palette, problem) || !WriteTileSet(argv[2], palette, argv[4], problem))
+            return Report(problem);
+        return 0;
+    }
+    if (command == "map" && argc == 5) {
+        MapFileData map;
+        MapSourceReader reader;
+        if (!reader.Read(argv[2], argv[3], map, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> bytes;
+        NString error;
+        if (!MapFileWriter::Encode(map, bytes, error))
+            return Report({argv[2], 0, error.c_str()});
+        return WriteOutput(argv[4], bytes) ? 0 : 1;
+    }
+    if (command == "song" && argc == 4)
+        return WriteSong(argv[2], argv[3], problem) ? 0 : Report(problem);
+    if (command == "sound" && argc == 4)
+        return WriteSound(argv[2], argv[3], problem) ? 0 : Report(problem);
+    if (command == "meshes" && argc == 3) {
+        const std::string folder = argv[2];
+        if (!WriteScreenMesh(folder + "/Screen.m3d") || !WriteMonitorMesh(folder + "/Monitor2.m3d")) {
+            fprintf(stderr, "gamecontent: cannot write the CRT models into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "pictures" && argc == 7)
+        return WriteGamePictures(argv[2], argv[3], argv[4], argv[5], argv[6], problem) ? 0 : Report(problem);
+    return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

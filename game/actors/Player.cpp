@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/Log.h"
 #include "game/app/QuorvaneGame.h"
@@ -19,11 +21,40 @@ NHashedString PowerupDatumName(uint32_t powerupId)
     return NHashedString(name);
 }
 
+// The key of the respawn point, or of its "_QuickSave" twin, the resume point.
+NHashedString CheckpointKey(const char* key, bool quick)
+{
+    char name[48];
+    snprintf(name, sizeof(name), "%s%s", key, quick ? "_QuickSave" : "");
+    return NHashedString(name);
+}
+
+void SetDatum(NDataComponent& data, const NHashedString& name, const GenericData& value)
+{
+    data.AddDatum(name);
+    data.SetDatum(name, value);
+}
+
+// The entity's place in the current room as one of the two checkpoints.
+void RecordCheckpoint(NDataComponent& data, NEntity* entity, bool quick)
+{
+    NSpatialComponent* spatial = FindComponent<NSpatialComponent>(entity);
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (spatial == nullptr || game == nullptr)
+        return;
+    const NVec3& position = spatial->GetCurrentState().position;
+    SetDatum(data, CheckpointKey("CheckpointPositionX", quick), GenericData::MakeFloat(position.x));
+    SetDatum(data, CheckpointKey("CheckpointPositionY", quick), GenericData::MakeFloat(position.y));
+    SetDatum(data, CheckpointKey("CheckpointRoomX", quick), GenericData::MakeInt(game->worldMap.currentRoom.x));
+    SetDatum(data, CheckpointKey("CheckpointRoomY", quick), GenericData::MakeInt(game->worldMap.currentRoom.y));
+}
+
 }  // namespace
 
 Player::Player()
 {
     AddComponent<NGUIDComponent>()->SetGUID(kGUID);
+    AddComponent<NSpatialComponent>();
     AddComponent<NDataComponent>();
 }
 
@@ -44,6 +75,12 @@ void Player::ResetForNewGame()
 
 void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
 {
+    if (NDataComponent* data = GetDataComponent()) {
+        NEntity* checkpoint = FindComponent<NEntity>(checkpointEntity);
+        if (checkpoint != this)
+            RecordCheckpoint(*data, checkpoint, false);
+        RecordCheckpoint(*data, this, true);
+    }
     NEntityFactory::SaveEntity(this);
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)

@@ -1,11 +1,11 @@
 #pragma once
 // Player: the one player entity, owned by the game object. For now it holds
 // what the game object asks of it: its GUID, the key of its saved state; its
-// progress data, in which each powerup held is a boolean datum
-// "Powerup_%08x" of its id (make << 16 | model); the powerup question with
-// the speedrun course's equipment; and the checkpoint save, which writes the
-// save file. Movement, drawing, death and the camera come with the player's
-// actors.
+// place (a spatial component); its progress data, in which each powerup held
+// is a boolean datum "Powerup_%08x" of its id (make << 16 | model); the
+// powerup question with the speedrun course's equipment; and the checkpoint
+// save, which records where the checkpoint is and writes the save file.
+// Movement, drawing, death and the camera come with the player's actors.
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ class Player : public NEntity {
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
 
-    // With its GUID and an empty data component.
+    // With its GUID, a spatial component and an empty data component.
     Player();
     ~Player() override;
 
@@ -29,8 +29,10 @@ public:
     // Forgets the progress held in memory, so that a save read next starts
     // from nothing.
     void ResetForNewGame();
-    // Saves the player, then every spawned entity, into the save store and
-    // writes the save file. The checkpoint's own spot is not recorded yet.
+    // Records the checkpoint entity's place and room as the respawn point
+    // ("CheckpointPositionX" ...) unless it is the player, and the player's
+    // own as the resume point (the "_QuickSave" keys); then saves the player
+    // and every spawned entity into the save store and writes the save file.
     void SaveCheckpoint(NHandle checkpointEntity, bool quick);
 
     void GrantPowerup(uint32_t powerupId, bool on);

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/collision/CollisionInterface.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicActions.h"
@@ -261,6 +262,20 @@ void QuorvaneGame::SetWorldVisible(bool visible)
 void QuorvaneGame::OnEntityRebuilt(NEntity* entity)
 {
     NBaseGame::OnEntityRebuilt(entity);
+    NSpatialComponent* spatial = entity != nullptr ? entity->GetComponent<NSpatialComponent>() : nullptr;
+    NGUIDComponent* guid = entity != nullptr ? entity->GetComponent<NGUIDComponent>() : nullptr;
+    if (spatial == nullptr || guid == nullptr)
+        return;
+    // A definition places its entity in its own room; the active region is
+    // measured from the current room's origin.
+    const RoomCoords current = worldMap.currentRoom;
+    RoomCoords room = current;
+    if (const NUtilMapNode<RoomCoords, uint32_t>* placed = entityInstanceRooms.findDeleteNode(guid->GetGUID()))
+        room = placed->value;
+    NVec3& position = spatial->GetCurrentState().position;
+    position.x += float(room.x - current.x) * kRoomWidth;
+    position.y += float(room.y - current.y) * kRoomHeight;
+    spatial->SnapSpatialHistory();
 }
 
 void QuorvaneGame::OnCheckpointActivated(NHandle first, NHandle second)

@@ -4,15 +4,22 @@
 // mode's Ctrl+R; the deferred actions of each fixed step; a new game and the
 // shutdown with and without the objects the game builds.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicActions.h"
+#include "engine/foundation/DefFile.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/Tokenizer.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Camera.h"
@@ -113,15 +120,23 @@ TEST_F(QuorvaneGameTest, ReloadingReturnsToTheFileOnDiskOrSavesAQuickCheckpointF
     EXPECT_EQ(Coins(player), 7) << "the quick checkpoint was saved before the reload";
     NSerialResource::GetInstance()->Load(SavePath().c_str());
     const NDefFileNode& saved = NSerialResource::GetInstance()->GetSerialNode(Player::kGUID);
-    const NDefFileNode& datum = saved.GetChildByName(NHashedString("Data")).GetChildByName(NHashedString("Datum"));
-    EXPECT_STREQ(datum.GetKeyValue(NHashedString("Value")).c_str(), "7");
+    std::string savedCoins;
+    for (NDefFileChildIter datum(saved.GetChildByName(NHashedString("Data")), NHashedString("Datum"));
+         datum.IsValid(); datum.Next()) {
+        if (datum.Get().GetKeyValue(NHashedString("Name")).EqualsNoCase("Coins"))
+            savedCoins = datum.Get().GetKeyValue(NHashedString("Value")).c_str();
+    }
+    EXPECT_EQ(savedCoins, "7");
 }
 
 TEST_F(QuorvaneGameTest, OnlyACheckpointThatReachesThePlayerSaves)
 {
     BuildGameObjects();
     Player* player = game->player;
+    game->worldMap.currentRoom = RoomCoords{4, 1};
+    player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(90.0f, 100.0f, 0.0f));
     NEntity checkpoint;
+    checkpoint.AddComponent<NSpatialComponent>()->SetPosition(NVec3(40.0f, 50.0f, 0.0f));
     NEntity stranger;
     stranger.AddComponent<NDataComponent>();
 
@@ -130,9 +145,115 @@ TEST_F(QuorvaneGameTest, OnlyACheckpointThatReachesThePlayerSaves)
     game->OnCheckpointActivated(NHandle(), checkpoint.GetHandle());
     EXPECT_FALSE(PathExists(SavePath())) << "nothing saved for a non-player";
 
-    // A component of the player leads to the player.
-    game->OnCheckpointActivated(player->GetDataComponent()->GetHandle(), checkpoint.GetHandle());
-    EXPECT_TRUE(PathExists(SavePath()));
+    // A collision primitive whose controller is a stranger's.
+    NCollisionPoint strangersPoint;
+    strangersPoint.SetController(stranger.AddComponent<NSpatialComponent>());
+    game->OnCheckpointActivated(strangersPoint.GetHandle(), checkpoint.GetHandle());
+    EXPECT_FALSE(PathExists(SavePath())) << "nothing saved for a non-player";
+
+    struct Case {
+        const char* name;
+        NHandle first;
+    };
+    NCollisionPoint playersPoint;
+    playersPoint.SetController(player->AddComponent<NSpatialComponent>());
+    const Case cases[] = {
+        {"the player", player->GetHandle()},
+        {"a component of the player", player->GetDataComponent()->GetHandle()},
+        {"a primitive the player's spatial component controls", playersPoint.GetHandle()},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        remove(SavePath().c_str());
+        player->GetDataComponent()->data.clear();
+        game->OnCheckpointActivated(entry.first, checkpoint.GetHandle());
+        EXPECT_TRUE(PathExists(SavePath()));
+        // The checkpoint's place is the respawn point, the player's the resume point.
+        const struct {
+            const char* key;
+            float value;
+        } expected[] = {{"CheckpointPositionX", 40.0f},          {"CheckpointPositionY", 50.0f},
+                        {"CheckpointRoomX", 4.0f},               {"CheckpointRoomY", 1.0f},
+                        {"CheckpointPositionX_QuickSave", 90.0f}, {"CheckpointPositionY_QuickSave", 100.0f}};
+        for (const auto& datum : expected) {
+            GenericData value;
+            ASSERT_TRUE(player->GetDataComponent()->GetDatum(NHashedString(datum.key), value)) << datum.key;
+            const float number =
+                value.type == GenericData::TYPE_INT ? float(value.data.intValue) : value.data.floatValue;
+            EXPECT_FLOAT_EQ(number, datum.value) << datum.key;
+        }
+    }
+}
+
+// ---- Rebuilt entities -------------------------------------------------------------
+
+// A definition with a GUID, a position in its own room and a respawn
+// component, written where the data sources find it.
+void WriteRespawningDefinition(const std::string& path, const char* guid)
+{
+    NDefFileNode root;
+    root.dummy = false;
+    NDefFileNode guidNode;
+    guidNode.dummy = false;
+    guidNode.name = NHashedString("GUID");
+    guidNode.values.insert(NString(guid), NHashedString("GUID"));
+    NDefFileNode vector;
+    vector.dummy = false;
+    vector.name = NHashedString("Vector");
+    vector.values.insert(NString("10"), NHashedString("X"));
+    vector.values.insert(NString("20"), NHashedString("Y"));
+    NDefFileNode position;
+    position.dummy = false;
+    position.name = NHashedString("Position");
+    position.children.push(vector);
+    NDefFileNode spatial;
+    spatial.dummy = false;
+    spatial.name = NHashedString("Spatial");
+    spatial.children.push(position);
+    NDefFileNode respawn;
+    respawn.dummy = false;
+    respawn.name = NHashedString("Respawn");
+    root.children.push(guidNode);
+    root.children.push(spatial);
+    root.children.push(respawn);
+    ASSERT_TRUE(SaveBinaryDefFile(root, path.c_str()));
+}
+
+TEST_F(QuorvaneGameTest, ARespawnedEntityMovesByItsRoomsOffsetFromTheCurrentRoom)
+{
+    RegisterComponentCreator(CreateEngineComponentByName);
+    NStreamMgr::GetInstance()->AddFolder(resources.c_str());
+    game->worldMap.currentRoom = RoomCoords{2, 2};
+    game->entityInstanceRooms.insert(RoomCoords{3, 2}, 0x51u);
+    game->entityInstanceRooms.insert(RoomCoords{1, 4}, 0x53u);
+
+    struct Case {
+        const char* guid;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"00000051", 266.0f, 20.0f},   // one room to the right
+        {"00000052", 10.0f, 20.0f},    // unmapped: the current room
+        {"00000053", -246.0f, 468.0f}, // one room left, two down
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.guid);
+        const std::string name = std::string("Bat") + entry.guid + ".ydd";
+        WriteRespawningDefinition(resources + name, entry.guid);
+        NEntity* bat = NEntityFactory::BuildEntity<NEntity>(NHashedString(name.c_str()), NHandle());
+        ASSERT_NE(bat, nullptr);
+        ASSERT_NE(bat->GetComponent<NSpatialComponent>(), nullptr);
+        EXPECT_FLOAT_EQ(bat->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 10.0f);
+
+        bat->GetComponent<NRespawnComponent>()->Respawn();
+        const NSpatialComponent* spatial = bat->GetComponent<NSpatialComponent>();
+        ASSERT_NE(spatial, nullptr);
+        EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, entry.x);
+        EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.y, entry.y);
+        EXPECT_FLOAT_EQ(spatial->GetPreviousState().position.x, entry.x) << "no blend from the old place";
+        EXPECT_FLOAT_EQ(spatial->GetRenderState().position.y, entry.y);
+        delete bat;
+    }
 }
 
 // ---- Pause, exit and the fixed step ---------------------------------------------

@@ -2,16 +2,23 @@
 
 #include "engine/menus/GameMenu.h"
 
+#include "engine/foundation/LocMgr.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenuSlider.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/ConfigFile.h"
 
 namespace {
 
 // A squared raw mouse movement above this (pixels squared) drags.
 constexpr float kMinDragMovement = 1.0e-6f;
+// Config slider rows: the labels stand this far from the track, whose
+// width at slider size 1 is this.
+constexpr float kSliderLabelGap = 16.0f;
+constexpr float kSliderTrackWidth = 448.0f;
 // Search distances from -1 to 1 units are the same row or column.
 constexpr float kSameLine = 1.0f;
 // Next searches by list position, scaled to stand clear of that band.
@@ -37,6 +44,12 @@ NVec4 MenuColorToVector(uint32_t color)
 {
     return NVec4(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, float((color >> 24) & 0xFF) / 255.0f);
+}
+
+NString GetMenuString(NHashedString section, NHashedString key)
+{
+    static const NHashedString MenusFile("Menus");
+    return NLocMgr::GetInstance()->GetString(MenusFile, section, key);
 }
 
 // ============================================================================
@@ -137,6 +150,67 @@ void NGameMenu::DeleteUnderlays()
     for (uint32_t i = 0; i < underlays.count; ++i)
         delete underlays[i];
     underlays.setSize(0);
+}
+
+NMenuButton* NGameMenu::AddStockWidget(NMenuButton* widget, const NString& text, int32_t alignment, float x,
+                                       float y, float size, NHashedString widgetId)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    widget->SetFont(game != nullptr ? game->GetDefaultMenuFont() : nullptr);
+    widget->SetText(text);
+    widget->SetTextSize(size);
+    widget->SetPosition(alignment, x, y);
+    widget->id = widgetId;
+    AddButton(widget);
+    return widget;
+}
+
+NConfigSlider* NGameMenu::AddConfigSlider(NHashedString section, NHashedString key, const NString& labelText,
+                                          const NString& descriptionText, NMenuLabel* descriptionLabel, float x,
+                                          float y, float labelSize, float sliderSize, const char* valueFormat)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+
+    NMenuLabel* nameLabel = new NMenuLabel();
+    nameLabel->SetFont(font);
+    nameLabel->SetTextSize(labelSize);
+    nameLabel->SetPosition(MenuAlign_MiddleRight, x - kSliderLabelGap, y);
+    AddButton(nameLabel);
+
+    NMenuLabel* valueLabel = new NMenuLabel();
+    valueLabel->SetFont(font);
+    valueLabel->SetTextSize(labelSize);
+    valueLabel->SetPosition(MenuAlign_MiddleLeft, x + kSliderTrackWidth * sliderSize + kSliderLabelGap, y);
+    AddButton(valueLabel);
+
+    NConfigSlider* slider = new NConfigSlider();
+    slider->SetFont(font);
+    slider->SetTextSize(sliderSize);
+    slider->SetPosition(MenuAlign_MiddleLeft, x, y);
+    AddButton(slider);
+
+    slider->SetDescriptionLabel(descriptionLabel);
+    slider->SetDescription(descriptionText);
+    slider->SetNameLabel(nameLabel);
+    slider->SetLabelText(labelText);
+    slider->SetValueLabel(valueLabel);
+    slider->SetFormat(NString(valueFormat));
+    float step = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float defaultValue = 0.0f;
+    float current = 0.0f;
+    NConfigFile::GetRange(section, key, step, minimum, maximum, defaultValue, current);
+    slider->minimum = minimum;
+    slider->maximum = maximum;
+    slider->SetStep(step);
+    slider->SetValue(current);
+    slider->AddSnapValue(defaultValue);
+    // Bound last: every knob movement before this wrote nothing.
+    slider->configSection = section;
+    slider->configKey = key;
+    return slider;
 }
 
 NMenuButton* NGameMenu::GetEditedWidget() const

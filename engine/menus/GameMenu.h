@@ -27,11 +27,15 @@
 
 #include <cstdint>
 
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 
+class NConfigSlider;
 class NGameMenu;
 class NMenuButton;
+class NMenuLabel;
 class NMenuUnderlay;
 
 enum MenuNavigation {
@@ -109,6 +113,9 @@ uint32_t MultiplyMenuColors(uint32_t a, uint32_t b);
 // Red, green, blue and alpha, each byte / 255.
 NVec4 MenuColorToVector(uint32_t color);
 
+// The text of a key of the engine's menu string file ("Menus").
+NString GetMenuString(NHashedString section, NHashedString key);
+
 // ---- Pages --------------------------------------------------------------------------
 
 // What pages and widgets share: the event entry and the owning page.
@@ -123,6 +130,13 @@ public:
 
 class NGameMenu : public NMenuInputHandler {
 public:
+    // The stock pages' measures, menu units: the centre column and row, and
+    // the panel's margins around the widgets.
+    static constexpr float kCentreX = 512.0f;
+    static constexpr float kCentreY = 384.0f;
+    static constexpr float kStockMarginX = 80.0f;
+    static constexpr float kStockMarginY = 64.0f;
+
     // Widget state colours.
     static constexpr uint32_t kColorInert = MakeMenuColor(192, 192, 192, 255);     // labels
     static constexpr uint32_t kColorDimmed = MakeMenuColor(64, 64, 64, 255);       // while another is edited
@@ -160,13 +174,29 @@ public:
     // list gives a panel of no size.
     NMenuUnderlay* BuildUnderlay(const NUtilVector<NMenuButton*>& listed, float marginX, float marginY);
     // BuildUnderlay over every widget; the stock pages pass 80, 64.
-    NMenuUnderlay* BuildMenuUnderlay(float marginX, float marginY);
+    NMenuUnderlay* BuildMenuUnderlay(float marginX = kStockMarginX, float marginY = kStockMarginY);
     // OnSelected of the widget when the index names one.
     void SetSelection(int32_t index);
     // Every widget's quad; the underlays too when the game wants them.
     void SetVisible(bool visible);
     void DeleteButtons();
     void DeleteUnderlays();
+    // A labelled slider row bound to a configuration variable: the name
+    // label right-aligned 16 units left of x, the value label 16 units right
+    // of the track's end (448 units at slider size 1), the slider left-aligned
+    // at x; all three in the menu font, appended in that order. The slider
+    // takes the variable's range, step and value and snaps at its default;
+    // it is bound last, so building the row never writes the variable.
+    // descriptionLabel (may be null) shows the description (backslash-n
+    // breaks the line) while the slider is selected. valueFormat is a printf
+    // format for one double.
+    // The stock pages' way to add a widget: the menu font, then the text,
+    // the text size and the position; appended and returned.
+    NMenuButton* AddStockWidget(NMenuButton* widget, const NString& text, int32_t alignment, float x, float y,
+                                float size, NHashedString widgetId = NHashedString());
+    NConfigSlider* AddConfigSlider(NHashedString section, NHashedString key, const NString& labelText,
+                                   const NString& descriptionText, NMenuLabel* descriptionLabel, float x, float y,
+                                   float labelSize, float sliderSize, const char* valueFormat);
 
     bool HasValidSelection() const { return selectedIndex >= 0 && uint32_t(selectedIndex) < widgets.count; }
     // The selected widget, or null.

@@ -163,46 +163,23 @@ private:
 NVec4 GetMenuFadeColor();
 float GetMenuScrollOffset();
 
-// The engine's stock pages, handed out by the game object's menu getters.
-// For now they are empty pages of the right classes; their contents come
-// with the stock pages themselves.
-class NDefaultTitleScreenMenu : public NGameMenu {
-public:
-    explicit NDefaultTitleScreenMenu(bool unused) {}
-};
-class NDefaultPauseMenu : public NGameMenu {};
+// The engine's stock pages still to come, handed out by the game object's
+// menu getters as empty pages of the right classes until then. The pages
+// that exist have their own headers (TitleMenus.h, OptionsMenus.h,
+// DialogMenus.h).
 class NDefaultControlsTopMenu : public NGameMenu {};
 class NDefaultControlGroupsMenu : public NGameMenu {};
 class NDefaultJoysticksMenu : public NGameMenu {};
 class NDefaultMouseMenu : public NGameMenu {};
-class NDefaultOptionsMenu : public NGameMenu {
-public:
-    // Fills the page's button list once, after construction.
-    void BuildButtons() { buttonsBuilt = true; }
-    bool buttonsBuilt = false;
-};
 class NDefaultAboutMenu : public NGameMenu {};
 class NDefaultLanguageMenu : public NGameMenu {};
 class NDefaultVideoMenu : public NGameMenu {};
 class NDefaultBrightnessMenu : public NGameMenu {};
 class NDefaultAudioMenu : public NGameMenu {};
-class NDefaultGameOptionsMenu : public NGameMenu {};
-class NDefaultConfirmationMenu : public NGameMenu {
-public:
-    explicit NDefaultConfirmationMenu(bool withCancel) : hasCancel(withCancel) {}
-    bool hasCancel;
-};
 class NDefaultBindingMenu : public NGameMenu {
 public:
     NDefaultBindingMenu(const NHashedString& group, const NHashedString& control)
         : groupName(group), controlName(control) {}
     NHashedString groupName;
     NHashedString controlName;
-};
-class NDefaultTextEntryMenu : public NGameMenu {
-public:
-    explicit NDefaultTextEntryMenu(bool flag) : entryFlag(flag) {}
-    void SetTitle(const NString& text) { title = text; }
-    bool entryFlag;
-    NString title;
 };

@@ -66,17 +66,16 @@ NSharedMenuQuad& GetUnderlayQuad()
     return quad;
 }
 
-NMesh* NSharedMenuQuad::Acquire()
+NMesh* CreateMenuQuadMesh(const float (&positions)[4][3], NMaterial* material)
 {
-    ++holders;
-    if (mesh != nullptr)
-        return mesh;
     // GL buffers need the renderer's context.
     NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr || !renderer->IsInitialised())
+    if (renderer == nullptr || !renderer->IsInitialised()) {
+        delete material;
         return nullptr;
+    }
     NVertStr streams[2];
-    streams[0].data = kQuadPositions;
+    streams[0].data = positions;
     streams[0].stride = 3 * sizeof(float);
     streams[0].usage = STREAM_USAGE_POSITION;
     streams[1].data = kQuadTexCoords;
@@ -85,12 +84,38 @@ NMesh* NSharedMenuQuad::Acquire()
     NMesh* built = new NMesh();
     built->primitiveType = MESH_PRIMITIVE_TRIANGLES;
     if (!built->CreateBuffers(streams, 2, kQuadVertices, kQuadIndexList, kQuadIndices)) {
-        NLogger::Log("Menu quad: the renderer refused its buffers; menu quads draw nothing");
+        NLogger::Log("Menu quad: the renderer refused its buffers; the quad draws nothing");
         delete built;
+        delete material;
         return nullptr;
     }
-    built->material = buildMaterial();
-    mesh = built;
+    built->material = material;
+    return built;
+}
+
+void DeleteMenuQuadMesh(NMesh*& mesh)
+{
+    if (mesh == nullptr)
+        return;
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->RemoveFromAllRenderGroups(mesh);
+    delete mesh->GetMaterial();
+    mesh->material = nullptr;
+    mesh->ReleaseBuffers();
+    delete mesh;
+    mesh = nullptr;
+}
+
+NMesh* NSharedMenuQuad::Acquire()
+{
+    ++holders;
+    if (mesh != nullptr)
+        return mesh;
+    // Without a running renderer the material is not even built.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr || !renderer->IsInitialised())
+        return nullptr;
+    mesh = CreateMenuQuadMesh(kQuadPositions, buildMaterial());
     return mesh;
 }
 
@@ -98,13 +123,9 @@ void NSharedMenuQuad::Release()
 {
     if (holders > 0)
         --holders;
-    if (holders > 0 || mesh == nullptr)
+    if (holders > 0)
         return;
-    delete mesh->GetMaterial();
-    mesh->material = nullptr;
-    mesh->ReleaseBuffers();
-    delete mesh;
-    mesh = nullptr;
+    DeleteMenuQuadMesh(mesh);
 }
 
 NRenderableInst* NewMenuQuadInstance(NSharedMenuQuad& shared, NShaderParamInformant* parent, NHashedString group)

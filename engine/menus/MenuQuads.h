@@ -47,6 +47,14 @@ private:
     int32_t holders = 0;
 };
 
+// A four-vertex quad at those corners (in the order top-left, top-right,
+// bottom-left, bottom-right) with the unit texture coordinates and the
+// shared indices, owning material; null (material deleted) without a running
+// renderer or when it refuses the buffers.
+NMesh* CreateMenuQuadMesh(const float (&positions)[4][3], NMaterial* material);
+// Out of every render group, then its material, buffers and itself; null after.
+void DeleteMenuQuadMesh(NMesh*& mesh);
+
 // The highlight quad of every widget and the panel quad of every underlay.
 NSharedMenuQuad& GetMenuQuad();
 NSharedMenuQuad& GetUnderlayQuad();

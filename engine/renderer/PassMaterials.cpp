@@ -121,8 +121,9 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
         return true;
     }
     if (name == fadeOutName) {
-        // The game shell keeps no fade-out yet: 1 is "no fade running".
-        mapping->SetFloat(1.0f);
+        // Without a game object nothing fades: 1 is the whole picture.
+        const NBaseGame* game = NBaseGame::PeekInstance();
+        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
         return true;
     }
     return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);

@@ -41,7 +41,7 @@ public:
 
     // "PreHUDPassBackbuffer" (the pre-HUD target's colour texture by key),
     // "rcpFrame" (1 / game width, 1 / game height), "bUseFXAA" (true at every
-    // quality), "FadeOut" (the game shell's fade-out factor); others as
+    // quality), "FadeOut" (the game object's title fade value); others as
     // NRiftAwarePassMaterial.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;

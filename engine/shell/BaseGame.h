@@ -581,6 +581,9 @@ public:
     bool usePreferredController = false;    // "UsePreferredController"
     // 2 to the power of minus "Brightness"; the final pass reads it.
     float brightnessFactor = 1.0f;
+    // The fade of the game's picture, 0 black to 1 whole; the title page
+    // drives it and the pre-HUD pass hands it to its effect ("FadeOut").
+    float titleFade = 1.0f;
     // Display 0's desktop mode, read at pre-initialisation; -1 before.
     int32_t desktopWidth = -1;
     int32_t desktopHeight = -1;

@@ -20,6 +20,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Thread.h"
 #include "engine/foundation/Timer.h"
+#include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/BaseGame.h"

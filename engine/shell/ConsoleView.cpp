@@ -2,10 +2,10 @@
 // (output, input line, blinking caret, grey suggestion, the ranked matches),
 // and the hand-over of that layout to the font and the backdrop.
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "engine/foundation/SineTable.h"
 #include "engine/foundation/Timer.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/Font.h"
@@ -17,37 +17,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kGrey = 0xFF808080;
 constexpr uint32_t kLightGrey = 0xFFC0C0C0;
-constexpr int kSineTableSize = 256;
-
-// sin(2 pi k / 256): the caret blinks by looking its phase up here.
-const float* SineTable()
-{
-    static float table[kSineTableSize];
-    static bool built = false;
-    if (!built) {
-        for (int k = 0; k < kSineTableSize; ++k)
-            table[k] = float(sin(2.0 * M_PI * k / kSineTableSize));
-        built = true;
-    }
-    return table;
-}
-
-int WrapIndex(long index)
-{
-    return int(((index % kSineTableSize) + kSineTableSize) % kSineTableSize);
-}
-
-// Visible at once after an edit, then blinking with a period of pi/4 s.
-bool CaretVisible(float secondsSinceEdit)
-{
-    const float phase = (8.0f * secondsSinceEdit + float(M_PI) / 2.0f) * 40.743664f;
-    const float whole = floorf(phase);
-    const float fraction = phase - whole;
-    const float* table = SineTable();
-    const float first = table[WrapIndex(long(whole))];
-    const float second = table[WrapIndex(long(whole) + 1)];
-    return first + (second - first) * fraction > 0.0f;
-}
 
 void AddItem(NUtilVector<NConsoleTextItem>& items, const std::string& text, uint32_t color, float x, float y,
              bool shadowed)
@@ -92,7 +61,7 @@ void NGameConsole::LayoutDraw(int lineHeight, NConsoleMeasureFunction measure, v
     float caretX = 0.0f;
     float caretY = 0.0f;
     measure(caretText.c_str(), caretX, caretY, measureContext);
-    AddItem(outItems, CaretVisible(now - lastEditTime) ? "_" : " ", kWhite, caretX + height, caretY, false);
+    AddItem(outItems, IsCaretBlinkOn(now - lastEditTime) ? "_" : " ", kWhite, caretX + height, caretY, false);
     AddItem(outItems, suggestion, kGrey, caretX + height, caretY, false);
 
     for (uint32_t i = 0; i < matches.count; ++i) {

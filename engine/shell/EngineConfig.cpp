@@ -15,6 +15,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
+#include "engine/renderer/Camera.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
@@ -50,8 +51,8 @@ void OnFieldOfViewChanged()
     NBaseGame* game = NBaseGame::PeekInstance();
     if (game == nullptr || game->GetCamera() == nullptr)
         return;
-    // NCamera::SetFOV with game->fov arrives with the renderer's cameras;
-    // until then the game's hook is all that runs.
+    // Degrees; the game's hook then moves the camera to suit.
+    game->GetCamera()->SetFOV(game->fov);
     game->OnFOVChanged();
 }
 

@@ -287,6 +287,8 @@ void NBaseGame::LoadEngineAssets()
                         "xbox_hud", "gen_hud");
     menuFont = BuildFont(NHUDMaterialFactory::BuildHUDMaterial<NDefaultMenuFontMaterial>(), GetMenuGroupName(),
                          "xbox_menu", "gen_menu");
+    // Menu widgets draw their slider pieces from the menu pass's "ui" set.
+    menuFont->familyMap.insert(NHashedString("ui_menu"), NHashedString("ui"));
 
     // Hidden until the console opens.
     consoleBackdrop = new NConsoleBackdrop();

@@ -1,9 +1,13 @@
 #pragma once
 // The game's menu pages that the game object hands to the engine. For now
-// they are empty pages of the right classes; each one's buttons, drawing and
+// each is the engine's stock page of its kind (an empty page for the idle
+// page) under the game's class; the game's own buttons, drawing and
 // behaviour come with the game's menus.
 
+#include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/OptionsMenus.h"
+#include "engine/menus/TitleMenus.h"
 
 // Shown in demo mode when the game has been left alone: counts down and then
 // returns to the title.

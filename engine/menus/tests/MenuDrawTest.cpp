@@ -30,32 +30,8 @@ using menutest::RecordingPage;
 typedef std::vector<std::string> Lines;
 typedef std::vector<uint8_t> Pixels;
 
-class MenuDrawTest : public EngineContentWindowTest {
+class MenuDrawTest : public menutest::MenuContentWindowTest {
 protected:
-    void SetUp() override
-    {
-        EngineContentWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Journal().clear();
-        CreateRenderGraph(*game);
-        game->LoadEngineAssets();
-        game->SetAllVideoOptions(kWidth, kHeight);
-        world = NRenderer::GetInstance()->FindRenderPass(game->GetDefaultPassName());
-        ASSERT_NE(world, nullptr);
-        world->clearColor = true;
-        world->clearColorValue = NColor32(0, 0, 160, 255);
-        menus = NMenuMgr::GetInstance();
-    }
-
-    void TearDown() override
-    {
-        // The pages and the backdrop go while the renderer is still there.
-        NMenuMgr::DestroyInstance();
-        EngineContentWindowTest::TearDown();
-        Journal().clear();
-    }
-
     // The page of the test: "Resume" and "Quit" in the menu font at a text
     // size of one row, centred at y 328 and 440, in a panel with the stock
     // margins.
@@ -75,22 +51,6 @@ protected:
         page->BuildMenuUnderlay(80.0f, 64.0f);
         return page;
     }
-
-    // One manager update at that engine clock, then every pass draws; only
-    // the texts of this update are drawn.
-    Pixels DrawAt(float now)
-    {
-        NFont* font = game->GetDefaultMenuFont();
-        font->ClearQueue();
-        menus->Update(now);
-        Pixels pixels = RenderAndReadBack();
-        font->ClearQueue();
-        return pixels;
-    }
-
-    // Back-buffer pixels of a point in menu space.
-    int PixelX(float x) const { return int(x / game->uiMapping.unitsPerPixelX - game->uiMapping.pixelOffsetX); }
-    int PixelY(float y) const { return int(y / game->uiMapping.unitsPerPixelY - game->uiMapping.pixelOffsetY); }
 
     struct Box {
         int left, top, right, bottom;
@@ -114,9 +74,6 @@ protected:
         }
         return count;
     }
-
-    NRenderPass* world = nullptr;
-    NMenuMgr* menus = nullptr;
 };
 
 TEST_F(MenuDrawTest, APageDrawsOverTheBackdropAndFadesAsOne)

@@ -1,8 +1,9 @@
 #pragma once
 // What the menu tests share: a journal of the events pages and widgets
-// receive, a page and a widget that write to it, a font of known measures,
-// and fixtures with the game object (timed by the test's clock), the menu
-// manager and the engine's controls.
+// receive, a page and a widget that write to it, fonts of known measures,
+// fixtures with the game object (timed by the test's clock), the menu
+// manager and the engine's controls, and one with a real window and the
+// engine's content.
 
 #include <functional>
 #include <initializer_list>
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/Color.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Font.h"
+#include "engine/renderer/GlyphSet.h"
+#include "engine/renderer/RenderGraph.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/WindowTestSupport.h"
 
@@ -125,6 +129,40 @@ public:
     }
 };
 
+// A box font that also draws the menu widgets' pieces: "[", "]", " " and
+// "_" are boxes like the letters, and the "ui" glyph family is a set of its
+// own, registered while the font lives: the slider's track pieces one line
+// height wide, its knob knobFactor line heights.
+class WidgetFont : public BoxFont {
+public:
+    WidgetFont(int lineHeight, float glyphWidth, float knobFactor) : BoxFont(lineHeight, glyphWidth)
+    {
+        NFontMapping box;
+        box.width = glyphWidth;
+        for (char code : {' ', '[', ']', '_'})
+            glyphs.insert(box, (unsigned short)code);
+        for (const char* piece : {"s_l", "s_m", "s_r"})
+            AddPiece(piece, 1.0f);
+        AddPiece("s_b", knobFactor);
+        NGlyphSetMgr::GetInstance()->RegisterGlyphSet(&uiGlyphs, NHashedString("ui"), NHashedString("menutest"));
+        familyMap[NHashedString("ui")] = NHashedString("menutest");
+    }
+    ~WidgetFont() override { NGlyphSetMgr::DestroyInstance(); }
+
+    NGlyphSet uiGlyphs;
+
+private:
+    void AddPiece(const char* name, float widthFactor)
+    {
+        NGlyph glyph;
+        glyph.width = 0.25f;
+        glyph.height = 0.25f;
+        glyph.widthFactor = widthFactor;
+        glyph.heightFactor = 1.0f;
+        uiGlyphs.AddGlyph(glyph, NHashedString(name));
+    }
+};
+
 // The game object in the core slot (timed by the test's clock) and the menu
 // manager; the manager goes before the game object. Public, so the cases of a
 // table can drive it.
@@ -211,6 +249,91 @@ protected:
     }
 
     CompleteInputState state;
+};
+
+// The widget font as the game object's menu font while the test runs; the
+// pages (which hold it) go before it. Send and Settle drive the manager.
+template <class Base>
+class WidgetFontTest : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        font = new WidgetFont(16, 10.0f, 1.0f);
+        this->game->menuFont = font;
+    }
+
+    void TearDown() override
+    {
+        NMenuMgr::DestroyInstance();
+        this->game->menuFont = nullptr;
+        delete font;
+        Base::TearDown();
+    }
+
+    // An event to the top page (or its edited widget).
+    void Send(int code) { this->menus->SendMenuEvent(&code, nullptr); }
+
+    // Updates a second apart: whatever was asked runs through its fades.
+    void Settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            this->Advance(1.0f);
+    }
+
+    WidgetFont* font = nullptr;
+};
+
+// A real window and GL context with the engine's passes, glyph sets, menu
+// font and content pack, as start-up builds them; the world's pass clears to
+// blue (0, 0, 160) and the menu manager is ready.
+class MenuContentWindowTest : public EngineContentWindowTest {
+protected:
+    typedef std::vector<uint8_t> Pixels;
+
+    void SetUp() override
+    {
+        EngineContentWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Journal().clear();
+        CreateRenderGraph(*game);
+        game->PreLoadEngineAssets();
+        game->LoadEngineAssets();
+        game->SetAllVideoOptions(kWidth, kHeight);
+        world = NRenderer::GetInstance()->FindRenderPass(game->GetDefaultPassName());
+        ASSERT_NE(world, nullptr);
+        world->clearColor = true;
+        world->clearColorValue = NColor32(0, 0, 160, 255);
+        menus = NMenuMgr::GetInstance();
+    }
+
+    void TearDown() override
+    {
+        // The pages and the backdrop go while the renderer is still there.
+        NMenuMgr::DestroyInstance();
+        EngineContentWindowTest::TearDown();
+        Journal().clear();
+    }
+
+    // One manager update at that engine clock, then every pass draws; only
+    // the texts of this update are drawn.
+    Pixels DrawAt(float now)
+    {
+        NFont* menuFont = game->GetDefaultMenuFont();
+        menuFont->ClearQueue();
+        menus->Update(now);
+        Pixels pixels = RenderAndReadBack();
+        menuFont->ClearQueue();
+        return pixels;
+    }
+
+    // Back-buffer pixels of a point in menu space.
+    int PixelX(float x) const { return int(x / game->uiMapping.unitsPerPixelX - game->uiMapping.pixelOffsetX); }
+    int PixelY(float y) const { return int(y / game->uiMapping.unitsPerPixelY - game->uiMapping.pixelOffsetY); }
+
+    NRenderPass* world = nullptr;
+    NMenuMgr* menus = nullptr;
 };
 
 }  // namespace menutest

@@ -527,6 +527,9 @@ TEST_F(DefaultMaterialTest, PassMaterialsAnswerTheirParametersAndNeutralLensValu
     EXPECT_EQ(Ask(preHUD, "bUseFXAA").setter, "bool");
     EXPECT_TRUE(Ask(preHUD, "bUseFXAA").boolValue);
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 1.0f);
+    // The title page's fade of the game's picture.
+    game->titleFade = 0.25f;
+    EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
     EXPECT_FALSE(Ask(preHUD, "tateMat").answered);
 
     EXPECT_EQ(Ask(final, "FinalPassBackbuffer").textureValue, NHashedString("__YOTL_Final_Pass_Texture"));

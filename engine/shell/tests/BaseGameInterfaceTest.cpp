@@ -14,7 +14,10 @@
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
+#include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/OptionsMenus.h"
+#include "engine/menus/TitleMenus.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
 namespace {
@@ -505,8 +508,9 @@ TEST_F(BaseGameDefaults, EachMenuGetterHandsOutANewPageOfItsClass)
          [](NGameMenu* m) { return dynamic_cast<NDefaultMouseMenu*>(m) != nullptr; }},
         {"GetOptionsMenu", [&] { return game.GetOptionsMenu(); },
          [](NGameMenu* m) {
+             // Built: the six stock entries and Back.
              auto* options = dynamic_cast<NDefaultOptionsMenu*>(m);
-             return options != nullptr && options->buttonsBuilt;
+             return options != nullptr && options->widgets.count == 7;
          }},
         {"GetAboutMenu", [&] { return game.GetAboutMenu(); },
          [](NGameMenu* m) { return dynamic_cast<NDefaultAboutMenu*>(m) != nullptr; }},
@@ -533,7 +537,7 @@ TEST_F(BaseGameDefaults, EachMenuGetterHandsOutANewPageOfItsClass)
         {"GetTextEntryMenu", [&] { return game.GetTextEntryMenu(true); },
          [](NGameMenu* m) {
              auto* entry = dynamic_cast<NDefaultTextEntryMenu*>(m);
-             return entry != nullptr && entry->entryFlag;
+             return entry != nullptr && entry->hasCancel;
          }},
     };
     for (const auto& row : cases) {

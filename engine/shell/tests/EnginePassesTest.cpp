@@ -456,6 +456,10 @@ TEST_F(EngineAssetsTest, GlyphSetsFontsBackdropCameraAndQuadsStandWhereTheyDraw)
         EXPECT_EQ(registry->FindGlyphSet(xbox, families[xbox]), game->engineGlyphSets[c.xboxSet]);
         EXPECT_EQ(registry->FindGlyphSet(gen, families[gen]), game->engineGlyphSets[c.genSet]);
     }
+    // Only the menu font draws the menu pieces of the "ui" set.
+    const NHashedString ui("ui");
+    EXPECT_EQ(registry->FindGlyphSet(ui, game->menuFont->familyMap[ui]), game->engineGlyphSets[6]);
+    EXPECT_FALSE(game->hudFont->familyMap.exists(ui));
     EXPECT_EQ(game->GetDefaultConsoleFont(), game->consoleFont);
 
     // The console backdrop waits, hidden, for the console.

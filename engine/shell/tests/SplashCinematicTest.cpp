@@ -17,6 +17,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/Timer.h"
 #include "engine/renderer/Camera.h"
+#include "engine/menus/TitleMenus.h"
 #include "engine/shell/SplashCinematic.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
 

@@ -133,6 +133,9 @@ TEST_F(SplashDrawTest, TheFlatLogoFadesInAndOutAndLeavesItsGroupAtTheEnd)
 
     manager->UpdateGameTimed(4.6f, 0.6f);
     EXPECT_FALSE(manager->IsChannelRunning(NHashedString("Intro Splash Cinematic")));
+    // The title page the end queued brings its own (hidden) quads to the
+    // group; without it the group is empty again.
+    NMenuMgr::DestroyInstance();
     EXPECT_EQ(GroupSize(game->GetDefaultTitleScreenGroupName()), 0u);
     EXPECT_EQ(GroupSize(game->GetDefaultGroupName()), 0u);
     EXPECT_EQ(DrawAndRead(32, 24), 0x000000FFu);

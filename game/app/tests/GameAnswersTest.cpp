@@ -80,7 +80,7 @@ TEST_F(QuorvaneGameTest, EachMenuAnswerIsANewPageOfTheGamesClass)
     EXPECT_TRUE(static_cast<QuorvaneTitleScreenMenu*>(title)->titleFlag);
     EXPECT_NE(dynamic_cast<QuorPauseMenu*>(pause), nullptr);
     ASSERT_NE(dynamic_cast<QuorvaneOptionsMenu*>(options), nullptr);
-    EXPECT_TRUE(static_cast<QuorvaneOptionsMenu*>(options)->buttonsBuilt);
+    EXPECT_GT(options->widgets.count, 0u) << "its buttons were built";
     EXPECT_NE(dynamic_cast<QuorvaneAudioMenu*>(audio), nullptr);
     EXPECT_NE(dynamic_cast<QuorvaneGameOptionsMenu*>(gameOptions), nullptr);
     EXPECT_NE(secondPause, pause);

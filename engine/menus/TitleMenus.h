@@ -1,0 +1,58 @@
+#pragma once
+// The stock title screen and pause pages.
+//
+// NDefaultTitleScreenMenu shows the title picture (or the project's name as
+// text, when the game asks for that), fades the game's picture in over 1.5 s
+// through the game object's title fade value, and offers New Game, Options
+// and Exit; Exit asks first, and the program ends once the question has
+// closed and the title page is on top again. Back does nothing here.
+// NDefaultPauseMenu offers Resume, Options and a return to the title page
+// behind a question; back resumes. In demo mode ("DemoMode") Options is not
+// offered, nor Exit on the title page.
+//
+// The game object hands them out (NBaseGame::GetTitleScreenMenu,
+// NBaseGame::GetPauseMenu); texts come from the string file "Menus".
+// Main thread only.
+
+#include "engine/menus/GameMenu.h"
+
+class NMesh;
+
+class NDefaultTitleScreenMenu : public NGameMenu {
+public:
+    // Seconds of the fade-in of the game's picture.
+    static constexpr float kFadeTime = 1.5f;
+
+    // The flag (a return from a game) is not used by this page.
+    explicit NDefaultTitleScreenMenu(bool returningFromGame);
+    ~NDefaultTitleScreenMenu() override;
+
+    void HandleNavigation(int* code, void* data) override;
+    bool IsTitleScreenMenu() override { return true; }
+    bool CanFadeBackgroundIn() override { return !skipBackgroundFadeIn; }
+    bool CanFadeBackgroundOut() override { return true; }
+    // No scroll while fading in from a forward open, unless the page was
+    // queued to scroll in (NMenuMgr::SetPendingMenuFlags).
+    bool FilterScroll(MenuNavigation navigation, MenuState state) override;
+
+    NMesh* titleQuad;    // owned; null when the game draws no title picture
+    bool exitRequested;  // Yes to the exit question; acted on when revealed
+    float fadeTimer;     // seconds left of the fade; below 0 once it is over
+
+private:
+    void BuildTitle();
+    void ShowTitleQuad(bool shown);
+    // The fade of the game's picture and the textual title, every frame.
+    void DrawTitle();
+};
+
+class NDefaultPauseMenu : public NGameMenu {
+public:
+    NDefaultPauseMenu();
+
+    void HandleNavigation(int* code, void* data) override;
+    // The attract-mode idle timer keeps counting while the game is paused.
+    bool AllowDemoReset() override { return true; }
+    bool CanFadeBackgroundIn() override { return true; }
+    bool CanFadeBackgroundOut() override { return true; }
+};

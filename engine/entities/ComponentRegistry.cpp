@@ -9,18 +9,23 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/entities/AIComponent.h"
 #include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/AudioComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
+#include "engine/entities/MeleeComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/ShadowComponent.h"
 #include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
@@ -42,8 +47,10 @@ NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
 // The engine's definition words, one a line, matched without case. A class's
 // save tag is its own, whichever word created it.
 const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
+    {"AI", &CreateComponentOfClass<NAIComponent>},
     {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
     {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Audio", &CreateComponentOfClass<NAudioComponent>},
     {"Base", &CreateComponentOfClass<NBasingComponent>},
     {"Basing", &CreateComponentOfClass<NBasingComponent>},
     {"Check", &CreateComponentOfClass<NCheckpointComponent>},
@@ -59,21 +66,27 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"Gravity", &CreateComponentOfClass<NPhysicsComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Health", &CreateComponentOfClass<NHealthComponent>},
     {"Jump", &CreateComponentOfClass<NPhysicsComponent>},
+    {"Knockback", &CreateComponentOfClass<NKnockbackComponent>},
     {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Melee", &CreateComponentOfClass<NMeleeComponent>},
     {"Physics", &CreateComponentOfClass<NPhysicsComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
     {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
     {"Script", &CreateComponentOfClass<NScriptComponent>},
+    {"Shadow", &CreateComponentOfClass<NShadowComponent>},
+    {"Shield", &CreateComponentOfClass<NShieldComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
     {"Space", &CreateComponentOfClass<NSpatialComponent>},
     {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
     {"Timer", &CreateComponentOfClass<NTimerComponent>},
+    {"Walk", &CreateComponentOfClass<NWalkComponent>},
 };
 
 }  // namespace

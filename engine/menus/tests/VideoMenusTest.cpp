@@ -139,6 +139,14 @@ TEST_F(SettingsPageTest, TheVideoPagesSpinnersStepWrapAndMarkTheChange)
     // Nothing reached the game object.
     EXPECT_TRUE(game->videoFlags.vsync);
     EXPECT_FALSE(game->videoFlags.fullscreen);
+    EXPECT_GE(page->underlays[0]->width, 960.0f);
+
+    // Brightness leads to its page, over this one.
+    page->SetSelection(4);
+    Send(MenuEvent_Accept);
+    Settle();
+    EXPECT_NE(dynamic_cast<NDefaultBrightnessMenu*>(menus->GetTopMenu()), nullptr);
+    EXPECT_EQ(menus->GetStackSize(), 2u);
 }
 
 TEST_F(SettingsPageTest, LeavingTheVideoPageAsksOnlyAfterAChange)

@@ -16,9 +16,9 @@
 //  - NDefaultJoysticksMenu: the attached devices and None; accepting a row
 //    selects it and stores its name as "Input" / "Controller".
 //
-// Every page but the top one, and the top one too, restarts the input back
-// end when it is made, so that devices attached since the start show and the
-// configured one is selected afresh.
+// Each of these pages restarts the input back end when it is made, so that
+// devices attached since the start show and the configured one is selected
+// afresh.
 //
 // Group and control names come from the string file "EngineControls" for
 // the engine's own groups, else "Controls": a group's name under its own key

@@ -19,6 +19,12 @@ NAudioInterface::~NAudioInterface() {
 }
 
 NAudioInterface* NAudioInterface::Play(bool) { return nullptr; }
+NAudioInterface* NAudioInterface::PlayAtVolume(bool loop, float volume) {
+    NAudioInterface* voice = Play(loop);
+    if (voice != nullptr)
+        voice->SetVolume(volume);
+    return voice;
+}
 void NAudioInterface::Pause() {}
 void NAudioInterface::Stop() {}
 void NAudioInterface::Update() {}

@@ -21,6 +21,9 @@ public:
 
     // A playing voice or stream, or null when nothing started.
     virtual NAudioInterface* Play(bool loop);
+    // Play with the new voice's own volume: by default set just after it
+    // starts; a sound of voices sets it before the first sample is mixed.
+    virtual NAudioInterface* PlayAtVolume(bool loop, float volume);
     virtual void Pause();
     virtual void Stop();
     virtual void Update();

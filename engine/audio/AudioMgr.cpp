@@ -243,9 +243,11 @@ NAudioInterface* NAudioMgr::FindSound(const NHashedString& soundName) {
     return mSounds.exists(soundName) ? mSounds[soundName] : nullptr;
 }
 
-NAudioInterface* NAudioMgr::PlaySound(const NHashedString& soundName, bool loop) {
+NAudioInterface* NAudioMgr::PlaySound(const NHashedString& soundName, bool loop, float volume) {
     NAudioInterface* sound = FindSound(soundName);
-    return sound != nullptr ? sound->Play(loop) : nullptr;
+    if (sound == nullptr)
+        return nullptr;
+    return volume == 1.0f ? sound->Play(loop) : sound->PlayAtVolume(loop, volume);
 }
 
 void NAudioMgr::StopSound(const NHashedString& soundName) {

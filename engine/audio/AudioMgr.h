@@ -85,7 +85,7 @@ public:
     NAudioInterface* FindSound(const NHashedString& soundName);
     // What Play returned: a new voice, or the stream itself; null for an
     // unregistered name or a sound that refuses to start.
-    NAudioInterface* PlaySound(const NHashedString& soundName, bool loop);
+    NAudioInterface* PlaySound(const NHashedString& soundName, bool loop, float volume = 1.0f);
     void StopSound(const NHashedString& soundName);
     void PauseSound(const NHashedString& soundName);
     void StopAllSounds();

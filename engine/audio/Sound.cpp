@@ -22,7 +22,9 @@ bool NSound::CanPlay() {
     return false;
 }
 
-NAudioInterface* NSound::Play(bool loop) {
+NAudioInterface* NSound::Play(bool loop) { return PlayAtVolume(loop, 1.0f); }
+
+NAudioInterface* NSound::PlayAtVolume(bool loop, float volume) {
     if (mAsset == nullptr || mAsset->GetMixerBuffer() == nullptr)
         return nullptr;
     if (!CanPlay())
@@ -32,6 +34,7 @@ NAudioInterface* NSound::Play(bool loop) {
     if (buffer == nullptr)
         return nullptr;
     NSoundInst* voice = new NSoundInst(this, buffer);
+    voice->SetVolume(volume);
     voice->Play(loop);
     mVoices.push(voice);
     return voice;
@@ -94,10 +97,11 @@ NSoundInst::NSoundInst(NSound* sound, NQELAudioBuffer* buffer) : mSound(sound), 
 NSoundInst::~NSoundInst() { NQELAudioBuffer::Destroy(mBuffer); }
 
 NAudioInterface* NSoundInst::Play(bool loop) {
-    if (mBuffer != nullptr)
-        mBuffer->Play(loop);
+    // Volume and pan first: the mixer may take the buffer as soon as it plays.
     TouchVolume();
     TouchPan();
+    if (mBuffer != nullptr)
+        mBuffer->Play(loop);
     return this;
 }
 

@@ -26,6 +26,8 @@ public:
 
     // The new voice, or null when CanPlay refuses or there is nothing to clone.
     NAudioInterface* Play(bool loop) override;
+    // The mixer never hears the new voice at another volume than this one.
+    NAudioInterface* PlayAtVolume(bool loop, float volume) override;
     void Pause() override;
     void Stop() override;
     // Deletes every voice whose buffer has stopped (or that has none).

@@ -26,10 +26,6 @@ using namespace collision;
 
 namespace {
 
-// A surface normal within 15 degrees of horizontal (cosine of 75 degrees)
-// is a wall.
-constexpr float kWallMaxUp = 0.258819f;
-
 // The primitive of a recorded handle, or null once it was destroyed.
 NCollisionInterface* Resolve(const NHandle& handle)
 {
@@ -135,7 +131,7 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
                 const float up = Dot(results[i].surfaceNormal, GlobalUpVector);
                 if (pass == 0 && up > 0.0f)
                     physics->OnLand(results[i]);
-                else if (pass == 1 && fabsf(up) < kWallMaxUp)
+                else if (pass == 1 && fabsf(up) < NPhysicsComponent::kWallMaxUp)
                     physics->WallHug(results[i]);
             }
         }

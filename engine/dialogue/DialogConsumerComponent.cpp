@@ -148,10 +148,8 @@ void NDialogConsumerComponent::UpdateTypewriter()
         inputLock = kPageInputLock;
     }
 
-    if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
-        if (NAudioInterface* blip = audio->PlaySound(TalkySound, false))
-            blip->SetVolume(kTalkyVolume);
-    }
+    if (NAudioMgr* audio = NAudioMgr::PeekInstance())
+        audio->PlaySound(TalkySound, false, kTalkyVolume);
 }
 
 bool NDialogConsumerComponent::ContinueDialog()

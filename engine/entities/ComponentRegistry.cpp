@@ -4,6 +4,7 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
@@ -56,11 +57,14 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
     {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
     {"Facing", &CreateComponentOfClass<NFacingComponent>},
+    {"Gravity", &CreateComponentOfClass<NPhysicsComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Jump", &CreateComponentOfClass<NPhysicsComponent>},
     {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Physics", &CreateComponentOfClass<NPhysicsComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},

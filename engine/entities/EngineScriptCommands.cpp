@@ -34,10 +34,8 @@ void InitDialogCommand(const NUtilVector<NString>& words, NHandle self, NHandle 
         return;
     if (NBaseGame* game = NBaseGame::PeekInstance())
         game->PlayDialogAudio(DialogAudioCue_Open);
-    if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
-        if (NAudioInterface* sound = audio->PlaySound(ThrowSound, false))
-            sound->SetVolume(kThrowVolume);
-    }
+    if (NAudioMgr* audio = NAudioMgr::PeekInstance())
+        audio->PlaySound(ThrowSound, false, kThrowVolume);
     provider->consumer = consumer->GetHandle();
     provider->StartDialog();
     consumer->SetProvider(provider);

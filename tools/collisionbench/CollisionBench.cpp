@@ -1,6 +1,6 @@
 // Cost of the collision world's two queries against a room's worth of
-// primitives: 150 one-segment walls (a small subclass, as the room's
-// collision lines are) and 30 boxes, most of them away from the mover. Every
+// primitives: 150 one-segment walls (the tests' stand-in for the room's
+// collision lines) and 30 boxes, most of them away from the mover. Every
 // wall and box reports room-covering bounds, so each scan takes all of them
 // to the narrow phase; that is the cost a faster structure would have to
 // beat. The argument is the number of such rooms side by side in the world.
@@ -11,9 +11,11 @@
 // beside the player, where it meets the coin. BM_UpdateSpatial: the same
 // step as a real entity's fixed movement step (integration, collide-and-
 // slide, the velocity response), carrying a rider that is dragged by a
-// sweep of its own. All report the records they produce and the heap
-// allocations per query or step after warm-up (counted over 1000 of them
-// outside the timed loop), which must be 0.
+// sweep of its own. BM_PhysicsRoom: twenty platformer movers stepping the
+// room together at 1/60 s, reported as fixed steps per second and as times
+// real time (the goal: 1,000). All report the records they produce and the
+// heap allocations per query or step after warm-up (counted over 1000 of
+// them outside the timed loop), which must be 0.
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +33,11 @@
 #include "engine/collision/CollisionInterface.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/collision/tests/TestLine.h"
 #include "engine/entities/Entity.h"
+#include "engine/renderer/Camera.h"
 
 // ---- Counting allocations -------------------------------------------------------
 
@@ -74,50 +79,6 @@ public:
     void GetFrictionFactors(float&, float&, bool) override {}
 
     NVec3 position;
-};
-
-// A one-sided wall from start to end, facing (dy, -dx): against a box its
-// one segment is moved out by the box's extents and lengthened by them.
-class BenchWall : public NCollisionInstance {
-public:
-    BenchWall(const NVec3& from, const NVec3& to) : start(from), end(to)
-    {
-        const float length = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
-        direction = NVec3((to.x - from.x) / length, (to.y - from.y) / length, 0.0f);
-        facing = NVec3(direction.y, -direction.x, 0.0f);
-    }
-
-    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*) override
-    {
-        if (const NCollisionBox* box = Cast<NCollisionBox>(other))
-        {
-            const NVec3& e = box->GetExtents();
-            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
-            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
-            list.push(NExpandedCollision::Segment(NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f),
-                                                  NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f)));
-        }
-        else if (Cast<NCollisionPoint>(other) != nullptr)
-        {
-            list.push(NExpandedCollision::Segment(start, end));
-        }
-        return true;
-    }
-    bool Overlaps(NCollisionInterface*, const NVec3&) override { return false; }
-    CollisionBounds GetBounds() override { return Everywhere(); }
-    CollisionBounds GetSweptBounds(const NVec3&, const NVec3&) override { return Everywhere(); }
-
-private:
-    static CollisionBounds Everywhere()
-    {
-        return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
-                NVec3(kCollisionWorldExtent, kCollisionWorldExtent, kCollisionWorldExtent)};
-    }
-
-    NVec3 start;
-    NVec3 end;
-    NVec3 direction;
-    NVec3 facing;
 };
 
 bool Always(NCollisionInterface*, NCollisionInterface*) { return true; }
@@ -200,7 +161,7 @@ public:
 private:
     void AddWall(const NVec3& from, const NVec3& to)
     {
-        walls.push_back(std::make_unique<BenchWall>(from, to));
+        walls.push_back(std::make_unique<TestLine>(from, to));
         walls.back()->SetBlocksCallback(Always);
         walls.back()->SetRespondsCallback(Always);
         walls.back()->SetController(&roomPlace);
@@ -220,7 +181,7 @@ private:
 
     FixedPlace roomPlace{NVec3()};
     std::vector<std::unique_ptr<FixedPlace>> places;
-    std::vector<std::unique_ptr<BenchWall>> walls;
+    std::vector<std::unique_ptr<TestLine>> walls;
     std::vector<std::unique_ptr<NCollisionBox>> boxes;
     std::unique_ptr<FixedPlace> playerPlace;
     std::unique_ptr<NCollisionBox> player;
@@ -340,6 +301,100 @@ void BM_UpdateSpatial(benchmark::State& state)
     carrier.reset();
 }
 BENCHMARK(BM_UpdateSpatial)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// ---- A busy room ------------------------------------------------------------------
+
+constexpr int kPhysicsMovers = 20;
+constexpr float kFixedStep = 1.0f / 60.0f;
+
+// A mover made as the player is: its box, a basing component and physics
+// with the land table, the double jump and climbing.
+std::unique_ptr<NEntity> MakePhysicsMover(const NVec3& at)
+{
+    std::unique_ptr<NEntity> entity = MakeMover(at, kPlayerExtents);
+    NPhysicsComponent* physics = entity->AddComponent<NPhysicsComponent>();
+    const float heights[] = {51.932159f, 33.38496f};
+    physics->SetJumpTable(heights, 2, 88.32f, 0.39f, 0.5f, 0.0f);
+    physics->SetJumpCount(2);
+    physics->SetJumpsLeft(2);
+    physics->SetCanClimbWalls(true);
+    return entity;
+}
+
+// Twenty movers walking to and fro on the first room's floor between two
+// side walls, each jumping (and jumping again in the air) every 70 steps,
+// out of step with the others; every mover blocks every other. One
+// iteration is one fixed step of 1/60 s of the whole room, in the run
+// loop's order: every mover's pre-tick (UpdateJumpHold, SetMoveVelocity,
+// TryJump), then every mover's tick (UpdateWallJumpPush, UpdateSpatial,
+// ApplyGravity, UpdateTimers). The room runs ten seconds before the
+// timing, so the movers are spread over floor, walls and air.
+void BM_PhysicsRoom(benchmark::State& state)
+{
+    Rooms rooms(1);
+    FixedPlace sidePlace{NVec3()};
+    TestLine leftSide(NVec3(0, 0, 0), NVec3(0, 200, 0));
+    TestLine rightSide(NVec3(kRoomWidth, 200, 0), NVec3(kRoomWidth, 0, 0));
+    for (TestLine* side : {&leftSide, &rightSide})
+    {
+        side->SetController(&sidePlace);
+        side->SetBlocksCallback(Always);
+        side->SetRespondsCallback(Always);
+    }
+    const NVec3 savedUp = GlobalUpVector;
+    GlobalUpVector = NVec3(0.0f, -1.0f, 0.0f);
+    std::vector<std::unique_ptr<NEntity>> movers;
+    for (int i = 0; i < kPhysicsMovers; ++i)
+        movers.push_back(MakePhysicsMover(NVec3(16.0f + 11.5f * float(i), 200.0f - kPlayerExtents.y - 0.015f, 0.0f)));
+
+    long step = 0;
+    auto stepRoom = [&]() {
+        for (int i = 0; i < kPhysicsMovers; ++i)
+        {
+            const long phase = (step + 7 * i) % 70;
+            const bool pressed = phase == 0 || phase == 20;
+            const bool held = phase < 30;
+            const float direction = ((step / 90 + i) % 2) == 0 ? 1.0f : -1.0f;
+            NPhysicsComponent* physics = movers[i]->GetComponent<NPhysicsComponent>();
+            physics->UpdateJumpHold(held);
+            physics->SetMoveVelocity(pressed, held, NVec3(88.32f * direction, 0.0f, 0.0f));
+            physics->TryJump(pressed);
+        }
+        for (int i = 0; i < kPhysicsMovers; ++i)
+        {
+            NPhysicsComponent* physics = movers[i]->GetComponent<NPhysicsComponent>();
+            physics->UpdateWallJumpPush(kFixedStep);
+            movers[i]->GetComponent<NSpatialComponent>()->UpdateSpatial(kFixedStep);
+            physics->ApplyGravity();
+            physics->UpdateTimers(kFixedStep);
+        }
+        ++step;
+    };
+    for (int i = 0; i < 600; ++i)
+        stepRoom();  // warm-up: ten seconds of play
+    const long allocationsBefore = gAllocations.load();
+    for (int i = 0; i < kCountedQueries; ++i)
+        stepRoom();
+    const long allocations = gAllocations.load() - allocationsBefore;
+    int grounded = 0;
+    for (const std::unique_ptr<NEntity>& mover : movers)
+        grounded += mover->GetComponent<NPhysicsComponent>()->IsGrounded() ? 1 : 0;
+
+    for (auto _ : state)
+    {
+        stepRoom();
+        benchmark::ClobberMemory();
+    }
+    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitives().count);
+    state.counters["grounded"] = double(grounded);
+    state.counters["allocs/step"] = double(allocations) / kCountedQueries;
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x real time"] =
+        benchmark::Counter(double(state.iterations()) * kFixedStep, benchmark::Counter::kIsRate);
+    movers.clear();
+    GlobalUpVector = savedUp;
+}
+BENCHMARK(BM_PhysicsRoom)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

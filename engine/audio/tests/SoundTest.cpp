@@ -382,6 +382,15 @@ TEST_F(SoundTest, VoiceGainFollowsMasterGroupSoundAndVoiceVolumes) {
     group->SetVolume(4.0f);
     EXPECT_FLOAT_EQ(group->GetVolume(), 4.0f);
     EXPECT_FLOAT_EQ(voice->GetBuffer()->GetVolume(), 1.0f);
+
+    // A voice started at its own volume has it when its buffer starts playing.
+    group->SetVolume(0.5f);
+    Advance(0.06f);
+    NSoundInst* quiet = static_cast<NSoundInst*>(manager->PlaySound(boop, false, 0.65f));
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_TRUE(quiet->GetBuffer()->IsPlaying());
+    EXPECT_FLOAT_EQ(quiet->GetBuffer()->GetVolume(), 0.325f);
+    EXPECT_FLOAT_EQ(voice->GetBuffer()->GetVolume(), 0.5f) << "the other voice keeps its own";
 }
 
 TEST_F(SoundTest, FinishedAndPausedVoicesGoAtTheNextUpdate) {

@@ -5,7 +5,9 @@
 // ticks in which each entity takes its movement step. The box falls onto the
 // platform, stops on it, rides it when the platform moves, and the
 // platform's "OnBased" action reaches the game. Respawned, the box is built
-// anew without leaving its old collision box behind.
+// anew without leaving its old collision box behind. A box whose definition
+// gives it platformer physics falls under the physics' gravity, stops dead
+// on the platform and rides it.
 
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/LogicActions.h"
@@ -64,6 +67,33 @@ public:
     std::vector<NEntity*> entities;
 };
 
+// A generic actor's own fixed step with platformer physics: pre-tick
+// UpdateJumpHold (false), UpdateResponseType, TryJump (false); tick
+// UpdateWallJumpPush, Move, ApplyGravity, UpdateTimers.
+class ActorStepper : public NTickableGameFixed {
+public:
+    void PreTick(uint8_t mask, float timeStep) override
+    {
+        for (NEntity* entity : entities) {
+            NPhysicsComponent* physics = entity->GetComponent<NPhysicsComponent>();
+            physics->UpdateJumpHold(false);
+            physics->UpdateResponseType();
+            physics->TryJump(false);
+        }
+    }
+    void Tick(uint8_t mask, float timeStep) override
+    {
+        for (NEntity* entity : entities) {
+            NPhysicsComponent* physics = entity->GetComponent<NPhysicsComponent>();
+            physics->UpdateWallJumpPush(timeStep);
+            physics->Move(timeStep);
+            physics->ApplyGravity();
+            physics->UpdateTimers(timeStep);
+        }
+    }
+    std::vector<NEntity*> entities;
+};
+
 class MovementEndToEndTest : public StartupFolderTest {
 protected:
     void SetUp() override
@@ -80,6 +110,29 @@ protected:
         GlobalUpVector = savedUp;
         NDefMgr::DestroyInstance();
         StartupFolderTest::TearDown();
+    }
+
+    // The compiled definitions, into the per-user "Mods/" folder.
+    void CopyDefinitions(std::initializer_list<const char*> files)
+    {
+        for (const char* file : files) {
+            const std::string copy = std::string("cp '") + QV_COLLISION_TEST_DEFINITIONS + "/" + file + "' '" +
+                                     userFolder + "Mods/'";
+            ASSERT_EQ(std::system(copy.c_str()), 0) << file;
+        }
+    }
+
+    // A game stepping at 60 Hz, pre-initialised (so "Mods/" is mounted),
+    // timed by the test's clock, telling its actions to the record.
+    MovementGame* StartGame()
+    {
+        MovementGame* game = new MovementGame();
+        NCore::SetInstance(game);
+        game->preinit();
+        game->SetFrameClock(&clock);
+        game->SetStartupThrottleReached(true);
+        RegisterLogicActionHandler(RecordGameAction);
+        return game;
     }
 
     // Frames of 1/60 s as the run loop takes them: the frame's time steps,
@@ -99,17 +152,8 @@ protected:
 
 TEST_F(MovementEndToEndTest, ABoxFallsOntoAPlatformStopsAndRidesIt)
 {
-    for (const char* file : {"Platform.ydd", "FallingBox.ydd"}) {
-        const std::string copy = std::string("cp '") + QV_COLLISION_TEST_DEFINITIONS + "/" + file + "' '" +
-                                 userFolder + "Mods/'";
-        ASSERT_EQ(std::system(copy.c_str()), 0) << file;
-    }
-    MovementGame* game = new MovementGame();
-    NCore::SetInstance(game);
-    game->preinit();
-    game->SetFrameClock(&clock);
-    game->SetStartupThrottleReached(true);
-    RegisterLogicActionHandler(RecordGameAction);
+    CopyDefinitions({"Platform.ydd", "FallingBox.ydd"});
+    MovementGame* game = StartGame();
 
     NEntity* platform = NEntityFactory::BuildEntity<NEntity>(NHashedString("Platform.ydd"), NHandle());
     NEntity* box = NEntityFactory::BuildEntity<NEntity>(NHashedString("FallingBox.ydd"), NHandle());
@@ -163,6 +207,39 @@ TEST_F(MovementEndToEndTest, ABoxFallsOntoAPlatformStopsAndRidesIt)
     delete box;
     delete platform;
     EXPECT_EQ(NGameOctree::GetInstance()->GetPrimitives().count, 0u);
+}
+
+TEST_F(MovementEndToEndTest, ADefinedPhysicsBoxFallsUnderItsGravityAndStopsOnThePlatform)
+{
+    CopyDefinitions({"Platform.ydd", "Hopper.ydd"});
+    MovementGame* game = StartGame();
+    NEntity* platform = NEntityFactory::BuildEntity<NEntity>(NHashedString("Platform.ydd"), NHandle());
+    NEntity* hopper = NEntityFactory::BuildEntity<NEntity>(NHashedString("Hopper.ydd"), NHandle());
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(hopper, nullptr);
+    NPhysicsComponent* physics = hopper->GetComponent<NPhysicsComponent>();
+    ASSERT_NE(physics, nullptr) << "made for \"Gravity\"";
+    // One jump of 32 reached in 0.3 s: a gravity of 711.1 units/s/s.
+    const float heights[] = {32.0f};
+    physics->SetJumpTable(heights, 1, 0.0f, 0.3f, 1.0f, 0.0f);
+    ActorStepper stepper;
+    stepper.entities = {hopper};
+
+    RunFrames(game, 1);
+    EXPECT_NEAR(hopper->GetComponent<NSpatialComponent>()->GetAcceleration().y, 711.1111f, 1e-3f);
+    // About 0.4 s to fall the 52 units to the platform's top.
+    RunFrames(game, 40);
+    NSpatialComponent* spatial = hopper->GetComponent<NSpatialComponent>();
+    EXPECT_NEAR(spatial->GetPosition().y, 116.0f - 4.0f - NGameOctree::kSkinWidth, 1e-3f);
+    EXPECT_EQ(spatial->GetVelocity().y, 0.0f) << "stopped dead on walkable ground";
+    EXPECT_TRUE(physics->IsGrounded());
+    EXPECT_EQ(hopper->GetComponent<NCollisionComponent>()->GetPrimitive(NHashedString())->GetCollisionResponseType(),
+              RESPONSE_STOP);
+    EXPECT_EQ(hopper->GetComponent<NBasingComponent>()->GetBase(), platform);
+    ASSERT_EQ(gGameActions.size(), 1u) << "the platform's \"OnBased\" ran once";
+
+    delete hopper;
+    delete platform;
 }
 
 }  // namespace

@@ -32,6 +32,26 @@ namespace qvtest {
 class MovementTestGame : public LogicTestGame {
 public:
     void SetStepLength(float seconds) { stepLength = seconds; }
+
+    // Frames timed by clock, fixed game steps of 1/stepsPerSecond s, no
+    // clamp and no start-up throttle.
+    void UseFixedSteps(float stepsPerSecond, NFrameClock* clock)
+    {
+        fixedGameFPS = stepsPerSecond;
+        minGameFPS = 0.0f;
+        UpdateFrameRateSteps();
+        SetFrameClock(clock);
+        startupThrottleReached = true;
+    }
+
+    // The run loop's fixed ticks of the frame, each after the game time.
+    void RunFixedTicks()
+    {
+        for (int32_t tick = 0; tick < stepCount; ++tick) {
+            fixedClock += stepLength;
+            FixedTick();
+        }
+    }
 };
 
 struct EventRecord {

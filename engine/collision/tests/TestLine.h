@@ -1,0 +1,57 @@
+#pragma once
+// A line of room geometry, one-sided: the stand-in for the room's collision
+// lines (which belong to the room world built on top of this module) in the
+// physics tests and the collision benchmark. Against a box the line grows by
+// the box's extents at both ends and moves toward its open side by them
+// (axis by axis), so the box's centre meets it when the box's face meets the
+// line; against a point it is itself; against anything else it is nothing.
+// It faces (u.y, -u.x) for the direction u from start to end: with y down a
+// line drawn left to right is a floor. Its bounds cover every room, as the
+// room's lines do. Whoever makes it gives it a controller (only so that it
+// is not a trace primitive) and the callbacks that make it solid.
+
+#include <cmath>
+
+#include "engine/collision/CollisionShapes.h"
+
+class TestLine : public NCollisionInstance {
+public:
+    TestLine(const NVec3& from, const NVec3& to) : start(from), end(to)
+    {
+        const float length = sqrtf((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y));
+        direction = NVec3((to.x - from.x) / length, (to.y - from.y) / length, 0.0f);
+        facing = NVec3(direction.y, -direction.x, 0.0f);
+    }
+
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override
+    {
+        if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
+            const NVec3& e = box->GetExtents();
+            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
+            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
+            list.push(NExpandedCollision::Segment(NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f),
+                                                  NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f)));
+        } else if (Cast<NCollisionPoint>(other) != nullptr) {
+            list.push(NExpandedCollision::Segment(start, end));
+        }
+        return true;
+    }
+    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
+    CollisionBounds GetBounds() override { return Everywhere(); }
+    CollisionBounds GetSweptBounds(const NVec3& from, const NVec3& to) override { return Everywhere(); }
+
+    // The unit normal of the open side.
+    const NVec3& GetFacing() const { return facing; }
+
+private:
+    static CollisionBounds Everywhere()
+    {
+        return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
+                NVec3(kCollisionWorldExtent, kCollisionWorldExtent, kCollisionWorldExtent)};
+    }
+
+    NVec3 start;
+    NVec3 end;
+    NVec3 direction;
+    NVec3 facing;
+};

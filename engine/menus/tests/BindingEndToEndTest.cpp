@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,12 +27,13 @@ using namespace programtest;
 constexpr int kShotWidth = 640;
 constexpr int kShotHeight = 480;
 constexpr size_t kBmpHeader = 54;
+constexpr size_t kShotSize = kBmpHeader + size_t(kShotWidth) * kShotHeight * 3;
 
 // Lit pixels (text or highlight, brighter than the panels) of a 24-bit
 // bottom-up BMP screenshot in a band of menu rows right of a menu x.
 int CountLitInBand(const std::string& shot, float menuX, float menuTop, float menuBottom)
 {
-    if (shot.size() != kBmpHeader + size_t(kShotWidth) * kShotHeight * 3)
+    if (shot.size() != kShotSize)
         return -1;
     // The 1024 x 768 menu space maps 0.625 pixels to a unit at 640 x 480.
     int count = 0;
@@ -59,35 +61,50 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
         return;
     const auto tap = [&](const char* key, double settle) { menuprogram::Tap(run, key, settle); };
     int shots = 0;
+    // A screenshot is taken in a frame: once its file is there, every key
+    // tapped before it has been read. A busy machine draws a frame every few
+    // seconds, and two taps of one key within a frame count once.
     const auto screenshot = [&]() {
         tap("Print", 0.0);
-        const std::string path = run.userFolder + "Screenshots/screen_000" + std::to_string(shots++) + ".bmp";
-        EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(path).size() > kBmpHeader; }, 30.0)) << path;
-        menuprogram::Pause(1.0);
+        char name[32];
+        std::snprintf(name, sizeof(name), "screen_%04d.bmp", shots++);
+        const std::string path = run.userFolder + "Screenshots/" + name;
+        EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(path).size() == kShotSize; }, 60.0)) << path;
         return ReadTextFile(path);
+    };
+    // A key read by a page, then time for the fades.
+    const auto step = [&](const char* key) {
+        tap(key, 0.0);
+        screenshot();
+        menuprogram::Pause(1.5);
+    };
+    // The binding page takes any key, the screenshot's too: the key that
+    // opens it and the key it takes get frames of their own by time alone.
+    const auto capture = [&](const char* key) {
+        tap("Return", 6.0);
+        tap(key, 6.0);
+        screenshot();
+        menuprogram::Pause(1.5);
     };
 
     // Title: Options. Options: Controls, the fourth entry. Controls: Bindings.
-    tap("Down", 1.5);
-    tap("Return", 3.0);
+    step("Down");
+    step("Return");
     for (int i = 0; i < 3; ++i)
-        tap("Down", 1.5);
-    tap("Return", 3.0);
-    tap("Return", 3.0);
+        step("Down");
+    step("Return");
+    step("Return");
     // The groups page opens on Back: down to General, Utility is next.
-    tap("Down", 1.5);
-    tap("Down", 1.5);
-    tap("Return", 3.0);
+    step("Down");
+    step("Down");
+    step("Return");
     // Across to the console's row, then Enter: the binding page.
-    tap("Right", 1.5);
-    tap("Return", 3.0);
-    tap("Escape", 3.0);
-    tap("Return", 3.0);
-    tap("BackSpace", 3.0);
+    step("Right");
+    capture("Escape");
+    capture("BackSpace");
     // The console's row: y 144 to 172 (text size 0.5), from x 272.
     const std::string cleared = screenshot();
-    tap("Return", 3.0);
-    tap("F8", 3.0);
+    capture("F8");
     const std::string bound = screenshot();
     const int clearedLit = CountLitInBand(cleared, 272.0f, 144.0f, 172.0f);
     const int boundLit = CountLitInBand(bound, 272.0f, 144.0f, 172.0f);
@@ -95,7 +112,7 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
     EXPECT_GT(boundLit, clearedLit + 20) << "the row shows the new binding";
 
     // F8 opens the console over the pages, and it quits.
-    tap("F8", 3.0);
+    tap("F8", 6.0);
     // The console drops the first text after it opens, which it takes for
     // its key's own character; F8 types none, so a blank goes first.
     ASSERT_TRUE(run.TypeText(" quit"));

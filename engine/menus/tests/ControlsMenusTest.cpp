@@ -30,24 +30,34 @@ const NHashedString UtilityName("Utility");
 const NHashedString OpenConsoleName("OpenConsole");
 const NHashedString MenusName("Menus");
 
-TEST(LocalisedFormat, TakesOneTextOnlyThroughAPlainFormat)
+typedef menutest::MenuTest LocalisedFormat;
+
+TEST_F(LocalisedFormat, TakesOneTextOnlyThroughAPlainFormat)
 {
+    TempUserFolder folder;
+    NLogger::DestroyInstance();
+    game->doLogging = true;
     const struct {
         const char* format;
         const char* result;
+        size_t logLines;  // a refused format says so once
     } cases[] = {
-        {"Press %s now", "Press Jump now"},
-        {"100%% sure: %s", "100% sure: Jump"},
-        {"no conversion", "no conversion"},
-        {"%s and %s", "%s and %s"},
-        {"%d times %s", "%d times %s"},
-        {"%n%s", "%n%s"},
-        {"%-20s", "%-20s"},
-        {"ends in %", "ends in %"},
+        {"Press %s now", "Press Jump now", 0},
+        {"100%% sure: %s", "100% sure: Jump", 0},
+        {"no conversion", "no conversion", 0},
+        {"%s and %s", "%s and %s", 1},
+        {"%d times %s", "%d times %s", 1},
+        {"%n%s", "%n%s", 1},
+        {"%-20s", "%-20s", 1},
+        {"ends in %", "ends in %", 1},
     };
-    for (const auto& row : cases)
+    for (const auto& row : cases) {
+        const size_t before = ReadLogLines().size();
         EXPECT_EQ(std::string(FormatLocalisedWithText(NString(row.format), NString("Jump")).c_str()), row.result)
             << row.format;
+        EXPECT_EQ(KeepLinesStartingWith(ReadLogLines(before), "A localised format").size(), row.logLines)
+            << row.format;
+    }
 }
 
 class ControlsPageTest : public EngineStringsTest<WidgetFontTest<MenuFrameTest>> {

@@ -157,12 +157,15 @@ TEST_F(SettingsPageTest, LeavingTheVideoPageAsksOnlyAfterAChange)
     Settle();
     EXPECT_TRUE(menus->IsEmpty());
 
-    // Left on Back counts as a change although no value moved.
+    // Left or right on Back counts as a change although no value moved.
     page = OpenVideo();
     page->SetSelection(0);
-    Send(MenuEvent_Left);
-    EXPECT_TRUE(page->changes);
-    EXPECT_EQ(page->selectedIndex, 0);
+    for (int code : {MenuEvent_Right, MenuEvent_Left}) {
+        page->changes = false;
+        Send(code);
+        EXPECT_TRUE(page->changes) << code;
+        EXPECT_EQ(page->selectedIndex, 0);
+    }
 
     enum Answer { Yes = NDefaultConfirmationMenu::Answer_Yes, No, Cancel };
     for (Answer answer : {Cancel, No, Yes}) {

@@ -37,7 +37,7 @@ case "$mode" in
   run)
     install_missing
     build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF
-    exec "$root/build/bin/quorvane-engine"
+    exec "$root/build/bin/quorvane"
     ;;
   test)
     install_missing

@@ -4,6 +4,7 @@
 
 namespace {
 NSteamworks* gSteamworks = nullptr;
+NSteamworksListener* gListener = nullptr;
 }
 
 NSteamworks* NSteamworks::GetInstance() {
@@ -17,6 +18,10 @@ void NSteamworks::DestroyInstance() {
     gSteamworks = nullptr;
 }
 
+void NSteamworks::SetListener(NSteamworksListener* listener) {
+    gListener = listener;
+}
+
 NSteamworks::NSteamworks() {}
 NSteamworks::~NSteamworks() {}
 
@@ -27,9 +32,14 @@ bool NSteamworks::Shutdown() {
     return false;
 }
 
-void NSteamworks::RegisterAchievements(const NHashedString&) {}
+void NSteamworks::RegisterAchievements(const NHashedString& achievementId) {
+    if (gListener != nullptr)
+        gListener->OnRegisterAchievement(achievementId);
+}
 
-bool NSteamworks::UnlockAchievement(const NHashedString&) {
+bool NSteamworks::UnlockAchievement(const NHashedString& achievementId) {
+    if (gListener != nullptr)
+        gListener->OnUnlockAchievement(achievementId);
     return false;
 }
 

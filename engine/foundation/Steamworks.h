@@ -16,10 +16,21 @@
 // Called when a leaderboard download completes, with the caller's context.
 typedef void (*NLeaderboardDownloadCallback)(void* context);
 
+// Hears the achievement calls that no service answers here, so that the
+// game's evaluation can be checked.
+class NSteamworksListener {
+public:
+    virtual ~NSteamworksListener() = default;
+    virtual void OnRegisterAchievement(const NHashedString& achievementId) {}
+    virtual void OnUnlockAchievement(const NHashedString& achievementId) {}
+};
+
 class NSteamworks {
 public:
     static NSteamworks* GetInstance();
     static void DestroyInstance();
+    // Not owned; null for none. Outlives the object: a new one hears it too.
+    static void SetListener(NSteamworksListener* listener);
 
     void Init();
     // Once per frame.

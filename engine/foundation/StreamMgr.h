@@ -86,6 +86,11 @@ public:
     void DumpPacks();
 
     int GetSourceCount() const { return int(sources.count); }
+    // The source at that place of the search order; null out of range.
+    const StreamSource* GetSource(int index) const
+    {
+        return index >= 0 && uint32_t(index) < sources.count ? &sources[uint32_t(index)] : nullptr;
+    }
 
 private:
     NStreamMgr();

@@ -100,16 +100,30 @@ public:
     std::string display;
 };
 
+// Which program a run starts, the per-user folder it keeps its files in
+// (below "<data home>/YOTL/") and its window's title.
+struct ProgramIdentity {
+    std::string programName = "quorvane-engine";
+    std::string appFolderName = "YOTL Base Game";
+    std::string windowTitle = "YOTL Base Game";
+};
+
 class EngineProgramRun {
 public:
-    static std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/bin/quorvane-engine"; }
-    static bool CanRun()
+    static std::string ProgramPath(const std::string& programName = ProgramIdentity().programName)
     {
-        return IsExecutableFile(ProgramPath()) && IsExecutableFile("/usr/bin/Xvfb") &&
+        return std::string(QV_BINARY_DIR) + "/bin/" + programName;
+    }
+    static bool CanRun(const std::string& programName = ProgramIdentity().programName)
+    {
+        return IsExecutableFile(ProgramPath(programName)) && IsExecutableFile("/usr/bin/Xvfb") &&
                IsExecutableFile("/usr/bin/xdotool");
     }
 
-    EngineProgramRun() : dataHome(folder.path + "/data"), userFolder(dataHome + "/YOTL/YOTL Base Game/")
+    explicit EngineProgramRun(const ProgramIdentity& program = ProgramIdentity())
+        : identity(program),
+          dataHome(folder.path + "/data"),
+          userFolder(dataHome + "/YOTL/" + program.appFolderName + "/")
     {
         std::system(("mkdir -p '" + userFolder + "Config'").c_str());
     }
@@ -146,7 +160,7 @@ public:
             unsetenv("QV_RESOURCE_DIR");
             for (const auto& variable : environment)
                 setenv(variable.first.c_str(), variable.second.c_str(), 1);
-            const std::string program = ProgramPath();
+            const std::string program = ProgramPath(identity.programName);
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -194,7 +208,8 @@ public:
     // manager to do it).
     bool FocusWindow()
     {
-        return server.Xdotool("search --sync --onlyvisible --name 'YOTL Base Game' windowfocus --sync");
+        return server.Xdotool("search --sync --onlyvisible --name '" + identity.windowTitle +
+                              "' windowfocus --sync");
     }
 
     // Holds the keys for a while, so that several frames see them down.
@@ -256,9 +271,10 @@ public:
         return exitStatus;
     }
 
+    ProgramIdentity identity;
     TempFolder folder;
     std::string dataHome;
-    std::string userFolder;  // "<data home>/YOTL/YOTL Base Game/"
+    std::string userFolder;  // "<data home>/YOTL/<application folder>/"
     std::vector<std::string> serverArguments;
     ProgramXServer server;
     pid_t pid = -1;

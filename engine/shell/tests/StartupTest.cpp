@@ -36,24 +36,6 @@ namespace {
 
 using namespace programtest;
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A pack of (name, text) entries.
-bool WritePack(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-    NPackFile pack;
-    if (!pack.Create(path.c_str()))
-        return false;
-    for (const auto& entry : entries) {
-        if (!pack.AddData(entry.first.c_str(), entry.second.data(), uint32_t(entry.second.size())))
-            return false;
-    }
-    return pack.Close();
-}
-
 // The start-up in a resources folder and a per-user folder of their own.
 class StartupTest : public StartupFolderTest {};
 

@@ -9,14 +9,39 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/MessageBox.h"
+#include "engine/foundation/PackFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
+
+// Writes the bytes as the whole file; whether it was written.
+inline bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+    return bool(file);
+}
+
+// A pack of (name, bytes) entries.
+inline bool WritePack(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    NPackFile pack;
+    if (!pack.Create(path.c_str()))
+        return false;
+    for (const auto& entry : entries) {
+        if (!pack.AddData(entry.first.c_str(), entry.second.data(), uint32_t(entry.second.size())))
+            return false;
+    }
+    return pack.Close();
+}
 
 // A resources folder and a per-user folder of their own; the working folder
 // comes back at the end (the start-up moves it to the resources folder).

@@ -1,0 +1,308 @@
+// The game object: its accessors and the run wrapper, construction, the
+// per-frame and fixed-step work, pause, exit, the reset chain, the entity and
+// checkpoint hooks, and shutdown.
+
+#include "game/app/QuorvaneGame.h"
+
+#include <SDL_scancode.h>
+
+#include <cstring>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/audio/ZuvuvEvedo.h"
+#include "engine/collision/CollisionInterface.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicActions.h"
+#include "engine/entities/LogicCore.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/entities/SerialResource.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/Subroutine.h"
+#include "game/actors/Player.h"
+#include "game/menus/QuorvaneMenus.h"
+#include "game/modes/RandomizerComponent.h"
+
+namespace {
+
+// Demo mode's hashtag at the top right of the back buffer.
+const char kDemoHashtag[] = "#MightyLeapQuest";
+constexpr uint32_t kDemoHashtagColour = 0x50FFFFFF;
+constexpr float kDemoHashtagScale = 0.5f;
+constexpr float kDemoHashtagMargin = 6.0f;  // pixels from the right edge
+// The idle page that Ctrl+R opens in demo mode counts down this long.
+constexpr float kDemoIdleCountdown = 5.99f;
+
+// The ZuvuvEvedo's volume while paused, and otherwise.
+constexpr float kPausedVolume = 0.35f;
+constexpr float kPlayingVolume = 1.0f;
+
+// World units of one room.
+constexpr float kRoomWidth = 256.0f;
+constexpr float kRoomHeight = 224.0f;
+
+// Where a new game puts the main camera before the field of view sets its distance.
+const NVec3 kTitleCameraPosition(-2.35f, 0.0f, 0.0f);
+const NVec3 kTitleCameraDirection(1.0f, 0.0f, 0.0f);
+
+// The entity a handle leads to: an entity, a component's owner, or the owner
+// of the spatial component that controls a collision primitive.
+NRTTIBase* CheckpointSubject(NHandle handle)
+{
+    NRTTIBase* object = handle.Get();
+    if (NCollisionInterface* primitive = Cast<NCollisionInterface>(object)) {
+        NCollisionInterfaceController* controller = primitive->GetController();
+        return controller != nullptr ? controller->GetCollisionOwner() : nullptr;
+    }
+    return object;
+}
+
+}  // namespace
+
+// ============================================================================
+// Accessors, the build banner and the run wrapper
+// ============================================================================
+
+QuorvaneGame* QuorvaneGame::GetInstance()
+{
+    NCore* core = NCore::PeekInstance();
+    if (QuorvaneGame* game = dynamic_cast<QuorvaneGame*>(core))
+        return game;
+    if (dynamic_cast<NBaseGame*>(core) != nullptr || NCore::IsQuitting())
+        return nullptr;
+    // A bare core answered the foundation's questions before the game
+    // existed; the game object takes its place.
+    QuorvaneGame* game = new QuorvaneGame();
+    NCore::SetInstance(game);
+    delete core;
+    return game;
+}
+
+QuorvaneGame* QuorvaneGame::PeekInstance()
+{
+    return dynamic_cast<QuorvaneGame*>(NCore::PeekInstance());
+}
+
+const NHashedString& QuorvaneGame::ZuvuvEvedoSoundName()
+{
+    static const NHashedString Name("ZuvuvEvedo");
+    return Name;
+}
+
+const char* GetQuorvaneBuildBanner()
+{
+    return "Quorvane:  _NQEL _FINALRELEASE _PLAT_MAC\r\n";
+}
+
+int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* commandLine, int32_t showMode)
+{
+    QuorvaneGame* game = QuorvaneGame::GetInstance();
+    if (game == nullptr)
+        return 1;
+    game->Run(instanceHandle, previousInstance, commandLine, showMode);
+    const int status = game->GetExitStatus();
+    delete game;
+    // The quit flag is set: nothing asks for a new core from here on.
+    NCore::SetInstance(nullptr);
+    return status;
+}
+
+// ============================================================================
+// Construction
+// ============================================================================
+
+QuorvaneGame::QuorvaneGame() {}
+
+QuorvaneGame::~QuorvaneGame()
+{
+    entityInstanceRooms.clear();
+    campaignPrefix.FreeData();
+    worldMap.mapName.FreeData();
+}
+
+// ============================================================================
+// Frames
+// ============================================================================
+
+void QuorvaneGame::FixedTick()
+{
+    NBaseGame::FixedTick();
+    FlushLogicActions();
+}
+
+void QuorvaneGame::FrameUpdate()
+{
+    // The composite pass writes one frame while the other, last frame's,
+    // lingers as the phosphor's persistence.
+    static const NHashedString CompositePassName("Composite Pass");
+    NRenderer* renderer = NRenderer::PeekInstance();
+    NRenderPass* composite = renderer != nullptr ? renderer->FindRenderPass(CompositePassName) : nullptr;
+    NRenderTarget* target = compositeFrameFlag ? compositeFrame2 : compositeFrame1;
+    if (composite != nullptr && target != nullptr) {
+        if (composite->targets.count == 0)
+            composite->targets.push(target);
+        else
+            composite->targets[0] = target;
+    }
+    compositeFrameFlag = !compositeFrameFlag;
+
+    NBaseGame::FrameUpdate();
+    if (!demoMode)
+        return;
+
+    if (demoHashtagFont != nullptr) {
+        const int32_t length = int32_t(strlen(kDemoHashtag));
+        float width = 0.0f;
+        float height = 0.0f;
+        demoHashtagFont->MeasureString(kDemoHashtag, length, &width, &height, kDemoHashtagScale, kDemoHashtagScale,
+                                       0.0f, 0.0f);
+        demoHashtagFont->QueueString(kDemoHashtag, length, kDemoHashtagColour, kDemoHashtagColour, false,
+                                     float(backBufferWidth) - width - kDemoHashtagMargin, 0.0f, kDemoHashtagScale,
+                                     kDemoHashtagScale, 0.0f, 0.0f);
+    }
+
+    // Ctrl+R leaves the demo for its idle page, once per press of R.
+    const NInputHandler& input = *NInputHandler::GetInstance();
+    const bool ctrl = input.IsKeyDown(SDL_SCANCODE_LCTRL) || input.IsKeyDown(SDL_SCANCODE_RCTRL);
+    if (ctrl && input.IsKeyPressed(SDL_SCANCODE_R)) {
+        NMenuMgr* menus = NMenuMgr::GetInstance();
+        menus->CloseAll(MenuNavigation_Back);
+        menus->OpenMenu(new DemoIdleMenu(true, kDemoIdleCountdown), MenuNavigation_Forward);
+    }
+}
+
+// ============================================================================
+// Pause and exit
+// ============================================================================
+
+void QuorvaneGame::PauseChanged(bool paused)
+{
+    if (zuvuvEvedo != nullptr)
+        zuvuvEvedo->SetVolume(paused ? kPausedVolume : kPlayingVolume);
+    NBaseGame::PauseChanged(paused);
+}
+
+void QuorvaneGame::Exit()
+{
+    if (NAudioMgr* audio = NAudioMgr::PeekInstance())
+        audio->UnloadSound(ZuvuvEvedoSoundName());
+    zuvuvEvedo = nullptr;
+    NBaseGame::Exit();
+}
+
+// ============================================================================
+// The reset chain
+// ============================================================================
+
+void QuorvaneGame::ReloadWorld(bool save)
+{
+    if (save && player != nullptr)
+        player->SaveCheckpoint(player->GetHandle(), true);
+    // The spawned entities put their state into the store and go.
+    NBaseGame::ReloadWorld(save);
+    if (player != nullptr)
+        player->ResetForNewGame();
+    LoadSaveFile();
+    if (player != nullptr) {
+        NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
+        player->RefreshProgressState();
+    }
+}
+
+bool QuorvaneGame::RevealWorld()
+{
+    SetWorldVisible(true);
+    return false;
+}
+
+void QuorvaneGame::ResetForNewGame()
+{
+    NBaseGame::ResetForNewGame();
+    UpdateScreenGroups();
+    worldMap.Reset();
+    SetWorldVisible(false);
+    DestroyListedEntities(false);
+    NSubroutineMgr::GetInstance()->Clear();
+    if (zuvuvEvedo != nullptr)
+        zuvuvEvedo->StopAllTunes();
+    if (NCamera* camera = GetCamera()) {
+        camera->SetPosition(kTitleCameraPosition);
+        camera->SetLookDirection(kTitleCameraDirection);
+        OnFOVChanged();
+    }
+    static const NHashedString WorldBackgroundPass("World Background Pass");
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (NRenderPass* pass = renderer != nullptr ? renderer->FindRenderPass(WorldBackgroundPass) : nullptr)
+        pass->clearColorValue = NColor32(0, 0, 0, 0);
+    RandomizerComponent* randomizer = player != nullptr ? player->GetComponent<RandomizerComponent>() : nullptr;
+    if (randomizer != nullptr)
+        randomizer->ApplySeed(false, NString());
+}
+
+void QuorvaneGame::SetWorldVisible(bool visible)
+{
+    NRenderableComponent* renderables = player != nullptr ? player->GetComponent<NRenderableComponent>() : nullptr;
+    if (renderables != nullptr) {
+        if (NRenderableInterface* sprite = renderables->GetRenderable(NHashedString()))
+            sprite->visible = visible;
+    }
+    SetListedEntitiesVisible(visible);
+}
+
+// ============================================================================
+// Entities and checkpoints
+// ============================================================================
+
+void QuorvaneGame::OnEntityRebuilt(NEntity* entity)
+{
+    NBaseGame::OnEntityRebuilt(entity);
+    NSpatialComponent* spatial = entity != nullptr ? entity->GetComponent<NSpatialComponent>() : nullptr;
+    NGUIDComponent* guid = entity != nullptr ? entity->GetComponent<NGUIDComponent>() : nullptr;
+    if (spatial == nullptr || guid == nullptr)
+        return;
+    // A definition places its entity in its own room; the active region is
+    // measured from the current room's origin.
+    const RoomCoords current = worldMap.currentRoom;
+    RoomCoords room = current;
+    if (const NUtilMapNode<RoomCoords, uint32_t>* placed = entityInstanceRooms.findDeleteNode(guid->GetGUID()))
+        room = placed->value;
+    NVec3& position = spatial->GetCurrentState().position;
+    position.x += float(room.x - current.x) * kRoomWidth;
+    position.y += float(room.y - current.y) * kRoomHeight;
+    spatial->SnapSpatialHistory();
+}
+
+void QuorvaneGame::OnCheckpointActivated(NHandle first, NHandle second)
+{
+    NBaseGame::OnCheckpointActivated(first, second);
+    if (player == nullptr || FindComponent<Player>(CheckpointSubject(first)) != player)
+        return;
+    player->SaveCheckpoint(second, false);
+}
+
+NHandle QuorvaneGame::GetPlayerHandle()
+{
+    return player != nullptr ? player->GetHandle() : NHandle();
+}
+
+// ============================================================================
+// Shutdown
+// ============================================================================
+
+void QuorvaneGame::Shutdown()
+{
+    ReleaseRenderPipeline();
+    static const NHashedString MenuSoundName("Boop");
+    if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
+        audio->UnloadSound(MenuSoundName);
+        audio->UnloadSound(ZuvuvEvedoSoundName());
+    }
+    zuvuvEvedo = nullptr;
+    NBaseGame::Shutdown();
+}

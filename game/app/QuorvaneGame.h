@@ -1,0 +1,190 @@
+#pragma once
+// QuorvaneGame: the game's one game object. The run wrapper makes it, hands it
+// to the engine's run loop and deletes it when the loop ends; every game-wide
+// object (the player, the world map, the ZuvuvEvedo stream) belongs to it and
+// is reached through it. It answers the engine's questions the game's way and
+// keeps the base answer for the rest.
+//
+// Source files:
+//   QuorvaneGame.cpp   the accessors and the run wrapper, construction, the
+//                      per-frame and fixed-step work, pause, exit, the reset
+//                      chain, the entity and checkpoint hooks, shutdown
+//   GameStartup.cpp    preinit, the data sources, init and the save file
+//   GameConfig.cpp     the game's configuration variables (GameConfig.h)
+//   GameAnswers.cpp    names, menus, defaults, dialogue sounds, the camera's
+//                      distance and the game-mode questions
+//   Achievements.cpp   the achievement ids and their evaluation
+//   game/render/RenderPipeline.cpp  the render pipeline's build and its
+//                      display switches
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "engine/foundation/UtilMap.h"
+#include "engine/foundation/UtilVector.h"
+#include "engine/foundation/Vector.h"
+#include "engine/shell/BaseGame.h"
+#include "game/app/GameConfig.h"
+#include "game/world/WorldMap.h"
+
+class NEntity;
+class NFont;
+class NRenderTarget;
+class NStreamingAudio_ZOV;
+class Player;
+
+// The build banner of the game library, for GetLibConfig.
+const char* GetQuorvaneBuildBanner();
+
+// The program's life: obtains the game object, runs the engine's loop with
+// the four entry values, then deletes the game object and empties the core
+// slot. The answer is the program's exit status: 0, or 1 when the game could
+// not start.
+int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* commandLine, int32_t showMode);
+
+class QuorvaneGame : public NBaseGame {
+public:
+    // The game object of the core slot; the first call makes it. Null once
+    // the program is quitting without one, or when another kind of game
+    // object holds the slot.
+    static QuorvaneGame* GetInstance();
+    // The game object, or null; never makes one.
+    static QuorvaneGame* PeekInstance();
+    // The name of the ZuvuvEvedo stream among the sounds.
+    static const NHashedString& ZuvuvEvedoSoundName();
+
+    QuorvaneGame();
+    ~QuorvaneGame() override;
+
+    // ==== Life cycle (GameStartup.cpp) =======================================
+    // The base start, then the save file, then the render pipeline: saved
+    // state is in memory before any entity is built.
+    void init() override;
+    // The base's "Mods/" and "Engine.ypk", the per-user "Saves/", the game's
+    // packs, then every "*.qpk" found in a folder source so far.
+    void addStreamSources() override;
+    void registerConfigVars() override;
+
+    // "<per-user folder>/Saves/autosave.ysd", the folder made when missing;
+    // empty when there is no per-user folder.
+    NString GetSaveFilePath() const;
+    // Empties the save store and reads the save file into it.
+    void LoadSaveFile();
+
+    // ==== Frames, pause, exit and the reset chain (QuorvaneGame.cpp) =========
+    // The base fixed step, then the deferred script actions.
+    void FixedTick() override;
+    // The composite frame swap, the base update, then demo mode's hashtag
+    // and its Ctrl+R idle page.
+    void FrameUpdate() override;
+    void PauseChanged(bool paused) override;
+    void Exit() override;
+    // Back to the save file on disk; with save, a quick checkpoint first.
+    void ReloadWorld(bool save) override;
+    bool RevealWorld() override;
+    void ResetForNewGame() override;
+    // Moves an entity rebuilt from its definition into its room's place.
+    void OnEntityRebuilt(NEntity* entity) override;
+    // When the first handle leads to the player (itself, one of its
+    // components, or a collision primitive it controls), saves the player's
+    // checkpoint at the second handle's entity.
+    void OnCheckpointActivated(NHandle first, NHandle second) override;
+    NHandle GetPlayerHandle() override;
+    void Shutdown() override;
+
+    // Shows or hides the world: the player and the spawned entities.
+    void SetWorldVisible(bool visible);
+
+    // ==== Answers (GameAnswers.cpp) ==========================================
+    const char* GetLocalAppDataPathName() const override;
+    bool SupportsRift() const override;
+    const char* GetLanguageListFileName() override;
+    const char* GetProjectName() override;
+    // "1.01.NNNN" with "GameVersion" of "Version.ini"; a temporary string.
+    const char* GetProjectVersion() override;
+    bool AllowEditMode() override;
+    float GetDefaultCameraFOV() override;
+    void OnFOVChanged() override;
+    NGameMenu* GetTitleScreenMenu(bool flag) override;
+    NGameMenu* GetPauseMenu() override;
+    NGameMenu* GetOptionsMenu() override;
+    NGameMenu* GetAudioMenu() override;
+    NGameMenu* GetGameOptionsMenu() override;
+    bool AllowConsoleInDemoMode() override;
+    const char* GetDefaultTitleScreenTextureFilename() override;
+    const char* GetDefaultCalibrationTextureFilename() override;
+    NString GetLibConfig() override;
+    NHashedString GetSpriteRenderableGroupName() override;
+    NHashedString GetDialogLocFilename() override;
+    void PlayDialogAudio(DialogAudioCue cue) override;
+    float GetDefaultMasterVolume() override;
+    float GetDefaultBGMVolume() override;
+    float GetDefaultSFXVolume() override;
+    // With "Anaglyph3D" off each answers its neutral value.
+    float& HACK_GetAnaglyphDistance() override;
+    float& HACK_GetAnaglyphDistanceOffset() override;
+    NVec4& HACK_GetAnaglyphColor() override;
+    bool HACK_GetAnaglyphSilhFix() override;
+    float& HACK_GetAnaglyphDesat() override;
+    NVec4& HACK_GetAnaglyphGamma() override;
+    uint32_t HACK_GetSessionGUID() override;
+    // False only for an entity deleted in the speedrun session still running.
+    bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode& deleteNode) override;
+    bool HACK_IsSpeedrunBest() override;
+    bool HACK_IsRandomizerMode() override;
+
+    // ==== Achievements (Achievements.cpp) ====================================
+    // Declares the game's achievement ids, in their fixed order.
+    void RegisterAchievements() override;
+    // Unlocks every achievement whose condition the player's progress meets.
+    // "AnyCampaign" (any case) also counts the secret code outside the main
+    // campaign.
+    void UpdateAchievements(const NString& scope);
+
+    // ==== The render pipeline (game/render/RenderPipeline.cpp) ===============
+    // Builds the pipeline's objects once the passes and groups exist.
+    void BuildRenderPipeline();
+    // Deletes what BuildRenderPipeline made; each pointer null afterwards.
+    void ReleaseRenderPipeline();
+    // "Screen Group" shown with "CRTSim", "No CRT Group" without.
+    void UpdateScreenGroups();
+    // Refills the NTSC lookup texture from the "NTSC" values (their callback).
+    static void RebuildNTSCLUT();
+
+    // ==== Fields =============================================================
+    // Bound to the game's configuration variables (GameConfig.cpp).
+    QuorvaneSettings settings;
+
+    // The demo-mode hashtag's font; null until the game's fonts are loaded.
+    NFont* demoHashtagFont = nullptr;
+
+    // The composite frames written in turn, and which one this frame writes.
+    NRenderTarget* compositeFrame1 = nullptr;
+    NRenderTarget* compositeFrame2 = nullptr;
+    bool compositeFrameFlag = false;
+
+    // The current map has a minimap (set by the minimap loader).
+    bool currentMapHasMinimap = false;
+
+    // Anaglyph per-eye state, written by the anaglyph clear passes.
+    float anaglyphEyeDistance = 0.0f;
+    float anaglyphDistanceOffset = 0.0f;
+    NVec4 anaglyphEyeColor;
+    bool anaglyphSilhouetteFix = false;
+
+    Player* player = nullptr;
+    // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
+    NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
+
+    WorldMap worldMap;
+    // The loaded campaign's ID followed by "_"; empty without a campaign.
+    NString campaignPrefix;
+    // The room of each entity instance of the active region, by instance id.
+    NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
+
+private:
+    // Mounts a pack for the search; a pack that cannot be opened or is
+    // damaged is reported.
+    void MountPack(const char* path);
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The player's speedrun state: for now only what the game object asks of it,
+// the session id, the best times per course, and the equipment of the course
+// being run, which stands in for the player's own powerups while on a course.
+// Timing, ghosts and leaderboards come with the speedrun mode itself. Saves
+// nothing yet.
+
+#include <cstdint>
+
+#include "engine/entities/DefinedComponent.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilMap.h"
+#include "engine/foundation/UtilVector.h"
+
+class SpeedrunComponent : public NSerialComponent {
+    DECLARE_RTTI(SpeedrunComponent, NSerialComponent)
+public:
+    SpeedrunComponent();
+    ~SpeedrunComponent() override;
+
+    // "Speedrun"
+    NHashedString GetSerialDataTag() const override;
+    // Writes nothing.
+    void Serialize(NDefFileNode& node) override;
+
+    uint32_t GetSessionGUID() const { return sessionGUID; }
+    void SetSessionGUID(uint32_t guid) { sessionGUID = guid; }
+    bool IsSessionGUID(uint32_t guid) const { return guid == sessionGUID; }
+    // Whether the last run beat the stored best; none is timed yet.
+    bool IsSpeedrunBest() const { return false; }
+
+    // Course equipment: powerup ids (make << 16 | model).
+    void ClearCourseEquipment() { courseEquipment.setSize(0); }
+    // The id as hexadecimal text; each id once.
+    void GrantCoursePowerup(const NString& hexId);
+    bool HasCoursePowerup(uint32_t powerupId) const;
+
+    // Best time in seconds per course name.
+    NUtilMap<float, NHashedString> bestTimes;
+    // While set, the course equipment decides which powerups the player has.
+    bool onCourse = false;
+
+private:
+    uint32_t sessionGUID = 0;
+    NUtilVector<uint32_t> courseEquipment;
+};

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,13 +26,12 @@ using namespace programtest;
 constexpr int kShotWidth = 640;
 constexpr int kShotHeight = 480;
 constexpr size_t kBmpHeader = 54;
-constexpr size_t kShotSize = kBmpHeader + size_t(kShotWidth) * kShotHeight * 3;
 
 // Lit pixels (text or highlight, brighter than the panels) of a 24-bit
 // bottom-up BMP screenshot in a band of menu rows right of a menu x.
 int CountLitInBand(const std::string& shot, float menuX, float menuTop, float menuBottom)
 {
-    if (shot.size() != kShotSize)
+    if (shot.size() != menuprogram::Frames::kBytes)
         return -1;
     // The 1024 x 768 menu space maps 0.625 pixels to a unit at 640 x 480.
     int count = 0;
@@ -60,24 +58,9 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
     if (HasFatalFailure())
         return;
     const auto tap = [&](const char* key, double settle) { menuprogram::Tap(run, key, settle); };
-    int shots = 0;
-    // A screenshot is taken in a frame: once its file is there, every key
-    // tapped before it has been read. A busy machine draws a frame every few
-    // seconds, and two taps of one key within a frame count once.
-    const auto screenshot = [&]() {
-        tap("Print", 0.0);
-        char name[32];
-        std::snprintf(name, sizeof(name), "screen_%04d.bmp", shots++);
-        const std::string path = run.userFolder + "Screenshots/" + name;
-        EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(path).size() == kShotSize; }, 60.0)) << path;
-        return ReadTextFile(path);
-    };
-    // A key read by a page, then time for the fades.
-    const auto step = [&](const char* key) {
-        tap(key, 0.0);
-        screenshot();
-        menuprogram::Pause(1.5);
-    };
+    menuprogram::Frames frames(run);
+    const auto screenshot = [&] { return frames.Screenshot(); };
+    const auto step = [&](const char* key) { frames.Step(key); };
     // The binding page takes any key, the screenshot's too: the key that
     // opens it and the key it takes get frames of their own by time alone.
     const auto capture = [&](const char* key) {

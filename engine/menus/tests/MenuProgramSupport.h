@@ -5,6 +5,7 @@
 // under the sanitizers, and pages take no input while they fade).
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -39,5 +40,40 @@ inline void Tap(programtest::EngineProgramRun& run, const std::string& key, doub
     EXPECT_TRUE(run.server.Xdotool("key --delay 0 " + key)) << key;
     Pause(settle);
 }
+
+// The program's screenshots ("Print") of its 640 x 480 window, in order. One
+// is taken in a frame: once its file is complete, every key tapped before it
+// has been read. A busy machine draws a frame every few seconds, and two taps
+// of one key within a frame count once; steps wait for the frame instead.
+class Frames {
+public:
+    explicit Frames(programtest::EngineProgramRun& program) : run(program) {}
+
+    // The bitmap's bytes; empty when it did not come.
+    std::string Screenshot()
+    {
+        Tap(run, "Print", 0.0);
+        char name[32];
+        std::snprintf(name, sizeof(name), "screen_%04d.bmp", shots++);
+        const std::string path = run.userFolder + "Screenshots/" + name;
+        const auto complete = [&] { return programtest::ReadTextFile(path).size() == kBytes; };
+        EXPECT_TRUE(run.WaitFor(complete, 60.0)) << path;
+        return complete() ? programtest::ReadTextFile(path) : std::string();
+    }
+
+    // A key read by a page, then time for the fades.
+    void Step(const std::string& key)
+    {
+        Tap(run, key, 0.0);
+        Screenshot();
+        Pause(1.5);
+    }
+
+    static constexpr size_t kBytes = 54 + 640 * 480 * 3;
+
+private:
+    programtest::EngineProgramRun& run;
+    int shots = 0;
+};
 
 }  // namespace menuprogram

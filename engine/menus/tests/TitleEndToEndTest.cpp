@@ -79,11 +79,9 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     menuprogram::StartAtTitle(run);
     if (HasFatalFailure())
         return;
-    const auto tap = [&](const char* key, double settle) { menuprogram::Tap(run, key, settle); };
-    tap("Print", 0.0);
-    const std::string path = run.userFolder + "Screenshots/screen_0000.bmp";
-    ASSERT_TRUE(run.WaitFor([&] { return Screenshot(ReadTextFile(path)).IsComplete(); }, 30.0)) << run.Log();
-    const Screenshot shot(ReadTextFile(path));
+    menuprogram::Frames frames(run);
+    const Screenshot shot(frames.Screenshot());
+    ASSERT_TRUE(shot.IsComplete()) << run.Log();
     // New Game (selected) in white; Options and Exit in grey, with no white.
     EXPECT_GT(shot.CountInRow(520.0f, IsWhite), 200);
     for (float row : {576.0f, 632.0f}) {
@@ -97,12 +95,12 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     // Down twice to Exit; Enter asks (fades out the title page, fades the
     // question in, on No); Left to Yes; Enter closes it and the program ends
     // once the title page is on top again.
-    tap("Down", 1.5);
-    tap("Down", 1.5);
-    tap("Return", 3.0);
-    tap("Left", 1.5);
+    frames.Step("Down");
+    frames.Step("Down");
+    frames.Step("Return");
+    frames.Step("Left");
     EXPECT_EQ(run.Log().find("Exiting"), std::string::npos) << "not before Yes";
-    tap("Return", 0.0);
+    menuprogram::Tap(run, "Return", 0.0);
 
     const int status = run.WaitForExit(kExitTimeout);
     ASSERT_NE(status, -1) << "the exit question did not end the program\n" << run.Stderr();

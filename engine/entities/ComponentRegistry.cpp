@@ -10,6 +10,8 @@
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/AnimComponent.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
@@ -19,8 +21,11 @@
 #include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
+#include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/SpawnComponent.h"
+#include "engine/entities/SpriteComponent.h"
 #include "engine/entities/TimerComponent.h"
 #include "engine/entities/WordTable.h"
 #include "engine/foundation/DefMgr.h"
@@ -44,8 +49,13 @@ NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
 const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
     {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
+    {"Anim", &CreateComponentOfClass<NAnimComponent>},
+    {"Animate", &CreateComponentOfClass<NAnimComponent>},
+    {"Animation", &CreateComponentOfClass<NAnimComponent>},
     {"Base", &CreateComponentOfClass<NBasingComponent>},
     {"Basing", &CreateComponentOfClass<NBasingComponent>},
+    {"Cam", &CreateComponentOfClass<NCameraComponent>},
+    {"Camera", &CreateComponentOfClass<NCameraComponent>},
     {"Check", &CreateComponentOfClass<NCheckpointComponent>},
     {"Checkpoint", &CreateComponentOfClass<NCheckpointComponent>},
     {"Coll", &CreateComponentOfClass<NCollisionComponent>},
@@ -61,9 +71,11 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
     {"Jump", &CreateComponentOfClass<NPhysicsComponent>},
     {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
+    {"Light", &CreateComponentOfClass<NLightComponent>},
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Name", &CreateComponentOfClass<NNameComponent>},
     {"Physics", &CreateComponentOfClass<NPhysicsComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
@@ -73,6 +85,8 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
     {"Space", &CreateComponentOfClass<NSpatialComponent>},
     {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
+    {"Spawn", &CreateComponentOfClass<NSpawnComponent>},
+    {"Sprite", &CreateComponentOfClass<NSpriteComponent>},
     {"Timer", &CreateComponentOfClass<NTimerComponent>},
 };
 

@@ -38,3 +38,8 @@ void NEntity::DeleteComponents()
     }
     components.clear();
 }
+
+const char* GetGameModuleBanner()
+{
+    return "YOTL Game:  _NQEL _FINALRELEASE _PLAT_MAC\r\n";
+}

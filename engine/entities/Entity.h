@@ -84,3 +84,7 @@ T* NEntity::TryAddComponent()
         return existing;
     return AddComponent<T>();
 }
+
+// The entity library's build banner (the game module's line of the library
+// configuration).
+const char* GetGameModuleBanner();

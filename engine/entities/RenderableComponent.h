@@ -49,6 +49,8 @@ public:
     void DestroyRenderables();
     // The same without deleting: the renderables belong to someone else.
     void RemoveRenderables();
+    // Every entry, by name; a renderable may stand under several names.
+    const NUtilMap<NRenderableInterface*, NHashedString>& GetRenderables() const { return renderables; }
 
 private:
     void TakeRenderablesOut(bool destroy);

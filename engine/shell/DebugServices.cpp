@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/Entity.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -26,9 +27,6 @@
 #include "engine/shell/InputHandler.h"
 
 namespace {
-
-// The engine game library's build banner; the entity system answers for it.
-const char* const kGameLibBanner = "YOTL Game:  _NQEL _FINALRELEASE _PLAT_MAC\r\n";
 
 // Start-up frames count as settled below this delta (seconds) and above this
 // average rate, or once this much time has passed since the timer started.
@@ -281,7 +279,7 @@ NString NBaseGame::GetLibConfig()
     text += GetUtilBanner();
     text += GetRendererBuildBanner();
     text += GetAudioBuildBanner();
-    text += kGameLibBanner;
+    text += GetGameModuleBanner();
     return text;
 }
 

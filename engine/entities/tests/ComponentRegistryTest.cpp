@@ -11,6 +11,8 @@
 #include "engine/collision/PusherComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/AnimComponent.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
@@ -20,8 +22,11 @@
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/ManaComponent.h"
+#include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/SpawnComponent.h"
+#include "engine/entities/SpriteComponent.h"
 #include "engine/entities/TimerComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 #include "engine/foundation/DefMgr.h"
@@ -105,8 +110,13 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
     const Case cases[] = {
         {"allegiance", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
         {"ALLEG", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
+        {"Anim", NAnimComponent::StaticGetClassName(), "Anim"},
+        {"animate", NAnimComponent::StaticGetClassName(), "Anim"},
+        {"ANIMATION", NAnimComponent::StaticGetClassName(), "Anim"},
         {"Base", NBasingComponent::StaticGetClassName(), "Basing"},
         {"basing", NBasingComponent::StaticGetClassName(), "Basing"},
+        {"cam", NCameraComponent::StaticGetClassName(), "Camera"},
+        {"Camera", NCameraComponent::StaticGetClassName(), "Camera"},
         {"Check", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
         {"checkpoint", NCheckpointComponent::StaticGetClassName(), "Checkpoint"},
         {"coll", NCollisionComponent::StaticGetClassName(), "Collision"},
@@ -118,7 +128,9 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"facing", NFacingComponent::StaticGetClassName(), "Facing"},
         {"Guid", NGUIDComponent::StaticGetClassName(), nullptr},
         {"LIFETIME", NLifetimeComponent::StaticGetClassName(), "Lifetime"},
+        {"light", NLightComponent::StaticGetClassName(), "Light"},
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
+        {"NAME", NNameComponent::StaticGetClassName(), "Name"},
         {"Pusher", NPusherComponent::StaticGetClassName(), "Pusher"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
@@ -127,6 +139,8 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
         {"Space", NSpatialComponent::StaticGetClassName(), "Spatial"},
         {"SPATIAL", NSpatialComponent::StaticGetClassName(), "Spatial"},
+        {"Spawn", NSpawnComponent::StaticGetClassName(), "Spawn"},
+        {"sprite", NSpriteComponent::StaticGetClassName(), "Sprite"},
         {"Timer", NTimerComponent::StaticGetClassName(), "Timer"},
     };
     for (const Case& row : cases) {
@@ -146,6 +160,8 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
     }
     NEntity entity;
     EXPECT_EQ(CreateEngineComponentByName(&entity, NHashedString("Collect")), nullptr);
+    // The game's creator owns this word.
+    EXPECT_EQ(CreateEngineComponentByName(&entity, NHashedString("Anaglyph")), nullptr);
     EXPECT_EQ(CreateEngineComponentByName(nullptr, NHashedString("Data")), nullptr);
     EXPECT_EQ(entity.GetComponentMap().count, 0u);
 }

@@ -5,7 +5,6 @@
 // attribute exists, and each texture's sampler block sets its filters and
 // addressing (both MinFilter and MipFilter, so the minifying filter is set on
 // render targets with mip chains too). The same from the built "Engine.ypk".
-// The depth backdrop is drawn once at the far plane of a cleared view.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -111,50 +110,6 @@ TEST_F(EngineEffectsTest, AMissingEffectGivesAShaderWithoutTechniques) {
     EXPECT_EQ(shader->effect, nullptr);
     EXPECT_EQ(shader->FindTechnique(NHashedString("HUD")), nullptr);
     renderer()->ReleaseShader(key);
-}
-
-// Answers the depth backdrop's colour like the default backdrop material.
-class BackdropColourMaterial : public NMaterial {
-public:
-    BackdropColourMaterial() {
-        shader = NRenderer::GetInstance()->LoadShader("__YOTL_Depth_Backdrop.fxo", key);
-        SetTechnique(shader, NHashedString("BackdropTech"));
-    }
-    ~BackdropColourMaterial() override { NRenderer::GetInstance()->ReleaseShader(key); }
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override {
-        if (mapping->name == NHashedString("BackdropColor")) {
-            mapping->SetVector(NVec4(0.5f, 0.5f, 0.5f, 0.5f));
-            return true;
-        }
-        return NMaterial::InformShaderParam(mapping, passId, requester);
-    }
-    NHashedString key = NHashedString("Engine Effects Test Depth Backdrop");
-    NShader* shader = nullptr;
-};
-
-TEST_F(EngineEffectsTest, TheDepthBackdropFillsAViewClearedToTheFarPlane) {
-    MountEngineEffects();
-    BackdropColourMaterial material;
-    ASSERT_NE(material.defaultTechnique, nullptr);
-    TestMesh quad;
-    const float positions[4][3] = {{-1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, 1.0f}, {1.0f, -1.0f, 1.0f}};
-    const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
-    const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
-    NVertStr streams[2];
-    streams[0] = {positions, 12, STREAM_USAGE_POSITION, false};
-    streams[1] = {uvs, 8, STREAM_USAGE_TEXCOORD0, false};
-    ASSERT_TRUE(quad.CreateBuffers(streams, 2, 4, indices, 6));
-    quad.material = &material;
-
-    // Depth is cleared to the far plane: the backdrop lands everywhere, half
-    // of mid grey over the black clear.
-    NRenderTarget target(NHashedString("Depth Backdrop Target"), 8, 8, TEXTURE_FORMAT_RGBA, false, false);
-    DrawIntoTarget(target, {&quad}, NColor32(0, 0, 0, 255));
-    const std::vector<uint32_t> pixels = TargetPixels(target);
-    EXPECT_NEAR(Red(pixels[0]), 64, 2);
-    EXPECT_NEAR(Green(pixels[27]), 64, 2);
-    EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace

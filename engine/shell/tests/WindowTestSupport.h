@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/InputHandler.h"
 #include "engine/shell/Window.h"
 #include "engine/shell/tests/ConsoleTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
@@ -112,6 +115,13 @@ public:
     bool makesDepthBackdrop = false;
 
     NMaterial* GetNewPreHUDPassMaterial() override { return new RecordedPreHUDMaterial(videoFlags.fxaa); }
+
+    // The sprite quad and material as a game would give them; none, as in
+    // the engine, until a test sets them.
+    NMesh* GetSpriteRenderableTemplate() override { return spriteTemplate; }
+    NMaterial* GetSpriteRenderableMaterial() override { return spriteMaterial; }
+    NMesh* spriteTemplate = nullptr;
+    NMaterial* spriteMaterial = nullptr;
 
     void CloseWindow()
     {
@@ -300,4 +310,98 @@ protected:
     {
         return &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
     }
+};
+
+// The engine's render graph and assets at the size of a room (256 x 224
+// back-buffer pixels, one room unit a pixel), stepped as the run loop steps
+// from the test's clock, one fixed tick a frame, with the engine's controls
+// reading the test's key state.
+class RoomWindowTest : public EngineContentWindowTest {
+protected:
+    static constexpr int kRoomWidth = 256;
+    static constexpr int kRoomHeight = 224;
+    typedef std::vector<uint8_t> Pixels;
+
+    void SetUp() override
+    {
+        EngineContentWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CreateRenderGraph(*game);
+        game->LoadEngineAssets();
+        game->SetAllVideoOptions(kRoomWidth, kRoomHeight);
+        ASSERT_EQ(game->backBufferWidth, kRoomWidth);
+        ASSERT_EQ(game->backBufferHeight, kRoomHeight);
+        game->SetFrameClock(&clock);
+        game->SetStartupThrottleReached(true);
+        game->fixedEngineFPS = 0.0f;
+        game->fixedGameFPS = 0.0f;
+        game->minGameFPS = 0.0f;
+        game->UpdateFrameRateSteps();
+        game->CreateControls();
+        game->SetUpDefaultControlBindings();
+        NInputHandler::GetInstance()->SetStateSource(&keys);
+    }
+
+    void TearDown() override
+    {
+        if (NInputHandler* input = NInputHandler::PeekInstance())
+            input->SetStateSource(nullptr);
+        EngineContentWindowTest::TearDown();
+    }
+
+    // One iteration of the run loop up to drawing, 1/60 s long, with these
+    // keys held.
+    void Frame(std::initializer_list<int> held = {})
+    {
+        keys = CompleteInputState();
+        for (int scancode : held)
+            keys.keys[scancode] = 1;
+        clock.nextDelta = 1.0f / 60.0f;
+        game->BeginFrame();
+        for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
+            game->FixedTick();
+        game->FrameUpdate();
+        game->TickGameTimeGroup();
+    }
+
+    // Frames until the condition holds; how many it took, or -1.
+    int FramesUntil(const std::function<bool()>& condition, int most = 120)
+    {
+        for (int frame = 1; frame <= most; ++frame) {
+            Frame();
+            if (condition())
+                return frame;
+        }
+        return -1;
+    }
+
+    // Every pass draws; the back buffer before any swap, bottom row first.
+    static Pixels Draw()
+    {
+        NRenderer* renderer = NRenderer::GetInstance();
+        renderer->BeginScene();
+        renderer->RenderStage(NHashedString());
+        renderer->EndScene();
+        Pixels pixels(size_t(kRoomWidth) * kRoomHeight * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kRoomWidth, kRoomHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // RGB of a room point, (0, 0) at the top left.
+    static std::vector<int> At(const Pixels& pixels, int x, int y)
+    {
+        const uint8_t* p = &pixels[(size_t(kRoomHeight - 1 - y) * kRoomWidth + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static void ExpectNear(const std::vector<int>& rgb, const std::vector<int>& expected, int tolerance)
+    {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(rgb[size_t(i)], expected[size_t(i)], tolerance) << "channel " << i;
+    }
+
+    CompleteInputState keys;
 };

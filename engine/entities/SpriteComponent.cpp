@@ -1,0 +1,149 @@
+// The sprite component (see SpriteComponent.h).
+
+#include "engine/entities/SpriteComponent.h"
+
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/AnaglyphComponent.h"
+#include "engine/entities/AnimComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/LogicCore.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Matrix.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Sprite.h"
+#include "engine/shell/BaseGame.h"
+
+NSpriteComponent::NSpriteComponent() : sprite(nullptr), ownsSprite(false) {}
+
+NSpriteComponent::~NSpriteComponent()
+{
+    if (ownsSprite)
+        DestroySprite();
+}
+
+void NSpriteComponent::DestroySprite()
+{
+    if (sprite == nullptr)
+        return;
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->RemoveFromAllRenderGroups(sprite);
+    delete sprite;
+    sprite = nullptr;
+    ownsSprite = false;
+}
+
+void NSpriteComponent::ReadDef(const NDefFileNode& node)
+{
+    static const NHashedString NameKey("Name");
+    static const NHashedString SheetKey("Sheet");
+
+    NSerialComponent::ReadDef(node);
+    const NString& textureName = node.GetKeyValue(NameKey);
+    const NString& sheet = node.GetKeyValue(SheetKey);
+    if (textureName.IsEmpty() || sheet.IsEmpty())
+        return;
+
+    NRenderableComponent* renderables = FindComponent<NRenderableComponent>(this);
+    if (sprite != nullptr) {
+        // The register must not keep the pointer about to be deleted.
+        if (renderables != nullptr && renderables->GetRenderable(NHashedString()) == sprite)
+            renderables->SetRenderable(nullptr, NHashedString());
+        DestroySprite();
+    }
+
+    NBaseGame* game = NBaseGame::GetInstance();
+    sprite = new NSprite();
+    sprite->SetTemplate(game->GetSpriteRenderableTemplate());
+    sprite->material = game->GetSpriteRenderableMaterial();
+    sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
+    NRenderer::GetInstance()->AddToRenderGroup(sprite, game->GetSpriteRenderableGroupName());
+
+    if (renderables == nullptr) {
+        ownsSprite = true;
+        return;
+    }
+    ownsSprite = false;
+    renderables->SetRenderable(sprite, NHashedString());
+    sprite->SetTexture(sheet, NHashedString(textureName.c_str()));
+}
+
+NHashedString NSpriteComponent::GetSerialDataTag() const
+{
+    static const NHashedString StdTagSprite("Sprite");
+    return StdTagSprite;
+}
+
+void NSpriteComponent::Serialize(NDefFileNode& node) {}
+
+NVec2 NSpriteComponent::GetSheetSize() const
+{
+    return sprite != nullptr ? sprite->GetTextureSize() : NVec2(0.0f, 0.0f);
+}
+
+bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                         NShaderParamInformant* requester)
+{
+    static const NHashedString AnaglyphDistanceName("AnaglyphDistance");
+    static const NHashedString AnaglyphDistanceOffsetName("AnaglyphDistanceOffset");
+    static const NHashedString AnaglyphColorName("AnaglyphColor");
+    static const NHashedString AnaglyphSilhFixName("AnaglyphSilhFix");
+    static const NHashedString AnaglyphDesatName("AnaglyphDesat");
+    static const NHashedString AnaglyphGammaName("AnaglyphGamma");
+    static const NHashedString WvpMatName("wvpMat");
+    static const NHashedString UvMatName("uvMat");
+
+    const NHashedString& name = mapping->name;
+    // The game's anaglyph settings are read afresh at every draw: the
+    // anaglyph page changes them while sprites are on screen.
+    if (name == AnaglyphDistanceName) {
+        const AnaglyphComponent* anaglyph = FindComponent<AnaglyphComponent>(this);
+        const float depth = anaglyph != nullptr ? anaglyph->depth : 0.0f;
+        mapping->SetFloat(depth * 0.5f * NBaseGame::GetInstance()->HACK_GetAnaglyphDistance());
+        return true;
+    }
+    if (name == AnaglyphDistanceOffsetName) {
+        mapping->SetFloat(NBaseGame::GetInstance()->HACK_GetAnaglyphDistanceOffset());
+        return true;
+    }
+    if (name == AnaglyphColorName) {
+        mapping->SetVector(NBaseGame::GetInstance()->HACK_GetAnaglyphColor());
+        return true;
+    }
+    if (name == AnaglyphSilhFixName) {
+        // Plain sprites never take the game's silhouette setting.
+        mapping->SetFloat(0.0f);
+        return true;
+    }
+    if (name == AnaglyphDesatName) {
+        mapping->SetFloat(NBaseGame::GetInstance()->HACK_GetAnaglyphDesat());
+        return true;
+    }
+    if (name == AnaglyphGammaName) {
+        mapping->SetVector(NBaseGame::GetInstance()->HACK_GetAnaglyphGamma());
+        return true;
+    }
+    if (name == WvpMatName) {
+        NMatrix worldViewProjection;
+        NSpatialComponent* spatial = FindComponent<NSpatialComponent>(this);
+        NCameraComponent* view = FindComponent<NCameraComponent>(this);
+        if (spatial != nullptr && view != nullptr) {
+            // Snapped the way the camera rounds, so sprites stay on the pixel
+            // grid while the view scrolls.
+            const NCamera* camera = view->GetCamera();
+            const NVec3 reference = camera != nullptr ? camera->position : NVec3();
+            worldViewProjection =
+                MatrixMultiply(spatial->GetSnappedWorldMatrix(true, reference), view->GetCameraMatrix());
+        }
+        mapping->SetMatrix(worldViewProjection);
+        return true;
+    }
+    if (name == UvMatName) {
+        const NAnimComponent* anim = FindComponent<NAnimComponent>(this);
+        mapping->SetMatrix(anim != nullptr ? anim->GetUVMatrix() : MatrixIdentity());
+        return true;
+    }
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}

@@ -1,0 +1,104 @@
+// The depth backdrop entity, its quad and its material (see DepthBackdrop.h).
+
+#include "engine/renderer/DepthBackdrop.h"
+
+#include <cstdint>
+
+#include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderMgr.h"
+#include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/VertexStream.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+// Clip space at the far plane: the quad covers the viewport behind everything.
+const float kPositions[NDepthBackdropQuad::kVertexCount][3] = {
+    {-1.0f, 1.0f, 1.0f},
+    {1.0f, 1.0f, 1.0f},
+    {-1.0f, -1.0f, 1.0f},
+    {1.0f, -1.0f, 1.0f},
+};
+
+const float kTexCoords[NDepthBackdropQuad::kVertexCount][2] = {
+    {0.0f, 0.0f},
+    {1.0f, 0.0f},
+    {0.0f, 1.0f},
+    {1.0f, 1.0f},
+};
+
+const uint16_t kIndices[NDepthBackdropQuad::kIndexCount] = {0, 2, 1, 1, 2, 3};
+
+const NHashedString& DepthBackdropShaderKey() {
+    static const NHashedString key("__Depth_Backdrop Shader");
+    return key;
+}
+
+}  // namespace
+
+// ---- NDepthBackdrop ------------------------------------------------------------------
+
+NDepthBackdrop::NDepthBackdrop() {
+    NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
+    NBaseGame* game = NBaseGame::GetInstance();
+    NRenderable* quad = game->GetNewDepthBackdropRenderable();
+    if (quad == nullptr)
+        return;
+    NRenderer::GetInstance()->AddToRenderGroup(quad, game->GetDefaultBackdropGroupName());
+    renderables->SetRenderable(quad, NHashedString());
+}
+
+NDepthBackdrop::~NDepthBackdrop() {
+    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
+}
+
+// ---- NDepthBackdropQuad --------------------------------------------------------------
+
+NDepthBackdropQuad::NDepthBackdropQuad() {
+    NVertStr streams[2];
+    streams[0].data = kPositions;
+    streams[0].stride = 3 * sizeof(float);
+    streams[0].usage = STREAM_USAGE_POSITION;
+    streams[1].data = kTexCoords;
+    streams[1].stride = 2 * sizeof(float);
+    streams[1].usage = STREAM_USAGE_TEXCOORD0;
+    primitiveType = MESH_PRIMITIVE_TRIANGLES;
+    if (!CreateBuffers(streams, 2, kVertexCount, kIndices, kIndexCount))
+        NLogger::Log("NDepthBackdropQuad: the quad's buffers were refused; it draws nothing");
+    material = NBaseGame::GetInstance()->GetNewDepthBackdropMaterial();
+}
+
+NDepthBackdropQuad::~NDepthBackdropQuad() {
+    delete material;
+    material = nullptr;
+    ReleaseBuffers();
+}
+
+// ---- NDepthBackdropMaterial ----------------------------------------------------------
+
+NDepthBackdropMaterial::NDepthBackdropMaterial() {
+    NShader* shader = NRenderer::GetInstance()->LoadShader("__YOTL_Depth_Backdrop.fxo", DepthBackdropShaderKey());
+    static const NHashedString techniqueName("BackdropTech");
+    if (SetTechnique(shader, techniqueName) == nullptr)
+        NLogger::Log("NDepthBackdropMaterial: no technique \"BackdropTech\"; the backdrop draws nothing");
+}
+
+NDepthBackdropMaterial::~NDepthBackdropMaterial() {
+    // The cache may already be gone at shutdown, with every shader in it.
+    if (NShaderMgr* shaders = NShaderMgr::PeekInstance())
+        shaders->ReleaseShader(DepthBackdropShaderKey());
+}
+
+bool NDepthBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                               NShaderParamInformant* requester) {
+    static const NHashedString BackdropColorName("BackdropColor");
+    if (mapping->name == BackdropColorName) {
+        mapping->SetVector(NVec4(0.5f, 0.5f, 0.5f, 0.5f));
+        return true;
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}

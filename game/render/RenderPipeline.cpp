@@ -5,9 +5,9 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/entities/ActorEntity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Matrix.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
@@ -255,17 +255,15 @@ void CreateNTSCLookup(QuorvaneGame& game)
     QuorvaneGame::RebuildNTSCLUT();
 }
 
-// A quad of step 13: the mesh in its group, placed by its holder.
+// A quad of step 13: the mesh in its group, held and placed by a plain entity.
 PipelineQuad& AddQuad(QuorvaneGame& game, PipelineQuadIndex index, NMesh* mesh, NMaterial* material,
                       const NHashedString& group)
 {
     PipelineQuad& quad = game.render.quads[index];
     quad.mesh = mesh;
-    quad.holder = new PipelineQuadHolder();
     quad.material = material;
-    mesh->SetParentInformant(quad.holder);
-    mesh->material = material;
-    NRenderer::GetInstance()->AddToRenderGroup(mesh, group);
+    quad.holder = new NPlainEntity();
+    quad.holder->AddRenderable(mesh, material, group);
     return quad;
 }
 
@@ -425,28 +423,6 @@ void DeleteMesh(T*& mesh, bool ownsBuffers)
 }  // namespace
 
 // ============================================================================
-// The quads' holder
-// ============================================================================
-
-bool PipelineQuadHolder::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                                           NShaderParamInformant* requester)
-{
-    static const NHashedString WvpName("wvpMat");
-    static const NHashedString WorldName("worldMat");
-    if (mapping->name == WorldName) {
-        mapping->SetMatrix(MatrixIdentity());
-        return true;
-    }
-    if (mapping->name == WvpName) {
-        QuorvaneGame* game = QuorvaneGame::PeekInstance();
-        NCamera* camera = game != nullptr ? game->GetCameraForPass(passId) : nullptr;
-        mapping->SetMatrix(camera != nullptr ? camera->GetViewProjectionMatrix() : MatrixIdentity());
-        return true;
-    }
-    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
-}
-
-// ============================================================================
 // The graph
 // ============================================================================
 
@@ -577,11 +553,12 @@ void QuorvaneGame::ReleaseRenderPipeline()
     player = nullptr;
 
     for (PipelineQuad& quad : render.quads) {
+        // The entity lets go of its mesh first; the mesh then leaves its groups.
+        delete quad.holder;
+        quad.holder = nullptr;
         DeleteMesh(quad.mesh, true);
         delete quad.material;
         quad.material = nullptr;
-        delete quad.holder;
-        quad.holder = nullptr;
     }
     for (NResSensQuad** quad : {&render.downsampleQuad, &render.upsampleQuad, &render.noCRTQuad}) {
         if (*quad != nullptr)

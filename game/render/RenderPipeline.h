@@ -18,11 +18,11 @@
 // Main thread only.
 
 #include "engine/foundation/Color.h"
-#include "engine/renderer/ShaderParams.h"
 
 class NCamera;
 class NMaterial;
 class NMesh;
+class NPlainEntity;
 class NRenderTarget;
 class NResSensQuad;
 class NResSensTarget;
@@ -47,20 +47,12 @@ enum PipelineQuadIndex {
     PIPELINE_QUAD_COUNT,
 };
 
-// Holds one mesh of the pipeline and places it: "worldMat" is the identity
-// and "wvpMat" the view-projection of the pass's camera. It is the mesh's
-// parent informant.
-class PipelineQuadHolder : public NShaderParamInformant {
-public:
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override;
-};
-
-// One quad: its mesh, the holder that places it and the material it is drawn
-// with; all owned, all null until its build step made them.
+// One quad: its mesh, the plain entity that holds and places it (its
+// parent informant) and the material it is drawn with; all owned, all null
+// until its build step made them.
 struct PipelineQuad {
     NMesh* mesh = nullptr;
-    PipelineQuadHolder* holder = nullptr;
+    NPlainEntity* holder = nullptr;
     NMaterial* material = nullptr;
 };
 

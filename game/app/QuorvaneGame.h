@@ -32,6 +32,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
 #include "game/app/GameConfig.h"
+#include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
 
 class NEntity;
@@ -177,8 +178,17 @@ public:
     // campaign.
     void UpdateAchievements(const NString& scope);
 
-    // ==== The render pipeline (game/render/RenderPipeline.cpp) ===============
-    // Builds the pipeline's objects once the passes and groups exist.
+    // ==== The render pipeline (game/render/) ==================================
+    // The game's passes, groups and links around the engine's own.
+    void CreateRenderPasses() override;
+    void CreateRenderGroups() override;
+    void AssignGroupsToPasses() override;
+    // The game's pre-HUD material at the engine's FXAA quality.
+    NMaterial* GetNewPreHUDPassMaterial() override;
+    // The first 2-D camera once built, else the base's.
+    NCamera* GetDefaultCameraForComponents() override;
+    // Builds the pipeline's objects once the passes and groups exist. Without
+    // a running renderer only what needs no GL is made.
     void BuildRenderPipeline();
     // Deletes what BuildRenderPipeline made; each pointer null afterwards.
     void ReleaseRenderPipeline();
@@ -186,6 +196,13 @@ public:
     void UpdateScreenGroups();
     // Refills the NTSC lookup texture from the "NTSC" values (their callback).
     static void RebuildNTSCLUT();
+    // Points "Composite Pass" at the composite frame not written last frame,
+    // tells the composite, screen and monitor materials, and flips the flag.
+    void SwapCompositeFrames();
+    // Pre-render callbacks of "Clear Pass" and "Clear Pass (3D)"; they run
+    // every frame, also while their pass is disabled.
+    static void PreRenderClearPass(void* unused);
+    static void PreRenderClearPass3D(void* unused);
 
     // ==== Fields =============================================================
     // Bound to the game's configuration variables (GameConfig.cpp).
@@ -193,6 +210,9 @@ public:
 
     // The demo-mode hashtag's font; null until the game's fonts are loaded.
     NFont* demoHashtagFont = nullptr;
+
+    // The pipeline's targets, quads, materials and cameras.
+    GameRenderObjects render;
 
     // The composite frames written in turn, and which one this frame writes.
     NRenderTarget* compositeFrame1 = nullptr;

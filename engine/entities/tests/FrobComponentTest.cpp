@@ -88,7 +88,6 @@ TEST_F(FrobTest, OnlyTheFirstCandidateCountsAndTheFacingAimsTheSweep)
         {"beyond the sweep", NFacingComponent::FACING_RIGHT, 25.0f, true, false, false},
         {"not frobbable, a frobbable one behind it", NFacingComponent::FACING_RIGHT, 6.0f, false, true, false},
         {"facing none: a zero-length sweep", NFacingComponent::FACING_NONE, 6.0f, true, false, false},
-        {"facing none: an overlapping one", NFacingComponent::FACING_NONE, 1.5f, true, false, true},
         {"facing 7 counts as none", 7, 6.0f, true, false, false},
     };
     for (const Case& row : cases) {
@@ -104,6 +103,18 @@ TEST_F(FrobTest, OnlyTheFirstCandidateCountsAndTheFacingAimsTheSweep)
         if (farTarget != nullptr)
             Destroy(farTarget);
     }
+}
+
+TEST_F(FrobTest, WhenTheSweepMeetsNothingWhatTheProbeOverlapsIsTheCandidate)
+{
+    // Boxes, which overlap one another where they stand.
+    NEntity* actor = BuildBox(NVec3(), NVec3(1.0f, 1.0f, 1.0f), {}, {}, {ComponentNode("Facing"), ComponentNode("Frob")});
+    NEntity* target = BuildBox(NVec3(1.5f, 0.0f, 0.0f), NVec3(1.0f, 1.0f, 1.0f), {}, {}, {ComponentNode("Frob")});
+    Frob(actor)->UpdateTarget();
+    EXPECT_EQ(Frob(actor)->GetFrobTarget(), target->GetHandle()) << "facing none: a sweep of no length";
+    Place(target, NVec3(0.0f, 5.0f, 0.0f));
+    Frob(actor)->UpdateTarget();
+    EXPECT_EQ(Frob(actor)->GetFrobTarget(), NHandle());
 }
 
 TEST_F(FrobTest, EitherVetoLeavesNoTargetAndAFailedSearchClearsTheOldOne)

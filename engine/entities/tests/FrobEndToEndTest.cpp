@@ -1,6 +1,6 @@
 // Interacting end to end: a test game whose start-up makes a "Gameplay"
 // group binding "Interact" to the E key; an actor with a player controller,
-// a facing, a frob component and a probe sphere faces a signpost built by
+// a facing, a frob component and a probe box faces a signpost built by
 // the factory from "Signpost.xml" (compiled at build time). Frames go through
 // the run loop's clocks with the keys fed as the input snapshot. The prompt,
 // drawn with the in-game font, is read back from the 256 x 224 frame; E
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
@@ -75,9 +76,9 @@ public:
         NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
         spatial->SetPosition(NVec3(120.0f, 100.0f, 0.0f));
         spatial->SnapSpatialHistory();
-        NCollisionSphere* probe = new NCollisionSphere();
+        NCollisionBox* probe = new NCollisionBox();
         probe->SetController(spatial);
-        probe->SetRadius(2.0f);
+        probe->SetExtents(NVec3(2.0f, 2.0f, 2.0f));
         GetComponent<NCollisionComponent>()->SetPrimitive(probe, NHashedString());
     }
 

@@ -66,7 +66,12 @@ protected:
 
     bool IsListed(NEntity* entity)
     {
-        return game.GetListedEntities().find(entity) >= 0;
+        const NUtilVector<NEntity*>& listed = game.GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            if (listed[i] == entity)
+                return true;
+        }
+        return false;
     }
 
     static NPickupComponent* Pickup(NEntity* entity) { return entity->GetComponent<NPickupComponent>(); }

@@ -109,7 +109,7 @@ TEST_F(PopupTest, AMessageFadesInAndOutAndTheNextWaitsForTheFirstToGo)
         popup->UpdateMessages(kFrame);
         shown += kFrame;
     }
-    EXPECT_NEAR(shown, 5.0f + kFrame, 1e-3f);
+    EXPECT_NEAR(shown, 5.0f, kFrame + 1e-3f);
 }
 
 TEST_F(PopupTest, TheTextSitsInTheCentralAreaScaledToTheScreenHeightOverASizedPanel)

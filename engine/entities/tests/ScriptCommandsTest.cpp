@@ -19,6 +19,7 @@
 #include "engine/entities/FrobComponent.h"
 #include "engine/entities/HealthComponent.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/SerialResource.h"
 #include "engine/entities/ShadowComponent.h"
 #include "engine/entities/TimerComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
@@ -33,6 +34,12 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        // The factory builds "Coin.ydd" through the creator list, which only
+        // grows: registered once per process.
+        static bool registered = false;
+        if (!registered)
+            RegisterComponentCreator(CreateEngineComponentByName);
+        registered = true;
         gTestActionSlots[0] = [](const std::vector<std::string>& words, NHandle self, NHandle other) {
             NUtilVector<NString> list;
             for (const std::string& word : words)
@@ -358,7 +365,7 @@ TEST_F(RespawnTest, ARespawnFromATimerOrAnEventWaitsForTheFlushAndRebuildsOnce)
     NLogicCore::SetDatum(handle, NHashedString("Lives"), GenericData());
 
     // The timer's walk runs the command; the component survives it.
-    timer->Tick(TICKGROUP_GAME_FIXED, 0.2f);
+    timer->PreTick(TICKGROUP_GAME_FIXED, 0.2f);
     EXPECT_EQ(entity->GetComponent<NTimerComponent>(), timer);
     EXPECT_EQ(GetQueuedRespawnCount(), 1u);
     // An event in the same step asks again.

@@ -19,6 +19,7 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
+#include "engine/entities/FrobComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/HealthComponent.h"
 #include "engine/entities/LifetimeComponent.h"
@@ -26,6 +27,8 @@
 #include "engine/entities/ManaComponent.h"
 #include "engine/entities/MeleeComponent.h"
 #include "engine/entities/NameComponent.h"
+#include "engine/entities/PickupComponent.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
 #include "engine/entities/ShadowComponent.h"
@@ -74,9 +77,11 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"DialogConsumer", &CreateComponentOfClass<NDialogConsumerComponent>},
     {"DialogProvider", &CreateComponentOfClass<NDialogProviderComponent>},
     {"Facing", &CreateComponentOfClass<NFacingComponent>},
+    {"Frob", &CreateComponentOfClass<NFrobComponent>},
     {"Gravity", &CreateComponentOfClass<NPhysicsComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
     {"Health", &CreateComponentOfClass<NHealthComponent>},
+    {"Inventory", &CreateComponentOfClass<NInventoryComponent>},
     {"Jump", &CreateComponentOfClass<NPhysicsComponent>},
     {"Knockback", &CreateComponentOfClass<NKnockbackComponent>},
     {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
@@ -87,6 +92,8 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Melee", &CreateComponentOfClass<NMeleeComponent>},
     {"Name", &CreateComponentOfClass<NNameComponent>},
     {"Physics", &CreateComponentOfClass<NPhysicsComponent>},
+    {"Pickup", &CreateComponentOfClass<NPickupComponent>},
+    {"Popup", &CreateComponentOfClass<NPopupComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
     {"Renderable", &CreateComponentOfClass<NRenderableComponent>},
     {"Render", &CreateComponentOfClass<NRenderableComponent>},

@@ -2,6 +2,7 @@
 
 #include "engine/entities/LogicActions.h"
 
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
@@ -19,6 +20,25 @@ NUtilVector<LogicCoreAction>& Queue()
 {
     static NUtilVector<LogicCoreAction> queue;
     return queue;
+}
+
+NUtilVector<NHandle>& RespawnQueue()
+{
+    static NUtilVector<NHandle> queue;
+    return queue;
+}
+
+void RunQueuedRespawns()
+{
+    // Taken out first: a rebuilt entity's "OnFullyLoaded" may queue again.
+    NUtilVector<NHandle> requests;
+    requests.copyFrom(RespawnQueue());
+    RespawnQueue().setSize(0);
+    for (uint32_t i = 0; i < requests.count; ++i) {
+        NEntity* entity = Cast<NEntity>(requests[i].Get());
+        if (NRespawnComponent* respawn = entity != nullptr ? entity->GetComponent<NRespawnComponent>() : nullptr)
+            respawn->Respawn();
+    }
 }
 
 }  // namespace
@@ -77,9 +97,21 @@ void FlushLogicActions()
         NLogger::Log(FormatTempString("FlushLogicActions: stopped after %u actions; %u wait for the next flush",
                                       ran, queue.count - ran));
     queue.erase(0, ran);
+    RunQueuedRespawns();
 }
 
 uint32_t GetQueuedLogicActionCount()
 {
     return Queue().count;
+}
+
+void QueueEntityRespawn(NHandle entity)
+{
+    if (entity.Get() != nullptr)
+        RespawnQueue().pushUniqueElement(entity);
+}
+
+uint32_t GetQueuedRespawnCount()
+{
+    return RespawnQueue().count;
 }

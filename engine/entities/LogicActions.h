@@ -7,7 +7,8 @@
 // second, so the game adds words but never takes over the engine's. A
 // deferred action waits in the queue until FlushLogicActions, which the game
 // calls at the end of every fixed step; actions queued during a flush run in
-// it, behind the others.
+// it, behind the others. Entities waiting to be rebuilt ("respawn") are
+// rebuilt after the flush's actions, each once.
 
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -37,7 +38,14 @@ bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& 
                          NHandle other);
 void QueueLogicAction(const NString& text, NHandle self, NHandle other);
 // Runs the queue in order, at most kMaxLogicActionsPerFlush actions; the
-// rest stay queued, in order, for the next flush.
+// rest stay queued, in order, for the next flush. Then rebuilds the
+// entities queued for respawning; requests made meanwhile wait for the next
+// flush.
 void FlushLogicActions();
 // Actions waiting for the next flush.
 uint32_t GetQueuedLogicActionCount();
+// The entity is rebuilt by its respawn component at the end of the next
+// flush; an entity gone by then is skipped, and one queued twice is rebuilt
+// once.
+void QueueEntityRespawn(NHandle entity);
+uint32_t GetQueuedRespawnCount();

@@ -108,24 +108,8 @@ bool IsRightFoot(const std::string& name)
 
 // ---- The components on their own --------------------------------------------------
 
-class WalkTest : public WorldTest {
+class WalkTest : public SoundWorldTest {
 protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        gTimer.Start();
-        gTimer.Update();
-        NAudioMgr::GetInstance()->Init();
-        NAudioMgr::GetInstance()->Start();
-    }
-
-    void TearDown() override
-    {
-        WorldTest::TearDown();
-        NAudioMgr::GetInstance()->UnloadAllSounds();
-        NAudioMgr::GetInstance()->Shutdown();
-        NAudioMgr::DestroyInstance();
-    }
 
     // One step; a sound of the same name may start again only 0.05 s of
     // engine time after its last start, so each step takes 20 ms of it.
@@ -137,7 +121,6 @@ protected:
         return sounds.TakeNewPlays();
     }
 
-    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
     FootstepSounds sounds;
 };
 

@@ -8,10 +8,13 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/AIComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/AnimComponent.h"
+#include "engine/entities/AudioComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/ComponentRegistry.h"
@@ -19,12 +22,19 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
+#include "engine/entities/FrobComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LifetimeComponent.h"
+#include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
+#include "engine/entities/MeleeComponent.h"
 #include "engine/entities/NameComponent.h"
+#include "engine/entities/PickupComponent.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/ShadowComponent.h"
 #include "engine/entities/SpawnComponent.h"
 #include "engine/entities/SpriteComponent.h"
 #include "engine/entities/TimerComponent.h"
@@ -108,11 +118,13 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         const char* tag;
     };
     const Case cases[] = {
+        {"AI", NAIComponent::StaticGetClassName(), "AI"},
         {"allegiance", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
         {"ALLEG", NAllegianceComponent::StaticGetClassName(), "Allegiance"},
         {"Anim", NAnimComponent::StaticGetClassName(), "Anim"},
         {"animate", NAnimComponent::StaticGetClassName(), "Anim"},
         {"ANIMATION", NAnimComponent::StaticGetClassName(), "Anim"},
+        {"audio", NAudioComponent::StaticGetClassName(), "Audio"},
         {"Base", NBasingComponent::StaticGetClassName(), "Basing"},
         {"basing", NBasingComponent::StaticGetClassName(), "Basing"},
         {"cam", NCameraComponent::StaticGetClassName(), "Camera"},
@@ -126,22 +138,37 @@ TEST_F(ComponentRegistryTest, EveryEngineWordMakesItsClassWithTheClassesOwnTag)
         {"delete", NDeleteComponent::StaticGetClassName(), "Delete"},
         {"DELETION", NDeleteComponent::StaticGetClassName(), "Delete"},
         {"facing", NFacingComponent::StaticGetClassName(), "Facing"},
+        {"FROB", NFrobComponent::StaticGetClassName(), "Frob"},
+        {"gravity", NPhysicsComponent::StaticGetClassName(), "Physics"},
         {"Guid", NGUIDComponent::StaticGetClassName(), nullptr},
+        {"Health", NHealthComponent::StaticGetClassName(), "Health"},
+        {"inventory", NInventoryComponent::StaticGetClassName(), "Inventory"},
+        {"Jump", NPhysicsComponent::StaticGetClassName(), "Physics"},
+        {"knockback", NKnockbackComponent::StaticGetClassName(), "Knockback"},
         {"LIFETIME", NLifetimeComponent::StaticGetClassName(), "Lifetime"},
         {"light", NLightComponent::StaticGetClassName(), "Light"},
+        {"Loc", NLocProxyComponent::StaticGetClassName(), "LocProxy"},
+        {"locproxy", NLocProxyComponent::StaticGetClassName(), "LocProxy"},
         {"Mana", NManaComponent::StaticGetClassName(), "Mana"},
+        {"melee", NMeleeComponent::StaticGetClassName(), "Melee"},
         {"NAME", NNameComponent::StaticGetClassName(), "Name"},
+        {"Physics", NPhysicsComponent::StaticGetClassName(), "Physics"},
+        {"pickup", NPickupComponent::StaticGetClassName(), "Pickup"},
+        {"Popup", NPopupComponent::StaticGetClassName(), "Popup"},
         {"Pusher", NPusherComponent::StaticGetClassName(), "Pusher"},
         {"Renderable", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"render", NRenderableComponent::StaticGetClassName(), "Renderable"},
         {"respawn", NRespawnComponent::StaticGetClassName(), "Respawn"},
         {"script", NScriptComponent::StaticGetClassName(), "Script"},
+        {"Shadow", NShadowComponent::StaticGetClassName(), "Shadow"},
+        {"SHIELD", NShieldComponent::StaticGetClassName(), "Shield"},
         {"spi", NSPIComponent::StaticGetClassName(), "SPI"},
         {"Space", NSpatialComponent::StaticGetClassName(), "Spatial"},
         {"SPATIAL", NSpatialComponent::StaticGetClassName(), "Spatial"},
         {"Spawn", NSpawnComponent::StaticGetClassName(), "Spawn"},
         {"sprite", NSpriteComponent::StaticGetClassName(), "Sprite"},
         {"Timer", NTimerComponent::StaticGetClassName(), "Timer"},
+        {"walk", NWalkComponent::StaticGetClassName(), "Walk"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.word);

@@ -84,6 +84,7 @@ public:
         return allowHalfDead || NBaseGame::HACK_AllowHalfDeadEntityCreation(node);
     }
     void OnEntityRebuilt(NEntity* entity) override { rebuilt.push_back(entity); }
+    uint32_t HACK_GetSessionGUID() override { return sessionGUID; }
 
     NHandle player;
     bool speedrunBest = false;
@@ -92,6 +93,7 @@ public:
     bool allowHalfDead = false;
     int halfDeadQuestions = 0;
     std::vector<NEntity*> rebuilt;
+    uint32_t sessionGUID = 0;
 };
 
 // Actions are split by the expression tokenizer, whose operator table

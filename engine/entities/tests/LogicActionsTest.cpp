@@ -61,10 +61,13 @@ TEST_F(LogicActionsTest, TheFirstHandlerThatTakesAWordHasIt)
     Run("   ");
     EXPECT_EQ(calls, (std::vector<std::string>{"A both", "A second", "B second", "A neither", "B neither"}));
 
-    // The engine's own handler knows no word yet and lets every action pass.
+    // The engine's own handler takes its words, even when too short to do
+    // anything, and lets every other action pass.
     NUtilVector<NString> words;
     words.push(NString("add"));
-    EXPECT_FALSE(RunEngineScriptCommand(NHashedString("add"), words, NHandle(), NHandle()));
+    EXPECT_TRUE(RunEngineScriptCommand(NHashedString("add"), words, NHandle(), NHandle()));
+    words[0] = NString("unlock");
+    EXPECT_FALSE(RunEngineScriptCommand(NHashedString("unlock"), words, NHandle(), NHandle()));
 }
 
 TEST_F(LogicActionsTest, ActionsAreSplitIntoWordsAndCarryBothHandles)

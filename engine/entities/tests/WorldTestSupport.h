@@ -4,7 +4,8 @@
 // table, a fresh collision world per test), solid level geometry made of
 // real triangle meshes (written as ".m3d" files into a temporary data
 // folder and loaded by the mesh primitive), solid boxes, and round bodies
-// (collision spheres) for the things a swing can hit.
+// (collision spheres) for the things a swing can hit; and the same with the
+// real audio manager running.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioMgr.h"
 #include "engine/audio/tests/AudioTestUtil.h"
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/CollisionTriMesh.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/collision/tests/MovementTestSupport.h"
+#include "engine/foundation/Timer.h"
 #include "engine/renderer/M3D.h"
 #include "engine/renderer/VertexStream.h"
 
@@ -107,6 +110,31 @@ public:
 
     audiotest::TempDataFolder folder;
     int meshCount = 0;
+};
+
+// The same with the real audio manager started on SDL's dummy driver, and
+// the engine timer running (a sound of one name starts again only 0.05 s of
+// engine time after its last start).
+class SoundWorldTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        gTimer.Start();
+        gTimer.Update();
+        NAudioMgr::GetInstance()->Init();
+        NAudioMgr::GetInstance()->Start();
+    }
+
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        NAudioMgr::GetInstance()->UnloadAllSounds();
+        NAudioMgr::GetInstance()->Shutdown();
+        NAudioMgr::DestroyInstance();
+    }
+
+    audiotest::ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
 };
 
 }  // namespace qvtest

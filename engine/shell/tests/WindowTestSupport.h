@@ -182,7 +182,7 @@ protected:
         GameObjectTest::SetUp();
         NLogger::DestroyInstance();
         NSetHeadless(true);
-        game = new WindowTestGame();
+        game = NewGame();
         NCore::SetInstance(game);
         game->doLogging = true;
         game->desktopWidth = kDesktopWidth;
@@ -242,6 +242,10 @@ protected:
     }
 
     size_t LogLineCount() const { return ReadLogLines().size(); }
+
+    // The game object of the test; a test that needs the game's own
+    // start-up steps (its controls, say) makes a subclass.
+    virtual WindowTestGame* NewGame() { return new WindowTestGame(); }
 
     TempUserFolder folder;
     WindowTestGame* game = nullptr;

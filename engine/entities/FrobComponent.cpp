@@ -1,0 +1,171 @@
+#include "engine/entities/FrobComponent.h"
+
+#include <cmath>
+
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionScratch.h"
+#include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/Entity.h"
+#include "engine/entities/FacingComponent.h"
+#include "engine/entities/LogicCore.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+// The sweep's options: stop at the first blocking contact.
+constexpr uint64_t kFrobSweepOptions = 1;
+// The low-resolution frame's centre, and how far above its place a
+// target's prompt sits before its own offset.
+constexpr float kFrameCentreX = 128.0f;
+constexpr float kFrameCentreY = 112.0f;
+constexpr float kPromptRise = 16.0f;
+constexpr uint32_t kPromptColour = 0xFFFFFFFF;
+
+float FacingDirection(int32_t facing)
+{
+    if (facing == NFacingComponent::FACING_LEFT)
+        return -1.0f;
+    if (facing == NFacingComponent::FACING_RIGHT)
+        return 1.0f;
+    return 0.0f;
+}
+
+}  // namespace
+
+NFrobComponent::NFrobComponent()
+    : sweepDistance(1.0f),
+      filterMask(kDefaultFilterMask),
+      promptOffset(0.0f),
+      canFrob(nullptr),
+      canBeFrobbedBy(nullptr),
+      onFrobbed(nullptr)
+{
+}
+
+NFrobComponent::~NFrobComponent() = default;
+
+void NFrobComponent::ReadDef(const NDefFileNode& node)
+{
+    static const NHashedString OffsetKey("Offset");
+    NSerialComponent::ReadDef(node);
+    if (node.values.exists(OffsetKey))
+        promptOffset = node.GetKeyValue(OffsetKey).ToFloat();
+}
+
+NHashedString NFrobComponent::GetSerialDataTag() const
+{
+    static const NHashedString StdTagFrob("Frob");
+    return StdTagFrob;
+}
+
+void NFrobComponent::Serialize(NDefFileNode& node) {}
+
+void NFrobComponent::UpdateTarget()
+{
+    frobTarget = FindFrobTarget();
+}
+
+NHandle NFrobComponent::FindFrobTarget()
+{
+    NCollisionComponent* collision = FindComponent<NCollisionComponent>(this);
+    NSpatialComponent* spatial = FindComponent<NSpatialComponent>(this);
+    NFacingComponent* facing = FindComponent<NFacingComponent>(this);
+    if (collision == nullptr || spatial == nullptr || facing == nullptr)
+        return NHandle();
+    NCollisionInstance* probe = collision->GetPrimitive(sweepPrimitiveName);
+    if (probe == nullptr)
+        return NHandle();
+
+    NCollisionScratch scratch;
+    NUtilVector<NCollisionResult>& results = scratch.Results();
+    const NVec3 start = spatial->GetCurrentState().position;
+    NVec3 end = start;
+    end.x += FacingDirection(facing->facing) * sweepDistance;
+    NGameOctree* world = NGameOctree::GetInstance();
+    if (world->SweepCollision(results, probe, start, end, kFrobSweepOptions, filterMask)) {
+        results.setSize(0);
+        if (!world->QueryOverlaps(results, probe, start, kFrobSweepOptions, filterMask))
+            return NHandle();
+    }
+
+    // Only the first candidate counts: what stands nearest in front.
+    NCollisionInterface* hit = results[0].other;
+    NCollisionInterfaceController* controller = hit != nullptr ? hit->GetController() : nullptr;
+    NRTTIBase* collisionOwner = controller != nullptr ? controller->GetCollisionOwner() : nullptr;
+    NComponent* ownerComponent = Cast<NComponent>(collisionOwner);
+    NEntity* candidate = ownerComponent != nullptr ? ownerComponent->GetOwner() : nullptr;
+    NFrobComponent* candidateFrob = candidate != nullptr ? candidate->GetComponent<NFrobComponent>() : nullptr;
+    if (candidateFrob == nullptr)
+        return NHandle();
+    const NHandle candidateHandle = candidate->GetHandle();
+    if (!CanFrob(candidateHandle))
+        return NHandle();
+    if (!candidateFrob->CanBeFrobbedBy(owner != nullptr ? owner->GetHandle() : NHandle()))
+        return NHandle();
+    return candidateHandle;
+}
+
+bool NFrobComponent::Frob()
+{
+    NEntity* target = Cast<NEntity>(frobTarget.Get());
+    if (NFrobComponent* targetFrob = target != nullptr ? target->GetComponent<NFrobComponent>() : nullptr)
+        targetFrob->OnFrobbed(owner != nullptr ? owner->GetHandle() : NHandle());
+    // The target's script may have destroyed it.
+    return frobTarget.Get() != nullptr;
+}
+
+bool NFrobComponent::CanFrob(NHandle target)
+{
+    return canFrob == nullptr || canFrob(owner, target);
+}
+
+bool NFrobComponent::CanBeFrobbedBy(NHandle frobber)
+{
+    return canBeFrobbedBy == nullptr || canBeFrobbedBy(owner, frobber);
+}
+
+void NFrobComponent::OnFrobbed(NHandle frobber)
+{
+    static const NHashedString OnFrobbedEvent("OnFrobbed");
+    if (onFrobbed != nullptr)
+        onFrobbed(owner, frobber);
+    NEntity* frobberEntity = FindComponent<NEntity>(frobber);
+    FireEvent(OnFrobbedEvent, GetHandle(), frobberEntity != nullptr ? frobberEntity->GetHandle() : NHandle());
+}
+
+void NFrobComponent::DrawFrobPrompt()
+{
+    static const NHashedString GameplayGroup("Gameplay");
+    static const NHashedString InteractControl("Interact");
+    NRTTIBase* target = frobTarget.Get();
+    if (target == nullptr)
+        return;
+    NFrobComponent* targetFrob = FindComponent<NFrobComponent>(target);
+    NCameraComponent* cameraComponent = FindComponent<NCameraComponent>(this);
+    NCamera* camera = cameraComponent != nullptr ? cameraComponent->GetCamera() : nullptr;
+    NSpatialComponent* targetSpatial = FindComponent<NSpatialComponent>(target);
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    if (targetFrob == nullptr || camera == nullptr || targetSpatial == nullptr || font == nullptr)
+        return;
+
+    const NVec3& place = targetSpatial->GetRenderState().position;
+    const float x = floorf(place.x - camera->position.x + kFrameCentreX + 0.5f);
+    const float y =
+        floorf(place.y - camera->position.y + kFrameCentreY + (targetFrob->promptOffset - kPromptRise) + 0.5f);
+
+    promptText.groupName = GameplayGroup;
+    promptText.controlName = InteractControl;
+    const NString& text = promptText.GetString();
+    float width = 0.0f;
+    float height = 0.0f;
+    font->MeasureString(text.c_str(), int32_t(text.CharCount()), &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
+                        int32_t(text.Length()));
+    font->QueueShadowedString(text.c_str(), int32_t(text.Length()), kPromptColour, kPromptColour, false,
+                              floorf(x - 0.5f * width), floorf(y - 0.5f * height), 1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
+                              1.0f);
+}

@@ -7,8 +7,10 @@
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/ScriptComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
 
@@ -56,6 +58,7 @@ Player::Player()
     AddComponent<NGUIDComponent>()->SetGUID(kGUID);
     AddComponent<NSpatialComponent>();
     AddComponent<NDataComponent>();
+    AddComponent<NScriptComponent>();
 }
 
 Player::~Player() {}
@@ -119,3 +122,47 @@ bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
         return false;
     return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
 }
+
+NVec2 Player::GetCheckpointPosition(bool quick)
+{
+    NVec2 position(128.0f, 112.0f);
+    NDataComponent* data = GetDataComponent();
+    if (data == nullptr)
+        return position;
+    GenericData value;
+    if (data->GetDatum(CheckpointKey("CheckpointPositionX", quick), value) && value.type == GenericData::TYPE_FLOAT)
+        position.x = value.data.floatValue;
+    if (data->GetDatum(CheckpointKey("CheckpointPositionY", quick), value) && value.type == GenericData::TYPE_FLOAT)
+        position.y = value.data.floatValue;
+    return position;
+}
+
+// ============================================================================
+// Until the player's actors
+// ============================================================================
+
+void Player::SetOverworldMode(bool on)
+{
+    standInCalls.push(NString(FormatTempString("SetOverworldMode %d", int(on))));
+    overworldMode = on;
+}
+
+void Player::ResetProgressData()
+{
+    standInCalls.push(NString("ResetProgressData"));
+    if (NDataComponent* data = GetDataComponent())
+        data->data.clear();
+}
+
+void Player::SnapToGround(float lift, float drop)
+{
+    standInCalls.push(NString(FormatTempString("SnapToGround %g %g", lift, drop)));
+    if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>())
+        spatial->SnapSpatialHistory();
+}
+
+void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk")); }
+
+void Player::SnapCamera() { standInCalls.push(NString("SnapCamera")); }
+
+void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidState")); }

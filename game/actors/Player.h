@@ -11,6 +11,9 @@
 
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
+#include "engine/foundation/Vector.h"
 
 class NDataComponent;
 
@@ -19,7 +22,8 @@ class Player : public NEntity {
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
 
-    // With its GUID, a spatial component and an empty data component.
+    // With its GUID, a spatial component, an empty data component and a
+    // script component (campaigns run their start script on it).
     Player();
     ~Player() override;
 
@@ -39,4 +43,27 @@ public:
     // The "Powerup_%08x" datum; on a speedrun course the course equipment
     // decides instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
+
+    // The respawn checkpoint's place (the "_QuickSave" resume point when
+    // quick); a missing coordinate reads 128 or 112, the room's middle.
+    NVec2 GetCheckpointPosition(bool quick);
+
+    // ==== Until the player's actors ==========================================
+    // Each does the least its callers rely on and appends its call to
+    // standInCalls ("SnapToGround 4 12"), so that callers can be followed.
+
+    // Keeps the mode; the up vector and sprite sheet come with movement.
+    void SetOverworldMode(bool on);
+    // Forgets the progress data.
+    void ResetProgressData();
+    // Snaps the drawn history to the current place; no ground to find yet.
+    void SnapToGround(float lift, float drop);
+    void StartEdgeAutoWalk();
+    void SnapCamera();
+    void RefreshLiquidState();
+
+    bool overworldMode = false;
+    // Set once a campaign is entered.
+    bool alive = false;
+    NUtilVector<NString> standInCalls;
 };

@@ -168,7 +168,8 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     // Read first: a campaign that cannot be used changes nothing.
     NDefFileNode root;
     if (!LoadBinaryDefFile(root, campaignFile.c_str()))
-        NLogger::Log(FormatTempString("Campaign \"%s\" not found: loaded as an empty campaign", campaignFile.c_str()));
+        NLogger::Log(FormatTempString("Campaign \"%s\" not found or unreadable: loaded as an empty campaign",
+                                      campaignFile.c_str()));
     const NString& id = root.GetChildByName(CampaignTag).GetKeyValue(IdKey);
     if (id.Length() + kEntityInstanceSuffixLength > kMaxDataNameLength) {
         NLogger::Log(FormatTempString("Campaign \"%s\" refused: its ID of %d bytes makes entity file names longer "

@@ -61,15 +61,6 @@ public:
         return true;
     }
 
-    bool S8(int8_t& out, const char* what)
-    {
-        uint8_t byte = 0;
-        if (!U8(byte, what))
-            return false;
-        out = int8_t(byte);
-        return true;
-    }
-
     bool U32(uint32_t& out, const char* what)
     {
         if (Failed() || Remaining() < 4)
@@ -200,21 +191,15 @@ bool ReadEdge(MapBytes& in, RoomEdgeLink& edge)
     return true;
 }
 
-bool ReadCellLayer(MapBytes& in, TileCell& cell, bool withTileSet)
+// One layer's bytes of a cell: column and row (int8, -1 no tile), kind and,
+// with tile sets, the tile set.
+const uint8_t* DecodeCellLayer(const uint8_t* bytes, TileCell& cell, bool withTileSet)
 {
-    int8_t column = 0;
-    int8_t row = 0;
-    uint8_t kind = 0;
-    uint8_t tileSet = 0;
-    if (!in.S8(column, "cell") || !in.S8(row, "cell") || !in.U8(kind, "cell"))
-        return false;
-    if (withTileSet && !in.U8(tileSet, "cell"))
-        return false;
-    cell.column = column;
-    cell.row = row;
-    cell.kind = kind;
-    cell.tileSet = tileSet;
-    return true;
+    cell.column = int8_t(bytes[0]);
+    cell.row = int8_t(bytes[1]);
+    cell.kind = bytes[2];
+    cell.tileSet = withTileSet ? bytes[3] : 0;
+    return bytes + (withTileSet ? MapFormat::kCellLayerBytes : MapFormat::kCellLayerBytesOld);
 }
 
 bool ReadRoom(MapBytes& in, WorldMap& map, int major, int minor)
@@ -239,9 +224,13 @@ bool ReadRoom(MapBytes& in, WorldMap& map, int major, int minor)
             return false;
         room.entityInstances.push(id);
     }
+    const size_t layerBytes = withTileSet ? MapFormat::kCellLayerBytes : MapFormat::kCellLayerBytesOld;
+    const uint8_t* cells = in.Take(MapFormat::kCellsPerLayer * 2 * layerBytes, "cells");
+    if (cells == nullptr)
+        return false;
     for (int cell = 0; cell < MapFormat::kCellsPerLayer; ++cell) {
-        if (!ReadCellLayer(in, room.back[cell], withTileSet) || !ReadCellLayer(in, room.fore[cell], withTileSet))
-            return false;
+        cells = DecodeCellLayer(cells, room.back[cell], withTileSet);
+        cells = DecodeCellLayer(cells, room.fore[cell], withTileSet);
     }
     for (RoomEdgeLink& edge : room.edges) {
         if (!ReadEdge(in, edge))

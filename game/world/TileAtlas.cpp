@@ -103,7 +103,7 @@ int32_t BuildTileAtlas(const NUtilVector<NBitmapImage*>& images, const NUtilVect
         if (image.IsEmpty())
             continue;
         if (image.bytesPerPixel != 1) {
-            problems += FormatTempString("\n\"%s\" is not an 8-bit palettized image: left out.", names[index]);
+            problems += FormatTempString(" \"%s\" is not an 8-bit palettized image: left out.", names[index]);
             continue;
         }
         slots[index].width = image.width;
@@ -112,11 +112,10 @@ int32_t BuildTileAtlas(const NUtilVector<NBitmapImage*>& images, const NUtilVect
     const int32_t side = LayoutTileAtlas(slots, GetTileAtlasMaxSide());
     for (uint32_t index = 0; index < slots.count; ++index) {
         if (slots[index].width > 0 && !slots[index].placed)
-            problems += FormatTempString("\nTexture atlas out of space: \"%s\" left out.", names[index]);
+            problems += FormatTempString(" Texture atlas out of space: \"%s\" left out.", names[index]);
     }
     if (!problems.IsEmpty()) {
         const NString message = NString("Dev Error:") + problems;
-        NLogger::Log(message.c_str());
         ShowMessageBox(message.c_str(), "Dev Error", MESSAGEBOX_ERROR);
     }
     if (side == 0)

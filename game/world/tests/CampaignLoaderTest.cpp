@@ -218,7 +218,8 @@ protected:
                          Node("Map", {{"Name", "Twice"}, {"Src", "Other.map"}},
                               {Node("Palette", {{"Name", "A"}}), Node("Palette", {{"Name", "A"}})})}),
                    Node("Palettes", {},
-                        {Node("Palette", {{"Name", "A"}, {"Src", "A.bmp"}, {"Collision", "A.col"}, {"Animation", "A.ani"}},
+                        {Node("Palette",
+                              {{"Name", "A"}, {"Src", "A.bmp"}, {"Collision", "A.col"}, {"Animation", "A.ani"}},
                               {Node("Metadata", {},
                                     {Node("Anaglyph", {},
                                           {Node("Force", {{"X", "2"}, {"Y", "1"}, {"DX", "3"}, {"DY", "4"},
@@ -411,6 +412,23 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_EQ(map.GetRoomCount(), 3);
     EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"ResetProgressData", "SetOverworldMode 1", "SetOverworldMode 0",
                                                        "SetOverworldMode 0"}));
+}
+
+TEST_F(CampaignTest, ASheetThatIsNot8BitIsNamedAndLeftOut)
+{
+    NBitmapImage trueColour;
+    ASSERT_TRUE(trueColour.Create(8, 8, 3, -1));
+    ASSERT_TRUE(trueColour.Save(Path("A.bmp").c_str()));
+    game->LoadCampaign("T.qdd", false, false);
+    LogCapture log;
+    game->LoadMap("Both");
+    EXPECT_EQ(log.CountLinesWith({"\"Dev Error\"", "\"A.bmp\" is not an 8-bit"}), 1);
+    const WorldMap& map = game->worldMap;
+    ASSERT_EQ(map.tileSets.count, 2u) << "its tile set stays, for the cells that count on its index";
+    EXPECT_EQ(map.tileSets[0].collisionColumns, 2);
+    EXPECT_FLOAT_EQ(map.tileSets[1].u, 0.0f) << "B alone in an 8 x 8 atlas";
+    EXPECT_FLOAT_EQ(map.tileSets[1].v, 0.0f);
+    EXPECT_FLOAT_EQ(map.tileSets[1].texelU, 1.0f / 8.0f);
 }
 
 TEST_F(CampaignTest, NamedOnlySpawningKeepsTheUnnamedPending)

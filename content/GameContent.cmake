@@ -140,6 +140,73 @@ else()
   message(WARNING "The definition compiler is missing: Quorvane.ypk is packed without its definitions.")
 endif()
 
+# Effects written from templates into a folder of their own (the game's
+# render tests mount it beside content/game/effects):
+#  - every full-screen pass takes the engine's full-screen quad vertex shader,
+#    the two CRT models the engine's model vertex shader (the face has no
+#    normals; its shader does not read them);
+#  - the two glow passes are one tap shader reading different buffers;
+#  - the five pre-HUD effects are the engine's anti-aliasing shader of each
+#    level (everything before its main) with the game's own main after it.
+set(game_generated_effects_dir "${CMAKE_CURRENT_BINARY_DIR}/game_generated_effects")
+set(game_generated_effect_files)
+set(game_fullscreen_vs "${engine_source_dir}/effects/__YOTL_FXAA_None_PreHUDPassTechnique_P0_VS.glsl")
+set(game_fullscreen_passes ntsc_NTSC_P0 composite_Composite_P0 nocrt_NoCRT_P0 post_Low_PostProcessDownsample_P0
+    post_Low_PostProcessUpsample_P0)
+set(game_prehud_levels None Low Medium High Ultra)
+foreach(level IN LISTS game_prehud_levels)
+  list(APPEND game_fullscreen_passes "Quorvane_FXAA_${level}_PreHUDPassTechnique_P0")
+endforeach()
+foreach(pass IN LISTS game_fullscreen_passes)
+  configure_file("${game_fullscreen_vs}" "${game_generated_effects_dir}/${pass}_VS.glsl" COPYONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${pass}_VS.glsl")
+endforeach()
+
+set(game_model_vs "${engine_source_dir}/effects/__YOTL_ZLT_Mesh_ZLTMeshTech_P0_VS.glsl")
+foreach(pass IN ITEMS screen_Screen_P0 monitor_MonitorTech_P0)
+  configure_file("${game_model_vs}" "${game_generated_effects_dir}/${pass}_VS.glsl" COPYONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${pass}_VS.glsl")
+endforeach()
+
+foreach(bloom_row IN ITEMS "Downsample|PreHUDBuffer|The pre-HUD picture shrunk into the sixteenth-size buffer."
+                           "Upsample|DownsampleBuffer|The shrunk picture blurred back up to full size.")
+  string(REPLACE "|" ";" bloom_values "${bloom_row}")
+  list(GET bloom_values 0 bloom_pass)
+  list(GET bloom_values 1 BLOOM_SOURCE)
+  list(GET bloom_values 2 BLOOM_NOTE)
+  set(BLOOM_TECHNIQUE "PostProcess${bloom_pass}")
+  set(bloom_base "${game_generated_effects_dir}/post_Low_PostProcess${bloom_pass}_P0")
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/Bloom_PS.glsl.in" "${bloom_base}_PS.glsl" @ONLY)
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/Bloom_State.ini.in" "${bloom_base}_State.ini" @ONLY)
+  list(APPEND game_generated_effect_files "${bloom_base}_PS.glsl" "${bloom_base}_State.ini")
+endforeach()
+
+foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
+  set(engine_shader "${engine_source_dir}/effects/__YOTL_FXAA_${FXAA_LEVEL}_PreHUDPassTechnique_P0_PS.glsl")
+  if(NOT EXISTS "${engine_shader}")
+    set(engine_shader "${engine_generated_effects_dir}/__YOTL_FXAA_${FXAA_LEVEL}_PreHUDPassTechnique_P0_PS.glsl")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${engine_shader}")
+  file(READ "${engine_shader}" engine_text)
+  string(FIND "${engine_text}" "void main()" main_at)
+  if(main_at EQUAL -1)
+    message(FATAL_ERROR "${engine_shader} has no main to put the game's in place of")
+  endif()
+  string(SUBSTRING "${engine_text}" 0 ${main_at} PREHUD_ANTIALIAS)
+  if(NOT PREHUD_ANTIALIAS MATCHES "vec3 Antialias\\(")
+    # The level without anti-aliasing has no edge search: the plain look-up.
+    string(APPEND PREHUD_ANTIALIAS "vec3 Antialias(vec2 position)\n{\n    return Fetch(position);\n}\n")
+  endif()
+  set(prehud_base "${game_generated_effects_dir}/Quorvane_FXAA_${FXAA_LEVEL}")
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_PS.glsl.in"
+                 "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl" @ONLY)
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_State.ini.in"
+                 "${prehud_base}_PreHUDPassTechnique_P0_State.ini" @ONLY)
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_GLSL.xml.in" "${prehud_base}_GLSL.xml" @ONLY)
+  list(APPEND game_generated_effect_files "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl"
+       "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
+endforeach()
+
 file(GLOB_RECURSE game_packed_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS "${game_source_dir}/*")
 list(SORT game_packed_sources)
 string(REPLACE ";" "\n" game_source_list "${game_packed_sources}")
@@ -152,14 +219,15 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}"
           "-DSOURCE_DIR=${game_source_dir}"
           "-DGENERATED_DIR=${game_generated_dir}"
-          "-DEXTRA_GENERATED_DIRS=${game_definitions_dir}"
+          "-DEXTRA_GENERATED_DIRS=${game_definitions_dir}|${game_generated_effects_dir}"
           "-DSKIP_FOLDERS=${game_skip_folders}"
           "-DSTAGE_DIR=${game_stage_dir}"
           "-DPACK=${game_pack}"
           "-DPACKTOOL=$<TARGET_FILE:packtool>"
           "-DLABEL=Game content"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
-  DEPENDS ${game_packed_sources} ${game_generated_files} ${game_definition_outputs} packtool
+  DEPENDS ${game_packed_sources} ${game_generated_files} ${game_generated_effect_files} ${game_definition_outputs}
+          packtool
           "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   COMMENT "Packing Quorvane.ypk"
   VERBATIM)
@@ -186,3 +254,10 @@ endif()
 if(TARGET gamecontent_tests)
   add_dependencies(gamecontent_tests game_pack engine_pack)
 endif()
+
+# The render pipeline's tests and benchmark start the game on both packs.
+foreach(pack_user IN ITEMS game_render_tests crtbench)
+  if(TARGET ${pack_user})
+    add_dependencies(${pack_user} game_pack engine_pack)
+  endif()
+endforeach()

@@ -1,11 +1,14 @@
 #pragma once
 // Player: the one player entity, owned by the game object. For now it holds
 // what the game object asks of it: its GUID, the key of its saved state; its
-// place (a spatial component); its progress data, in which each powerup held
-// is a boolean datum "Powerup_%08x" of its id (make << 16 | model); the
-// powerup question with the speedrun course's equipment; and the checkpoint
-// save, which records where the checkpoint is and writes the save file.
-// Movement, drawing, death and the camera come with the player's actors.
+// place (a spatial component) and its jumping (a physics component); its
+// progress data, in which each powerup held is a boolean datum
+// "Powerup_%08x" of its id (make << 16 | model); the powerup question with
+// the speedrun course's equipment; the checkpoint save, which records where
+// the checkpoint is and writes the save file; and the alive flag. Movement,
+// drawing, death and the camera come with the player's actors: until then the
+// operations of those (Kill, SnapToGround, SnapCamera ...) do the least their
+// callers rely on.
 
 #include <cstdint>
 
@@ -22,7 +25,7 @@ class Player : public NEntity {
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
 
-    // With its GUID, a spatial component, an empty data component and a
+    // With its GUID, a spatial, a physics and an empty data component, and a
     // script component (campaigns run their start script on it).
     Player();
     ~Player() override;
@@ -39,16 +42,28 @@ public:
     // and every spawned entity into the save store and writes the save file.
     void SaveCheckpoint(NHandle checkpointEntity, bool quick);
 
+    // The respawn checkpoint's place (the "_QuickSave" resume point when
+    // quick); a missing coordinate reads 128 or 112, the room's middle.
+    void SetCheckpointPosition(bool quick, const NVec2& position);
+    NVec2 GetCheckpointPosition(bool quick);
+
+    // Sets or clears the datum, then re-applies the powerups to the physics.
     void GrantPowerup(uint32_t powerupId, bool on);
     // The "Powerup_%08x" datum; on a speedrun course the course equipment
     // decides instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
+    // Every powerup that is granted together, in their fixed order.
+    void GrantAllPowerups(bool on);
+    // Adds to the collectable counts the data already holds.
+    void GrantAllCollectables();
+    // Allowed jumps 1, or 2 with the double-jump boots (the jumps left grow
+    // with it); wall climbing with the climbing gloves.
+    void ApplyPowerupsToPhysics();
 
-    // The respawn checkpoint's place (the "_QuickSave" resume point when
-    // quick); a missing coordinate reads 128 or 112, the room's middle.
-    NVec2 GetCheckpointPosition(bool quick);
+    // Acts only while alive; for now it counts the deaths asked for.
+    void Kill();
 
-    // ==== Until the player's actors ==========================================
+    // ==== Until the player's actors and the room world =======================
     // Each does the least its callers rely on and appends its call to
     // standInCalls ("SnapToGround 4 12"), so that callers can be followed.
 
@@ -56,14 +71,22 @@ public:
     void SetOverworldMode(bool on);
     // Forgets the progress data.
     void ResetProgressData();
-    // Snaps the drawn history to the current place; no ground to find yet.
+    // Puts the player on the ground below it; without a collision world
+    // there is none, and only the drawn history is snapped.
     void SnapToGround(float lift, float drop);
+    // The walk-in from a region's edge, the camera and the water need the
+    // room world's activation; until it exists they have nothing to do.
     void StartEdgeAutoWalk();
     void SnapCamera();
     void RefreshLiquidState();
 
+    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
+    static constexpr uint32_t kClimbingGloves = 0x30001u;
+
     bool overworldMode = false;
-    // Set once a campaign is entered.
+    // Set once a campaign is entered; Kill acts only while it is set.
     bool alive = false;
+    // The Kill calls that acted.
+    int32_t killCount = 0;
     NUtilVector<NString> standInCalls;
 };

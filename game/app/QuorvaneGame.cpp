@@ -121,6 +121,8 @@ QuorvaneGame::QuorvaneGame() {}
 
 QuorvaneGame::~QuorvaneGame()
 {
+    debugStarts.free();
+    roomWorldCalls.free();
     entityInstanceRooms.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
@@ -138,19 +140,7 @@ void QuorvaneGame::FixedTick()
 
 void QuorvaneGame::FrameUpdate()
 {
-    // The composite pass writes one frame while the other, last frame's,
-    // lingers as the phosphor's persistence.
-    static const NHashedString CompositePassName("Composite Pass");
-    NRenderer* renderer = NRenderer::PeekInstance();
-    NRenderPass* composite = renderer != nullptr ? renderer->FindRenderPass(CompositePassName) : nullptr;
-    NRenderTarget* target = compositeFrameFlag ? compositeFrame2 : compositeFrame1;
-    if (composite != nullptr && target != nullptr) {
-        if (composite->targets.count == 0)
-            composite->targets.push(target);
-        else
-            composite->targets[0] = target;
-    }
-    compositeFrameFlag = !compositeFrameFlag;
+    SwapCompositeFrames();
 
     NBaseGame::FrameUpdate();
     if (!demoMode)

@@ -14,6 +14,12 @@
 //   GameAnswers.cpp    names, menus, defaults, dialogue sounds, the camera's
 //                      distance and the game-mode questions
 //   Achievements.cpp   the achievement ids and their evaluation
+//   GameControls.cpp   the game's control groups, default bindings and
+//                      string files
+//   GameConsole.cpp    the game's console words and the "QuickStart" switch
+//   DebugStart.cpp     the debug start points (DebugStart.h)
+//   game/world/RoomWorldStandIn.cpp  room activation as far as the game
+//                      object needs it so far
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
 //   game/world/CampaignLoader.cpp   campaigns, map loading and the spawning
@@ -29,6 +35,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
 #include "game/app/GameConfig.h"
+#include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
 
 class NEntity;
@@ -74,6 +81,29 @@ public:
     NString GetSaveFilePath() const;
     // Empties the save store and reads the save file into it.
     void LoadSaveFile();
+
+    // ==== Controls and string files (GameControls.cpp) =======================
+    // "Gameplay" and "Overworld" first, then the engine's groups.
+    void CreateControls() override;
+    // The engine's defaults, then the game's 74.
+    void SetUpDefaultControlBindings() override;
+    // The engine's files, the game's four, then "<ID>_Strings.txt" for each
+    // campaign file of the data sources.
+    void AddLocStringFiles() override;
+
+    // ==== Console words and the command line (GameConsole.cpp) ===============
+    void RegisterConsoleCommands() override;
+    // The game's own words first; every other line goes to the base.
+    void DispatchConsoleCommand(NUtilVector<char*>& words) override;
+    // The base switches, then "QuickStart": campaign file, map, room X, room
+    // Y, and optionally tile X, tile Y and a randomizer seed.
+    void RunCommandLineArguments(NUtilVector<char*>& words, bool secondPass) override;
+
+    // ==== Debug start points (DebugStart.cpp) ================================
+    // Highest Priority first; 0 when either handle names no debug start.
+    static int CompareDebugStartPriority(const NHandle* first, const NHandle* second, void* context);
+    // Sorts the list and answers its first entry, the null handle when empty.
+    NHandle FindBestDebugStart();
 
     // ==== Frames, pause, exit and the reset chain (QuorvaneGame.cpp) =========
     // The base fixed step, then the deferred script actions.
@@ -167,8 +197,17 @@ public:
     // campaign.
     void UpdateAchievements(const NString& scope);
 
-    // ==== The render pipeline (game/render/RenderPipeline.cpp) ===============
-    // Builds the pipeline's objects once the passes and groups exist.
+    // ==== The render pipeline (game/render/) ==================================
+    // The game's passes, groups and links around the engine's own.
+    void CreateRenderPasses() override;
+    void CreateRenderGroups() override;
+    void AssignGroupsToPasses() override;
+    // The game's pre-HUD material at the engine's FXAA quality.
+    NMaterial* GetNewPreHUDPassMaterial() override;
+    // The first 2-D camera once built, else the base's.
+    NCamera* GetDefaultCameraForComponents() override;
+    // Builds the pipeline's objects once the passes and groups exist. Without
+    // a running renderer only what needs no GL is made.
     void BuildRenderPipeline();
     // Deletes what BuildRenderPipeline made; each pointer null afterwards.
     void ReleaseRenderPipeline();
@@ -176,6 +215,13 @@ public:
     void UpdateScreenGroups();
     // Refills the NTSC lookup texture from the "NTSC" values (their callback).
     static void RebuildNTSCLUT();
+    // Points "Composite Pass" at the composite frame not written last frame,
+    // tells the composite, screen and monitor materials, and flips the flag.
+    void SwapCompositeFrames();
+    // Pre-render callbacks of "Clear Pass" and "Clear Pass (3D)"; they run
+    // every frame, also while their pass is disabled.
+    static void PreRenderClearPass(void* unused);
+    static void PreRenderClearPass3D(void* unused);
 
     // ==== Fields =============================================================
     // Bound to the game's configuration variables (GameConfig.cpp).
@@ -183,6 +229,9 @@ public:
 
     // The demo-mode hashtag's font; null until the game's fonts are loaded.
     NFont* demoHashtagFont = nullptr;
+
+    // The pipeline's targets, quads, materials and cameras.
+    GameRenderObjects render;
 
     // The composite frames written in turn, and which one this frame writes.
     NRenderTarget* compositeFrame1 = nullptr;
@@ -215,11 +264,15 @@ public:
     NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
     // The loaded map is the overworld map.
     bool overworld = false;
+    // Every live DebugStartComponent, in creation order until sorted.
+    NUtilVector<NHandle> debugStarts;
     // The room world's calls that only record themselves so far, one line
     // each ("ActivateRoom 2 3").
     NUtilVector<NString> roomWorldCalls;
 
 private:
+    // The second pass of the "QuickStart" whose word is at index.
+    void QuickStart(const NUtilVector<char*>& words, uint32_t index);
     // Mounts a pack for the search; a pack that cannot be opened or is
     // damaged is reported.
     void MountPack(const char* path);

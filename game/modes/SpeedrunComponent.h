@@ -40,6 +40,9 @@ public:
     NUtilMap<float, NHashedString> bestTimes;
     // While set, the course equipment decides which powerups the player has.
     bool onCourse = false;
+    // Cleared for a game started by hand ("QuickStart"): its runs are not
+    // offered to the leaderboards.
+    bool eligibleForUpload = true;
 
 private:
     uint32_t sessionGUID = 0;

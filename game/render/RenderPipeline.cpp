@@ -1,44 +1,545 @@
-// The game's render pipeline. For now its build makes the player and the
-// ZuvuvEvedo stream only; the frame targets, quads, materials, cameras and
-// fonts, and what the display switches change, come with the render graph.
+// The game's render graph, the one-time build of the pipeline's objects, the
+// per-frame composite swap and the display switches (see RenderPipeline.h).
 
 #include "game/render/RenderPipeline.h"
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/entities/ActorEntity.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Mesh.h"
 #include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/ResSensQuad.h"
+#include "engine/renderer/Texture.h"
+#include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/render/CRTMaterials.h"
+#include "game/render/NTSCLookup.h"
+#include "game/render/PostMaterials.h"
 
 namespace {
 
-void ShowGroup(const char* name, bool shown)
+// ============================================================================
+// The graph as tables
+// ============================================================================
+
+// The flat passes after "Clear Pass", in drawing order, with the groups each
+// draws. Every one has a twin named with " (3D)" that draws the same groups
+// into "Cln3D Frame".
+struct FlatPass {
+    const char* pass;
+    const char* groups[2];
+    bool stereoSwitched;  // its twin follows "Anaglyph3D"
+};
+
+const FlatPass kFlatPasses[] = {
+    {"HUD Backdrop Pass", {"HUD Backdrop Group"}, true},
+    {"World Background Pass", {"World Background Group"}, true},
+    {"World Sprites Pass", {"World Sprites Group"}, true},
+    {"Debug Background Pass", {"Debug Background Group"}, true},
+    {"World Foreground Pass", {"World Foreground Group"}, true},
+    {"Minimap Pass (Back)", {"Minimap Group (Back)"}, true},
+    {"Minimap Pass (Content)", {"Minimap Group (Content)"}, true},
+    {"Minimap Pass (Indicator)", {"Minimap Group (Indicator)"}, true},
+    {"Wipe Pass", {"Wipe Group"}, true},
+    {"Static Pass", {"Static Group"}, true},
+    {"HUD Pass", {"Font Group", "Glyph Group"}, true},
+    // The full map draws into both frames whatever the mode.
+    {"Full Map Pass (Content)", {"Full Map Group (Content)"}, false},
+    {"Full Map Pass (Indicator)", {"Full Map Group (Indicator)"}, false},
+    {"Tuner Back Pass", {"Tuner Back Group"}, true},
+    {"Tuner Ball Pass", {"Tuner Ball Group"}, true},
+};
+constexpr int kFlatPassCount = int(sizeof(kFlatPasses) / sizeof(kFlatPasses[0]));
+
+// The game's groups after the engine's, in creation order.
+const char* const kGameGroups[] = {
+    "World Background Group", "Debug Background Group", "World Sprites Group", "World Foreground Group",
+    "Minimap Group (Back)", "Minimap Group (Content)", "Minimap Group (Indicator)", "Wipe Group",
+    "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
+    "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
+    "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
+};
+
+struct Names {
+    NHashedString flat[kFlatPassCount];
+    NHashedString stereo[kFlatPassCount];
+    NHashedString clearPass{"Clear Pass"};
+    NHashedString clearPass3D{"Clear Pass (3D)"};
+    NHashedString anaglyphPass{"Anaglyph Pass"};
+    NHashedString ntscPass{"NTSC Pass"};
+    NHashedString compositePass{"Composite Pass"};
+    NHashedString downsamplePass{"Downsample Pass"};
+    NHashedString upsamplePass{"Upsample Pass"};
+    NHashedString editorPass{"EDITOR Pass"};
+    NHashedString anaglyphGroup{"Anaglyph Group"};
+    NHashedString ntscGroup{"NTSC Group"};
+    NHashedString compositeGroup{"Composite Group"};
+    NHashedString screenGroup{"Screen Group"};
+    NHashedString noCRTGroup{"No CRT Group"};
+    NHashedString zltMeshGroup{"ZLT Mesh Group"};
+    NHashedString downsampleGroup{"Downsample Group"};
+    NHashedString upsampleGroup{"Upsample Group"};
+    NHashedString editorGroup{"EDITOR Objects"};
+    NHashedString staticGroup{"Static Group"};
+    NHashedString wipeGroup{"Wipe Group"};
+
+    Names()
+    {
+        for (int i = 0; i < kFlatPassCount; ++i) {
+            flat[i] = NHashedString(kFlatPasses[i].pass);
+            stereo[i] = NHashedString((NString(kFlatPasses[i].pass) + " (3D)").c_str());
+        }
+    }
+};
+
+const Names& N()
+{
+    static const Names names;
+    return names;
+}
+
+NRenderPass* FindPass(const NHashedString& name)
 {
     NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr)
-        return;
-    if (NRenderGroup* group = renderer->FindRenderGroup(NHashedString(name)))
+    return renderer != nullptr ? renderer->FindRenderPass(name) : nullptr;
+}
+
+void ShowGroup(const NHashedString& name, bool shown)
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr)
         group->enabled = shown;
+}
+
+void SetPassEnabled(const NHashedString& name, bool enabled)
+{
+    if (NRenderPass* pass = FindPass(name))
+        pass->enabled = enabled;
+}
+
+// The pass writes only the target (viewport 0, 0, 1, 1: the whole target).
+void SetPassTarget(const NHashedString& name, NRenderTarget* target)
+{
+    NRenderPass* pass = FindPass(name);
+    if (pass == nullptr || target == nullptr)
+        return;
+    pass->targets.setSize(0);
+    pass->targets.push(target);
+    pass->viewportX = 0.0f;
+    pass->viewportY = 0.0f;
+    pass->viewportWidth = 1.0f;
+    pass->viewportHeight = 1.0f;
+}
+
+constexpr int kFrameWidth = 256;
+constexpr int kFrameHeight = 224;
+constexpr float kBloomDownFactor = 0.0625f;
+
+// ============================================================================
+// Build steps
+// ============================================================================
+
+// Step 2: the perspective camera that looks at the CRT models.
+void SetUpMainCamera(QuorvaneGame& game)
+{
+    NCamera* camera = game.GetCamera();
+    if (camera == nullptr)
+        return;
+    camera->SetUp(NVec3(0.0f, 0.0f, 1.0f));
+    camera->usesGlobalUp = false;
+    camera->SetNearPlane(1.0f);
+    camera->SetFarPlane(5000.0f);
+    // The decimal constant: below this window aspect the horizontal field of
+    // view stays fixed.
+    camera->SetFixedAspectRatio(1.333333f);
+}
+
+// Steps 3 and 4.
+void CreateTargets(QuorvaneGame& game)
+{
+    static const NHashedString CleanFrameName("Clean Frame");
+    static const NHashedString Cln3DFrameName("Cln3D Frame");
+    static const NHashedString NTSCFrameName("NTSC Frame");
+    static const NHashedString Composite1Name("Composite Frame 1");
+    static const NHashedString Composite2Name("Composite Frame 2");
+    static const NHashedString DownsampledName("Downsampled Buffer");
+    static const NHashedString UpsampledName("Upsampled Buffer");
+
+    GameRenderObjects& render = game.render;
+    render.cleanFrame = new NRenderTarget(CleanFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+    render.cln3DFrame = new NRenderTarget(Cln3DFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+    render.ntscFrame = new NRenderTarget(NTSCFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+    game.compositeFrame1 =
+        new NRenderTarget(Composite1Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+    game.compositeFrame2 =
+        new NRenderTarget(Composite2Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+    game.compositeFrameFlag = false;
+
+    render.downsampledBuffer =
+        new NResSensTarget(DownsampledName, TEXTURE_FORMAT_RGB, false, false, kBloomDownFactor, kBloomDownFactor);
+    render.upsampledBuffer = new NResSensTarget(UpsampledName, TEXTURE_FORMAT_RGB, false, false, 1.0f, 1.0f);
+    if (NRenderPass* pass = FindPass(N().downsamplePass))
+        pass->targets.push(render.downsampledBuffer);
+    if (NRenderPass* pass = FindPass(N().upsamplePass))
+        pass->targets.push(render.upsampledBuffer);
+}
+
+// Step 5.
+void CreateBloomQuads(QuorvaneGame& game)
+{
+    NRenderer* renderer = NRenderer::GetInstance();
+    GameRenderObjects& render = game.render;
+    render.downsampleQuad = new NResSensQuad(false, kBloomDownFactor, kBloomDownFactor);
+    renderer->AddToRenderGroup(render.downsampleQuad, N().downsampleGroup);
+    render.downsampleQuad->material = new DownsampleMaterial();
+    render.upsampleQuad = new NResSensQuad(false, 1.0f, 1.0f);
+    renderer->AddToRenderGroup(render.upsampleQuad, N().upsampleGroup);
+    render.upsampleQuad->material = new UpsampleMaterial();
+}
+
+// Steps 6 to 10.
+void SetUpPasses(QuorvaneGame& game)
+{
+    GameRenderObjects& render = game.render;
+    SetPassTarget(N().clearPass, render.cleanFrame);
+    SetPassTarget(N().clearPass3D, render.cln3DFrame);
+    if (NRenderPass* clear = FindPass(N().clearPass)) {
+        clear->clearColor = true;
+        clear->preRenderCallback = QuorvaneGame::PreRenderClearPass;
+    }
+    if (NRenderPass* clear = FindPass(N().clearPass3D)) {
+        clear->clearColor = true;
+        clear->preRenderCallback = QuorvaneGame::PreRenderClearPass3D;
+    }
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        SetPassTarget(N().flat[i], render.cleanFrame);
+        SetPassTarget(N().stereo[i], render.cln3DFrame);
+    }
+    SetPassTarget(N().anaglyphPass, render.cleanFrame);
+    SetPassEnabled(N().anaglyphPass, true);
+    SetPassTarget(N().ntscPass, render.ntscFrame);
+    SetPassEnabled(N().ntscPass, game.settings.crtSim);
+    SetPassTarget(N().compositePass, game.compositeFrame1);
+    SetPassEnabled(N().compositePass, game.settings.crtSim);
+    // Neither picture shows until the CRT switch or a new game picks one.
+    ShowGroup(N().screenGroup, false);
+    ShowGroup(N().noCRTGroup, false);
+}
+
+// Step 11.
+void PlaceMainCamera(QuorvaneGame& game)
+{
+    NCamera* camera = game.GetCamera();
+    if (camera == nullptr)
+        return;
+    camera->SetPosition(NVec3(-2.35f, 0.0f, 0.0f));
+    camera->SetLookDirection(NVec3(1.0f, 0.0f, 0.0f));
+    game.OnFOVChanged();
+}
+
+// Step 12.
+void CreateNTSCLookup(QuorvaneGame& game)
+{
+    static const NHashedString LUTKey("NTSC_LUT_Texture");
+    game.render.ntscLUT = NRenderer::GetInstance()->CreateTexture(kNTSCLUTWidth, kNTSCLUTHeight,
+                                                                  TEXTURE_FORMAT_RGBA, LUTKey, false, false, false);
+    QuorvaneGame::RebuildNTSCLUT();
+}
+
+// A quad of step 13: the mesh in its group, held and placed by a plain entity.
+PipelineQuad& AddQuad(QuorvaneGame& game, PipelineQuadIndex index, NMesh* mesh, NMaterial* material,
+                      const NHashedString& group)
+{
+    PipelineQuad& quad = game.render.quads[index];
+    quad.mesh = mesh;
+    quad.material = material;
+    quad.holder = new NPlainEntity();
+    quad.holder->AddRenderable(mesh, material, group);
+    return quad;
+}
+
+// The clip-space quad -1..1, its V flipped or not.
+NMesh* NewClipQuad(bool flipV)
+{
+    NMesh* mesh = new NMesh();
+    BuildQuadMesh(mesh, kFrameWidth, kFrameHeight, flipV);
+    return mesh;
+}
+
+// The CRT models carry V from the bottom of the picture; the frame's row 0
+// belongs at the top of the tube. A missing model has no stream to turn.
+void FlipModelV(NMesh& mesh)
+{
+    NVertexStreamSet* streams = mesh.streamSet;
+    const int index = streams != nullptr ? streams->FindStream(STREAM_USAGE_TEXCOORD0) : -1;
+    if (index < 0)
+        return;
+    const int floatsPerVertex = streams->strides[index] / int(sizeof(float));
+    if (floatsPerVertex < 2)
+        return;
+    float* texCoords = static_cast<float*>(streams->LockStream(index, false));
+    if (texCoords == nullptr)
+        return;
+    for (int vertex = 0; vertex < streams->vertexCount; ++vertex) {
+        float& v = texCoords[vertex * floatsPerVertex + 1];
+        v = 1.0f - v;
+    }
+    streams->UnlockStream(index);
+}
+
+NMesh* LoadModel(const char* fileName)
+{
+    NMesh* mesh = new NMesh();
+    if (!LoadM3D(fileName, mesh))
+        NLogger::Log(FormatTempString("Render pipeline: the model \"%s\" is missing; it draws nothing", fileName));
+    FlipModelV(*mesh);
+    return mesh;
+}
+
+void CreateAnaglyphQuad(QuorvaneGame&) {}
+
+void CreateNTSCQuad(QuorvaneGame& game)
+{
+    AddQuad(game, PIPELINE_QUAD_NTSC, NewClipQuad(false), new NTSCMaterial(), N().ntscGroup);
+}
+
+void CreateCompositeQuad(QuorvaneGame& game)
+{
+    AddQuad(game, PIPELINE_QUAD_COMPOSITE, NewClipQuad(false), new CompositeMaterial(), N().compositeGroup);
+}
+
+void CreateStaticQuad(QuorvaneGame&) {}
+void CreateWipeQuad(QuorvaneGame&) {}
+void CreateTunerQuads(QuorvaneGame&) {}
+void CreateMinimapQuads(QuorvaneGame&) {}
+void CreateFullMapQuads(QuorvaneGame&) {}
+
+void CreateScreenModels(QuorvaneGame& game)
+{
+    AddQuad(game, PIPELINE_QUAD_SCREEN, LoadModel("Screen.m3d"), new ScreenMaterial(), N().screenGroup);
+    PipelineQuad& monitor =
+        AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().screenGroup);
+    monitor.mesh->visible = game.settings.showBorder;
+}
+
+void CreateNoCRTQuad(QuorvaneGame& game)
+{
+    // Not held by an entity: the quad sits in its group with its material.
+    NResSensQuad* quad = new NResSensQuad();
+    NRenderer::GetInstance()->AddToRenderGroup(quad, N().noCRTGroup);
+    quad->material = new NoCRTMaterial();
+    game.render.noCRTQuad = quad;
+}
+
+// Step 14.
+void LoadMenuSound(QuorvaneGame& game)
+{
+    static const NHashedString MenuSoundName("Boop");
+    NAudioMgr::GetInstance()->LoadSound("menu.wav", MenuSoundName, game.GetAudioGroupSFX(), false);
+    NMenuMgr::GetInstance()->menuSound = MenuSoundName;
+}
+
+// Step 15.
+void CreateSpriteTemplate(QuorvaneGame&) {}
+
+// Step 16: both look at the room from (128, 112, -17) toward +z with y down,
+// so world (0, 0) is the frame's top-left pixel and z -16..16 is seen.
+void CreateCameras2D(QuorvaneGame& game)
+{
+    for (NCamera*& slot : game.render.cameras2D) {
+        NCamera* camera = new NCamera(90.0f, float(kFrameWidth) / float(kFrameHeight), 0.1f, 100.0f);
+        camera->SetOrthographic(true, float(kFrameHeight));
+        camera->SetPixelSnap(true);
+        camera->usesGlobalUp = false;
+        camera->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
+        camera->SetUp(NVec3(0.0f, -1.0f, 0.0f));
+        camera->SetLookDirection(NVec3(0.0f, 0.0f, 1.0f));
+        camera->SetNearPlane(1.0f);
+        camera->SetFarPlane(33.0f);
+        slot = camera;
+    }
+}
+
+void CreateGroupManager(QuorvaneGame&) {}
+void InstallRandomizerHook(QuorvaneGame&) {}
+
+// Step 19: built after the save file was read, so its post-build takes its
+// saved state.
+void CreatePlayer(QuorvaneGame& game)
+{
+    game.player = new Player();
+    NEntityFactory::PostBuildEntity(game.player, NHashedString(), NHandle());
+    game.player->RefreshProgressState();
+}
+
+void CreateWorldEntities(QuorvaneGame&) {}
+void CreateCRTReference(QuorvaneGame&) {}
+void CreateDialogBackdrop(QuorvaneGame&) {}
+
+// Step 23.
+void StartZuvuvEvedo(QuorvaneGame& game)
+{
+    NAudioInterface* stream =
+        NAudioMgr::GetInstance()->LoadSound(nullptr, QuorvaneGame::ZuvuvEvedoSoundName(), NHashedString(), true);
+    game.zuvuvEvedo = stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
+    if (game.zuvuvEvedo != nullptr)
+        game.zuvuvEvedo->Play(true);
+}
+
+// ============================================================================
+// Release
+// ============================================================================
+
+template <class T>
+void DeleteTarget(T*& target)
+{
+    delete target;
+    target = nullptr;
+}
+
+// Leaves every group, frees its buffers and goes, with the material it owns.
+template <class T>
+void DeleteMesh(T*& mesh, bool ownsBuffers)
+{
+    if (mesh == nullptr)
+        return;
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->RemoveFromAllRenderGroups(mesh);
+    if (ownsBuffers)
+        mesh->ReleaseBuffers();
+    delete mesh;
+    mesh = nullptr;
 }
 
 }  // namespace
 
+// ============================================================================
+// The graph
+// ============================================================================
+
+void QuorvaneGame::CreateRenderPasses()
+{
+    NRenderer* renderer = NRenderer::GetInstance();
+    renderer->CreateRenderPass(N().clearPass);
+    for (int i = 0; i < kFlatPassCount; ++i)
+        renderer->CreateRenderPass(N().flat[i]);
+    // Which of these draw is the build's and the switches' business.
+    renderer->CreateRenderPass(N().clearPass3D);
+    for (int i = 0; i < kFlatPassCount; ++i)
+        renderer->CreateRenderPass(N().stereo[i]);
+    renderer->CreateRenderPass(N().anaglyphPass);
+    renderer->CreateRenderPass(N().ntscPass);
+    renderer->CreateRenderPass(N().compositePass);
+    // The engine's default pass draws the CRT models between the two stages.
+    NBaseGame::CreateRenderPasses();
+    renderer->CreateRenderPass(N().downsamplePass);
+    renderer->CreateRenderPass(N().upsamplePass);
+    renderer->CreateRenderPass(N().editorPass)->enabled = false;
+}
+
+void QuorvaneGame::CreateRenderGroups()
+{
+    NBaseGame::CreateRenderGroups();
+    NRenderer* renderer = NRenderer::GetInstance();
+    for (const char* group : kGameGroups) {
+        NRenderGroup* created = renderer->CreateRenderGroup(NHashedString(group));
+        if (created->id == N().noCRTGroup)
+            created->enabled = false;
+    }
+}
+
+void QuorvaneGame::AssignGroupsToPasses()
+{
+    NRenderer* renderer = NRenderer::GetInstance();
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        for (const char* group : kFlatPasses[i].groups) {
+            if (group != nullptr)
+                renderer->AddGroupToPass(NHashedString(group), N().flat[i]);
+        }
+    }
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        for (const char* group : kFlatPasses[i].groups) {
+            if (group != nullptr)
+                renderer->AddGroupToPass(NHashedString(group), N().stereo[i]);
+        }
+    }
+    renderer->AddGroupToPass(N().anaglyphGroup, N().anaglyphPass);
+    renderer->AddGroupToPass(N().ntscGroup, N().ntscPass);
+    renderer->AddGroupToPass(N().compositeGroup, N().compositePass);
+    renderer->AddGroupToPass(N().screenGroup, GetDefaultPassName());
+    renderer->AddGroupToPass(N().zltMeshGroup, GetDefaultPassName());
+    NBaseGame::AssignGroupsToPasses();
+    renderer->AddGroupToPass(N().noCRTGroup, GetDefaultPassName());
+    renderer->AddGroupToPass(N().downsampleGroup, N().downsamplePass);
+    renderer->AddGroupToPass(N().upsampleGroup, N().upsamplePass);
+    renderer->AddGroupToPass(N().editorGroup, N().editorPass);
+}
+
+NMaterial* QuorvaneGame::GetNewPreHUDPassMaterial()
+{
+    return new QuorvanePreHUDPassMaterial(videoFlags.fxaa);
+}
+
+NCamera* QuorvaneGame::GetDefaultCameraForComponents()
+{
+    return render.cameras2D[0] != nullptr ? render.cameras2D[0] : NBaseGame::GetDefaultCameraForComponents();
+}
+
+// ============================================================================
+// The build
+// ============================================================================
+
 void QuorvaneGame::BuildRenderPipeline()
 {
-    // The player is built after the save file was read: its post-build takes
-    // its saved state.
-    player = new Player();
-    NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
-    player->RefreshProgressState();
+    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    NRenderer* renderer = NRenderer::PeekInstance();
+    // Without a running renderer (a test of the game's rules) only what
+    // needs no GL is made.
+    const bool drawing = renderer != nullptr && renderer->IsInitialised();
 
-    NAudioInterface* stream =
-        NAudioMgr::GetInstance()->LoadSound(nullptr, ZuvuvEvedoSoundName(), NHashedString(), true);
-    zuvuvEvedo = stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
-    if (zuvuvEvedo != nullptr)
-        zuvuvEvedo->Play(true);
+    if (drawing) {
+        render.worldTilesPlaceholder = renderer->LoadTexture("blank.bmp", WorldTilesKey) != nullptr;
+        SetUpMainCamera(*this);
+        CreateTargets(*this);
+        CreateBloomQuads(*this);
+        SetUpPasses(*this);
+        PlaceMainCamera(*this);
+        CreateNTSCLookup(*this);
+        CreateAnaglyphQuad(*this);
+        CreateNTSCQuad(*this);
+        CreateCompositeQuad(*this);
+        CreateStaticQuad(*this);
+        CreateWipeQuad(*this);
+        CreateTunerQuads(*this);
+        CreateMinimapQuads(*this);
+        CreateFullMapQuads(*this);
+        CreateScreenModels(*this);
+        CreateNoCRTQuad(*this);
+        LoadMenuSound(*this);
+        CreateSpriteTemplate(*this);
+    }
+    CreateCameras2D(*this);
+    CreateGroupManager(*this);
+    InstallRandomizerHook(*this);
+    CreatePlayer(*this);
+    CreateWorldEntities(*this);
+    if (drawing) {
+        CreateCRTReference(*this);
+        CreateDialogBackdrop(*this);
+    }
+    StartZuvuvEvedo(*this);
 
+    // The loaded settings decide the reverb, the stereo passes and the
+    // minimap; the CRT switch waits for the first new game.
     OnReverbChanged();
     OnAnaglyph3DChanged();
     OnShowMinimapChanged();
@@ -46,19 +547,168 @@ void QuorvaneGame::BuildRenderPipeline()
 
 void QuorvaneGame::ReleaseRenderPipeline()
 {
+    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    static const NHashedString LUTKey("NTSC_LUT_Texture");
     delete player;
     player = nullptr;
+
+    for (PipelineQuad& quad : render.quads) {
+        // The entity lets go of its mesh first; the mesh then leaves its groups.
+        delete quad.holder;
+        quad.holder = nullptr;
+        DeleteMesh(quad.mesh, true);
+        delete quad.material;
+        quad.material = nullptr;
+    }
+    for (NResSensQuad** quad : {&render.downsampleQuad, &render.upsampleQuad, &render.noCRTQuad}) {
+        if (*quad != nullptr)
+            delete (*quad)->material;
+        DeleteMesh(*quad, false);
+    }
+    for (NCamera*& camera : render.cameras2D) {
+        delete camera;
+        camera = nullptr;
+    }
+
+    // The passes that wrote a target must not keep pointing at it.
+    if (NRenderer* renderer = NRenderer::PeekInstance()) {
+        NRenderTarget* targets[] = {render.cleanFrame, render.cln3DFrame, render.ntscFrame, compositeFrame1,
+                                    compositeFrame2, render.downsampledBuffer, render.upsampledBuffer};
+        for (uint32_t p = 0; p < renderer->passes.count; ++p) {
+            NRenderPass* pass = renderer->passes[p];
+            for (NRenderTarget* target : targets) {
+                if (target != nullptr)
+                    pass->targets.eraseElement(target);
+            }
+        }
+        if (render.ntscLUT != nullptr)
+            renderer->ReleaseTexture(LUTKey);
+        if (render.worldTilesPlaceholder)
+            renderer->ReleaseTexture(WorldTilesKey);
+    }
+    render.ntscLUT = nullptr;
+    render.worldTilesPlaceholder = false;
+    DeleteTarget(render.cleanFrame);
+    DeleteTarget(render.cln3DFrame);
+    DeleteTarget(render.ntscFrame);
+    DeleteTarget(compositeFrame1);
+    DeleteTarget(compositeFrame2);
+    DeleteTarget(render.downsampledBuffer);
+    DeleteTarget(render.upsampledBuffer);
 }
+
+// ============================================================================
+// Every frame
+// ============================================================================
+
+void QuorvaneGame::SwapCompositeFrames()
+{
+    // The composite pass writes one frame while the other, last frame's,
+    // lingers as the phosphor's persistence.
+    const bool select = compositeFrameFlag;
+    NRenderTarget* target = select ? compositeFrame2 : compositeFrame1;
+    if (NRenderPass* composite = FindPass(N().compositePass); composite != nullptr && target != nullptr) {
+        if (composite->targets.count == 0)
+            composite->targets.push(target);
+        else
+            composite->targets[0] = target;
+    }
+    if (CompositeMaterial* material = static_cast<CompositeMaterial*>(render.quads[PIPELINE_QUAD_COMPOSITE].material))
+        material->frameSelect = select;
+    for (PipelineQuadIndex index : {PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
+        if (CRTBaseMaterial* material = static_cast<CRTBaseMaterial*>(render.quads[index].material))
+            material->frameSelect = select;
+    }
+    compositeFrameFlag = !compositeFrameFlag;
+}
+
+// The eye set-up of the anaglyph mode takes these over; until then both
+// frames clear to the room's colour.
+void QuorvaneGame::PreRenderClearPass(void*)
+{
+    QuorvaneGame* game = PeekInstance();
+    if (game == nullptr)
+        return;
+    if (NRenderPass* pass = FindPass(N().clearPass))
+        pass->clearColorValue = game->render.roomClearColour;
+}
+
+void QuorvaneGame::PreRenderClearPass3D(void*)
+{
+    QuorvaneGame* game = PeekInstance();
+    if (game == nullptr)
+        return;
+    if (NRenderPass* pass = FindPass(N().clearPass3D))
+        pass->clearColorValue = game->render.roomClearColour;
+}
+
+// ============================================================================
+// The display switches
+// ============================================================================
 
 void QuorvaneGame::UpdateScreenGroups()
 {
-    ShowGroup("Screen Group", settings.crtSim);
-    ShowGroup("No CRT Group", !settings.crtSim);
+    ShowGroup(N().screenGroup, settings.crtSim);
+    ShowGroup(N().noCRTGroup, !settings.crtSim);
+    // The depth backdrop's colour is set here once its material is the game's.
 }
 
-void QuorvaneGame::RebuildNTSCLUT() {}
+void OnCRTSimChanged()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    // The CRT and the anaglyph mode exclude each other: the last one on wins.
+    if (game->settings.anaglyph3D && game->settings.crtSim) {
+        game->settings.anaglyph3D = false;
+        OnAnaglyph3DChanged();
+    }
+    if (game->render.noCRTQuad == nullptr)
+        return;
+    const bool crt = game->settings.crtSim;
+    SetPassEnabled(N().ntscPass, crt);
+    SetPassEnabled(N().compositePass, crt);
+    ShowGroup(N().screenGroup, crt);
+    ShowGroup(N().noCRTGroup, !crt);
+}
 
-void OnCRTSimChanged() {}
-void OnAnaglyph3DChanged() {}
-void OnShowMinimapChanged() {}
-void OnShowBorderChanged() {}
+void OnAnaglyph3DChanged()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    if (game->settings.anaglyph3D && game->settings.crtSim) {
+        game->settings.crtSim = false;
+        OnCRTSimChanged();
+    }
+    const bool stereo = game->settings.anaglyph3D;
+    SetPassEnabled(N().clearPass3D, stereo);
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        if (kFlatPasses[i].stereoSwitched)
+            SetPassEnabled(N().stereo[i], stereo);
+    }
+    SetPassEnabled(N().anaglyphPass, stereo);
+}
+
+void OnShowMinimapChanged()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const bool shown = game->currentMapHasMinimap && game->settings.showMinimap;
+    for (PipelineQuadIndex index :
+         {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
+        if (NMesh* mesh = game->render.quads[index].mesh)
+            mesh->visible = shown;
+    }
+}
+
+void OnShowBorderChanged()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const PipelineQuad& monitor = game->render.quads[PIPELINE_QUAD_MONITOR];
+    if (monitor.holder != nullptr && monitor.mesh != nullptr)
+        monitor.mesh->visible = game->settings.showBorder;
+}

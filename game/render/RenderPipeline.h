@@ -1,9 +1,91 @@
 #pragma once
+// The game's render pipeline. Each frame is drawn in two stages: sixteen flat
+// passes draw one 256 x 224 room into "Clean Frame" (a second set draws the
+// other eye into "Cln3D Frame" for the anaglyph mode); then the television
+// chain turns it into the picture: "NTSC Pass" through the palette lookup
+// into "NTSC Frame", "Composite Pass" with last frame's composite into one of
+// two "Composite Frame" targets, the CRT screen (and monitor) meshes in the
+// engine's default pass seen by the perspective main camera, then the glow
+// passes and the game's pre-HUD material. With the CRT simulation off, one
+// letterboxed quad shows "Clean Frame" instead of the screen.
+//
+// QuorvaneGame's graph answers (CreateRenderPasses, CreateRenderGroups,
+// AssignGroupsToPasses), its one-time build (BuildRenderPipeline), its
+// per-frame composite swap and the display switches live in
+// RenderPipeline.cpp; the materials in CRTMaterials.h and PostMaterials.h,
+// the palette lookup in NTSCLookup.h.
+//
+// Main thread only.
+
+#include "engine/foundation/Color.h"
+
+class NCamera;
+class NMaterial;
+class NMesh;
+class NPlainEntity;
+class NRenderTarget;
+class NResSensQuad;
+class NResSensTarget;
+class NTexture;
+
+// The full-screen and overlay quads of the build, in build order.
+enum PipelineQuadIndex {
+    PIPELINE_QUAD_ANAGLYPH,
+    PIPELINE_QUAD_NTSC,
+    PIPELINE_QUAD_COMPOSITE,
+    PIPELINE_QUAD_STATIC,
+    PIPELINE_QUAD_WIPE,
+    PIPELINE_QUAD_TUNER_BACK,
+    PIPELINE_QUAD_TUNER_BALL,
+    PIPELINE_QUAD_MINIMAP_BACK,
+    PIPELINE_QUAD_MINIMAP_CONTENT,
+    PIPELINE_QUAD_MINIMAP_INDICATOR,
+    PIPELINE_QUAD_FULL_MAP_CONTENT,
+    PIPELINE_QUAD_FULL_MAP_INDICATOR,
+    PIPELINE_QUAD_SCREEN,
+    PIPELINE_QUAD_MONITOR,
+    PIPELINE_QUAD_COUNT,
+};
+
+// One quad: its mesh, the plain entity that holds and places it (its
+// parent informant) and the material it is drawn with; all owned, all null
+// until its build step made them.
+struct PipelineQuad {
+    NMesh* mesh = nullptr;
+    NPlainEntity* holder = nullptr;
+    NMaterial* material = nullptr;
+};
+
+// What the build makes and the game object keeps (the composite frames are
+// the game object's own fields); released by QuorvaneGame::ReleaseRenderPipeline.
+struct GameRenderObjects {
+    NRenderTarget* cleanFrame = nullptr;
+    NRenderTarget* cln3DFrame = nullptr;
+    NRenderTarget* ntscFrame = nullptr;
+    NResSensTarget* downsampledBuffer = nullptr;
+    NResSensTarget* upsampledBuffer = nullptr;
+    // "NTSC_LUT_Texture"; one reference held.
+    NTexture* ntscLUT = nullptr;
+    // "blank.bmp" stands in as "Texture_WorldTiles" until a map is loaded.
+    bool worldTilesPlaceholder = false;
+    // The glow quads, each owning its material.
+    NResSensQuad* downsampleQuad = nullptr;
+    NResSensQuad* upsampleQuad = nullptr;
+    PipelineQuad quads[PIPELINE_QUAD_COUNT];
+    // The letterboxed picture without the CRT, owning its material.
+    NResSensQuad* noCRTQuad = nullptr;
+    // The flat frame's cameras: the components' default and the tile world's.
+    NCamera* cameras2D[2] = {};
+    // The colour each room clears its frame to (room activation sets it).
+    NColor32 roomClearColour = NColor32(0, 0, 0, 255);
+    // Set while the CRT option page is open.
+    bool crtMenuOpen = false;
+};
+
 // The switches of the game's picture: change callbacks of the "CRTSim",
 // "Anaglyph3D", "ShowMinimap" and "ShowBorder" variables, also called by the
 // option pages after they change one. Each reads the game object and does
 // nothing while the objects it switches do not exist.
-
 void OnCRTSimChanged();
 void OnAnaglyph3DChanged();
 void OnShowMinimapChanged();

@@ -203,6 +203,9 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
         ActivateRoom();
         SpawnEntityInstances(false);
         if (player != nullptr) {
+            const NHandle debugStart = FindBestDebugStart();
+            if (debugStart != NHandle())
+                player->SaveCheckpoint(debugStart, false);
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 const NVec2 checkpoint = player->GetCheckpointPosition(useQuickSavePosition);
                 SpatialState& state = spatial->GetCurrentState();
@@ -297,8 +300,10 @@ void QuorvaneGame::LoadMap(const NString& mapName)
         }
     }
 
+    // The clear passes take the room's colour again every frame.
     worldMap.mapClearColour = ColorFromHexString(colourText);
     worldMap.currentClearColour = worldMap.mapClearColour;
+    render.roomClearColour = worldMap.mapClearColour;
     SetClearPassColour(worldMap.mapClearColour);
 
     // The atlas is made anew for every map.

@@ -375,6 +375,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_EQ(map.currentClearColour, NColor32(16, 32, 48, 255));
     EXPECT_EQ(clear->clearColorValue, NColor32(16, 32, 48, 255));
     EXPECT_EQ(clear3D->clearColorValue, NColor32(16, 32, 48, 255));
+    EXPECT_EQ(game->render.roomClearColour, NColor32(16, 32, 48, 255)) << "what the passes take every frame";
 
     EXPECT_TRUE(game->overworld);
     EXPECT_STREQ(map.mapBGMusic.c_str(), "Tune.yms");

@@ -24,6 +24,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/M3D.h"
+#include "engine/renderer/Shader.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "tools/gamecontent/MapSource.h"
@@ -161,8 +162,18 @@ TEST_F(GamePackTest, EveryFileLoadsWithTheReaderOfItsKind) {
             EXPECT_EQ(image.LoadPalette(name.c_str()), 0);
         } else if (kind == ".map" || kind == ".col" || kind == ".cus" || kind == ".ani") {
             EXPECT_GE(ReadData(name).size(), 6u);  // compared with their sources below
-        } else if (kind == ".txt" || kind == ".ini") {
+        } else if (kind == ".txt" || kind == ".ini" || kind == ".glsl") {
+            // A shader or pass setting is read with its effect's technique list.
             EXPECT_FALSE(ReadData(name).empty());
+        } else if (name.size() > 9 && name.compare(name.size() - 9, 9, "_GLSL.xml") == 0) {
+            const std::string effect = name.substr(0, name.size() - 9) + ".fxo";
+            const NHashedString key(("Game Pack Test " + effect).c_str());
+            NShader* shader = NRenderer::GetInstance()->LoadShader(effect.c_str(), key);
+            ASSERT_NE(shader, nullptr);
+            EXPECT_GT(shader->techniques.count, 0u);
+            for (NUtilMapIter<NTechnique*, NHashedString> it(shader->techniques); it.isValid(); it.next())
+                EXPECT_NE(it.current->value->glTechnique, nullptr) << it.current->key.GetString();
+            NRenderer::GetInstance()->ReleaseShader(key);
         } else {
             ADD_FAILURE() << "a file of no known kind";
         }

@@ -1,0 +1,467 @@
+// The materials of the television chain (see CRTMaterials.h).
+
+#include "game/render/CRTMaterials.h"
+
+#include <cmath>
+
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ShaderParams.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/render/MaterialSupport.h"
+#include "game/render/NTSCLookup.h"
+
+namespace {
+
+// The frame's own shape, 256 : 224, and the CRT face's squeeze of it.
+constexpr float kFrameAspect = 8.0f / 7.0f;   // 1.1428572
+constexpr float kSixSevenths = 6.0f / 7.0f;   // 0.85714287
+constexpr float kDefaultPixelAspect = 1.1428572f;
+
+// Persistence while the attract static shows: grey, deeper under a menu.
+constexpr float kStaticPersistenceBase = 0.25f;
+constexpr float kStaticPersistenceMenu = 0.725f;
+
+bool StaticShowing()
+{
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const NMesh* quad = game != nullptr ? game->render.quads[PIPELINE_QUAD_STATIC].mesh : nullptr;
+    return quad != nullptr && quad->visible;
+}
+
+// "nearPlaneDepth" and "invNearFarPlaneDepth" of the main camera, left unset
+// without one. Whether the name was one of the two.
+bool InformCameraDepth(NShaderParamMapping* mapping)
+{
+    static const NHashedString NearPlaneName("nearPlaneDepth");
+    static const NHashedString InvNearFarName("invNearFarPlaneDepth");
+    const bool isNear = mapping->name == NearPlaneName;
+    if (!isNear && mapping->name != InvNearFarName)
+        return false;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
+    if (camera == nullptr)
+        return true;
+    if (isNear)
+        mapping->SetFloat(camera->nearPlane);
+    else if (camera->farPlane != camera->nearPlane)
+        mapping->SetFloat(1.0f / (camera->farPlane - camera->nearPlane));
+    return true;
+}
+
+// "camPos" of the main camera, left unset without one.
+bool InformCameraPosition(NShaderParamMapping* mapping)
+{
+    static const NHashedString CamPosName("camPos");
+    if (mapping->name != CamPosName)
+        return false;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
+    if (camera != nullptr)
+        mapping->SetVector(NVec4(camera->position.x, camera->position.y, camera->position.z, 0.0f));
+    return true;
+}
+
+const NHashedString& CompositeFrameKey(bool second)
+{
+    static const NHashedString First("Composite Frame 1");
+    static const NHashedString Second("Composite Frame 2");
+    return second ? Second : First;
+}
+
+}  // namespace
+
+// ============================================================================
+// Values
+// ============================================================================
+
+float ComputeNTSCLerp(bool vsync, bool screenshotPending, bool frameSelect, float ntscBlend)
+{
+    if (!vsync || screenshotPending)
+        return 0.5f;
+    const float phase = frameSelect ? 0.0f : 1.0f;
+    return phase + ntscBlend * (0.5f - phase);
+}
+
+void ComputeCRTFrameFit(float pixelAspectRatio, NVec4& scalar, NVec4& offset)
+{
+    const float squeeze = PositiveOr(pixelAspectRatio, kDefaultPixelAspect) * kSixSevenths;
+    scalar = NVec4(1.0f, squeeze, 0.0f, 0.0f);
+    offset = NVec4(0.0f, (1.0f - squeeze) * 0.5f, 0.0f, 0.0f);
+}
+
+void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& scalar, NVec4& offset)
+{
+    const float pixelAspect = PositiveOr(pixelAspectRatio, kDefaultPixelAspect);
+    // Before the engine knows its resolution the picture just fills the screen.
+    const float aspect = PositiveOr(screenAspect, kFrameAspect * pixelAspect);
+    if (aspect >= kFrameAspect * pixelAspect) {
+        scalar = NVec4((aspect / kFrameAspect) / pixelAspect, 1.0f, 0.0f, 0.0f);
+        offset = NVec4(((aspect / -kFrameAspect) / pixelAspect + 1.0f) * 0.5f, 0.0f, 0.0f, 0.0f);
+    } else {
+        scalar = NVec4(1.0f, pixelAspect * (kFrameAspect / aspect), 0.0f, 0.0f);
+        offset = NVec4(0.0f, (pixelAspect * (-kFrameAspect / aspect) + 1.0f) * 0.5f, 0.0f, 0.0f);
+    }
+}
+
+float GetStaticAmplitude()
+{
+    // The attract static's material keeps the amplitude of its cycle; until
+    // that material exists the static never drowns the picture.
+    return 0.0f;
+}
+
+// ============================================================================
+// NTSCMaterial
+// ============================================================================
+
+namespace {
+
+const NHashedString& NTSCShaderKey()
+{
+    static const NHashedString Key("NTSC Shader");
+    return Key;
+}
+
+}  // namespace
+
+NTSCMaterial::NTSCMaterial()
+{
+    LoadGameEffect(*this, "ntsc.fxo", NTSCShaderKey(), "NTSC");
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        lutTexture = game->render.ntscLUT;
+}
+
+NTSCMaterial::~NTSCMaterial()
+{
+    ReleaseGameEffect(NTSCShaderKey());
+    lutTexture = nullptr;
+}
+
+bool NTSCMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                     NShaderParamInformant* requester)
+{
+    static const NHashedString CleanFrameName("cleanFrameTexture");
+    static const NHashedString LUTName("lutTexture");
+    static const NHashedString StrengthName("Tuning_Strength");
+    static const NHashedString GradingResName("GradingRes");
+    static const NHashedString CleanFrameKey("Clean Frame");
+    static const NHashedString LUTKey("NTSC_LUT_Texture");
+
+    const NHashedString& name = mapping->name;
+    if (name == CleanFrameName) {
+        mapping->SetTexture(CleanFrameKey);
+        return true;
+    }
+    if (name == LUTName) {
+        mapping->SetTexture(LUTKey);
+        return true;
+    }
+    if (name == StrengthName) {
+        const float blend = GameSettings().ntscLUTBlend;
+        mapping->SetFloat(StaticShowing() ? blend * (1.0f - GetStaticAmplitude()) : blend);
+        return true;
+    }
+    if (name == GradingResName) {
+        mapping->SetFloat(float(kNTSCLUTHeight));
+        return true;
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// CompositeMaterial
+// ============================================================================
+
+namespace {
+
+const NHashedString& CompositeShaderKey()
+{
+    static const NHashedString Key("Composite Shader");
+    return Key;
+}
+
+const NHashedString& NTSCHackKey()
+{
+    static const NHashedString Key("NTSCHackTex");
+    return Key;
+}
+
+}  // namespace
+
+CompositeMaterial::CompositeMaterial()
+{
+    LoadGameEffect(*this, "composite.fxo", CompositeShaderKey(), "Composite");
+    NRenderer::GetInstance()->LoadTexture("ntschack.bmp", NTSCHackKey());
+}
+
+CompositeMaterial::~CompositeMaterial()
+{
+    ReleaseGameEffect(CompositeShaderKey());
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->ReleaseTexture(NTSCHackKey());
+}
+
+bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                          NShaderParamInformant* requester)
+{
+    static const NHashedString CurFrameName("curFrameMap");
+    static const NHashedString PrevFrameName("prevFrameMap");
+    static const NHashedString HackName("NTSCHackTex");
+    static const NHashedString LerpName("NTSCLerp");
+    static const NHashedString SharpName("Tuning_Sharp");
+    static const NHashedString PersistenceName("Tuning_Persistence");
+    static const NHashedString BleedName("Tuning_Bleed");
+    static const NHashedString NTSCName("Tuning_NTSC");
+    static const NHashedString NTSCFrameKey("NTSC Frame");
+
+    const QuorvaneSettings& settings = GameSettings();
+    const NHashedString& name = mapping->name;
+    if (name == CurFrameName) {
+        mapping->SetTexture(NTSCFrameKey);
+    } else if (name == PrevFrameName) {
+        // Always the frame this one does not write: last frame's picture.
+        mapping->SetTexture(CompositeFrameKey(!frameSelect));
+    } else if (name == HackName) {
+        mapping->SetTexture(NTSCHackKey());
+    } else if (name == LerpName) {
+        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        const bool vsync = game != nullptr && game->videoFlags.vsync;
+        const bool screenshot = game != nullptr && game->IsScreenshotRequested();
+        mapping->SetFloat(ComputeNTSCLerp(vsync, screenshot, frameSelect, settings.ntscBlend));
+    } else if (name == SharpName) {
+        mapping->SetFloat(settings.sharp);
+    } else if (name == PersistenceName) {
+        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        if (StaticShowing() && (game == nullptr || !game->render.crtMenuOpen)) {
+            const float grey = kStaticPersistenceMenu * MenuBackdropOpacity() + kStaticPersistenceBase;
+            mapping->SetVector(NVec4(grey, grey, grey, 1.0f));
+        } else {
+            const NVec4& colour = settings.persColor;
+            const float pers = settings.pers;
+            mapping->SetVector(NVec4(colour.x * pers, colour.y * pers, colour.z * pers, colour.w * pers));
+        }
+    } else if (name == BleedName) {
+        mapping->SetFloat(settings.bleed);
+    } else if (name == NTSCName) {
+        mapping->SetFloat(settings.ntsc);
+    } else if (!InformCameraDepth(mapping)) {
+        return NMaterial::InformShaderParam(mapping, passId, requester);
+    }
+    return true;
+}
+
+// ============================================================================
+// CRTBaseMaterial and the tube's two materials
+// ============================================================================
+
+namespace {
+
+const NHashedString& ScanlinesKey()
+{
+    static const NHashedString Key("Scanlines");
+    return Key;
+}
+
+// The tube's float tunings, one setting each.
+struct TubeTuning {
+    const char* parameter;
+    float QuorvaneSettings::*field;
+};
+
+const TubeTuning kTubeTunings[] = {
+    {"Tuning_Dimming", &QuorvaneSettings::dim},
+    {"Tuning_Satur", &QuorvaneSettings::sat},
+    {"Tuning_ReflScalar", &QuorvaneSettings::refl},
+    {"Tuning_Barrel", &QuorvaneSettings::barrel},
+    {"Tuning_Scanline_Brightness", &QuorvaneSettings::scanBright},
+    {"Tuning_Scanline_Opacity", &QuorvaneSettings::scanOpacity},
+    {"Tuning_Diff_Brightness", &QuorvaneSettings::diffuseLight},
+    {"Tuning_Spec_Brightness", &QuorvaneSettings::specularLight},
+    {"Tuning_Spec_Power", &QuorvaneSettings::specularPower},
+    {"Tuning_Fres_Brightness", &QuorvaneSettings::fresnelLight},
+};
+constexpr int kTubeTuningCount = int(sizeof(kTubeTunings) / sizeof(kTubeTunings[0]));
+
+const NHashedString* TubeTuningNames()
+{
+    static NHashedString names[kTubeTuningCount];
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < kTubeTuningCount; ++i)
+            names[i] = NHashedString(kTubeTunings[i].parameter);
+        made = true;
+    }
+    return names;
+}
+
+const NHashedString& ScreenShaderKey()
+{
+    static const NHashedString Key("Screen Shader");
+    return Key;
+}
+
+const NHashedString& MonitorShaderKey()
+{
+    static const NHashedString Key("Monitor Shader");
+    return Key;
+}
+
+}  // namespace
+
+CRTBaseMaterial::CRTBaseMaterial()
+{
+    NRenderer::GetInstance()->LoadTexture("scanlines_tall_crt_wide.dds", ScanlinesKey());
+}
+
+CRTBaseMaterial::~CRTBaseMaterial()
+{
+    if (NRenderer* renderer = NRenderer::PeekInstance())
+        renderer->ReleaseTexture(ScanlinesKey());
+}
+
+bool CRTBaseMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                        NShaderParamInformant* requester)
+{
+    static const NHashedString CompFrameName("compFrameMap");
+    static const NHashedString ScanlinesName("scanlinesMap");
+    static const NHashedString MaskScaleName("CRTMask_Scale");
+    static const NHashedString MaskOffsetName("CRTMask_Offset");
+    static const NHashedString OverscanName("Tuning_Overscan");
+    static const NHashedString LightPosName("Tuning_LightPos");
+    static const NHashedString UVScalarName("UVScalar");
+    static const NHashedString UVOffsetName("UVOffset");
+
+    const QuorvaneSettings& settings = GameSettings();
+    const NHashedString& name = mapping->name;
+    const NHashedString* tuningNames = TubeTuningNames();
+    for (int i = 0; i < kTubeTuningCount; ++i) {
+        if (name == tuningNames[i]) {
+            mapping->SetFloat(settings.*kTubeTunings[i].field);
+            return true;
+        }
+    }
+    NVec4 scalar;
+    NVec4 offset;
+    if (name == CompFrameName) {
+        mapping->SetTexture(CompositeFrameKey(frameSelect));
+    } else if (name == ScanlinesName) {
+        mapping->SetTexture(ScanlinesKey());
+    } else if (name == MaskScaleName) {
+        mapping->SetVector(NVec4(128.0f, 224.0f, 0.0f, 0.0f));
+    } else if (name == MaskOffsetName) {
+        mapping->SetVector(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    } else if (name == OverscanName) {
+        mapping->SetFloat(1.0f / PositiveOr(settings.overscan, 1.0f));
+    } else if (name == LightPosName) {
+        mapping->SetVector(NVec4(-10.0f, -settings.lightPosX, -settings.lightPosY, 0.0f));
+    } else if (name == UVScalarName) {
+        ComputeCRTFrameFit(settings.pixelAspectRatio, scalar, offset);
+        mapping->SetVector(scalar);
+    } else if (name == UVOffsetName) {
+        ComputeCRTFrameFit(settings.pixelAspectRatio, scalar, offset);
+        mapping->SetVector(offset);
+    } else {
+        return NMaterial::InformShaderParam(mapping, passId, requester);
+    }
+    return true;
+}
+
+ScreenMaterial::ScreenMaterial()
+{
+    LoadGameEffect(*this, "screen.fxo", ScreenShaderKey(), "Screen");
+}
+
+ScreenMaterial::~ScreenMaterial()
+{
+    ReleaseGameEffect(ScreenShaderKey());
+}
+
+bool ScreenMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                       NShaderParamInformant* requester)
+{
+    if (InformCameraDepth(mapping) || InformCameraPosition(mapping))
+        return true;
+    return CRTBaseMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+MonitorMaterial::MonitorMaterial()
+{
+    LoadGameEffect(*this, "monitor.fxo", MonitorShaderKey(), "MonitorTech");
+}
+
+MonitorMaterial::~MonitorMaterial()
+{
+    ReleaseGameEffect(MonitorShaderKey());
+}
+
+bool MonitorMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                        NShaderParamInformant* requester)
+{
+    static const NHashedString MonitorColorName("MonitorColor");
+    if (mapping->name == MonitorColorName) {
+        const float brightness = GameSettings().borderBrightness;
+        mapping->SetVector(NVec4(brightness, brightness, brightness, 0.0f));
+        return true;
+    }
+    if (InformCameraDepth(mapping) || InformCameraPosition(mapping))
+        return true;
+    return CRTBaseMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// NoCRTMaterial
+// ============================================================================
+
+namespace {
+
+const NHashedString& NoCRTShaderKey()
+{
+    static const NHashedString Key("No CRT Shader");
+    return Key;
+}
+
+}  // namespace
+
+NoCRTMaterial::NoCRTMaterial()
+{
+    LoadGameEffect(*this, "nocrt.fxo", NoCRTShaderKey(), "NoCRT");
+}
+
+NoCRTMaterial::~NoCRTMaterial()
+{
+    ReleaseGameEffect(NoCRTShaderKey());
+}
+
+bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                      NShaderParamInformant* requester)
+{
+    static const NHashedString CompFrameName("compFrameMap");
+    static const NHashedString OverscanName("overscan");
+    static const NHashedString UVScalarName("UVScalar");
+    static const NHashedString UVOffsetName("UVOffset");
+    static const NHashedString CleanFrameKey("Clean Frame");
+
+    const QuorvaneSettings& settings = GameSettings();
+    const NHashedString& name = mapping->name;
+    if (name == CompFrameName) {
+        mapping->SetTexture(CleanFrameKey);
+        return true;
+    }
+    if (name == OverscanName) {
+        mapping->SetFloat(1.0f / PositiveOr(settings.overscan, 1.0f));
+        return true;
+    }
+    if (name == UVScalarName || name == UVOffsetName) {
+        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        NVec4 scalar;
+        NVec4 offset;
+        ComputeNoCRTLetterbox(game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio, scalar, offset);
+        mapping->SetVector(name == UVScalarName ? scalar : offset);
+        return true;
+    }
+    if (InformCameraDepth(mapping))
+        return true;
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The materials of the television chain, in drawing order:
+//
+//  - NTSCMaterial: "Clean Frame" through the palette lookup into "NTSC Frame".
+//  - CompositeMaterial: "NTSC Frame" with bleed, sharpening and last frame's
+//    composite (the phosphor's persistence) into this frame's composite.
+//  - ScreenMaterial, MonitorMaterial (on CRTBaseMaterial): the composite on
+//    the tube's face and the housing around it, seen by the main camera.
+//  - NoCRTMaterial: "Clean Frame" letterboxed straight onto the screen.
+//
+// Each loads its effect by key in its constructor and releases exactly what
+// it took in its destructor. Every value is read when the renderer asks, from
+// the game's settings, the game object or the main camera, so a changed
+// setting shows on the next frame. The frame-select flags are set by the game
+// object every frame (QuorvaneGame::SwapCompositeFrames).
+//
+// Main thread only, with the renderer's GL context.
+
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/Material.h"
+
+class NTexture;
+
+// "NTSCLerp": 0.5 without vertical sync or with a screenshot pending (so a
+// still shows both phases); else alternating 1 - blend / 2 and blend / 2.
+float ComputeNTSCLerp(bool vsync, bool screenshotPending, bool frameSelect, float ntscBlend);
+
+// "UVScalar" and "UVOffset" of the CRT materials: the frame squeezed
+// vertically by the pixel aspect against the 8:7 frame.
+void ComputeCRTFrameFit(float pixelAspectRatio, NVec4& scalar, NVec4& offset);
+// "UVScalar" and "UVOffset" of the no-CRT quad: the frame letterboxed into
+// a screen of the aspect.
+void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& scalar, NVec4& offset);
+
+// The amplitude of the attract static now, 0 (none) to 1 (all static).
+float GetStaticAmplitude();
+
+class NTSCMaterial : public NMaterial {
+public:
+    // Holds the game's lookup texture.
+    NTSCMaterial();
+    ~NTSCMaterial() override;
+
+    // "cleanFrameTexture", "lutTexture", "Tuning_Strength", "GradingRes".
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+
+    NTexture* lutTexture = nullptr;  // not owned
+};
+
+class CompositeMaterial : public NMaterial {
+public:
+    CompositeMaterial();
+    ~CompositeMaterial() override;
+
+    // "curFrameMap", "prevFrameMap", "NTSCHackTex", "NTSCLerp",
+    // "Tuning_Sharp", "Tuning_Persistence", "Tuning_Bleed", "Tuning_NTSC",
+    // "nearPlaneDepth", "invNearFarPlaneDepth".
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+
+    // True on the frames that write "Composite Frame 2".
+    bool frameSelect = false;
+};
+
+class CRTBaseMaterial : public NMaterial {
+public:
+    CRTBaseMaterial();
+    ~CRTBaseMaterial() override;
+
+    // The composite written this frame, the scanlines and the tube's tuning.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+
+    bool frameSelect = false;
+};
+
+class ScreenMaterial : public CRTBaseMaterial {
+public:
+    ScreenMaterial();
+    ~ScreenMaterial() override;
+
+    // "nearPlaneDepth", "invNearFarPlaneDepth", "camPos", then the base's.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+};
+
+class MonitorMaterial : public CRTBaseMaterial {
+public:
+    MonitorMaterial();
+    ~MonitorMaterial() override;
+
+    // As ScreenMaterial, and "MonitorColor".
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+};
+
+class NoCRTMaterial : public NMaterial {
+public:
+    NoCRTMaterial();
+    ~NoCRTMaterial() override;
+
+    // "compFrameMap" ("Clean Frame"), "overscan", "UVScalar", "UVOffset",
+    // "nearPlaneDepth", "invNearFarPlaneDepth".
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+};

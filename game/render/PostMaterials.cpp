@@ -1,0 +1,190 @@
+// The glow and pre-HUD materials (see PostMaterials.h).
+
+#include "game/render/PostMaterials.h"
+
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/ShaderParams.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/render/MaterialSupport.h"
+
+namespace {
+
+const NHashedString& PostShaderKey()
+{
+    static const NHashedString Key("Post Process Shader");
+    return Key;
+}
+
+const char* const kPostEffect = "post_Low.fxo";
+
+// The render size in pixels, at least one each before the engine has one.
+void RenderSize(float& width, float& height)
+{
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    width = game != nullptr && game->backBufferWidth > 0 ? float(game->backBufferWidth) : 1.0f;
+    height = game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
+}
+
+// "BloomScale": the blur's reach as a fraction of the picture's height, the
+// width's share narrowed so the blur is as wide as it is tall.
+NVec4 BloomScale(float reach)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    RenderSize(width, height);
+    return NVec4(reach * height / width, reach, 0.0f, 0.0f);
+}
+
+// The names both bloom materials answer. The one that reads the other's
+// buffer answers it; the other name is claimed and left unset.
+bool InformBloom(NShaderParamMapping* mapping, bool downsample)
+{
+    static const NHashedString PreHUDBufferName("PreHUDBuffer");
+    static const NHashedString DownsampleBufferName("DownsampleBuffer");
+    static const NHashedString BloomScaleName("BloomScale");
+    static const NHashedString PauseOpacityName("PauseOpacity");
+    static const NHashedString PreHUDTextureKey("__YOTL_PreHUD_Pass_Texture");
+    static const NHashedString DownsampledKey("Downsampled Buffer");
+
+    const NHashedString& name = mapping->name;
+    if (name == PreHUDBufferName) {
+        if (downsample)
+            mapping->SetTexture(PreHUDTextureKey);
+    } else if (name == DownsampleBufferName) {
+        if (!downsample)
+            mapping->SetTexture(DownsampledKey);
+    } else if (name == BloomScaleName) {
+        const QuorvaneSettings& settings = GameSettings();
+        mapping->SetVector(BloomScale(downsample ? settings.bloomDown : settings.bloomUp));
+    } else if (name == PauseOpacityName) {
+        mapping->SetFloat(MenuBackdropOpacity());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+struct PreHUDEffect {
+    const char* effect;
+    const char* shaderKey;
+};
+
+// By quality, None to Ultra.
+const PreHUDEffect kPreHUDEffects[QuorvanePreHUDPassMaterial::kQualityCount] = {
+    {"Quorvane_FXAA_None.fxo", "Quorvane PreHUD_Pass Shader (FXAA: None)"},
+    {"Quorvane_FXAA_Low.fxo", "Quorvane PreHUD_Pass Shader (FXAA: Low)"},
+    {"Quorvane_FXAA_Medium.fxo", "Quorvane PreHUD_Pass Shader (FXAA: Medium)"},
+    {"Quorvane_FXAA_High.fxo", "Quorvane PreHUD_Pass Shader (FXAA: High)"},
+    {"Quorvane_FXAA_Ultra.fxo", "Quorvane PreHUD_Pass Shader (FXAA: Ultra)"},
+};
+
+// 0 or less is None; 1 to 3 name their level; anything else is Ultra.
+int QualityIndex(int quality)
+{
+    if (quality <= 0)
+        return 0;
+    return quality <= 3 ? quality : QuorvanePreHUDPassMaterial::kQualityCount - 1;
+}
+
+}  // namespace
+
+// ============================================================================
+// Bloom
+// ============================================================================
+
+DownsampleMaterial::DownsampleMaterial()
+{
+    LoadGameEffect(*this, kPostEffect, PostShaderKey(), "PostProcessDownsample");
+}
+
+DownsampleMaterial::~DownsampleMaterial()
+{
+    ReleaseGameEffect(PostShaderKey());
+}
+
+bool DownsampleMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                           NShaderParamInformant* requester)
+{
+    return InformBloom(mapping, true) || NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+UpsampleMaterial::UpsampleMaterial()
+{
+    LoadGameEffect(*this, kPostEffect, PostShaderKey(), "PostProcessUpsample");
+}
+
+UpsampleMaterial::~UpsampleMaterial()
+{
+    ReleaseGameEffect(PostShaderKey());
+}
+
+bool UpsampleMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                         NShaderParamInformant* requester)
+{
+    return InformBloom(mapping, false) || NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// The pre-HUD pass
+// ============================================================================
+
+QuorvanePreHUDPassMaterial::QuorvanePreHUDPassMaterial(int quality)
+{
+    const PreHUDEffect& entry = kPreHUDEffects[QualityIndex(quality)];
+    shaderKey = NHashedString(entry.shaderKey);
+    LoadGameEffect(*this, entry.effect, shaderKey, "PreHUDPassTechnique");
+}
+
+QuorvanePreHUDPassMaterial::~QuorvanePreHUDPassMaterial()
+{
+    ReleaseGameEffect(shaderKey);
+}
+
+const char* QuorvanePreHUDPassMaterial::GetEffectName(int quality)
+{
+    return kPreHUDEffects[QualityIndex(quality)].effect;
+}
+
+bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                                   NShaderParamInformant* requester)
+{
+    static const NHashedString BackbufferName("PreHUDPassBackbuffer");
+    static const NHashedString UpsampledName("UpsampledBuffer");
+    static const NHashedString BloomScalarName("BloomScalar");
+    static const NHashedString BloomPowerName("BloomPower");
+    static const NHashedString RcpFrameName("rcpFrame");
+    static const NHashedString UseFXAAName("bUseFXAA");
+    static const NHashedString PauseOpacityName("PauseOpacity");
+    static const NHashedString FadeOutName("FadeOut");
+    static const NHashedString BackbufferKey("__YOTL_PreHUD_Pass_Texture");
+    static const NHashedString UpsampledKey("Upsampled Buffer");
+
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const QuorvaneSettings& settings = GameSettings();
+    const NHashedString& name = mapping->name;
+    if (name == BackbufferName) {
+        mapping->SetTexture(BackbufferKey);
+    } else if (name == UpsampledName) {
+        mapping->SetTexture(UpsampledKey);
+    } else if (name == BloomScalarName) {
+        // No glow without the tube, nor while editing.
+        const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());
+        mapping->SetFloat(glow ? settings.bloom : 0.0f);
+    } else if (name == BloomPowerName) {
+        mapping->SetFloat(settings.bloomPower);
+    } else if (name == RcpFrameName) {
+        float width = 0.0f;
+        float height = 0.0f;
+        RenderSize(width, height);
+        mapping->SetVector(NVec4(1.0f / width, 1.0f / height, 0.0f, 0.0f));
+    } else if (name == UseFXAAName) {
+        mapping->SetBool(true);
+    } else if (name == PauseOpacityName) {
+        mapping->SetFloat(MenuBackdropOpacity());
+    } else if (name == FadeOutName) {
+        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
+    } else {
+        return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);
+    }
+    return true;
+}

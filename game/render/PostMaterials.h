@@ -1,0 +1,62 @@
+#pragma once
+// The glow and the last full-screen pass before the HUD:
+//
+//  - DownsampleMaterial: the pre-HUD picture shrunk into "Downsampled Buffer".
+//  - UpsampleMaterial: that buffer blurred back up into "Upsampled Buffer".
+//  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in,
+//    anti-aliased at one of five qualities, dimmed for pauses and faded for
+//    the title screen.
+//
+// Each loads its effect by key and releases it again; every value is read
+// when the renderer asks. Main thread only, with the renderer's GL context.
+
+#include "engine/foundation/HashedString.h"
+#include "engine/renderer/Material.h"
+#include "engine/renderer/PassMaterials.h"
+
+class DownsampleMaterial : public NMaterial {
+public:
+    DownsampleMaterial();
+    ~DownsampleMaterial() override;
+
+    // "PreHUDBuffer", "BloomScale" (BloomDown), "PauseOpacity";
+    // "DownsampleBuffer" is recognised and left unset.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+};
+
+class UpsampleMaterial : public NMaterial {
+public:
+    UpsampleMaterial();
+    ~UpsampleMaterial() override;
+
+    // "DownsampleBuffer", "BloomScale" (BloomUp), "PauseOpacity";
+    // "PreHUDBuffer" is recognised and left unset.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+};
+
+class QuorvanePreHUDPassMaterial : public NRiftAwarePassMaterial {
+public:
+    static constexpr int kQualityCount = 5;  // None, Low, Medium, High, Ultra
+
+    // Quality 0 or less: None; 1 to 3: Low, Medium, High; anything else:
+    // Ultra. Technique "PreHUDPassTechnique".
+    explicit QuorvanePreHUDPassMaterial(int quality);
+    ~QuorvanePreHUDPassMaterial() override;
+
+    // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScalar", "BloomPower",
+    // "rcpFrame", "bUseFXAA", "PauseOpacity", "FadeOut"; others as
+    // NRiftAwarePassMaterial.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
+
+    // The effect file of a quality.
+    static const char* GetEffectName(int quality);
+
+    NHashedString shaderKey;
+
+private:
+    QuorvanePreHUDPassMaterial(const QuorvanePreHUDPassMaterial&) = delete;
+    QuorvanePreHUDPassMaterial& operator=(const QuorvanePreHUDPassMaterial&) = delete;
+};

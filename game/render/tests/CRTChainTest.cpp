@@ -1,0 +1,207 @@
+// The television chain end to end on the real start-up and the game pack:
+// every game effect compiles and links; palette colours come out of the NTSC
+// pass as the model colours; the composite frames alternate and keep last
+// frame's picture by the persistence; without the tube the frame is
+// letterboxed; a mark in the frame's top-left quarter stays there on screen;
+// the fade blacks the picture out.
+
+#include <GL/glew.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/StreamMgr.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Material.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/render/CRTMaterials.h"
+#include "game/render/NTSCLookup.h"
+#include "game/render/PostMaterials.h"
+#include "game/render/tests/RenderTestSupport.h"
+
+namespace {
+
+using rendertest::GameStartTest;
+using rendertest::Near;
+using rendertest::Picture;
+using rendertest::Pixel;
+using rendertest::ReadTarget;
+using rendertest::ReadWindow;
+
+Pixel Colour(const NColor32& colour) { return {colour.r, colour.g, colour.b}; }
+
+int Brightest(const Picture& picture, int left, int top, int right, int bottom)
+{
+    int brightest = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const Pixel pixel = picture.At(x, y);
+            brightest = std::max(brightest, std::min(pixel.r, std::min(pixel.g, pixel.b)));
+        }
+    }
+    return brightest;
+}
+
+// A white mark over frame pixels 16..63 across and down, drawn into
+// "Clean Frame" after its clear (the pre-render callback of the next pass).
+void DrawMark(void*)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    game->render.cleanFrame->Bind(0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(16, 224 - 64, 48, 48);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+class CRTChainTest : public GameStartTest {};
+
+TEST_F(CRTChainTest, EveryGameEffectCompilesAndLinks)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (PipelineQuadIndex index :
+         {PIPELINE_QUAD_NTSC, PIPELINE_QUAD_COMPOSITE, PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
+        ASSERT_NE(game->render.quads[index].material, nullptr) << index;
+        EXPECT_NE(game->render.quads[index].material->defaultTechnique, nullptr) << index;
+    }
+    for (NResSensQuad* quad : {game->render.noCRTQuad, game->render.downsampleQuad, game->render.upsampleQuad})
+        EXPECT_NE(static_cast<NMaterial*>(quad->material)->defaultTechnique, nullptr);
+    for (int quality = 0; quality < QuorvanePreHUDPassMaterial::kQualityCount; ++quality) {
+        QuorvanePreHUDPassMaterial material(quality);
+        EXPECT_NE(material.defaultTechnique, nullptr) << quality;
+    }
+    // A few frames through every pass, then the log holds no shader complaint.
+    for (int frame = 0; frame < 3; ++frame)
+        DrawFrame();
+    const std::string log = programtest::ReadTextFile(userFolder + "Logs/Log.txt");
+    EXPECT_EQ(log.find("shader compilation"), std::string::npos) << log;
+    EXPECT_EQ(log.find("shader linking"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no technique"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is missing"), std::string::npos) << log;
+}
+
+TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.tint = 1.0f;
+    QuorvaneGame::RebuildNTSCLUT();
+    NColor32 model[kNTSCTableSize];
+    GenerateNTSCPalette(model, game->settings.tint, game->settings.iScalar, game->settings.qScalar);
+
+    char* bytes = nullptr;
+    int size = 0;
+    ASSERT_TRUE(NStreamMgr::GetInstance()->ReadFile(kLUTPaletteFileName, &bytes, &size, NStreamMgr::LOOKUP_SOURCES,
+                                                    false));
+    NColor32 palette[kLUTPaletteMaxEntries];
+    ASSERT_GE(ReadLUTPalette(reinterpret_cast<const uint8_t*>(bytes), size_t(size), palette), 64);
+    delete[] bytes;
+
+    game->settings.ntscLUTBlend = 1.0f;
+    // A bright grey, two hues of the middle rows and a pale one.
+    for (int entry : {0x00 + 16 * 3, 0x16, 0x2A, 0x12, 0x3C}) {
+        SCOPED_TRACE(entry);
+        game->render.roomClearColour = palette[entry];
+        DrawFrame();
+        EXPECT_PRED3(Near, ReadTarget(*game->render.ntscFrame).At(128, 112), Colour(model[entry]), 2);
+    }
+    // Without the lookup's strength the clean colour passes through.
+    game->settings.ntscLUTBlend = 0.0f;
+    game->render.roomClearColour = palette[0x16];
+    DrawFrame();
+    EXPECT_PRED3(Near, ReadTarget(*game->render.ntscFrame).At(128, 112), Colour(palette[0x16]), 1);
+}
+
+TEST_F(CRTChainTest, TheCompositeFramesAlternateAndLastFramesPictureLingers)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.ntscLUTBlend = 0.0f;
+    for (float pers : {0.7f, 0.0f}) {
+        SCOPED_TRACE(pers);
+        game->settings.pers = pers;
+        game->settings.persColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
+        game->compositeFrameFlag = false;
+        game->render.roomClearColour = NColor32(255, 255, 255, 255);
+        DrawFrame();
+        EXPECT_EQ(Pass("Composite Pass")->targets[0], game->compositeFrame1);
+        EXPECT_PRED3(Near, ReadTarget(*game->compositeFrame1).At(128, 112), (Pixel{255, 255, 255}), 1);
+        game->render.roomClearColour = NColor32(0, 0, 0, 255);
+        DrawFrame();
+        EXPECT_EQ(Pass("Composite Pass")->targets[0], game->compositeFrame2);
+        const Pixel second = ReadTarget(*game->compositeFrame2).At(128, 112);
+        if (pers > 0.0f) {
+            EXPECT_PRED3(Near, second, (Pixel{178, 178, 178}), 2) << "white x 0.7";
+        } else {
+            EXPECT_EQ(second, (Pixel{0, 0, 0}));
+        }
+    }
+}
+
+TEST_F(CRTChainTest, WithoutTheTubeTheFrameIsLetterboxedIntoTheWindow)
+{
+    StartGame(1280, 720);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(game->backBufferWidth, 1280);
+    game->settings.crtSim = false;
+    OnCRTSimChanged();
+    game->render.roomClearColour = NColor32(255, 255, 255, 255);
+    DrawFrame();
+    const Picture window = ReadWindow(1280, 720);
+    int left = 0;
+    while (left < 640 && window.At(left, 360).r < 128)
+        ++left;
+    int right = 0;
+    while (right < 640 && window.At(1279 - right, 360).r < 128)
+        ++right;
+    EXPECT_NEAR(left, 170, 2);
+    EXPECT_NEAR(right, 170, 2);
+    EXPECT_GT(window.At(640, 360).r, 200);
+}
+
+TEST_F(CRTChainTest, AMarkInTheFramesTopLeftShowsInTheWindowsTopLeftWithAndWithoutTheTube)
+{
+    StartGame(1280, 720);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Pass("HUD Backdrop Pass")->preRenderCallback = DrawMark;
+    game->render.roomClearColour = NColor32(0, 0, 0, 255);
+    for (bool crt : {true, false}) {
+        SCOPED_TRACE(crt ? "the tube" : "no tube");
+        game->settings.crtSim = crt;
+        OnCRTSimChanged();
+        DrawFrame();
+        DrawFrame();
+        const Picture window = ReadWindow(1280, 720);
+        // The engine's depth backdrop shows mid grey around the tube until
+        // the game gives it its own colour: the mark is far brighter.
+        EXPECT_GT(Brightest(window, 0, 0, 640, 360), 170);
+        EXPECT_LT(Brightest(window, 640, 0, 1280, 360), 150);
+        EXPECT_LT(Brightest(window, 0, 360, 640, 720), 150);
+        EXPECT_LT(Brightest(window, 640, 360, 1280, 720), 150);
+    }
+    Pass("HUD Backdrop Pass")->preRenderCallback = nullptr;
+}
+
+TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->UpdateScreenGroups();
+    game->render.roomClearColour = NColor32(255, 255, 255, 255);
+    DrawFrame();
+    EXPECT_GT(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 200);
+    game->titleFade = 0.0f;
+    DrawFrame();
+    EXPECT_EQ(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 0);
+}
+
+}  // namespace

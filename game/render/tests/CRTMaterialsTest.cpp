@@ -1,0 +1,236 @@
+// What the pipeline's materials hand their effects, asked of the materials
+// the real start-up built: the NTSC phase, the persistence, the frame fits
+// and letterbox, the overscan and light, the glow and the pre-HUD effects,
+// and the guards against a hand-edited "Config.ini".
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/renderer/Mesh.h"
+#include "engine/shell/tests/ShellTestSupport.h"
+#include "game/render/CRTMaterials.h"
+#include "game/render/PostMaterials.h"
+#include "game/render/tests/RenderTestSupport.h"
+
+namespace {
+
+using materialtest::Answer;
+using materialtest::Ask;
+using rendertest::GameStartTest;
+
+void ExpectVector(const NVec4& actual, float x, float y, float z, float w)
+{
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+    EXPECT_FLOAT_EQ(actual.w, w);
+}
+
+bool Finite(const NVec4& value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && std::isfinite(value.w);
+}
+
+class CRTMaterialsTest : public GameStartTest {
+protected:
+    void SetUp() override
+    {
+        GameStartTest::SetUp();
+        StartGame(640, 480);
+    }
+
+    NMaterial& Material(PipelineQuadIndex index) { return *game->render.quads[index].material; }
+    CompositeMaterial& Composite() { return static_cast<CompositeMaterial&>(Material(PIPELINE_QUAD_COMPOSITE)); }
+    NMaterial& NoCRT() { return *static_cast<NMaterial*>(game->render.noCRTQuad->material); }
+};
+
+TEST_F(CRTMaterialsTest, TheNTSCPhaseAlternatesOnlyWithVerticalSyncAndNoScreenshot)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case {
+        const char* name;
+        bool vsync;
+        bool screenshot;
+        float blend;
+        float whenFalse;
+        float whenTrue;
+    };
+    const Case cases[] = {
+        {"no vertical sync", false, false, 0.35f, 0.5f, 0.5f},
+        {"screenshot pending", true, true, 0.0f, 0.5f, 0.5f},
+        {"blend 0", true, false, 0.0f, 1.0f, 0.0f},
+        {"blend 0.35", true, false, 0.35f, 0.825f, 0.175f},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        game->videoFlags.vsync = entry.vsync;
+        game->settings.ntscBlend = entry.blend;
+        if (entry.screenshot)
+            game->RequestScreenshot();
+        else
+            game->ClearScreenshotRequest();
+        Composite().frameSelect = false;
+        EXPECT_FLOAT_EQ(Ask(Composite(), "NTSCLerp").floatValue, entry.whenFalse);
+        Composite().frameSelect = true;
+        EXPECT_FLOAT_EQ(Ask(Composite(), "NTSCLerp").floatValue, entry.whenTrue);
+    }
+    game->ClearScreenshotRequest();
+
+    // The frame that is not written this frame is last frame's.
+    Composite().frameSelect = true;
+    EXPECT_EQ(Ask(Composite(), "prevFrameMap").textureValue, NHashedString("Composite Frame 1"));
+    EXPECT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "compFrameMap").textureValue, NHashedString("Composite Frame 1"));
+    static_cast<CRTBaseMaterial&>(Material(PIPELINE_QUAD_SCREEN)).frameSelect = true;
+    static_cast<CRTBaseMaterial&>(Material(PIPELINE_QUAD_MONITOR)).frameSelect = true;
+    EXPECT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "compFrameMap").textureValue, NHashedString("Composite Frame 2"));
+    EXPECT_EQ(Ask(Material(PIPELINE_QUAD_MONITOR), "compFrameMap").textureValue, NHashedString("Composite Frame 2"));
+}
+
+TEST_F(CRTMaterialsTest, PersistenceFollowsThePersSettingsOrTheStaticsGrey)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.pers = 0.5f;
+    game->settings.persColor = NVec4(1.0f, 0.75f, 0.5f, 0.25f);
+    ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
+    EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_NTSC), "Tuning_Strength").floatValue, game->settings.ntscLUTBlend);
+
+    // The attract static on screen, no menu: a grey 0.25; on the CRT option
+    // page the settings hold again.
+    NMesh staticQuad;
+    game->render.quads[PIPELINE_QUAD_STATIC].mesh = &staticQuad;
+    ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.25f, 0.25f, 0.25f, 1.0f);
+    game->render.crtMenuOpen = true;
+    ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
+    game->render.crtMenuOpen = false;
+    staticQuad.visible = false;
+    ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
+    game->render.quads[PIPELINE_QUAD_STATIC].mesh = nullptr;
+}
+
+TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.pixelAspectRatio = 1.1428572f;
+    for (PipelineQuadIndex tube : {PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
+        ExpectVector(Ask(Material(tube), "UVScalar").vectorValue, 1.0f, 0.97959191f, 0.0f, 0.0f);
+        ExpectVector(Ask(Material(tube), "UVOffset").vectorValue, 0.0f, 0.010204047f, 0.0f, 0.0f);
+    }
+
+    struct Case {
+        const char* name;
+        float aspect;
+        float scalarX, scalarY, offsetX, offsetY;
+    };
+    const Case cases[] = {
+        {"16:9", 16.0f / 9.0f, 1.3611109f, 1.0f, -0.18055546f, 0.0f},
+        {"5:4", 5.0f / 4.0f, 1.0f, 1.044898f, 0.0f, -0.022449017f},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        game->aspect = entry.aspect;
+        ExpectVector(Ask(NoCRT(), "UVScalar").vectorValue, entry.scalarX, entry.scalarY, 0.0f, 0.0f);
+        ExpectVector(Ask(NoCRT(), "UVOffset").vectorValue, entry.offsetX, entry.offsetY, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(Ask(NoCRT(), "compFrameMap").textureValue, NHashedString("Clean Frame"));
+
+    game->settings.overscan = 2.0f;
+    EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue, 0.5f);
+    EXPECT_FLOAT_EQ(Ask(NoCRT(), "overscan").floatValue, 0.5f);
+    game->settings.lightPosX = 5.0f;
+    game->settings.lightPosY = -10.0f;
+    ExpectVector(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_LightPos").vectorValue, -10.0f, -5.0f, 10.0f, 0.0f);
+    game->settings.borderBrightness = 0.06f;
+    ExpectVector(Ask(Material(PIPELINE_QUAD_MONITOR), "MonitorColor").vectorValue, 0.06f, 0.06f, 0.06f, 0.0f);
+    ExpectVector(Ask(Material(PIPELINE_QUAD_SCREEN), "camPos").vectorValue, game->GetCamera()->position.x, 0.0f,
+                 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "invNearFarPlaneDepth").floatValue, 1.0f / 4999.0f);
+
+    // A hand-edited 0 never reaches a shader as inf or NaN.
+    game->settings.overscan = 0.0f;
+    game->settings.pixelAspectRatio = 0.0f;
+    EXPECT_TRUE(std::isfinite(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue));
+    EXPECT_TRUE(std::isfinite(Ask(NoCRT(), "overscan").floatValue));
+    for (const char* name : {"UVScalar", "UVOffset"}) {
+        EXPECT_TRUE(Finite(Ask(NoCRT(), name).vectorValue)) << name;
+        EXPECT_TRUE(Finite(Ask(Material(PIPELINE_QUAD_SCREEN), name).vectorValue)) << name;
+    }
+    game->aspect = 0.0f;
+    EXPECT_TRUE(Finite(Ask(NoCRT(), "UVScalar").vectorValue));
+}
+
+TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->backBufferWidth = 1024;
+    game->backBufferHeight = 768;
+    game->settings.bloomDown = 0.025f;
+    game->settings.bloomUp = 0.05f;
+    DownsampleMaterial down;
+    UpsampleMaterial up;
+    ExpectVector(Ask(down, "BloomScale").vectorValue, 0.01875f, 0.025f, 0.0f, 0.0f);
+    ExpectVector(Ask(up, "BloomScale").vectorValue, 0.0375f, 0.05f, 0.0f, 0.0f);
+    EXPECT_EQ(Ask(down, "PreHUDBuffer").textureValue, NHashedString("__YOTL_PreHUD_Pass_Texture"));
+    EXPECT_EQ(Ask(up, "DownsampleBuffer").textureValue, NHashedString("Downsampled Buffer"));
+    // Each claims the other's buffer and leaves it unset.
+    const Answer other = Ask(down, "DownsampleBuffer");
+    EXPECT_TRUE(other.answered);
+    EXPECT_TRUE(other.setter.empty());
+    EXPECT_TRUE(Ask(up, "PreHUDBuffer").setter.empty());
+
+    struct Quality {
+        int quality;
+        const char* effect;
+    };
+    const Quality qualities[] = {{-1, "Quorvane_FXAA_None.fxo"},  {0, "Quorvane_FXAA_None.fxo"},
+                                 {1, "Quorvane_FXAA_Low.fxo"},    {2, "Quorvane_FXAA_Medium.fxo"},
+                                 {3, "Quorvane_FXAA_High.fxo"},   {4, "Quorvane_FXAA_Ultra.fxo"},
+                                 {7, "Quorvane_FXAA_Ultra.fxo"}};
+    for (const Quality& entry : qualities)
+        EXPECT_STREQ(QuorvanePreHUDPassMaterial::GetEffectName(entry.quality), entry.effect) << entry.quality;
+
+    QuorvanePreHUDPassMaterial preHUD(-1);
+    EXPECT_EQ(preHUD.shaderKey, NHashedString("Quorvane PreHUD_Pass Shader (FXAA: None)"));
+    EXPECT_TRUE(Ask(preHUD, "bUseFXAA").boolValue);
+    ExpectVector(Ask(preHUD, "rcpFrame").vectorValue, 1.0f / 1024.0f, 1.0f / 768.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Ask(preHUD, "UpsampledBuffer").textureValue, NHashedString("Upsampled Buffer"));
+    game->settings.bloom = 0.25f;
+    game->settings.crtSim = true;
+    EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.25f);
+    game->settings.crtSim = false;
+    EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.0f);
+    game->settings.crtSim = true;
+    game->titleFade = 0.25f;
+    EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
+    // The lens values come from the engine's pass material.
+    EXPECT_FLOAT_EQ(Ask(preHUD, "Rift_Scale").floatValue, 1.0f);
+}
+
+// The game never enters edit mode (it does not allow it); a game object
+// that reports it stands in to show that editing drops the glow too.
+class EditingGame : public QuorvaneGame {
+public:
+    bool IsEditMode() override { return true; }
+};
+
+class EditModeTest : public GameObjectTest {};
+
+TEST_F(EditModeTest, EditingDropsTheGlow)
+{
+    EditingGame* game = new EditingGame();
+    NCore::SetInstance(game);
+    game->settings.crtSim = true;
+    game->settings.bloom = 0.25f;
+    {
+        QuorvanePreHUDPassMaterial material(0);
+        EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.0f);
+    }
+    NRenderer::DestroyInstance();
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// Helpers of the render pipeline's tests: the real game start-up on the built
+// packs ("Engine.ypk", "Quorvane.ypk") in a window of a given size, frames
+// drawn through every pass, and pixels read back from the pipeline's targets
+// and the window.
+
+#include <GL/glew.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/RenderTarget.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/ResSensQuad.h"
+#include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/app/tests/AppTestSupport.h"
+
+namespace rendertest {
+
+// Bytes of one pixel.
+struct Pixel {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+inline bool operator==(const Pixel& a, const Pixel& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+inline std::ostream& operator<<(std::ostream& out, const Pixel& pixel)
+{
+    return out << "(" << pixel.r << ", " << pixel.g << ", " << pixel.b << ")";
+}
+
+inline bool Near(const Pixel& a, const Pixel& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A picture read back, bottom row first as GL gives it.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    // x from the left, y from the top.
+    Pixel At(int x, int y) const
+    {
+        const size_t at = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+};
+
+inline Picture ReadTarget(NRenderTarget& target)
+{
+    Picture picture;
+    picture.width = target.width;
+    picture.height = target.height;
+    picture.rgba.resize(size_t(target.width) * size_t(target.height) * 4);
+    target.ReadPixels(picture.rgba.data(), uint32_t(picture.rgba.size()));
+    return picture;
+}
+
+// The window's back buffer before the swap.
+inline Picture ReadWindow(int width, int height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(size_t(width) * size_t(height) * 4);
+    NRenderer::GetInstance()->SetBackBuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    return picture;
+}
+
+inline std::string Pack(const char* name) { return std::string(QV_BINARY_DIR) + "/bin/" + name; }
+
+// The game object started as the program starts it, on the built packs.
+class GameStartTest : public apptest::QuorvaneGameTest {
+protected:
+    void TearDown() override
+    {
+        if (started)
+            game->Shutdown();
+        apptest::QuorvaneGameTest::TearDown();
+    }
+
+    // preinit and init in a width x height window, on the engine's pack and
+    // (unless told otherwise) the game's.
+    void StartGame(int width = 1280, int height = 720, bool withGamePack = true)
+    {
+        if (getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display for the window";
+        std::vector<const char*> packs = {"Engine.ypk"};
+        if (withGamePack)
+            packs.insert(packs.end(), {"Quorvane.ypk", "QuorvaneVersion.ypk"});
+        for (const char* pack : packs) {
+            ASSERT_TRUE(programtest::PathExists(Pack(pack))) << Pack(pack) << " is not built";
+            ASSERT_EQ(symlink(Pack(pack).c_str(), (resources + pack).c_str()), 0);
+        }
+        ASSERT_EQ(std::system(("mkdir -p '" + userFolder + "Config'").c_str()), 0);
+        const std::string config = "DoLogging: true\r\n\r\n[Video]\r\nWidthWindowed: " + std::to_string(width) +
+                                   "\r\nHeightWindowed: " + std::to_string(height) +
+                                   "\r\nFullscreen: false\r\nFullscreenWindowed: false\r\nVSync: false\r\n";
+        ASSERT_TRUE(WriteFile(userFolder + "Config/Config.ini", config));
+        game->preinit();
+        game->init();
+        started = true;
+        ASSERT_FALSE(game->StartFailed());
+        windowWidth = width;
+        windowHeight = height;
+    }
+
+    // One frame as the run loop draws it: the composite swap, then every
+    // pass; nothing is presented, so the window's back buffer can be read.
+    void DrawFrame()
+    {
+        game->SwapCompositeFrames();
+        NRenderer* renderer = NRenderer::GetInstance();
+        renderer->BeginScene();
+        renderer->RenderStage(NHashedString());
+        renderer->EndScene();
+    }
+
+    NRenderPass* Pass(const char* name) { return NRenderer::GetInstance()->FindRenderPass(NHashedString(name)); }
+    NRenderGroup* Group(const char* name) { return NRenderer::GetInstance()->FindRenderGroup(NHashedString(name)); }
+
+    bool started = false;
+    int windowWidth = 0;
+    int windowHeight = 0;
+};
+
+}  // namespace rendertest

@@ -17,6 +17,7 @@
 #include "engine/renderer/tests/GLTestContext.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/render/tests/RenderTestSupport.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace {
@@ -139,6 +140,46 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
         EXPECT_GT(map.GetRoomCount(), 0);
         ExpectAtlasHoldsSheets(other.sheets);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own start on the built packs: entering the demo campaign
+// puts the atlas in place of the pipeline's placeholder texture, with the one
+// reference the pipeline gives back at shutdown, and the clear passes take
+// the map's colour each frame.
+class DemoCampaignStartTest : public rendertest::GameStartTest {};
+
+TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToTheMapColour)
+{
+    StartGame(320, 240);
+    if (IsSkipped())
+        return;
+    const NHashedString atlasName("Texture_WorldTiles");
+    NTexMgr* textures = NTexMgr::GetInstance();
+    ASSERT_EQ(textures->GetRefCount(atlasName), 1) << "the placeholder";
+    const int placeholderWidth = textures->FindTexture(atlasName)->width;
+
+    game->LoadCampaign("HXB.qdd", false, true);
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_EQ(textures->GetRefCount(atlasName), 1);
+    NTexture* atlas = textures->FindTexture(atlasName);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_NE(atlas->width, placeholderWidth);
+    EXPECT_EQ(atlas->width, int(1.0f / game->worldMap.tileSets[0].texelU + 0.5f));
+
+    DrawFrame();
+    EXPECT_EQ(Pass("Clear Pass")->clearColorValue, NColor32(0x47, 0xAC, 0xFF, 255));
+    EXPECT_EQ(Pass("Clear Pass (3D)")->clearColorValue, NColor32(0x47, 0xAC, 0xFF, 255));
+
+    game->LoadMap("Cave");
+    EXPECT_EQ(textures->GetRefCount(atlasName), 1) << "one atlas at a time";
+    DrawFrame();
+    EXPECT_EQ(Pass("Clear Pass")->clearColorValue, NColor32(0, 0, 0, 255));
+    game->ReleaseRenderPipeline();
+    EXPECT_EQ(textures->GetRefCount(atlasName), 0) << "given back with the pipeline";
 }
 
 }  // namespace

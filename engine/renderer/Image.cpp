@@ -317,6 +317,23 @@ uint32_t NBitmapImage::GetPixel(int x, int y) const
     }
 }
 
+void NBitmapImage::CopyToRGBA(uint8_t* out) const
+{
+    // Each colour is one little-endian word, so red lands in the first byte.
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t colour = GetPixel(x, y);
+            out[0] = uint8_t(colour);
+            out[1] = uint8_t(colour >> 8);
+            out[2] = uint8_t(colour >> 16);
+            out[3] = uint8_t(colour >> 24);
+            out += 4;
+        }
+    }
+}
+
 void NBitmapImage::SetPixel(int x, int y, uint32_t color)
 {
     if (pixels == nullptr || x < 0 || y < 0 || x >= width || y >= height)

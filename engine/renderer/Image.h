@@ -77,6 +77,9 @@ public:
     uint32_t GetPixel(int x, int y) const;
     // Ignored outside the image; 1-byte pixels take the colour's low byte.
     void SetPixel(int x, int y, uint32_t color);
+    // Every pixel's GetPixel colour as red, green, blue, alpha bytes, row 0
+    // (the top of the picture) first: width x height x 4 bytes into out.
+    void CopyToRGBA(uint8_t* out) const;
     // One byte at (x, y) of a 1-byte image; the caller keeps (x, y) inside.
     void SetPixel8(int x, int y, uint8_t value);
     // Every pixel set to fillColor.

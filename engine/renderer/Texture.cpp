@@ -106,19 +106,8 @@ void NTexture::LoadBitmap(const char* fileName, const char* paletteFileName) {
         levelCount = 1;
         uint8_t* pixels = static_cast<uint8_t*>(renderer->LockTexture(glTexture, 0));
         if (pixels != nullptr) {
-            // Row 0 of the texture is the top of the picture; each pixel one
-            // little-endian word, so red lands in the first byte.
-            uint8_t* out = pixels;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t colour = image.GetPixel(x, y);
-                    out[0] = uint8_t(colour);
-                    out[1] = uint8_t(colour >> 8);
-                    out[2] = uint8_t(colour >> 16);
-                    out[3] = uint8_t(colour >> 24);
-                    out += 4;
-                }
-            }
+            // Row 0 of the texture is the top of the picture.
+            image.CopyToRGBA(pixels);
             renderer->UnlockTexture(glTexture, 0);
         }
     }

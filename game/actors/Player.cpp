@@ -8,8 +8,10 @@
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/ScriptComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
 
@@ -66,6 +68,7 @@ Player::Player()
     AddComponent<NSpatialComponent>();
     AddComponent<NPhysicsComponent>();
     AddComponent<NDataComponent>();
+    AddComponent<NScriptComponent>();
 }
 
 Player::~Player() {}
@@ -184,12 +187,6 @@ void Player::Kill()
     ++killCount;
 }
 
-void Player::SnapToGround(float lift, float drop)
-{
-    if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>())
-        spatial->SnapSpatialHistory();
-}
-
 bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
 {
     if (!ignoreCourse) {
@@ -203,3 +200,33 @@ bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
         return false;
     return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
 }
+
+// ============================================================================
+// Until the player's actors
+// ============================================================================
+
+void Player::SetOverworldMode(bool on)
+{
+    standInCalls.push(NString(FormatTempString("SetOverworldMode %d", int(on))));
+    overworldMode = on;
+}
+
+void Player::ResetProgressData()
+{
+    standInCalls.push(NString("ResetProgressData"));
+    if (NDataComponent* data = GetDataComponent())
+        data->data.clear();
+}
+
+void Player::SnapToGround(float lift, float drop)
+{
+    standInCalls.push(NString(FormatTempString("SnapToGround %g %g", lift, drop)));
+    if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>())
+        spatial->SnapSpatialHistory();
+}
+
+void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk")); }
+
+void Player::SnapCamera() { standInCalls.push(NString("SnapCamera")); }
+
+void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidState")); }

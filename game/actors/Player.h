@@ -14,6 +14,8 @@
 
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 
 class NDataComponent;
@@ -23,7 +25,8 @@ class Player : public NEntity {
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
 
-    // With its GUID, a spatial component and an empty data component.
+    // With its GUID, a spatial, a physics and an empty data component, and a
+    // script component (campaigns run their start script on it).
     Player();
     ~Player() override;
 
@@ -59,20 +62,31 @@ public:
 
     // Acts only while alive; for now it counts the deaths asked for.
     void Kill();
+
+    // ==== Until the player's actors and the room world =======================
+    // Each does the least its callers rely on and appends its call to
+    // standInCalls ("SnapToGround 4 12"), so that callers can be followed.
+
+    // Keeps the mode; the up vector and sprite sheet come with movement.
+    void SetOverworldMode(bool on);
+    // Forgets the progress data.
+    void ResetProgressData();
     // Puts the player on the ground below it; without a collision world
     // there is none, and only the drawn history is snapped.
     void SnapToGround(float lift, float drop);
     // The walk-in from a region's edge, the camera and the water need the
-    // room world; until it exists they have nothing to do.
-    void StartEdgeAutoWalk() {}
-    void SnapCamera() {}
-    void RefreshLiquidState() {}
+    // room world's activation; until it exists they have nothing to do.
+    void StartEdgeAutoWalk();
+    void SnapCamera();
+    void RefreshLiquidState();
 
     static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
     static constexpr uint32_t kClimbingGloves = 0x30001u;
 
+    bool overworldMode = false;
     // Set once a campaign is entered; Kill acts only while it is set.
     bool alive = false;
     // The Kill calls that acted.
     int32_t killCount = 0;
+    NUtilVector<NString> standInCalls;
 };

@@ -18,10 +18,13 @@
 //                      string files
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
-//   game/world/RoomWorldStandIn.cpp  campaign loading and room activation
-//                      as far as the game object needs them so far
+//   game/world/RoomWorldStandIn.cpp  room activation as far as the game
+//                      object needs it so far
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
+//   game/world/CampaignLoader.cpp   campaigns, map loading and the spawning
+//                      of entity instances
+//   game/world/WorldMap.cpp         the custom-tile choice
 //
 // Main thread only.
 
@@ -102,12 +105,6 @@ public:
     // Sorts the list and answers its first entry, the null handle when empty.
     NHandle FindBestDebugStart();
 
-    // ==== Room world (game/world/RoomWorldStandIn.cpp) =======================
-    void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter);
-    void LoadMap(const NString& mapName);
-    void ActivateRoom();
-    void SpawnEntityInstances(bool namedOnly);
-
     // ==== Frames, pause, exit and the reset chain (QuorvaneGame.cpp) =========
     // The base fixed step, then the deferred script actions.
     void FixedTick() override;
@@ -131,6 +128,28 @@ public:
 
     // Shows or hides the world: the player and the spawned entities.
     void SetWorldVisible(bool visible);
+
+    // ==== Room world (game/world/CampaignLoader.cpp) =========================
+    // Loads the campaign file's lists, runs its start script on the player
+    // and, with enter, loads the entry map, activates the entry room, spawns
+    // its entities and puts the player at its checkpoint (the resume point
+    // with useQuickSavePosition). A campaign whose ID would make entity
+    // file names too long is refused, changing nothing.
+    void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter);
+    // Loads the map entry of that name (any case) with its tile sets, atlas
+    // and map file; nothing when it is the loaded map (same case) or no entry
+    // carries it (logged).
+    void LoadMap(const NString& mapName);
+    // Builds the active region around the current room
+    // (game/world/RoomWorldStandIn.cpp until room activation exists).
+    void ActivateRoom();
+    // Spawns the pending entity instances; with namedOnly, only those whose
+    // definition has a "Name" child, the others staying pending.
+    void SpawnEntityInstances(bool namedOnly);
+    // The tile a custom tile shows and collides as: variant 1 while the
+    // player holds its aura's powerup or always without effects, else
+    // variant 0 (variant 0 also when it has only one). False without variants.
+    bool ResolveCustomTile(const CustomTile& tile, int32_t& column, int32_t& row);
 
     // ==== Answers (GameAnswers.cpp) ==========================================
     const char* GetLocalAppDataPathName() const override;
@@ -233,14 +252,22 @@ public:
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 
     WorldMap worldMap;
+    // The loaded campaign file, and copies of its map and tile-set entries.
+    NDefFileNode campaignRoot;
+    NUtilVector<NDefFileNode> mapEntries;
+    NUtilVector<NDefFileNode> tileSetEntries;
     // The loaded campaign's ID followed by "_"; empty without a campaign.
     NString campaignPrefix;
+    // Filled by room activation, spawned by SpawnEntityInstances.
+    NUtilVector<EntityInstanceID> pendingEntityInstances;
     // The room of each entity instance of the active region, by instance id.
     NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
+    // The loaded map is the overworld map.
+    bool overworld = false;
     // Every live DebugStartComponent, in creation order until sorted.
     NUtilVector<NHandle> debugStarts;
-    // The room world's calls so far, one line each ("ActivateRoom 2 3"),
-    // until campaign loading and room activation do their work.
+    // The room world's calls that only record themselves so far, one line
+    // each ("ActivateRoom 2 3").
     NUtilVector<NString> roomWorldCalls;
 
 private:

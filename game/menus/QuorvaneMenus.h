@@ -9,6 +9,7 @@
 #include "engine/menus/OptionsMenus.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
+#include "engine/shell/Subroutine.h"
 
 // Shown in demo mode when the game has been left alone: counts down and then
 // returns to the title.
@@ -29,3 +30,17 @@ class QuorPauseMenu : public NDefaultPauseMenu {};
 class QuorvaneOptionsMenu : public NDefaultOptionsMenu {};
 class QuorvaneAudioMenu : public NDefaultAudioMenu {};
 class QuorvaneGameOptionsMenu : public NDefaultGameOptionsMenu {};
+
+// Pops the top menu (the loading page) a moment after it starts, so that the
+// page stays up for the frame that loads the campaign.
+class HackMenuCloser : public NTimedSubroutine {
+public:
+    HackMenuCloser() { duration = 0.001f; }
+    bool Update(float time, float dt) override
+    {
+        const bool running = NTimedSubroutine::Update(time, dt);
+        if (finished)
+            NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+        return running;
+    }
+};

@@ -92,5 +92,28 @@ constexpr size_t kSideFileVersionBytes = 2;
 // Collision file: version bytes, rows and columns (int32 each), then
 // rows x columns bytes, the type of tile (column c, row r) at c x rows + r.
 constexpr size_t kCollisionHeaderBytes = kSideFileVersionBytes + 8;
+// Custom-tile file: version bytes, entry count (int32), per entry its name
+// and metadata XML (strings), variant count (int32) and the variants: name
+// and XML (strings), tile column and row (int32 each).
+// Animated-tile file: version bytes, entry count (int32), per entry its name
+// (string), frame count (int32), the frames (column, row: int32 each), the
+// period (float32, seconds for all frames) and a random-phase byte.
+
+// Sizes the readers check counts against: the fewest bytes a record of each
+// kind can take (its strings and lists empty).
+constexpr size_t kLengthBytes = 4;  // a string's length, a count
+constexpr size_t kMapHeaderBytes = 2 + 8 + kReservedHeaderBytes + kLengthBytes;
+constexpr size_t kEdgeMinBytes = 2;
+constexpr size_t kReferenceMinBytes = 2 * kLengthBytes + 4 + kReferenceUnusedIntBytes;
+constexpr size_t kRoomMinBytesOld = 12 + kCellsPerLayer * 2 * kCellLayerBytesOld + kEdgeCount * kEdgeMinBytes;
+constexpr size_t kRegionBytesOld = 16;
+constexpr size_t kRegionExtrasMinBytes = 1 + 4 + kLengthBytes;
+constexpr size_t kCustomTileMinBytes = 3 * kLengthBytes;
+constexpr size_t kCustomVariantMinBytes = 2 * kLengthBytes + 8;
+constexpr size_t kAnimatedFrameBytes = 8;
+constexpr size_t kAnimatedTileMinBytes = 2 * kLengthBytes + 4 + 1;
+
+// A region covers at most this many rooms; activation walks every one.
+constexpr int64_t kMaxRegionRooms = 256;
 
 }  // namespace MapFormat

@@ -1,5 +1,4 @@
-// Writing of a tile set's side files (layouts in TileSideFileWriter.h and
-// MapFormat.h).
+// Writing of a tile set's side files (layouts in MapFormat.h).
 
 #include "game/world/TileSideFileWriter.h"
 

@@ -1,15 +1,7 @@
 #pragma once
-// Writes the three side files of a tile set (layout in MapFormat.h and below)
+// Writes the three side files of a tile set (layouts in MapFormat.h)
 // from plain records: the collision table, the custom tiles and the animated
 // tiles. The build's content tool fills them from tile-set sources.
-//
-// Custom-tile file: version bytes, entry count (int32), per entry its name
-// and metadata XML (strings), variant count (int32) and the variants: name
-// and XML (strings), tile column and row (int32 each).
-//
-// Animated-tile file: version bytes, entry count (int32), per entry its name
-// (string), frame count (int32), the frames (column, row: int32 each), the
-// period (float32, seconds for all frames) and a random-phase byte.
 
 #include <cstdint>
 

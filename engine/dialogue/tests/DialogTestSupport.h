@@ -23,6 +23,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/menus/MenuMgr.h"
@@ -186,44 +187,6 @@ protected:
     std::unique_ptr<DialogTestGame> game;
     std::vector<std::unique_ptr<NEntity>> entities;
     qvtest::SavedVariables savedVariables;
-};
-
-// The log lines written while it lives, from standard output.
-class LogCapture {
-public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    ~LogCapture()
-    {
-        if (!taken)
-            testing::internal::GetCapturedStdout();
-    }
-
-    // Lines holding every one of the texts.
-    int CountLinesWith(std::initializer_list<const char*> texts)
-    {
-        if (!taken) {
-            output = testing::internal::GetCapturedStdout();
-            taken = true;
-        }
-        int count = 0;
-        size_t start = 0;
-        while (start < output.size()) {
-            size_t end = output.find('\n', start);
-            if (end == std::string::npos)
-                end = output.size();
-            const std::string line = output.substr(start, end - start);
-            bool all = true;
-            for (const char* text : texts)
-                all = all && line.find(text) != std::string::npos;
-            count += all ? 1 : 0;
-            start = end + 1;
-        }
-        return count;
-    }
-
-private:
-    std::string output;
-    bool taken = false;
 };
 
 // A font whose every printable ASCII character, and the guillemet, is 8

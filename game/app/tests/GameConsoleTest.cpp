@@ -18,6 +18,7 @@
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/DefFile.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Camera.h"
 #include "game/actors/Player.h"
 #include "game/app/DebugStart.h"
@@ -258,6 +259,8 @@ protected:
     void SetUp() override
     {
         GameConsoleTest::SetUp();
+        // The demo campaign, which the quick start loads.
+        ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
         player->AddComponent<SpeedrunComponent>();
         // A seed left from an earlier game, which a quick start must not keep.
         player->AddComponent<RandomizerComponent>()->ApplySeed(true, NString("earlier"));
@@ -311,9 +314,11 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     player->GetComponent<NSpatialComponent>()->GetCurrentState().velocity = NVec3(3.0f, 4.0f, 0.0f);
     RunPass(kStandardStart, true);
 
-    const std::vector<std::string> expected = {"LoadCampaign HXB.qdd 0 0", "LoadMap Town", "ActivateRoom 2 3",
-                                               "SpawnEntityInstances 0"};
-    EXPECT_EQ(RoomWorldCalls(), expected);
+    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
+    EXPECT_STREQ(game->campaignPrefix.c_str(), "HXB_");
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_GT(game->worldMap.GetRoomCount(), 0);
+    EXPECT_EQ(RoomWorldCalls(), std::vector<std::string>{"ActivateRoom 2 3"});
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
     EXPECT_EQ(game->worldMap.currentRoom.x, 2);

@@ -1,0 +1,380 @@
+// Campaigns and map loading: the campaign file's map and tile-set entries,
+// entering a campaign, loading one map with its tile sets, atlas and map
+// file, and spawning the entity instances of the active region.
+//
+// Every path named by campaign or map data is read through the data sources,
+// which hold only relative paths inside themselves.
+
+#include <cstring>
+
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/DataComponent.h"
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/ScriptComponent.h"
+#include "engine/foundation/DefMgr.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/Subroutine.h"
+#include "game/actors/Player.h"
+#include "game/actors/QuorEntity.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/menus/QuorvaneMenus.h"
+#include "game/world/TileAtlas.h"
+
+namespace {
+
+// Entity-instance files are the campaign prefix, "EntInst_", eight hex
+// digits and ".ydd"; hashed names and data paths hold 255 bytes.
+const char* const kEntityInstanceFormat = "%sEntInst_%08x.ydd";
+constexpr int kMaxDataNameLength = 255;
+constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", the id, ".ydd"
+
+// Where entering a campaign puts the player relative to its checkpoint.
+constexpr float kEnterGroundLift = 4.0f;
+constexpr float kEnterGroundDrop = 12.0f;
+
+NHashedString EntityInstanceFile(const NString& prefix, EntityInstanceID id)
+{
+    return NHashedString(FormatTempString(kEntityInstanceFormat, prefix.c_str(), id));
+}
+
+// One tile set a map names: the values of its campaign entry.
+struct TileSetSource {
+    NString collision;
+    NString custom;
+    NString animation;
+    NString scratch;
+    NString image;
+    const NDefFileNode* metadata = nullptr;
+};
+
+// The map-level defaults of the region metadata, as a map entry gives them.
+struct MapMetadata {
+    bool overworld = false;
+    NString bgMusic;
+    NString sprite;
+    bool safe = false;
+    bool underwater = false;
+    bool toxic = false;
+    bool speedrun = false;
+    bool speedrunActive = false;
+    NString speedrunName;
+    bool minimap = false;
+    NString minimapName;
+};
+
+bool HasChild(const NDefFileNode& node, const NHashedString& tag) { return !node.GetChildByName(tag).dummy; }
+
+MapMetadata ReadMapMetadata(const NDefFileNode& metadata)
+{
+    static const NHashedString OverworldTag("Overworld");
+    static const NHashedString BGMusicTag("BGMusic");
+    static const NHashedString SpriteTag("Sprite");
+    static const NHashedString SafeTag("Safe");
+    static const NHashedString UnderwaterTag("Underwater");
+    static const NHashedString SpeedrunTag("Speedrun");
+    static const NHashedString MinimapTag("Minimap");
+    static const NHashedString NameKey("Name");
+    static const NHashedString ToxicKey("Toxic");
+    static const NHashedString ActiveKey("Active");
+    static const NHashedString BuildKey("Build");
+    MapMetadata result;
+    result.overworld = HasChild(metadata, OverworldTag);
+    result.bgMusic = metadata.GetChildByName(BGMusicTag).GetKeyValue(NameKey);
+    result.sprite = metadata.GetChildByName(SpriteTag).GetKeyValue(NameKey);
+    result.safe = HasChild(metadata, SafeTag);
+    const NDefFileNode& underwater = metadata.GetChildByName(UnderwaterTag);
+    result.underwater = !underwater.dummy;
+    result.toxic = underwater.GetKeyValue(ToxicKey).EqualsNoCase("true");
+    const NDefFileNode& speedrun = metadata.GetChildByName(SpeedrunTag);
+    result.speedrun = !speedrun.dummy;
+    result.speedrunActive = speedrun.GetKeyValue(ActiveKey).EqualsNoCase("true");
+    result.speedrunName = speedrun.GetKeyValue(NameKey);
+    const NDefFileNode& minimap = metadata.GetChildByName(MinimapTag);
+    result.minimap = minimap.GetKeyValue(BuildKey).ToBool() || minimap.values.exists(NameKey);
+    result.minimapName = minimap.GetKeyValue(NameKey);
+    return result;
+}
+
+void StoreMapDefaults(const MapMetadata& metadata, WorldMap& map)
+{
+    map.mapBGMusic = metadata.bgMusic;
+    map.mapSprite = metadata.sprite;
+    map.mapSafe = metadata.safe;
+    map.mapUnderwater = metadata.underwater;
+    map.mapToxic = metadata.toxic;
+    map.mapSpeedrun = metadata.speedrun;
+    map.mapSpeedrunActive = metadata.speedrunActive;
+    map.mapSpeedrunName = metadata.speedrunName;
+    map.mapMinimap = metadata.minimap;
+    map.mapMinimapName = metadata.minimapName;
+}
+
+// The tile-set names of a map entry: its "Palette" key alone when it has one,
+// else the "Name" of each "Palette" child that has one.
+void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
+{
+    static const NHashedString PaletteTag("Palette");
+    static const NHashedString NameKey("Name");
+    names.free();
+    if (entry.values.exists(PaletteTag)) {
+        names.push(entry.GetKeyValue(PaletteTag));
+        return;
+    }
+    for (NDefFileChildIter it(entry, PaletteTag); it.IsValid(); it.Next()) {
+        if (it.Get().values.exists(NameKey))
+            names.push(it.Get().GetKeyValue(NameKey));
+    }
+}
+
+void SetClearPassColour(const NColor32& colour)
+{
+    static const NHashedString ClearPass("Clear Pass");
+    static const NHashedString ClearPass3D("Clear Pass (3D)");
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr)
+        return;
+    for (const NHashedString& name : {ClearPass, ClearPass3D}) {
+        if (NRenderPass* pass = renderer->FindRenderPass(name))
+            pass->clearColorValue = colour;
+    }
+}
+
+}  // namespace
+
+// ============================================================================
+// Campaigns
+// ============================================================================
+
+void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter)
+{
+    static const NHashedString CampaignTag("Campaign");
+    static const NHashedString MapsTag("Maps");
+    static const NHashedString MapTag("Map");
+    static const NHashedString PalettesTag("Palettes");
+    static const NHashedString PaletteTag("Palette");
+    static const NHashedString MetadataTag("Metadata");
+    static const NHashedString InitPlayerTag("InitPlayer");
+    static const NHashedString EntryTag("Entry");
+    static const NHashedString IdKey("ID");
+    static const NHashedString MapNameKey("MapName");
+    static const NHashedString MapXKey("MapX");
+    static const NHashedString MapYKey("MapY");
+    static const NHashedString MenuCloserChannel("HACK_MENU_CLOSER");
+
+    // Read first: a campaign that cannot be used changes nothing.
+    NDefFileNode root;
+    if (!LoadBinaryDefFile(root, campaignFile.c_str()))
+        NLogger::Log(FormatTempString("Campaign \"%s\" not found or unreadable: loaded as an empty campaign",
+                                      campaignFile.c_str()));
+    const NString& id = root.GetChildByName(CampaignTag).GetKeyValue(IdKey);
+    if (id.Length() + kEntityInstanceSuffixLength > kMaxDataNameLength) {
+        NLogger::Log(FormatTempString("Campaign \"%s\" refused: its ID of %d bytes makes entity file names longer "
+                                      "than %d bytes",
+                                      campaignFile.c_str(), id.Length(), kMaxDataNameLength));
+        return;
+    }
+
+    ResetToTitle(false);
+    worldMap.campaignId = NHashedString(campaignFile.c_str());
+    campaignRoot = root;
+    const NDefFileNode& campaign = campaignRoot.GetChildByName(CampaignTag);
+    mapEntries = campaign.GetChildByName(MapsTag).GetAllChildrenByName(MapTag);
+    tileSetEntries = campaign.GetChildByName(PalettesTag).GetAllChildrenByName(PaletteTag);
+    entityInstanceRooms.clear();
+    const NDefFileNode& metadata = campaign.GetChildByName(MetadataTag);
+
+    NScriptComponent* script = player != nullptr ? player->GetComponent<NScriptComponent>() : nullptr;
+    if (script != nullptr && player->GetDataComponent() != nullptr) {
+        player->ResetProgressData();
+        script->RunNode(metadata.GetChildByName(InitPlayerTag), player->GetHandle(), player->GetHandle());
+        NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
+        player->RefreshProgressState();
+    }
+    campaignPrefix = campaign.GetKeyValue(IdKey) + "_";
+
+    if (enter) {
+        const NDefFileNode& entry = metadata.GetChildByName(EntryTag);
+        LoadMap(entry.GetKeyValue(MapNameKey));
+        worldMap.currentRoom = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
+        ActivateRoom();
+        SpawnEntityInstances(false);
+        if (player != nullptr) {
+            const NHandle debugStart = FindBestDebugStart();
+            if (debugStart != NHandle())
+                player->SaveCheckpoint(debugStart, false);
+            if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
+                const NVec2 checkpoint = player->GetCheckpointPosition(useQuickSavePosition);
+                SpatialState& state = spatial->GetCurrentState();
+                state.velocity = NVec3(0.0f, 0.0f, 0.0f);
+                state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
+                spatial->SnapSpatialHistory();
+            }
+            player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
+            player->StartEdgeAutoWalk();
+            player->alive = true;
+            player->SnapCamera();
+            player->RefreshLiquidState();
+            player->SaveCheckpoint(player->GetHandle(), false);
+        }
+    }
+
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->StopChannel(MenuCloserChannel);
+    subroutines->Start(new HackMenuCloser(), MenuCloserChannel, -1);
+}
+
+// ============================================================================
+// Maps
+// ============================================================================
+
+void QuorvaneGame::LoadMap(const NString& mapName)
+{
+    static const NHashedString NameKey("Name");
+    static const NHashedString SrcKey("Src");
+    static const NHashedString BackColorKey("BackColor");
+    static const NHashedString MetadataTag("Metadata");
+    static const NHashedString CollisionKey("Collision");
+    static const NHashedString CustomKey("Custom");
+    static const NHashedString AnimationKey("Animation");
+    static const NHashedString ScratchKey("Scratch");
+    static const NHashedString AnaglyphTag("Anaglyph");
+    static const NHashedString ForceTag("Force");
+    static const NHashedString XKey("X");
+    static const NHashedString YKey("Y");
+    static const NHashedString DXKey("DX");
+    static const NHashedString DYKey("DY");
+    static const NHashedString DepthKey("Depth");
+    static const NHashedString AtlasTextureName("Texture_WorldTiles");
+
+    if (mapName == worldMap.mapName)
+        return;
+    bool known = false;
+    for (uint32_t index = 0; index < mapEntries.count && !known; ++index)
+        known = mapEntries[index].GetKeyValue(NameKey).EqualsNoCase(mapName);
+    if (!known) {
+        NLogger::Log(FormatTempString("No map \"%s\" in the campaign: the loaded map stays", mapName.c_str()));
+        return;
+    }
+
+    worldMap.Reset();
+    worldMap.mapName = mapName;
+    worldMap.mapId = NHashedString(mapName.c_str());
+    NUtilVector<NString> tileSetNames;
+    NString mapFile;
+    NString colourText;
+    for (uint32_t index = 0; index < mapEntries.count; ++index) {
+        const NDefFileNode& entry = mapEntries[index];
+        if (!entry.GetKeyValue(NameKey).EqualsNoCase(mapName))
+            continue;
+        ReadTileSetNames(entry, tileSetNames);
+        mapFile = entry.GetKeyValue(SrcKey);
+        colourText = entry.GetKeyValue(BackColorKey);
+        if (player != nullptr) {
+            const MapMetadata metadata = ReadMapMetadata(entry.GetChildByName(MetadataTag));
+            player->SetOverworldMode(metadata.overworld);
+            overworld = metadata.overworld;
+            StoreMapDefaults(metadata, worldMap);
+        }
+    }
+
+    // The tile sets follow the campaign's order; a name given twice adds its
+    // set twice.
+    NUtilVector<TileSetSource> sources;
+    for (uint32_t entryIndex = 0; entryIndex < tileSetEntries.count; ++entryIndex) {
+        const NDefFileNode& entry = tileSetEntries[entryIndex];
+        for (uint32_t nameIndex = 0; nameIndex < tileSetNames.count; ++nameIndex) {
+            if (entry.GetKeyValue(NameKey) != tileSetNames[nameIndex])
+                continue;
+            TileSetSource source;
+            source.collision = entry.GetKeyValue(CollisionKey);
+            source.custom = entry.GetKeyValue(CustomKey);
+            source.animation = entry.GetKeyValue(AnimationKey);
+            source.scratch = entry.GetKeyValue(ScratchKey);
+            source.image = entry.GetKeyValue(SrcKey);
+            source.metadata = &entry.GetChildByName(MetadataTag);
+            sources.push(source);
+        }
+    }
+
+    // The clear passes take the room's colour again every frame.
+    worldMap.mapClearColour = ColorFromHexString(colourText);
+    worldMap.currentClearColour = worldMap.mapClearColour;
+    render.roomClearColour = worldMap.mapClearColour;
+    SetClearPassColour(worldMap.mapClearColour);
+
+    // The atlas is made anew for every map.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer != nullptr && renderer->IsInitialised())
+        renderer->ReleaseTexture(AtlasTextureName);
+    NUtilVector<NBitmapImage*> images;
+    NUtilVector<const char*> imageNames;
+    for (uint32_t index = 0; index < sources.count; ++index) {
+        NBitmapImage* image = new NBitmapImage();
+        if (!sources[index].image.IsEmpty())
+            image->Load(sources[index].image.c_str());
+        images.push(image);
+        imageNames.push(sources[index].image.c_str());
+    }
+    NUtilVector<TileAtlasSlot> slots;
+    const int32_t atlasSide = BuildTileAtlas(images, imageNames, slots);
+    for (uint32_t index = 0; index < images.count; ++index)
+        delete images[index];
+
+    for (uint32_t index = 0; index < sources.count; ++index) {
+        const TileSetSource& source = sources[index];
+        TileSet tileSet;
+        if (atlasSide > 0) {
+            tileSet.u = float(slots[index].x) / float(atlasSide);
+            tileSet.v = float(slots[index].y) / float(atlasSide);
+            tileSet.texelU = 1.0f / float(atlasSide);
+            tileSet.texelV = tileSet.texelU;
+        }
+        worldMap.ReadCollisionTable(source.collision, tileSet);
+        worldMap.ReadCustomTiles(source.custom, tileSet);
+        worldMap.ReadAnimatedTiles(source.animation, tileSet, int32_t(worldMap.tileSets.count));
+        const NDefFileNode& anaglyph = source.metadata->GetChildByName(AnaglyphTag);
+        for (NDefFileChildIter it(anaglyph, ForceTag); it.IsValid(); it.Next()) {
+            const NDefFileNode& force = it.Get();
+            AnaglyphForce record;
+            record.x = force.GetKeyValue(XKey).ToInt();
+            record.y = force.GetKeyValue(YKey).ToInt();
+            record.dx = force.GetKeyValue(DXKey).ToInt();
+            record.dy = force.GetKeyValue(DYKey).ToInt();
+            record.depth = force.GetKeyValue(DepthKey).ToFloat();
+            tileSet.anaglyphForces.push(record);
+        }
+        worldMap.tileSets.push(tileSet);
+    }
+
+    worldMap.ReadMapFile(mapFile);
+}
+
+// ============================================================================
+// Entity instances
+// ============================================================================
+
+void QuorvaneGame::SpawnEntityInstances(bool namedOnly)
+{
+    static const NHashedString NameTag("Name");
+    const NHandle context = player != nullptr ? player->GetHandle() : NHandle();
+    NUtilVector<EntityInstanceID> kept;
+    for (uint32_t index = 0; index < pendingEntityInstances.count; ++index) {
+        const EntityInstanceID id = pendingEntityInstances[index];
+        const NHashedString file = EntityInstanceFile(campaignPrefix, id);
+        if (namedOnly && NDefMgr::GetInstance()->GetDefFile(file).GetChildByName(NameTag).dummy) {
+            kept.push(id);
+            continue;
+        }
+        // A refused instance (dead for good) is dropped.
+        NEntity* entity = SpawnDefEntity(file, context);
+        if (entity == nullptr)
+            continue;
+        OnEntityRebuilt(entity);
+        GetListedEntities().push(entity);
+    }
+    pendingEntityInstances = kept;
+}

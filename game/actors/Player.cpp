@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EntityFactory.h"
@@ -104,6 +105,7 @@ void Player::GrantPowerup(uint32_t powerupId, bool on)
     const NHashedString name = PowerupDatumName(powerupId);
     data->AddDatum(name);
     data->SetDatum(name, GenericData::MakeBool(on));
+    ApplyPowerupsToPhysics();
 }
 
 bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
@@ -118,4 +120,13 @@ bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
     if (data == nullptr || !data->GetDatum(PowerupDatumName(powerupId), value))
         return false;
     return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
+}
+
+void Player::ApplyPowerupsToPhysics()
+{
+    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
+    if (physics == nullptr)
+        return;
+    physics->SetJumpCount(1 + (HasPowerup(kDoubleJumpBoots, false) ? 1 : 0));
+    physics->SetCanClimbWalls(HasPowerup(kClimbingGloves, false));
 }

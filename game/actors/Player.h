@@ -3,8 +3,9 @@
 // what the game object asks of it: its GUID, the key of its saved state; its
 // place (a spatial component); its progress data, in which each powerup held
 // is a boolean datum "Powerup_%08x" of its id (make << 16 | model); the
-// powerup question with the speedrun course's equipment; and the checkpoint
-// save, which records where the checkpoint is and writes the save file.
+// powerup question with the speedrun course's equipment and what the powerups
+// give the physics; and the checkpoint save, which records where the
+// checkpoint is and writes the save file.
 // Movement, drawing, death and the camera come with the player's actors.
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class Player : public NEntity {
     DECLARE_RTTI(Player, NEntity)
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
+    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
+    static constexpr uint32_t kClimbingGloves = 0x30001u;
 
     // With its GUID, a spatial component and an empty data component.
     Player();
@@ -39,4 +42,11 @@ public:
     // The "Powerup_%08x" datum; on a speedrun course the course equipment
     // decides instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
+    // With a physics component: one more jump with the double-jump boots,
+    // wall climbing with the climbing gloves.
+    void ApplyPowerupsToPhysics();
+    // Asks for a jump at the next chance; taken up by the player's movement.
+    void QueueRejump() { rejumpQueued = true; }
+
+    bool rejumpQueued = false;
 };

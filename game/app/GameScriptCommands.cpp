@@ -61,6 +61,10 @@ constexpr int32_t kSoundChannelMask = 1;
 // "impact" sounds and shakes need this speed, squared (128 units/s).
 constexpr float kImpactSpeedSquared = 16384.0f;
 
+// The entity GUIDs of the map helpers, which count their invalidations in
+// one another's saved data ("invalidatemaphelper").
+constexpr uint32_t kMapHelperGUIDs[] = {0x2d3cdf64u, 0x327eb074u, 0x7aad9576u, 0x5ad065e0u};
+
 // A word, or null when the action is too short to have it.
 const NString* Word(const NUtilVector<NString>& words, uint32_t index)
 {

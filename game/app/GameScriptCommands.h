@@ -10,10 +10,6 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 
-// The entity GUIDs of the map helpers, which count their invalidations in
-// one another's saved data ("invalidatemaphelper").
-constexpr uint32_t kMapHelperGUIDs[] = {0x2d3cdf64u, 0x327eb074u, 0x7aad9576u, 0x5ad065e0u};
-
 // True when the word is one of the game's commands, whatever the command
 // achieved; words[0] is the command word.
 bool RunGameScriptCommand(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other);

@@ -25,7 +25,10 @@
 //     contacts with this one; false only for a pair that never collides.
 //   - GetBounds is relative to the controller's position; GetSweptBounds
 //     covers the primitive at both positions, in world space.
+//   - GetReachBounds may tell the sweep where its contacts can lie, so that
+//     a leg that cannot reach them skips the narrow phase (any shape may).
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -42,6 +45,27 @@ struct CollisionBounds {
     NVec3 min;
     NVec3 max;
 };
+
+// The smallest box holding the points a and b.
+inline CollisionBounds BoundsOfTwoPoints(const NVec3& a, const NVec3& b)
+{
+    return {NVec3(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z),
+            NVec3(a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y, a.z < b.z ? b.z : a.z)};
+}
+
+// A wall piece meets a path at any height: its reach along z is unbounded.
+inline CollisionBounds AtEveryHeight(CollisionBounds bounds)
+{
+    bounds.min.z = -INFINITY;
+    bounds.max.z = INFINITY;
+    return bounds;
+}
+
+// The box of no pieces at all: min above max.
+inline CollisionBounds NoCollisionPieces()
+{
+    return {NVec3(1.0f, 1.0f, 1.0f), NVec3(-1.0f, -1.0f, -1.0f)};
+}
 
 // How a swept primitive moves on when something blocks it. Values are fixed;
 // any value not listed acts as RESPONSE_STOP.
@@ -142,6 +166,13 @@ public:
     virtual bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) = 0;
     virtual CollisionBounds GetBounds() = 0;
     virtual CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) = 0;
+    // For the sweep's reach test, which spares the narrow phase what a leg
+    // cannot reach: a world-space box holding every contact point on the
+    // pieces Expand would append against other (min above max when it
+    // appends none; an axis a piece does not bound, such as a wall's height,
+    // runs from -infinity to +infinity). False when the shape cannot tell
+    // cheaply: its pieces are then always timed.
+    virtual bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) { return false; }
     virtual bool IsTracePrimitive() = 0;
     virtual bool PingsOther(NCollisionInterface* other) = 0;
     virtual bool BlocksOther(NCollisionInterface* other) = 0;

@@ -20,21 +20,26 @@ CollisionBounds WorldBounds()
 
 // ---- Box ------------------------------------------------------------------------
 
-bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool NCollisionBox::WallReach(NCollisionInterface* other, float& halfWidth, float& halfHeight, float& lift)
 {
-    float halfWidth = extents.x;
-    float halfHeight = extents.y;
-    float lift = extents.z;
+    halfWidth = extents.x;
+    halfHeight = extents.y;
+    lift = extents.z;
     if (const NCollisionBox* otherBox = Cast<NCollisionBox>(other))
     {
         halfWidth += otherBox->extents.x;
         halfHeight += otherBox->extents.y;
         lift += otherBox->extents.z;
-    }
-    else if (Cast<NCollisionPoint>(other) == nullptr)
-    {
         return true;
     }
+    return Cast<NCollisionPoint>(other) != nullptr;
+}
+
+bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+{
+    float halfWidth, halfHeight, lift;
+    if (!WallReach(other, halfWidth, halfHeight, lift))
+        return true;
     const NVec3 centre = GetPlacedPosition();
     const float z = centre.z + lift;
     const NVec3 corners[4] = {
@@ -46,6 +51,21 @@ bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* ot
     // Each wall's normal (V1 - V0) x z points away from the box.
     for (int wall = 0; wall < 4; ++wall)
         list.push(NExpandedCollision::Segment(corners[wall], corners[(wall + 1) % 4]));
+    return true;
+}
+
+bool NCollisionBox::GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds)
+{
+    float halfWidth, halfHeight, lift;  // the lift does not bound a wall
+    if (!WallReach(other, halfWidth, halfHeight, lift))
+    {
+        bounds = NoCollisionPieces();
+        return true;
+    }
+    // The same arithmetic as the corners of Expand; the walls are vertical.
+    const NVec3 centre = GetPlacedPosition();
+    bounds = AtEveryHeight(BoundsOfTwoPoints(NVec3(centre.x - halfWidth, centre.y - halfHeight, 0.0f),
+                                             NVec3(centre.x + halfWidth, centre.y + halfHeight, 0.0f)));
     return true;
 }
 
@@ -85,6 +105,16 @@ bool NCollisionPoint::Expand(NExpandedCollisionList& list, NCollisionInterface* 
     return other->Expand(list, this, mover);
 }
 
+bool NCollisionPoint::GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds)
+{
+    if (Cast<NCollisionPoint>(other) != nullptr)
+    {
+        bounds = NoCollisionPieces();
+        return true;
+    }
+    return other->GetReachBounds(this, bounds);
+}
+
 bool NCollisionPoint::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
 {
     return false;
@@ -113,6 +143,23 @@ bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface*
         return other->Expand(list, this, mover);
     if (NCollisionSphere* otherSphere = Cast<NCollisionSphere>(other))
         list.push(NExpandedCollision::Sphere(GetPlacedPosition(), otherSphere->GetScaledRadius() + GetScaledRadius()));
+    return true;
+}
+
+bool NCollisionSphere::GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds)
+{
+    if (Cast<NCollisionBox>(other) != nullptr)
+        return other->GetReachBounds(this, bounds);
+    NCollisionSphere* otherSphere = Cast<NCollisionSphere>(other);
+    if (otherSphere == nullptr)
+    {
+        bounds = NoCollisionPieces();
+        return true;
+    }
+    const NVec3 centre = GetPlacedPosition();
+    // The test squares the radius, so a negative one reaches as far.
+    const float reach = fabsf(otherSphere->GetScaledRadius() + GetScaledRadius());
+    bounds = {Sub(centre, NVec3(reach, reach, reach)), Add(centre, NVec3(reach, reach, reach))};
     return true;
 }
 

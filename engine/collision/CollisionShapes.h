@@ -34,8 +34,14 @@ public:
     // boxes to the narrow phase.
     CollisionBounds GetBounds() override;
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+    // The rectangle of the four walls.
+    bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
 
 private:
+    // The half extents of the wall rectangle against other and the lift of
+    // its walls; false when other meets no walls (anything but a box or point).
+    bool WallReach(NCollisionInterface* other, float& halfWidth, float& halfHeight, float& lift);
+
     NVec3 extents;  // half extents
 };
 
@@ -49,6 +55,8 @@ public:
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
     CollisionBounds GetBounds() override;
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+    // Those of the other's pieces against this point.
+    bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
 };
 
 class NCollisionSphere : public NCollisionInstance {
@@ -66,6 +74,8 @@ public:
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
     CollisionBounds GetBounds() override;
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
+    // The box around the one sphere piece.
+    bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
 
 private:
     float radius = 0.0f;

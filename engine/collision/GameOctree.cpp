@@ -3,6 +3,7 @@
 
 #include "engine/collision/GameOctree.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/collision/CollisionMath.h"
@@ -46,10 +47,10 @@ NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
 }
 
 // Same component, same entity, or a rider of the mover: a mover never meets
-// its own entity, and a carrier passes through what rides on it.
-bool SharesOwner(NCollisionInterface* mover, NCollisionInterface* other)
+// its own entity, and a carrier passes through what rides on it. The
+// mover's spatial owner is looked up once per query.
+bool SharesOwner(NSpatialComponent* moverOwner, NCollisionInterface* other)
 {
-    NSpatialComponent* moverOwner = GetSpatialOwner(mover);
     NSpatialComponent* otherOwner = moverOwner != nullptr ? GetSpatialOwner(other) : nullptr;
     if (otherOwner == nullptr)
         return false;
@@ -62,6 +63,94 @@ bool SharesOwner(NCollisionInterface* mover, NCollisionInterface* other)
     NBasingComponent* moverBasing = moverEntity->GetComponent<NBasingComponent>();
     NBasingComponent* otherBasing = otherEntity->GetComponent<NBasingComponent>();
     return moverBasing != nullptr && otherBasing != nullptr && otherBasing->GetBase() == moverEntity;
+}
+
+// Whether the line from start along path, at or after start, passes through
+// bounds grown by margin on every side. NaNs never rule anything out.
+bool RayMeetsBox(const NVec3& start, const NVec3& path, const CollisionBounds& bounds, float margin)
+{
+    const float from[3] = {start.x, start.y, start.z};
+    const float along[3] = {path.x, path.y, path.z};
+    const float low[3] = {bounds.min.x - margin, bounds.min.y - margin, bounds.min.z - margin};
+    const float high[3] = {bounds.max.x + margin, bounds.max.y + margin, bounds.max.z + margin};
+    float enter = 0.0f;
+    float leave = INFINITY;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (along[axis] == 0.0f)
+        {
+            if (from[axis] < low[axis] || from[axis] > high[axis])
+                return false;
+            continue;
+        }
+        const float t1 = (low[axis] - from[axis]) / along[axis];
+        const float t2 = (high[axis] - from[axis]) / along[axis];
+        const float nearer = t1 < t2 ? t1 : t2;
+        const float farther = t1 < t2 ? t2 : t1;
+        if (nearer > enter)
+            enter = nearer;
+        if (farther < leave)
+            leave = farther;
+    }
+    return !(enter > leave);
+}
+
+// The largest finite magnitude of the components (0 when none is finite).
+float LargestMagnitude(const NVec3& v)
+{
+    float largest = 0.0f;
+    for (float component : {v.x, v.y, v.z})
+    {
+        if (std::isfinite(component) && fabsf(component) > largest)
+            largest = fabsf(component);
+    }
+    return largest;
+}
+
+// Whether the leg from start to end can meet any piece of other against the
+// mover. A narrow-phase hit has its contact on the leg's ray (at or after
+// the start, maybe far beyond the end when the path grazes the surface) on
+// the piece, or its backed-off point on the leg within the skin of the
+// piece; so a ray that misses the reach box grown by the skin meets none of
+// them. The margin also covers the rounding of those points.
+bool LegReaches(NCollisionInterface* mover, NCollisionInterface* other, const NVec3& start, const NVec3& end,
+                float skinWidth)
+{
+    CollisionBounds reach;
+    if (!other->GetReachBounds(mover, reach))
+        return true;
+    if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
+        return false;
+    const float magnitude = fmaxf(fmaxf(LargestMagnitude(start), LargestMagnitude(end)),
+                                  fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
+    const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
+    return RayMeetsBox(start, Sub(end, start), reach, margin);
+}
+
+// The end of a slide leg, lifted off the contact plane when rounding left
+// the leg heading into it. The slide removes the motion along the normal,
+// but the leg is measured between rounded coordinates: on a slanted surface
+// it may still approach by a hair (1e-6 at a room's coordinates). A leg
+// that starts within the skin (as a step along a slope does: its first leg
+// meets the slope at time 0) then meets the same surface again at once,
+// and again, until the fifth blocking hit ends the sweep where it began:
+// the mover stalls. Lifted by the least that makes the narrow phase's own
+// approach (path . normal) not negative, the leg runs along the surface
+// instead; the next leg into it restores the skin.
+NVec3 KeepOffThePlane(const NVec3& start, NVec3 end, const NVec3& normal, float normalLengthSquared)
+{
+    float approach = Dot(Sub(end, start), normal);
+    if (!(approach < 0.0f) || !(normalLengthSquared > 0.0f))
+        return end;
+    // The missing part, or at least a rounding step of the end's coordinates.
+    float lift = fmaxf(-approach / normalLengthSquared, FLT_EPSILON * LargestMagnitude(end));
+    for (int attempt = 0; attempt < 8 && approach < 0.0f; ++attempt)
+    {
+        end = Add(end, Scale(normal, lift));
+        approach = Dot(Sub(end, start), normal);
+        lift *= 2.0f;
+    }
+    return end;
 }
 
 }  // namespace
@@ -116,13 +205,17 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
     // within one sweep could bring the same contact back for ever.
     const uint32_t hitLimit = uint32_t(kMaxBlockingHits) + primitives.count;
     uint32_t hitCount = 0;
+    NSpatialComponent* moverOwner = GetSpatialOwner(mover);
     while (!done)
     {
         NCollisionResult best;
         for (uint32_t i = 0; i < primitives.count; ++i)
         {
             NCollisionInterface* other = primitives[i];
-            if (!RejectCandidate(results, mover, other, box, flags, mask))
+            // The reach test comes after every reject test, so that the
+            // callbacks are asked exactly as often as without it.
+            if (!RejectCandidate(results, mover, moverOwner, other, box, flags, mask)
+                && LegReaches(mover, other, legStart, legEnd, skinWidth))
                 NarrowPhase(mover, other, best, legStart, legEnd);
         }
         if (!(best.time <= 1.0f))
@@ -144,13 +237,13 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
 }
 
 bool NGameOctree::RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                                  NCollisionInterface* other, const CollisionBounds& box, uint64_t flags,
-                                  uint64_t mask)
+                                  NSpatialComponent* moverOwner, NCollisionInterface* other,
+                                  const CollisionBounds& box, uint64_t flags, uint64_t mask)
 {
     // Cheap tests first: only then the owners, the callbacks and the bounds.
     if (other == mover || other->IsTracePrimitive() || !other->PassesFilter(flags, mask))
         return true;
-    if (SharesOwner(mover, other))
+    if (SharesOwner(moverOwner, other))
         return true;
     // A touch is reported once per sweep or query.
     if (!other->BlocksOther(mover))
@@ -223,7 +316,11 @@ void NGameOctree::RespondToHit(NUtilVector<NCollisionResult>& results, NCollisio
 
     const NVec3 moved = Scale(path, best.time);
     const NVec3 remaining = Sub(path, moved);
-    const NVec3& normal = best.surfaceNormal;
+    // The contact as the mover's controller left it: a grounded platformer
+    // meets a slope too steep to stand on as a vertical wall, and must not
+    // slide up it here while its velocity stops. (The piece's own normal
+    // stays in surfaceNormal for the contact reports.)
+    const NVec3& normal = best.normal;
     const float normalLengthSquared = LengthSquared(normal);
     const NVec3 normalPart = normalLengthSquared > 0.0f
                                  ? Scale(normal, Dot(remaining, normal) / normalLengthSquared)
@@ -246,7 +343,9 @@ void NGameOctree::RespondToHit(NUtilVector<NCollisionResult>& results, NCollisio
         break;
     case RESPONSE_SLIDE:
     case RESPONSE_SLIDE_ALT:
-        newEnd = Add(newStart, SlideVector(mover, remaining, normal, normalPart, normalLengthSquared));
+        newEnd = KeepOffThePlane(newStart,
+                                 Add(newStart, SlideVector(mover, remaining, normal, normalPart, normalLengthSquared)),
+                                 normal, normalLengthSquared);
         break;
     default:
         break;
@@ -282,10 +381,11 @@ bool NGameOctree::QueryOverlaps(NUtilVector<NCollisionResult>& results, NCollisi
                                 const NVec3& position, uint64_t flags, uint64_t mask)
 {
     const CollisionBounds box = Grow(probe->GetSweptBounds(position, position), skinWidth);
+    NSpatialComponent* probeOwner = GetSpatialOwner(probe);
     for (uint32_t i = 0; i < primitives.count; ++i)
     {
         NCollisionInterface* entry = primitives[i];
-        if (RejectCandidate(results, probe, entry, box, flags, mask) || !entry->Overlaps(probe, position))
+        if (RejectCandidate(results, probe, probeOwner, entry, box, flags, mask) || !entry->Overlaps(probe, position))
             continue;
         NCollisionResult overlap;
         overlap.other = entry;

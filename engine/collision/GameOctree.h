@@ -3,7 +3,10 @@
 // registration order, and the skin width that keeps movers off surfaces. The
 // list is scanned in full, in order, by every query: the order is the
 // tie-break between contacts at the same time, so any faster structure must
-// keep it (and every reject test below).
+// keep it (and every reject test below). After the reject tests, which ask
+// the callbacks, a primitive that tells where its contacts can lie
+// (GetReachBounds) is skipped when the leg's ray cannot get there; the
+// answers stay exactly those of timing every piece.
 //
 // SweepCollision moves a primitive (the mover) along a straight path, finds
 // the earliest contact, lets the primitive hit decide whether it is only
@@ -26,6 +29,8 @@
 
 #include "engine/collision/CollisionInterface.h"
 #include "engine/foundation/UtilVector.h"
+
+class NSpatialComponent;
 
 // Sweep flags: bit 0 ends the motion at the first blocking contact; the other
 // bits are handed to PassesFilter.
@@ -75,8 +80,10 @@ private:
 
     // True to skip other: itself, trace, filtered, same owner, an already
     // recorded touch, or bounds outside the broad-phase box.
+    // moverOwner: the mover's spatial component, if a spatial component places it.
     bool RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                         NCollisionInterface* other, const CollisionBounds& box, uint64_t flags, uint64_t mask);
+                         NSpatialComponent* moverOwner, NCollisionInterface* other, const CollisionBounds& box,
+                         uint64_t flags, uint64_t mask);
     // Times other's pieces from start to end; an accepted earlier contact
     // replaces best.
     void NarrowPhase(NCollisionInterface* mover, NCollisionInterface* other, NCollisionResult& best,

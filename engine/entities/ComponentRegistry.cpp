@@ -9,8 +9,10 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/entities/AIComponent.h"
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/AnimComponent.h"
+#include "engine/entities/AudioComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/DataComponent.h"
@@ -18,12 +20,15 @@
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LifetimeComponent.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/ManaComponent.h"
+#include "engine/entities/MeleeComponent.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/entities/ShadowComponent.h"
 #include "engine/entities/SpawnComponent.h"
 #include "engine/entities/SpriteComponent.h"
 #include "engine/entities/TimerComponent.h"
@@ -47,11 +52,13 @@ NUtilMap<NClassComponentCreator, NHashedString>& EngineTable()
 // The engine's definition words, one a line, matched without case. A class's
 // save tag is its own, whichever word created it.
 const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
+    {"AI", &CreateComponentOfClass<NAIComponent>},
     {"Allegiance", &CreateComponentOfClass<NAllegianceComponent>},
     {"Alleg", &CreateComponentOfClass<NAllegianceComponent>},
     {"Anim", &CreateComponentOfClass<NAnimComponent>},
     {"Animate", &CreateComponentOfClass<NAnimComponent>},
     {"Animation", &CreateComponentOfClass<NAnimComponent>},
+    {"Audio", &CreateComponentOfClass<NAudioComponent>},
     {"Base", &CreateComponentOfClass<NBasingComponent>},
     {"Basing", &CreateComponentOfClass<NBasingComponent>},
     {"Cam", &CreateComponentOfClass<NCameraComponent>},
@@ -69,12 +76,15 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Facing", &CreateComponentOfClass<NFacingComponent>},
     {"Gravity", &CreateComponentOfClass<NPhysicsComponent>},
     {"GUID", &CreateComponentOfClass<NGUIDComponent>},
+    {"Health", &CreateComponentOfClass<NHealthComponent>},
     {"Jump", &CreateComponentOfClass<NPhysicsComponent>},
+    {"Knockback", &CreateComponentOfClass<NKnockbackComponent>},
     {"Lifetime", &CreateComponentOfClass<NLifetimeComponent>},
     {"Light", &CreateComponentOfClass<NLightComponent>},
     {"Loc", &CreateComponentOfClass<NLocProxyComponent>},
     {"LocProxy", &CreateComponentOfClass<NLocProxyComponent>},
     {"Mana", &CreateComponentOfClass<NManaComponent>},
+    {"Melee", &CreateComponentOfClass<NMeleeComponent>},
     {"Name", &CreateComponentOfClass<NNameComponent>},
     {"Physics", &CreateComponentOfClass<NPhysicsComponent>},
     {"Pusher", &CreateComponentOfClass<NPusherComponent>},
@@ -82,12 +92,15 @@ const NWordEntry<NClassComponentCreator> kEngineComponentWords[] = {
     {"Render", &CreateComponentOfClass<NRenderableComponent>},
     {"Respawn", &CreateComponentOfClass<NRespawnComponent>},
     {"Script", &CreateComponentOfClass<NScriptComponent>},
+    {"Shadow", &CreateComponentOfClass<NShadowComponent>},
+    {"Shield", &CreateComponentOfClass<NShieldComponent>},
     {"SPI", &CreateComponentOfClass<NSPIComponent>},
     {"Space", &CreateComponentOfClass<NSpatialComponent>},
     {"Spatial", &CreateComponentOfClass<NSpatialComponent>},
     {"Spawn", &CreateComponentOfClass<NSpawnComponent>},
     {"Sprite", &CreateComponentOfClass<NSpriteComponent>},
     {"Timer", &CreateComponentOfClass<NTimerComponent>},
+    {"Walk", &CreateComponentOfClass<NWalkComponent>},
 };
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include "engine/menus/DialogMenus.h"
 
+#include "engine/foundation/Log.h"
+
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuSlider.h"
 #include "engine/menus/TextEntry.h"
+#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -36,6 +39,25 @@ void RebuildUnderlay(NGameMenu& page)
 // ============================================================================
 // Confirmation
 // ============================================================================
+
+bool AskConfirmation(bool withCancel, const NString& message, void* context, NMenuDialogCallback yesCallback,
+                     NMenuDialogCallback noCallback)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NGameMenu* page = game != nullptr ? game->GetConfirmationMenu(withCancel) : nullptr;
+    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(page);
+    if (question == nullptr) {
+        NLogger::Log("A confirmation page of an unknown class was handed out; the question is not asked");
+        delete page;
+        return false;
+    }
+    question->SetMessage(message);
+    question->callbackData = context;
+    question->yesCallback = yesCallback;
+    question->noCallback = noCallback;
+    NMenuMgr::GetInstance()->OpenMenu(question, MenuNavigation_Forward);
+    return true;
+}
 
 NDefaultConfirmationMenu::NDefaultConfirmationMenu(bool withCancel)
     : yesCallback(nullptr), noCallback(nullptr), messageLabel(nullptr), callbackData(nullptr), hasCancel(withCancel)

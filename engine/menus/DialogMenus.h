@@ -34,6 +34,13 @@ class NMenuTextEntry;
 
 typedef void (*NMenuDialogCallback)(void* context);
 
+// Asks through the game object's confirmation page (NBaseGame::GetConfirmationMenu):
+// the message, the context and the callbacks set, opened forward. A game's
+// own page of another class cannot take them: nothing opens (one log line)
+// and the answer is false.
+bool AskConfirmation(bool withCancel, const NString& message, void* context, NMenuDialogCallback yesCallback,
+                     NMenuDialogCallback noCallback = nullptr);
+
 class NDefaultConfirmationMenu : public NGameMenu {
 public:
     // Widget indices: the answers, then the message.

@@ -162,24 +162,3 @@ private:
 // exists: the menu colour as four floats (white) and the scroll offset (0).
 NVec4 GetMenuFadeColor();
 float GetMenuScrollOffset();
-
-// The engine's stock pages still to come, handed out by the game object's
-// menu getters as empty pages of the right classes until then. The pages
-// that exist have their own headers (TitleMenus.h, OptionsMenus.h,
-// DialogMenus.h).
-class NDefaultControlsTopMenu : public NGameMenu {};
-class NDefaultControlGroupsMenu : public NGameMenu {};
-class NDefaultJoysticksMenu : public NGameMenu {};
-class NDefaultMouseMenu : public NGameMenu {};
-class NDefaultAboutMenu : public NGameMenu {};
-class NDefaultLanguageMenu : public NGameMenu {};
-class NDefaultVideoMenu : public NGameMenu {};
-class NDefaultBrightnessMenu : public NGameMenu {};
-class NDefaultAudioMenu : public NGameMenu {};
-class NDefaultBindingMenu : public NGameMenu {
-public:
-    NDefaultBindingMenu(const NHashedString& group, const NHashedString& control)
-        : groupName(group), controlName(control) {}
-    NHashedString groupName;
-    NHashedString controlName;
-};

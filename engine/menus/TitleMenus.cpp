@@ -2,7 +2,6 @@
 
 #include "engine/menus/TitleMenus.h"
 
-#include "engine/foundation/Log.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
@@ -64,20 +63,7 @@ void OnReturnToTitleConfirmed(void* context)
 // A question without Cancel, on this page's behalf.
 void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMenuDialogCallback yesCallback)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NGameMenu* page = game != nullptr ? game->GetConfirmationMenu(false) : nullptr;
-    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(page);
-    if (question == nullptr) {
-        // A game's own question page that takes no message nor callbacks
-        // cannot ask this: nothing is opened.
-        NLogger::Log("A confirmation page of an unknown class was handed out; the question is not asked");
-        delete page;
-        return;
-    }
-    question->SetMessage(GetMenuString(section, key));
-    question->callbackData = asker;
-    question->yesCallback = yesCallback;
-    NMenuMgr::GetInstance()->OpenMenu(question, MenuNavigation_Forward);
+    AskConfirmation(false, GetMenuString(section, key), asker, yesCallback);
 }
 
 void OpenOptions()

@@ -75,6 +75,9 @@ public:
     bool blockedDuringSubroutines = false;
     bool rebindable = false;
     bool engineTimed = false;  // pass 1 (per frame) rather than pass 2 (per fixed step)
+    // One of the engine's own groups: the menus name it and its controls
+    // from the "EngineControls" strings rather than the game's "Controls".
+    bool engineGroup = false;
 
     NNamedControl* FindControl(NHashedString controlName) const;
     int32_t FindControlIndex(NHashedString controlName) const;

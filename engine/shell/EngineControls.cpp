@@ -220,7 +220,10 @@ void NBaseGame::CreateControls()
     NControlConfig* config = NControlConfig::GetInstance();
     for (const GroupEntry& group : kEngineGroups) {
         const NHashedString groupName(group.name);
-        config->AddGroup(groupName, group.blocked, group.rebindable, group.engineTimed, group.hidden);
+        NControlGroup* made =
+            config->AddGroup(groupName, group.blocked, group.rebindable, group.engineTimed, group.hidden);
+        if (made != nullptr)
+            made->engineGroup = true;
         for (const ControlEntry& control : kEngineControls) {
             if (NHashedString(control.group) == groupName)
                 config->AddControl(groupName, NHashedString(control.name), control.hidden);

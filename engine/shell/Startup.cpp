@@ -430,6 +430,11 @@ void NBaseGame::InitInput()
     input->ToggleXInput(true);
     NLogger::Log(" -- Select joystick");
     input->SelectJoystickByName(NameText(controller));
+    // Both snapshots hold the devices as they are now: a key held while the
+    // back end restarts (the Enter that opened a controls page) is no press
+    // in the next frame.
+    input->Update(0, 0.0f);
+    input->Update(0, 0.0f);
 }
 
 void NBaseGame::DeinitInput()

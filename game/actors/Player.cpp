@@ -15,6 +15,14 @@
 
 namespace {
 
+// The powerups granted or cleared together, in this order.
+const uint32_t kGrantedTogether[] = {0x10001, 0x10002, 0x20001, 0x20002, 0x20003, 0x30001, 0x40001,
+                                     0x50001, 0x60001, 0x60002, 0x70001, 0x80001, 0x80002, 0x90001};
+
+// The room's middle, where a missing checkpoint coordinate puts the player.
+constexpr float kDefaultCheckpointX = 128.0f;
+constexpr float kDefaultCheckpointY = 112.0f;
+
 NHashedString PowerupDatumName(uint32_t powerupId)
 {
     char name[24];
@@ -56,6 +64,7 @@ Player::Player()
 {
     AddComponent<NGUIDComponent>()->SetGUID(kGUID);
     AddComponent<NSpatialComponent>();
+    AddComponent<NPhysicsComponent>();
     AddComponent<NDataComponent>();
 }
 
@@ -72,6 +81,7 @@ void Player::ResetForNewGame()
 {
     if (NDataComponent* data = GetDataComponent())
         data->data.clear();
+    ApplyPowerupsToPhysics();
 }
 
 void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
@@ -97,15 +107,87 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     NSerialResource::GetInstance()->Save(path.c_str());
 }
 
+void Player::SetCheckpointPosition(bool quick, const NVec2& position)
+{
+    NDataComponent* data = GetDataComponent();
+    if (data == nullptr)
+        return;
+    SetDatum(*data, CheckpointKey("CheckpointPositionX", quick), GenericData::MakeFloat(position.x));
+    SetDatum(*data, CheckpointKey("CheckpointPositionY", quick), GenericData::MakeFloat(position.y));
+}
+
+NVec2 Player::GetCheckpointPosition(bool quick)
+{
+    NVec2 position(kDefaultCheckpointX, kDefaultCheckpointY);
+    NDataComponent* data = GetDataComponent();
+    if (data == nullptr)
+        return position;
+    GenericData value;
+    if (data->GetDatum(CheckpointKey("CheckpointPositionX", quick), value) && value.type == GenericData::TYPE_FLOAT)
+        position.x = value.data.floatValue;
+    if (data->GetDatum(CheckpointKey("CheckpointPositionY", quick), value) && value.type == GenericData::TYPE_FLOAT)
+        position.y = value.data.floatValue;
+    return position;
+}
+
 void Player::GrantPowerup(uint32_t powerupId, bool on)
 {
     NDataComponent* data = GetDataComponent();
     if (data == nullptr)
         return;
-    const NHashedString name = PowerupDatumName(powerupId);
-    data->AddDatum(name);
-    data->SetDatum(name, GenericData::MakeBool(on));
+    SetDatum(*data, PowerupDatumName(powerupId), GenericData::MakeBool(on));
     ApplyPowerupsToPhysics();
+}
+
+void Player::GrantAllPowerups(bool on)
+{
+    for (uint32_t powerupId : kGrantedTogether)
+        GrantPowerup(powerupId, on);
+}
+
+void Player::GrantAllCollectables()
+{
+    NDataComponent* data = GetDataComponent();
+    if (data == nullptr)
+        return;
+    // Counts the data does not hold yet stay missing.
+    static const NHashedString SmallCubes("smcubes");
+    static const NHashedString SmallCubesTotal("smcubes_total");
+    static const NHashedString BigCubes("bgcubes");
+    static const NHashedString Keys("keys");
+    data->AddToDatum(SmallCubes, GenericData::MakeInt(128));
+    data->AddToDatum(SmallCubesTotal, GenericData::MakeInt(128));
+    data->AddToDatum(BigCubes, GenericData::MakeInt(6));
+    data->AddToDatum(Keys, GenericData::MakeInt(20));
+}
+
+void Player::ApplyPowerupsToPhysics()
+{
+    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
+    if (physics == nullptr)
+        return;
+    const int32_t before = physics->GetJumpCount();
+    const int32_t allowed = HasPowerup(kDoubleJumpBoots, false) ? 2 : 1;
+    physics->SetJumpCount(allowed);
+    physics->SetCanClimbWalls(HasPowerup(kClimbingGloves, false));
+    // Boots put on in the air are of use at once.
+    if (allowed > before) {
+        const int32_t left = physics->GetJumpsLeft() + allowed - before;
+        physics->SetJumpsLeft(left < allowed ? left : allowed);
+    }
+}
+
+void Player::Kill()
+{
+    if (!alive)
+        return;
+    ++killCount;
+}
+
+void Player::SnapToGround(float lift, float drop)
+{
+    if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>())
+        spatial->SnapSpatialHistory();
 }
 
 bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
@@ -120,13 +202,4 @@ bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
     if (data == nullptr || !data->GetDatum(PowerupDatumName(powerupId), value))
         return false;
     return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
-}
-
-void Player::ApplyPowerupsToPhysics()
-{
-    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
-    if (physics == nullptr)
-        return;
-    physics->SetJumpCount(1 + (HasPowerup(kDoubleJumpBoots, false) ? 1 : 0));
-    physics->SetCanClimbWalls(HasPowerup(kClimbingGloves, false));
 }

@@ -1,17 +1,20 @@
 #pragma once
 // Player: the one player entity, owned by the game object. For now it holds
 // what the game object asks of it: its GUID, the key of its saved state; its
-// place (a spatial component); its progress data, in which each powerup held
-// is a boolean datum "Powerup_%08x" of its id (make << 16 | model); the
-// powerup question with the speedrun course's equipment and what the powerups
-// give the physics; and the checkpoint save, which records where the
-// checkpoint is and writes the save file.
-// Movement, drawing, death and the camera come with the player's actors.
+// place (a spatial component) and its jumping (a physics component); its
+// progress data, in which each powerup held is a boolean datum
+// "Powerup_%08x" of its id (make << 16 | model); the powerup question with
+// the speedrun course's equipment; the checkpoint save, which records where
+// the checkpoint is and writes the save file; and the alive flag. Movement,
+// drawing, death and the camera come with the player's actors: until then the
+// operations of those (Kill, SnapToGround, SnapCamera ...) do the least their
+// callers rely on.
 
 #include <cstdint>
 
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/Vector.h"
 
 class NDataComponent;
 
@@ -19,8 +22,6 @@ class Player : public NEntity {
     DECLARE_RTTI(Player, NEntity)
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
-    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
-    static constexpr uint32_t kClimbingGloves = 0x30001u;
 
     // With its GUID, a spatial component and an empty data component.
     Player();
@@ -38,15 +39,43 @@ public:
     // and every spawned entity into the save store and writes the save file.
     void SaveCheckpoint(NHandle checkpointEntity, bool quick);
 
+    // The respawn checkpoint's place (the "_QuickSave" resume point when
+    // quick); a missing coordinate reads 128 or 112, the room's middle.
+    void SetCheckpointPosition(bool quick, const NVec2& position);
+    NVec2 GetCheckpointPosition(bool quick);
+
+    // Sets or clears the datum, then re-applies the powerups to the physics.
     void GrantPowerup(uint32_t powerupId, bool on);
     // The "Powerup_%08x" datum; on a speedrun course the course equipment
     // decides instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
-    // With a physics component: one more jump with the double-jump boots,
-    // wall climbing with the climbing gloves.
+    // Every powerup that is granted together, in their fixed order.
+    void GrantAllPowerups(bool on);
+    // Adds to the collectable counts the data already holds.
+    void GrantAllCollectables();
+    // Allowed jumps 1, or 2 with the double-jump boots (the jumps left grow
+    // with it); wall climbing with the climbing gloves.
     void ApplyPowerupsToPhysics();
     // Asks for a jump at the next chance; taken up by the player's movement.
     void QueueRejump() { rejumpQueued = true; }
 
+    // Acts only while alive; for now it counts the deaths asked for.
+    void Kill();
+    // Puts the player on the ground below it; without a collision world
+    // there is none, and only the drawn history is snapped.
+    void SnapToGround(float lift, float drop);
+    // The walk-in from a region's edge, the camera and the water need the
+    // room world; until it exists they have nothing to do.
+    void StartEdgeAutoWalk() {}
+    void SnapCamera() {}
+    void RefreshLiquidState() {}
+
+    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
+    static constexpr uint32_t kClimbingGloves = 0x30001u;
+
+    // Set once a campaign is entered; Kill acts only while it is set.
+    bool alive = false;
+    // The Kill calls that acted.
+    int32_t killCount = 0;
     bool rejumpQueued = false;
 };

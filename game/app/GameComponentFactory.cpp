@@ -5,6 +5,7 @@
 #include "engine/entities/AnaglyphComponent.h"
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/WordTable.h"
+#include "game/app/DebugStart.h"
 #include "game/actors/NPCComponent.h"
 #include "game/actors/PopComponent.h"
 #include "game/actors/PowerupComponent.h"
@@ -25,6 +26,8 @@ NUtilMap<NClassComponentCreator, NHashedString>& GameTable()
 // One word a line. A class named by two words is one component that reads
 // both nodes.
 const NWordEntry<NClassComponentCreator> kGameComponentWords[] = {
+    {"Start", &CreateComponentOfClass<DebugStartComponent>},
+    {"DebugStart", &CreateComponentOfClass<DebugStartComponent>},
     {"Teleport", &CreateComponentOfClass<TeleportComponent>},
     {"Door", &CreateComponentOfClass<DoorComponent>},
     {"Hidden", &CreateComponentOfClass<HiddenComponent>},

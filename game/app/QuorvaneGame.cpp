@@ -121,6 +121,8 @@ QuorvaneGame::QuorvaneGame() {}
 
 QuorvaneGame::~QuorvaneGame()
 {
+    debugStarts.free();
+    roomWorldCalls.free();
     entityInstanceRooms.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();

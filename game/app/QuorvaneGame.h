@@ -16,6 +16,12 @@
 //   GameAnswers.cpp    names, menus, defaults, dialogue sounds, the camera's
 //                      distance and the game-mode questions
 //   Achievements.cpp   the achievement ids and their evaluation
+//   GameControls.cpp   the game's control groups, default bindings and
+//                      string files
+//   GameConsole.cpp    the game's console words and the "QuickStart" switch
+//   DebugStart.cpp     the debug start points (DebugStart.h)
+//   game/world/RoomWorldStandIn.cpp  campaign loading and room activation
+//                      as far as the game object needs them so far
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
 //
@@ -77,6 +83,35 @@ public:
     NString GetSaveFilePath() const;
     // Empties the save store and reads the save file into it.
     void LoadSaveFile();
+
+    // ==== Controls and string files (GameControls.cpp) =======================
+    // "Gameplay" and "Overworld" first, then the engine's groups.
+    void CreateControls() override;
+    // The engine's defaults, then the game's 74.
+    void SetUpDefaultControlBindings() override;
+    // The engine's files, the game's four, then "<ID>_Strings.txt" for each
+    // campaign file of the data sources.
+    void AddLocStringFiles() override;
+
+    // ==== Console words and the command line (GameConsole.cpp) ===============
+    void RegisterConsoleCommands() override;
+    // The game's own words first; every other line goes to the base.
+    void DispatchConsoleCommand(NUtilVector<char*>& words) override;
+    // The base switches, then "QuickStart": campaign file, map, room X, room
+    // Y, and optionally tile X, tile Y and a randomizer seed.
+    void RunCommandLineArguments(NUtilVector<char*>& words, bool secondPass) override;
+
+    // ==== Debug start points (DebugStart.cpp) ================================
+    // Highest Priority first; 0 when either handle names no debug start.
+    static int CompareDebugStartPriority(const NHandle* first, const NHandle* second, void* context);
+    // Sorts the list and answers its first entry, the null handle when empty.
+    NHandle FindBestDebugStart();
+
+    // ==== Room world (game/world/RoomWorldStandIn.cpp) =======================
+    void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter);
+    void LoadMap(const NString& mapName);
+    void ActivateRoom();
+    void SpawnEntityInstances(bool namedOnly);
 
     // ==== Frames, pause, exit and the reset chain (QuorvaneGame.cpp) =========
     // The base fixed step, then the deferred script actions.
@@ -192,8 +227,15 @@ public:
     NString campaignPrefix;
     // The room of each entity instance of the active region, by instance id.
     NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
+    // Every live DebugStartComponent, in creation order until sorted.
+    NUtilVector<NHandle> debugStarts;
+    // The room world's calls so far, one line each ("ActivateRoom 2 3"),
+    // until campaign loading and room activation do their work.
+    NUtilVector<NString> roomWorldCalls;
 
 private:
+    // The second pass of the "QuickStart" whose word is at index.
+    void QuickStart(const NUtilVector<char*>& words, uint32_t index);
     // Mounts a pack for the search; a pack that cannot be opened or is
     // damaged is reported.
     void MountPack(const char* path);

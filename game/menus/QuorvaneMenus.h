@@ -8,6 +8,7 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/OptionsMenus.h"
 #include "engine/menus/TitleMenus.h"
+#include "engine/menus/VideoMenus.h"
 
 // Shown in demo mode when the game has been left alone: counts down and then
 // returns to the title.

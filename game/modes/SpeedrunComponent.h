@@ -50,6 +50,9 @@ public:
     NUtilMap<float, NHashedString> bestTimes;
     // While set, the course equipment decides which powerups the player has.
     bool onCourse = false;
+    // Cleared for a game started by hand ("QuickStart"): its runs are not
+    // offered to the leaderboards.
+    bool eligibleForUpload = true;
     // Set while racing a ghost from a leaderboard.
     bool racingLeaderboardGhost = false;
 

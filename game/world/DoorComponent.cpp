@@ -10,6 +10,9 @@ namespace {
 
 // The middle of a room, where the player stands without a destination entity.
 const NVec3 kRoomMiddle(128.0f, 112.0f, 0.0f);
+// How far the player is lifted, then looked under, for ground to stand on.
+constexpr float kGroundLift = 4.0f;
+constexpr float kGroundDrop = 12.0f;
 
 }  // namespace
 
@@ -63,6 +66,10 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
         spatial->SetPosition(NVec3(destination.x, destination.y, 0.0f));
         spatial->SnapSpatialHistory();
     }
+    player->SnapToGround(kGroundLift, kGroundDrop);
+    player->StartEdgeAutoWalk();
+    player->SnapCamera();
+    player->RefreshLiquidState();
     player->SaveCheckpoint(player->GetHandle(), false);
 }
 

@@ -1,9 +1,11 @@
 // Cost of the collision world's two queries against a room's worth of
 // primitives: 150 one-segment walls (the tests' stand-in for the room's
 // collision lines) and 30 boxes, most of them away from the mover. Every
-// wall and box reports room-covering bounds, so each scan takes all of them
-// to the narrow phase; that is the cost a faster structure would have to
-// beat. The argument is the number of such rooms side by side in the world.
+// wall and box reports room-covering bounds, so the world's own box test
+// keeps all of them; the reach test (each primitive's GetReachBounds against
+// the leg's ray) then spares the narrow phase most of them, but every
+// primitive is still visited and asked its reject questions on every leg.
+// The argument is the number of such rooms side by side in the world.
 //
 // BM_Sweep: a player-sized box stepping down and along the floor (one
 // blocking hit, a slide, a touch of a coin on the way), as one fixed step of

@@ -240,6 +240,59 @@ TEST_F(PhysicsContactTest, WalkingAlongAStandableSlopeKeepsTheMovesLength)
     EXPECT_EQ(MainPrimitive(mover)->GetCollisionResponseType(), RESPONSE_SLIDE);
 }
 
+TEST_F(PhysicsContactTest, WalkingUpAndDownASlantedLineKeepsTheSpeedAlongIt)
+{
+    // One-segment slopes, as room lines are. Each step along one covers the
+    // walking speed's distance along it, less (up) or plus (down) gravity's
+    // share along the slope (half g dt^2 sin), and never stalls.
+    const float kStep = 1.0f / 60.0f;
+    const float kWalkDistance = 88.32f * kStep;
+    struct Slant {
+        const char* name;
+        float degrees;
+    };
+    for (const Slant& slant : {Slant{"45 degrees", 45.0f}, Slant{"30 degrees", 30.0f}}) {
+        SCOPED_TRACE(slant.name);
+        ClearScene();
+        const float radians = slant.degrees * 3.14159265f / 180.0f;
+        const float up = cosf(radians);
+        // Rising to the right from (40, 300): 400 long, so that no walk
+        // below reaches an end.
+        AddSlope(NVec3(40, 300, 0), up, 400, true);
+        const NVec3 along(up, -sinf(radians), 0.0f);  // up the slope
+        const float lineYAt180 = 300.0f - (180.0f - 40.0f) * tanf(radians);
+        NEntity* mover = BuildMover(NVec3(180, lineYAt180 - 12.0f, 0));
+        NPhysicsComponent* physics = Physics(mover);
+        RunSteps(40);
+        ASSERT_TRUE(physics->IsGrounded());
+        ExpectVec3Near(physics->GetGroundNormal(), SlopeNormal(up, true), 1e-5f, "on the slope");
+        const float gravityAlong = 0.5f * physics->GetGravity() * kStep * kStep * sinf(radians);
+
+        struct Walk {
+            const char* name;
+            float direction;  // +1 up the slope
+        };
+        for (const Walk& walk : {Walk{"up", 1.0f}, Walk{"down", -1.0f}}) {
+            SCOPED_TRACE(walk.name);
+            Owner().move = NVec3(88.32f * walk.direction, 0, 0);
+            Owner().positions.clear();
+            RunSteps(1);  // the first step turns the move along the slope
+            const int kSteps = 40;
+            for (int step = 0; step < kSteps; ++step) {
+                const NVec3 from = Spatial(mover)->GetPosition();
+                RunSteps(1);
+                const NVec3 to = Spatial(mover)->GetPosition();
+                const NVec3 moved(to.x - from.x, to.y - from.y, 0.0f);
+                const float distanceAlong = (moved.x * along.x + moved.y * along.y) * walk.direction;
+                const float distanceAcross = moved.x * along.y - moved.y * along.x;
+                EXPECT_NEAR(distanceAlong, kWalkDistance - walk.direction * gravityAlong, 1e-3f) << "step " << step;
+                EXPECT_NEAR(distanceAcross, 0.0f, 1e-3f) << "step " << step;
+                ASSERT_TRUE(physics->IsGrounded()) << "step " << step;
+            }
+        }
+    }
+}
+
 // ---- The collide-and-slide step's reports ----------------------------------------------------
 
 TEST_F(PhysicsContactTest, AllLandingsOfASweepAreReportedBeforeItsWalls)

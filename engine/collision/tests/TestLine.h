@@ -5,6 +5,8 @@
 // the box's extents at both ends and moves toward its open side by them
 // (axis by axis), so the box's centre meets it when the box's face meets the
 // line; against a point it is itself; against anything else it is nothing.
+// It tells the sweep where its segment lies (GetReachBounds), as room lines
+// should, so that a leg that cannot reach it skips its narrow phase.
 // It faces (u.y, -u.x) for the direction u from start to end: with y down a
 // line drawn left to right is a floor. Its bounds cover every room, as the
 // room's lines do. Whoever makes it gives it a controller (only so that it
@@ -25,15 +27,15 @@ public:
 
     bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override
     {
-        if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
-            const NVec3& e = box->GetExtents();
-            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
-            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
-            list.push(NExpandedCollision::Segment(NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f),
-                                                  NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f)));
-        } else if (Cast<NCollisionPoint>(other) != nullptr) {
-            list.push(NExpandedCollision::Segment(start, end));
-        }
+        NVec3 from, to;
+        if (PieceEnds(other, from, to))
+            list.push(NExpandedCollision::Segment(from, to));
+        return true;
+    }
+    bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override
+    {
+        NVec3 from, to;
+        bounds = PieceEnds(other, from, to) ? AtEveryHeight(BoundsOfTwoPoints(from, to)) : NoCollisionPieces();
         return true;
     }
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
@@ -44,6 +46,25 @@ public:
     const NVec3& GetFacing() const { return facing; }
 
 private:
+    // The ends of the one segment against other; false when there is none.
+    bool PieceEnds(NCollisionInterface* other, NVec3& from, NVec3& to) const
+    {
+        if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
+            const NVec3& e = box->GetExtents();
+            const NVec3 grow(direction.x * e.x, direction.y * e.y, 0.0f);
+            const NVec3 out(facing.x * e.x, facing.y * e.y, 0.0f);
+            from = NVec3(start.x - grow.x + out.x, start.y - grow.y + out.y, 0.0f);
+            to = NVec3(end.x + grow.x + out.x, end.y + grow.y + out.y, 0.0f);
+            return true;
+        }
+        if (Cast<NCollisionPoint>(other) != nullptr) {
+            from = start;
+            to = end;
+            return true;
+        }
+        return false;
+    }
+
     static CollisionBounds Everywhere()
     {
         return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),

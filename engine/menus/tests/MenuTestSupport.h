@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/Color.h"
+#include "engine/foundation/LocMgr.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Font.h"
@@ -282,6 +284,37 @@ protected:
     }
 
     WidgetFont* font = nullptr;
+};
+
+// The engine's own string files, read from the built "Engine.ypk" as the
+// program reads them, while the test runs.
+template <class Base>
+class EngineStringsTest : public Base {
+protected:
+    static constexpr const char* kEnginePack = QV_BINARY_DIR "/bin/Engine.ypk";
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(kEnginePack)) << "no engine pack at " << kEnginePack;
+        this->game->AddLocStringFiles();
+        NLocMgr::GetInstance()->SetDefaultPath("", true);
+        NLocMgr::GetInstance()->SetDefaultPath("", false);
+    }
+
+    void TearDown() override
+    {
+        // Pages hold texts only; they go before the tables all the same.
+        NMenuMgr::DestroyInstance();
+        NLocMgr::DestroyInstance();
+        NStreamMgr::GetInstance()->RemovePackFile(kEnginePack);
+        Base::TearDown();
+    }
+
+    static std::string Text(NHashedString file, NHashedString section, NHashedString key)
+    {
+        return NLocMgr::GetInstance()->GetString(file, section, key).c_str();
+    }
 };
 
 // A real window and GL context with the engine's passes, glyph sets, menu

@@ -9,14 +9,13 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "engine/menus/tests/MenuProgramSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 
 namespace {
@@ -26,11 +25,6 @@ using namespace programtest;
 constexpr int kShotWidth = 640;
 constexpr int kShotHeight = 480;
 constexpr size_t kBmpHeader = 54;
-
-void Pause(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
 
 // A 24-bit bottom-up BMP of the screenshot size, read by pixel.
 class Screenshot {
@@ -82,24 +76,12 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     if (!EngineProgramRun::CanRun())
         GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
     EngineProgramRun run;
-    run.SeedConfig(kSmallWindowConfig);
-    ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
-    // The title page is the first page: opening it pauses the game.
-    ASSERT_TRUE(run.WaitForLogLine("Pausing", kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
-    // Past the 1.5 s fade of the game's picture, at a few frames a second.
-    Pause(3.0);
-
-    // Taps: a key held longer than the repeat delay would step twice.
-    const auto tap = [&](const char* key, double settle) {
-        EXPECT_TRUE(run.server.Xdotool(std::string("key --delay 0 ") + key)) << key;
-        Pause(settle);
-    };
-    tap("Print", 0.0);
-    const std::string path = run.userFolder + "Screenshots/screen_0000.bmp";
-    ASSERT_TRUE(run.WaitFor([&] { return Screenshot(ReadTextFile(path)).IsComplete(); }, 30.0)) << run.Log();
-    const Screenshot shot(ReadTextFile(path));
+    menuprogram::StartAtTitle(run);
+    if (HasFatalFailure())
+        return;
+    menuprogram::Frames frames(run);
+    const Screenshot shot(frames.Screenshot());
+    ASSERT_TRUE(shot.IsComplete()) << run.Log();
     // New Game (selected) in white; Options and Exit in grey, with no white.
     EXPECT_GT(shot.CountInRow(520.0f, IsWhite), 200);
     for (float row : {576.0f, 632.0f}) {
@@ -113,12 +95,12 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     // Down twice to Exit; Enter asks (fades out the title page, fades the
     // question in, on No); Left to Yes; Enter closes it and the program ends
     // once the title page is on top again.
-    tap("Down", 1.5);
-    tap("Down", 1.5);
-    tap("Return", 3.0);
-    tap("Left", 1.5);
+    frames.Step("Down");
+    frames.Step("Down");
+    frames.Step("Return");
+    frames.Step("Left");
     EXPECT_EQ(run.Log().find("Exiting"), std::string::npos) << "not before Yes";
-    tap("Return", 0.0);
+    menuprogram::Tap(run, "Return", 0.0);
 
     const int status = run.WaitForExit(kExitTimeout);
     ASSERT_NE(status, -1) << "the exit question did not end the program\n" << run.Stderr();

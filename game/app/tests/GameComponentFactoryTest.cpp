@@ -13,6 +13,7 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "game/app/DebugStart.h"
 #include "game/app/GameComponentFactory.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/TeleportComponent.h"
@@ -61,7 +62,8 @@ TEST_F(ComponentFactoryTest, EachGameWordMakesItsClassInAnyCaseAndNoWordIsTheEng
         {"Teleport", "TeleportComponent"}, {"teleport", "TeleportComponent"}, {"DOOR", "DoorComponent"},
         {"Hidden", "HiddenComponent"},     {"Powerup", "PowerupComponent"},   {"Bullet", "BulletComponent"},
         {"Group", "GroupComponent"},       {"npc", "NPCComponent"},           {"Pop", "PopComponent"},
-        {"Anaglyph", "AnaglyphComponent"}, {"Speedrun", "SpeedrunComponent"},
+        {"Anaglyph", "AnaglyphComponent"}, {"Speedrun", "SpeedrunComponent"},  {"Start", "DebugStartComponent"},
+        {"debugstart", "DebugStartComponent"},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.word);
@@ -99,6 +101,34 @@ TEST_F(ComponentFactoryTest, ADefinitionBuildsTheGamesAndTheEnginesComponentsAnd
     EXPECT_EQ(teleport->GetTargetCount(), 1u) << "both nodes wrote into one target";
     EXPECT_EQ(teleport->GetTargetMap(NHashedString("Up")), NHashedString("Tower"));
     EXPECT_EQ(teleport->GetTargetEntity(NHashedString("Up")), NHashedString("Pad"));
+}
+
+TEST_F(ComponentFactoryTest, StartAndDebugStartNodesAreReadInOrderByOneStartPoint)
+{
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        int32_t priority;  // the second node's
+    };
+    const Case cases[] = {
+        {"StartFirst.ydd", "Start", "DebugStart", 7},
+        {"DebugStartFirst.ydd", "DebugStart", "Start", -2},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        NEntity* point = new NEntity();
+        const std::string priority = std::to_string(entry.priority);
+        Build(*point, entry.name,
+              {Node(entry.first, {{"Priority", "5"}}), Node(entry.second, {{"Priority", priority.c_str()}})});
+        EXPECT_EQ(point->GetComponentMap().count, 1u);
+        DebugStartComponent* start = point->GetComponent<DebugStartComponent>();
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->priority, entry.priority) << "the later node is read last";
+        EXPECT_EQ(game->debugStarts.count, 1u) << "one start point in the game's list";
+        delete point;
+        EXPECT_EQ(game->debugStarts.count, 0u);
+    }
 }
 
 TEST_F(ComponentFactoryTest, TeleportNodesWriteOnlyTheFieldsTheyName)

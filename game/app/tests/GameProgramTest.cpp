@@ -3,7 +3,8 @@
 // a first run with an empty per-user folder makes it and writes the whole
 // "Config.ini", engine and game sections in registration order; a run with
 // logging on lists its data sources in search order, an extra pack from
-// "Saves/" last.
+// "Saves/" last; a first run writes the default bindings, game groups first,
+// and a powerup granted in the console is in the save file the exit writes.
 
 #include <sys/wait.h>
 
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/SerialResource.h"
+#include "engine/foundation/DefFile.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 
 namespace {
@@ -90,6 +94,41 @@ TEST_F(GameProgramTest, ALoggedRunListsItsDataSourcesInSearchOrder)
     const std::vector<long> positions = FindInOrder(log, sources);
     for (size_t i = 0; i < sources.size(); ++i)
         EXPECT_NE(positions[i], -1) << sources[i] << "\n" << log;
+}
+
+TEST_F(GameProgramTest, AFirstRunWritesTheBindingsAndTheExitSavesAPowerupGrantedInTheConsole)
+{
+    run.SeedConfig(kSmallWindowConfig);
+    ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
+    ASSERT_TRUE(run.EnterConsoleLines({"power 20002", "quit"}));
+    const int status = run.WaitForExit(kExitTimeout);
+    const std::string log = run.Log();
+    ASSERT_NE(status, -1) << "\"quit\" did not end the program\n"
+                          << run.Stderr() << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+
+    // A name is written as it was first made: the console word "screenshot"
+    // comes before the engine's control of that name.
+    const std::string expected = ReadTextFile(std::string(QV_TEST_FIXTURES) + "/ControlBindings.expected.bnd");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(ReadTextFile(run.userFolder + "Config/ControlBindings.bnd") == expected)
+        << "the bindings file differs from the expected one";
+
+    // The store reads the file as the next start would.
+    NSerialResource* store = NSerialResource::GetInstance();
+    store->Load((run.userFolder + "Saves/autosave.ysd").c_str());
+    const NDefFileNode& saved = store->GetSerialNode(Player::kGUID);
+    std::string boots;
+    const NDefFileNode& data = saved.GetChildByName(NHashedString("Data"));
+    for (NDefFileChildIter it(data, NHashedString("Datum")); it.IsValid(); it.Next()) {
+        if (it.Get().GetKeyValue(NHashedString("Name")) == "Powerup_00020002")
+            boots = it.Get().GetKeyValue(NHashedString("Value")).c_str();
+    }
+    NSerialResource::DestroyInstance();
+    EXPECT_EQ(boots, "true") << log;
 }
 
 }  // namespace

@@ -1,0 +1,419 @@
+// The display and sound settings pages (see VideoMenus.h).
+
+#include "engine/menus/VideoMenus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/foundation/StringUtil.h"
+#include "engine/menus/DialogMenus.h"
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuQuads.h"
+#include "engine/renderer/DefaultMaterials.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/BaseGame.h"
+
+namespace {
+
+// Settings panels are at least this wide, so that pages of different rows
+// look alike.
+constexpr float kMinPanelWidth = 960.0f;
+// Slider rows: the track's left end, the label and value size, the track size.
+constexpr float kSliderX = 332.8f;
+constexpr float kSliderLabelSize = 0.5f;
+constexpr float kSliderSize = 0.8f;
+
+// The calibration picture's quad spans the clip space; its material places it.
+const float kCalibrationQuadCorners[4][3] = {
+    {-1.0f, 1.0f, 0.0f},
+    {1.0f, 1.0f, 0.0f},
+    {-1.0f, -1.0f, 0.0f},
+    {1.0f, -1.0f, 0.0f},
+};
+// The frame around the picture reaches this far beyond it, menu units.
+constexpr float kCalibrationFrameMarginX = 160.0f;
+constexpr float kCalibrationFrameMarginY = 128.0f;
+
+NString SpinnerText(const NString& label, const NString& value)
+{
+    return NString(FormatTempString("< %s: %s >", label.c_str(), value.c_str()));
+}
+
+int32_t GreatestCommonDivisor(int32_t a, int32_t b)
+{
+    while (b != 0) {
+        const int32_t rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+// A slider row of a settings page.
+struct SliderRow {
+    const char* section;  // of the variable
+    const char* key;
+    const char* labelKey;  // in the page's section of "Menus"
+    float y;
+    const char* format;
+};
+
+// The Back button, the rows, and the panel around them widened to a centred
+// one. Answers the panel.
+NMenuUnderlay* BuildSliderPage(NGameMenu& page, NHashedString section, float backY, const SliderRow* rows,
+                               int rowCount)
+{
+    static const NHashedString BackName("Back");
+    page.AddStockWidget(new NMenuButton(), GetMenuString(section, BackName), MenuAlign_Center, NGameMenu::kCentreX,
+                        backY, 1.0f, BackName);
+    for (int i = 0; i < rowCount; ++i) {
+        const SliderRow& row = rows[i];
+        page.AddConfigSlider(NHashedString(row.section), NHashedString(row.key),
+                             GetMenuString(section, NHashedString(row.labelKey)), NString(), nullptr, kSliderX, row.y,
+                             kSliderLabelSize, kSliderSize, row.format);
+    }
+    // The value labels reach further right of the centre than the names
+    // reach left of it: the panel is centred on the screen instead.
+    NMenuUnderlay* panel = page.BuildMenuUnderlay();
+    const float offCentre = std::fabs(NGameMenu::kCentreX - panel->anchorX);
+    const float height = panel->height;
+    panel->SetPosition(MenuAlign_Center, NGameMenu::kCentreX, panel->anchorY);
+    panel->SetSize(std::max(kMinPanelWidth, panel->width + offCentre), height);
+    return panel;
+}
+
+// Accept on Back (widget 0) closes a settings page; the base closes it on back.
+void HandleSliderPage(NGameMenu& page, int code)
+{
+    if (code == MenuEvent_Accept && page.selectedIndex == 0)
+        NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+}
+
+void OnVideoChangesConfirmed(void* context)
+{
+    static_cast<NDefaultVideoMenu*>(context)->ApplyAndClose();
+}
+
+void OnVideoChangesDropped(void* context)
+{
+    NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+}
+
+}  // namespace
+
+// ============================================================================
+// Video
+// ============================================================================
+
+NString BuildResolutionLabel(const NString& label, const ScreenResolution& resolution)
+{
+    const int32_t width = int32_t(resolution.width);
+    const int32_t height = int32_t(resolution.height);
+    const char* prefix = "";
+    int32_t ratioWidth = 0;
+    int32_t ratioHeight = 0;
+    if ((width == 1366 || width == 1360) && height == 768) {
+        // Sold as wide screens although they are not quite 16:9.
+        prefix = "~";
+        ratioWidth = 16;
+        ratioHeight = 9;
+    } else {
+        const int32_t divisor = GreatestCommonDivisor(width, height);
+        ratioWidth = divisor != 0 ? width / divisor : 0;
+        ratioHeight = divisor != 0 ? height / divisor : 0;
+        if (ratioWidth == 8 && ratioHeight == 5) {
+            ratioWidth = 16;
+            ratioHeight = 10;
+        }
+    }
+    return NString(FormatTempString("< %s: %dx%d (%s%d:%d) >", label.c_str(), width, height, prefix, ratioWidth,
+                                    ratioHeight));
+}
+
+int32_t NDefaultVideoMenu::FindResolutionIndex(const NUtilVector<ScreenResolution>& resolutions, int32_t width,
+                                               int32_t height)
+{
+    // The list is sorted by width, then height.
+    int32_t index = 0;
+    for (uint32_t i = 0; i < resolutions.count; ++i) {
+        const int32_t w = int32_t(resolutions[i].width);
+        const int32_t h = int32_t(resolutions[i].height);
+        if (w < width || (w == width && h <= height))
+            index = int32_t(i);
+    }
+    return index;
+}
+
+NDefaultVideoMenu::NDefaultVideoMenu()
+    : changes(false), resolutionIndex(-1), windowingMode(0), antialiasing(0), vsync(false), rotation(0)
+{
+    static const NHashedString Section("VideoMenu");
+    static const NHashedString BackName("Back");
+    static const NHashedString ResolutionName("Spinner_AvailRes");
+    static const NHashedString WindowingName("Spinner_Windowing");
+    static const NHashedString VSyncName("Spinner_VSync");
+    static const NHashedString BrightnessName("Brightness");
+
+    AddStockWidget(new NMenuButton(), GetMenuString(Section, BackName), MenuAlign_Center, kCentreX, 496.0f, 1.0f,
+                   BackName);
+    // Back asks first when something changed: handled below.
+    noBackClose = true;
+
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game != nullptr) {
+        windowingMode = game->videoFlags.fullscreen ? 1 : 0;
+        antialiasing = game->videoFlags.fxaa;
+        vsync = game->videoFlags.vsync;
+        rotation = game->tate;
+        const bool fullscreen = game->videoFlags.fullscreen;
+        resolutionIndex =
+            FindResolutionIndex(game->screenResolutions, fullscreen ? game->widthFullscreen : game->widthWindowed,
+                                fullscreen ? game->heightFullscreen : game->heightWindowed);
+    } else {
+        resolutionIndex = 0;
+    }
+
+    const struct {
+        NHashedString id;
+        float y;
+        NString text;
+    } spinners[] = {
+        {ResolutionName, 272.0f, ResolutionText()},
+        {WindowingName, 328.0f, WindowingText()},
+        {VSyncName, 384.0f, VSyncText()},
+    };
+    for (const auto& spinner : spinners) {
+        NMenuButton* widget = AddStockWidget(new NMenuButton(), spinner.text, MenuAlign_Center, kCentreX, spinner.y,
+                                             1.0f, spinner.id);
+        widget->kind = MenuButtonKind_HorizontalSpinner;
+    }
+    AddStockWidget(new NMenuButton(), GetMenuString(Section, BrightnessName), MenuAlign_Center, kCentreX, 440.0f,
+                   1.0f, BrightnessName);
+
+    NMenuUnderlay* panel = BuildMenuUnderlay();
+    panel->SetSize(std::max(kMinPanelWidth, panel->width), panel->height);
+}
+
+NString NDefaultVideoMenu::ResolutionText() const
+{
+    static const NHashedString Section("VideoMenu");
+    static const NHashedString ResolutionKey("Resolution");
+    const NBaseGame* game = NBaseGame::PeekInstance();
+    // The shell always lists its fixed window sizes; a game object that was
+    // never started may have none.
+    if (game == nullptr || resolutionIndex < 0 || uint32_t(resolutionIndex) >= game->screenResolutions.count)
+        return BuildResolutionLabel(GetMenuString(Section, ResolutionKey), ScreenResolution());
+    return BuildResolutionLabel(GetMenuString(Section, ResolutionKey),
+                                game->screenResolutions[uint32_t(resolutionIndex)]);
+}
+
+NString NDefaultVideoMenu::WindowingText() const
+{
+    static const NHashedString Section("VideoMenu");
+    static const NHashedString WindowingKey("Windowing");
+    const NHashedString valueKey(FormatTempString("Windowing%d", windowingMode));
+    return SpinnerText(GetMenuString(Section, WindowingKey), GetMenuString(Section, valueKey));
+}
+
+NString NDefaultVideoMenu::VSyncText() const
+{
+    static const NHashedString Section("VideoMenu");
+    static const NHashedString VSyncKey("VSync");
+    static const NHashedString OnKey("On");
+    static const NHashedString OffKey("Off");
+    return SpinnerText(GetMenuString(Section, VSyncKey), GetMenuString(Section, vsync ? OnKey : OffKey));
+}
+
+void NDefaultVideoMenu::StepSpinner(int step)
+{
+    static const NHashedString ResolutionName("Spinner_AvailRes");
+    static const NHashedString WindowingName("Spinner_Windowing");
+    static const NHashedString VSyncName("Spinner_VSync");
+
+    changes = true;
+    NMenuButton* selected = GetSelectedWidget();
+    if (selected == nullptr)
+        return;
+    if (selected->id == ResolutionName) {
+        const NBaseGame* game = NBaseGame::PeekInstance();
+        const int32_t count = game != nullptr ? int32_t(game->screenResolutions.count) : 0;
+        if (count == 0)
+            return;
+        resolutionIndex += step;
+        if (resolutionIndex < 0)
+            resolutionIndex = count - 1;
+        else if (resolutionIndex >= count)
+            resolutionIndex = 0;
+        selected->SetText(ResolutionText());
+    } else if (selected->id == WindowingName) {
+        windowingMode += step;
+        if (windowingMode < 0)
+            windowingMode = 1;
+        else if (windowingMode > 1)
+            windowingMode = 0;
+        selected->SetText(WindowingText());
+    } else if (selected->id == VSyncName) {
+        vsync = !vsync;
+        selected->SetText(VSyncText());
+    }
+}
+
+void NDefaultVideoMenu::ConfirmOrClose()
+{
+    static const NHashedString Section("VideoMenu");
+    static const NHashedString ConfirmKey("ConfirmChanges");
+
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    if (!changes) {
+        menus->CloseMenu(MenuNavigation_Back);
+        return;
+    }
+    // Cancel keeps the page with its changes.
+    AskConfirmation(true, GetMenuString(Section, ConfirmKey), this, OnVideoChangesConfirmed, OnVideoChangesDropped);
+}
+
+void NDefaultVideoMenu::ApplyAndClose()
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game != nullptr && resolutionIndex >= 0 && uint32_t(resolutionIndex) < game->screenResolutions.count) {
+        const ScreenResolution& resolution = game->screenResolutions[uint32_t(resolutionIndex)];
+        const bool borderless = game->videoFlags.fullscreenWindowed;
+        const bool stretch = game->videoFlags.fullscreenWindowedStretch;
+        const bool fullscreen = windowingMode == 1;
+        // Full screen from this page is always exclusive full screen.
+        const bool newBorderless = fullscreen ? false : borderless;
+        const bool newStretch = fullscreen ? stretch : (borderless ? true : stretch);
+        game->SetAllVideoOptions(int(resolution.width), int(resolution.height), vsync, fullscreen, newBorderless,
+                                 newStretch, antialiasing, rotation);
+    }
+    NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+}
+
+void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
+{
+    static const NHashedString BackName("Back");
+    static const NHashedString WindowingName("Spinner_Windowing");
+    static const NHashedString VSyncName("Spinner_VSync");
+    static const NHashedString BrightnessName("Brightness");
+
+    NGameMenu::HandleNavigation(code, data);
+    switch (*code) {
+    case MenuEvent_Left:
+        StepSpinner(-1);
+        break;
+    case MenuEvent_Right:
+        StepSpinner(1);
+        break;
+    case MenuEvent_Accept: {
+        const NMenuButton* selected = GetSelectedWidget();
+        if (selected == nullptr)
+            break;
+        if (selected->id == BackName) {
+            ConfirmOrClose();
+        } else if (selected->id == WindowingName || selected->id == VSyncName) {
+            StepSpinner(1);
+        } else if (selected->id == BrightnessName) {
+            if (NBaseGame* game = NBaseGame::PeekInstance())
+                NMenuMgr::GetInstance()->OpenMenu(game->GetBrightnessMenu(), MenuNavigation_Forward);
+        }
+        break;
+    }
+    case MenuEvent_Back:
+        ConfirmOrClose();
+        break;
+    default:
+        break;
+    }
+}
+
+// ============================================================================
+// Audio and mouse
+// ============================================================================
+
+NDefaultAudioMenu::NDefaultAudioMenu()
+{
+    static const SliderRow rows[] = {
+        {"Audio", "MasterVolume", "MasterVolume", 256.0f, "%.2f"},
+        {"Audio", "MusicVolume", "VolumeBGM", 320.0f, "%.2f"},
+        {"Audio", "SoundVolume", "VolumeSFX", 384.0f, "%.2f"},
+    };
+    BuildSliderPage(*this, NHashedString("AudioMenu"), 576.0f, rows, 3);
+}
+
+void NDefaultAudioMenu::HandleNavigation(int* code, void* data)
+{
+    NGameMenu::HandleNavigation(code, data);
+    HandleSliderPage(*this, *code);
+}
+
+NDefaultMouseMenu::NDefaultMouseMenu()
+{
+    static const SliderRow rows[] = {
+        {"Input", "MouseScalar", "MouseSpeed", 320.0f, "%+.2f"},
+    };
+    BuildSliderPage(*this, NHashedString("MouseMenu"), 576.0f, rows, 1);
+}
+
+void NDefaultMouseMenu::HandleNavigation(int* code, void* data)
+{
+    NGameMenu::HandleNavigation(code, data);
+    HandleSliderPage(*this, *code);
+}
+
+// ============================================================================
+// Brightness
+// ============================================================================
+
+NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
+{
+    static const SliderRow rows[] = {
+        {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
+    };
+
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NDefaultCalibrationMaterial* material = new NDefaultCalibrationMaterial();
+    // Read before the quad takes the material (without a renderer it is
+    // deleted there).
+    const float aspectRatio = material->GetImageAspectRatio();
+    calibrationQuad = CreateMenuQuadMesh(kCalibrationQuadCorners, material);
+    if (calibrationQuad != nullptr) {
+        calibrationQuad->visible = false;
+        if (game != nullptr)
+            NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, game->GetDefaultTitleScreenGroupName());
+    }
+
+    BuildSliderPage(*this, NHashedString("BrightnessMenu"), 672.0f, rows, 1);
+
+    // The frame behind the picture, placed as the material places the picture.
+    const float scale = game != nullptr ? game->GetDefaultCalibrationScale() : 0.0f;
+    const float offset = game != nullptr ? game->GetDefaultCalibrationOffset() : 0.0f;
+    const float pictureHeight = 768.0f * scale;
+    NMenuUnderlay* frame = new NMenuUnderlay();
+    frame->SetPosition(MenuAlign_Center, kCentreX, kCentreY - kCentreY * offset);
+    frame->SetSize(aspectRatio * pictureHeight + kCalibrationFrameMarginX, pictureHeight + kCalibrationFrameMarginY);
+    AddUnderlay(frame);
+}
+
+NDefaultBrightnessMenu::~NDefaultBrightnessMenu()
+{
+    DeleteMenuQuadMesh(calibrationQuad);
+}
+
+void NDefaultBrightnessMenu::HandleNavigation(int* code, void* data)
+{
+    NGameMenu::HandleNavigation(code, data);
+    HandleSliderPage(*this, *code);
+    switch (*code) {
+    case MenuEvent_Opened:
+    case MenuEvent_Revealed:
+    case MenuEvent_Closing:
+    case MenuEvent_Covered:
+        if (calibrationQuad != nullptr)
+            calibrationQuad->visible = *code == MenuEvent_Opened || *code == MenuEvent_Revealed;
+        break;
+    default:
+        break;
+    }
+}

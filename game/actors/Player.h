@@ -59,6 +59,8 @@ public:
     // Allowed jumps 1, or 2 with the double-jump boots (the jumps left grow
     // with it); wall climbing with the climbing gloves.
     void ApplyPowerupsToPhysics();
+    // Asks for a jump at the next chance; taken up by the player's movement.
+    void QueueRejump() { rejumpQueued = true; }
 
     // Acts only while alive; for now it counts the deaths asked for.
     void Kill();
@@ -89,4 +91,5 @@ public:
     // The Kill calls that acted.
     int32_t killCount = 0;
     NUtilVector<NString> standInCalls;
+    bool rejumpQueued = false;
 };

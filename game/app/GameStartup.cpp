@@ -1,15 +1,19 @@
-// The game's part of the start-up: its data sources, the save file, and the
-// order of init (the save file is read before anything that has saved state
-// is built).
+// The game's part of the start-up: its resolvers, its data sources, the save
+// file, and the order of init (the save file is read before anything that
+// has saved state is built).
 
 #include <cstring>
 
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/PackFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
+#include "game/app/GameComponentFactory.h"
+#include "game/app/GameScriptCommands.h"
 #include "game/app/QuorvaneGame.h"
 
 namespace {
@@ -21,6 +25,17 @@ const char* const kGamePacks[] = {"Quorvane.ypk", "QuorvaneHeavy.ypk", "Quorvane
 const char* const kExtraPackPattern = "*.qpk";
 
 }  // namespace
+
+// ============================================================================
+// Pre-initialisation
+// ============================================================================
+
+void QuorvaneGame::preinit()
+{
+    NBaseGame::preinit();
+    RegisterComponentCreator(CreateGameComponentByName);
+    RegisterLogicActionHandler(RunGameScriptCommand);
+}
 
 // ============================================================================
 // Data sources

@@ -10,6 +10,8 @@
 //                      per-frame and fixed-step work, pause, exit, the reset
 //                      chain, the entity and checkpoint hooks, shutdown
 //   GameStartup.cpp    preinit, the data sources, init and the save file
+//   GameScriptCommands.cpp   the game's script commands
+//   GameComponentFactory.cpp the game's component words
 //   GameConfig.cpp     the game's configuration variables (GameConfig.h)
 //   GameAnswers.cpp    names, menus, defaults, dialogue sounds, the camera's
 //                      distance and the game-mode questions
@@ -41,6 +43,7 @@
 class NEntity;
 class NFont;
 class NRenderTarget;
+class NRenderableInterface;
 class NStreamingAudio_ZOV;
 class Player;
 
@@ -68,6 +71,9 @@ public:
     ~QuorvaneGame() override;
 
     // ==== Life cycle (GameStartup.cpp) =======================================
+    // The base's, then the game's component creator and script commands
+    // after the engine's: the engine's words win.
+    void preinit() override;
     // The base start, then the save file, then the render pipeline: saved
     // state is in memory before any entity is built.
     void init() override;
@@ -240,6 +246,10 @@ public:
 
     // The current map has a minimap (set by the minimap loader).
     bool currentMapHasMinimap = false;
+    // The full map's two quads, made hidden by the render graph; null until
+    // then.
+    NRenderableInterface* fullMapContentQuad = nullptr;
+    NRenderableInterface* fullMapIndicatorQuad = nullptr;
 
     // Anaglyph per-eye state, written by the anaglyph clear passes.
     float anaglyphEyeDistance = 0.0f;

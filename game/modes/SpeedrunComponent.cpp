@@ -1,6 +1,7 @@
 #include "game/modes/SpeedrunComponent.h"
 
 #include "engine/foundation/StringUtil.h"
+#include "game/app/QuorvaneGame.h"
 
 SpeedrunComponent::SpeedrunComponent() {}
 
@@ -30,4 +31,10 @@ bool SpeedrunComponent::HasCoursePowerup(uint32_t powerupId) const
             return true;
     }
     return false;
+}
+
+void SpeedrunComponent::CommitRun()
+{
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        game->UpdateAchievements(NString());
 }

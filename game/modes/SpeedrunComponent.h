@@ -1,9 +1,11 @@
 #pragma once
-// The player's speedrun state: for now only what the game object asks of it,
-// the session id, the best times per course, and the equipment of the course
-// being run, which stands in for the player's own powerups while on a course.
-// Timing, ghosts and leaderboards come with the speedrun mode itself. Saves
-// nothing yet.
+// The player's speedrun state: for now only what the game object and the
+// script commands ask of it, the session id, the best times per course, the
+// equipment of the course being run, which stands in for the player's own
+// powerups while on a course, and the flag of racing a leaderboard ghost.
+// Timing, ghosts, restarting a course and leaderboards come with the
+// speedrun mode itself, so recording a ghost sample, restarting and
+// resetting a run do nothing yet. Saves nothing yet.
 
 #include <cstdint>
 
@@ -36,6 +38,14 @@ public:
     void GrantCoursePowerup(const NString& hexId);
     bool HasCoursePowerup(uint32_t powerupId) const;
 
+    // A sample of the player for the ghost; force ignores the sampling rules,
+    // always records off a course too.
+    void RecordGhostSample(bool force, bool always) {}
+    // Ends the run with its result; the achievements are looked at again.
+    void CommitRun();
+    void RestartCourse() {}
+    void ResetRun() {}
+
     // Best time in seconds per course name.
     NUtilMap<float, NHashedString> bestTimes;
     // While set, the course equipment decides which powerups the player has.
@@ -43,6 +53,8 @@ public:
     // Cleared for a game started by hand ("QuickStart"): its runs are not
     // offered to the leaderboards.
     bool eligibleForUpload = true;
+    // Set while racing a ghost from a leaderboard.
+    bool racingLeaderboardGhost = false;
 
 private:
     uint32_t sessionGUID = 0;

@@ -21,6 +21,36 @@ bool InformMaskColor(NShaderParamMapping* mapping)
 }  // namespace
 
 // ============================================================================
+// SpriteMaterial
+// ============================================================================
+
+namespace {
+
+const NHashedString& SpritesShaderKey()
+{
+    static const NHashedString Key("Sprites Shader");
+    return Key;
+}
+
+}  // namespace
+
+SpriteMaterial::SpriteMaterial()
+{
+    LoadGameEffect(*this, "sprites.fxo", SpritesShaderKey(), "SpriteTech");
+}
+
+SpriteMaterial::~SpriteMaterial()
+{
+    ReleaseGameEffect(SpritesShaderKey());
+}
+
+bool SpriteMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                       NShaderParamInformant* requester)
+{
+    return InformMaskColor(mapping) || NMaterial::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
 // WorldMaterial
 // ============================================================================
 
@@ -58,3 +88,37 @@ bool WorldMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     return NMaterial::InformShaderParam(mapping, passId, requester);
 }
 
+// ============================================================================
+// WipeMaterial
+// ============================================================================
+
+namespace {
+
+const NHashedString& WipeShaderKey()
+{
+    static const NHashedString Key("Wipe Shader");
+    return Key;
+}
+
+}  // namespace
+
+WipeMaterial::WipeMaterial() : offset(0.0f, 0.0f, 0.0f, 0.0f)
+{
+    LoadGameEffect(*this, "wipe.fxo", WipeShaderKey(), "WipeTech");
+}
+
+WipeMaterial::~WipeMaterial()
+{
+    ReleaseGameEffect(WipeShaderKey());
+}
+
+bool WipeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                     NShaderParamInformant* requester)
+{
+    static const NHashedString OffsetName("Offset");
+    if (mapping->name == OffsetName) {
+        mapping->SetVector(offset);
+        return true;
+    }
+    return NMaterial::InformShaderParam(mapping, passId, requester);
+}

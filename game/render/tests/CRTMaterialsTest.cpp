@@ -93,15 +93,15 @@ TEST_F(CRTMaterialsTest, PersistenceFollowsThePersSettingsOrTheStaticsGrey)
 
     // The attract static on screen, no menu: a grey 0.25; on the CRT option
     // page the settings hold again.
-    NMesh staticQuad;
-    game->render.quads[PIPELINE_QUAD_STATIC].mesh = &staticQuad;
+    ASSERT_NE(game->render.quads[PIPELINE_QUAD_STATIC].mesh, nullptr);
+    NMesh& staticQuad = *game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    staticQuad.visible = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.25f, 0.25f, 0.25f, 1.0f);
     game->render.crtMenuOpen = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
     game->render.crtMenuOpen = false;
     staticQuad.visible = false;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
-    game->render.quads[PIPELINE_QUAD_STATIC].mesh = nullptr;
 }
 
 TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)

@@ -23,22 +23,6 @@ using materialtest::TestMesh;
 using rendertest::GameStartTest;
 using rendertest::ExpectVector;
 
-// Stands in for a world entity: the identity as "wvpMat" (the mesh is given
-// in clip units) and the world's anaglyph answers.
-class WorldInformant : public NShaderParamInformant {
-public:
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override
-    {
-        static const NHashedString WvpMatName("wvpMat");
-        if (mapping->name == WvpMatName) {
-            mapping->SetMatrix(MatrixIdentity());
-            return true;
-        }
-        return InformAnaglyphParam(mapping, AnaglyphStyle{0.5f, true, true}) ||
-               NShaderParamInformant::InformShaderParam(mapping, passId, requester);
-    }
-};
 
 // A tile quad over clip x left..right and the whole height, u 0..1 across,
 // every vertex at the depth.
@@ -92,7 +76,7 @@ TEST_F(GameMaterialsTest, TheWorldMaterialKeysOutMagentaAndShiftsTilesByTheirDep
     ReplaceWorldTiles(2, 1, {materialtest::kRed, 0xFF00FFFF});
     if (HasFatalFailure())
         return;
-    WorldInformant entity;
+    rendertest::ClipSpaceInformant entity{AnaglyphStyle{0.5f, true, true}};
     TestMesh tile;
     BuildTile(tile, -0.5f, 0.5f, -2.0f);
     tile.material = &material;
@@ -116,6 +100,9 @@ TEST_F(GameMaterialsTest, TheWorldMaterialKeysOutMagentaAndShiftsTilesByTheirDep
     game->anaglyphEyeColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
     game->settings.anaglyphDesaturation = 0.0f;
     game->settings.anaglyphBrightness = 0.0f;
+    // The pipeline's clear passes would set their own eyes before this draw.
+    Pass("Clear Pass")->preRenderCallback = nullptr;
+    Pass("Clear Pass (3D)")->preRenderCallback = nullptr;
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         game->settings.anaglyph3D = entry.anaglyph;

@@ -214,6 +214,20 @@ TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColo
     EXPECT_FALSE(quad->visible);
     EXPECT_EQ(named[NHashedString("Debug Background Entity")], reference);
     EXPECT_TRUE(reference->IsA(NHashedString("CRTRef")));
+
+    // Play hides the static, the wipe and the tuner; a new game shows the
+    // static again, its cycle started anew.
+    NMesh* attractStatic = game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    for (PipelineQuadIndex index : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK})
+        game->render.quads[index].mesh->visible = true;
+    game->RevealWorld();
+    for (PipelineQuadIndex index : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK})
+        EXPECT_FALSE(game->render.quads[index].mesh->visible) << index;
+    StaticMaterial* staticMaterial = static_cast<StaticMaterial*>(game->render.quads[PIPELINE_QUAD_STATIC].material);
+    staticMaterial->startTime = -100.0f;
+    game->ResetForNewGame();
+    EXPECT_TRUE(attractStatic->visible);
+    EXPECT_FLOAT_EQ(staticMaterial->startTime, game->GetEngineClock());
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ class NRenderTarget;
 class NRenderableInterface;
 class NStreamingAudio_ZOV;
 class Player;
+class WorldEntity;
+class DynWorldEntity;
 
 // The build banner of the game library, for GetLibConfig.
 const char* GetQuorvaneBuildBanner();
@@ -259,6 +261,10 @@ public:
     bool anaglyphSilhouetteFix = false;
 
     Player* player = nullptr;
+    // The tile world's two drawing entities (the first owns the collision
+    // lines); made with the player by the pipeline's build.
+    WorldEntity* worldEntity = nullptr;
+    DynWorldEntity* dynWorldEntity = nullptr;
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 

@@ -20,6 +20,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
+#include "game/world/WorldEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/render/CRTMaterials.h"
 #include "game/render/NTSCLookup.h"
@@ -381,7 +382,14 @@ void CreatePlayer(QuorvaneGame& game)
     game.player->RefreshProgressState();
 }
 
-void CreateWorldEntities(QuorvaneGame&) {}
+// Step 20: post-built like the player.
+void CreateWorldEntities(QuorvaneGame& game)
+{
+    game.worldEntity = new WorldEntity();
+    NEntityFactory::PostBuildEntity(game.worldEntity, NHashedString(), NHandle());
+    game.dynWorldEntity = new DynWorldEntity();
+    NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
+}
 void CreateCRTReference(QuorvaneGame&) {}
 void CreateDialogBackdrop(QuorvaneGame&) {}
 
@@ -551,6 +559,10 @@ void QuorvaneGame::ReleaseRenderPipeline()
     static const NHashedString LUTKey("NTSC_LUT_Texture");
     delete player;
     player = nullptr;
+    delete worldEntity;
+    worldEntity = nullptr;
+    delete dynWorldEntity;
+    dynWorldEntity = nullptr;
 
     for (PipelineQuad& quad : render.quads) {
         // The entity lets go of its mesh first; the mesh then leaves its groups.

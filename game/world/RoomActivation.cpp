@@ -11,6 +11,7 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -359,5 +360,9 @@ void QuorvaneGame::ActivateRoom()
         }
     }
     MergeCollisionSegments(segments);
+    if (worldEntity != nullptr)
+        worldEntity->Build(segments, &worldMap, values.first, values.end);
+    if (dynWorldEntity != nullptr)
+        dynWorldEntity->Build(segments, &worldMap, values.first, values.end);
     segments.free();
 }

@@ -22,6 +22,7 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/foundation/MessageBox.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
 
 namespace {
@@ -156,9 +157,22 @@ int main(int argc, char** argv)
     const double fourByThree = TimeActivation(*game, repeats);
     const uint32_t regionLines = LineCount(*game);
 
+    // The lines alone: the worst-case room's segments made into lines again.
+    NUtilVector<CollisionSegment> segments;
+    map.currentRoom = RoomCoords{100, 100};
+    BuildRoomSegments(map, 100, 100, segments);
+    MergeCollisionSegments(segments);
+    const auto linesStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        game->worldEntity->Build(segments, nullptr, RoomCoords{100, 100}, RoomCoords{101, 101});
+    const double linesOnly =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - linesStart).count() / repeats;
+    segments.free();
+
     printf("  busiest demo room, %s: %u lines  %7.3f ms per activation\n", busiestName.c_str(), busiestLines,
            busiest);
     printf("  worst-case room (checkerboard): %u lines  %7.3f ms per activation\n", worstLines, worst);
+    printf("  of which the worst-case room's %u collision lines alone: %7.3f ms\n", worstLines, linesOnly);
     printf("  region of 4 x 3 rooms: %u lines  %7.3f ms per activation (%.3f ms per room)\n", regionLines,
            fourByThree, fourByThree / 12.0);
     game->Shutdown();

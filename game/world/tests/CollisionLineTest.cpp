@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
@@ -16,6 +17,7 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/RoomActivation.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -223,23 +225,23 @@ protected:
     void TearDown() override
     {
         mover.reset();
-        lines.clear();
+        delete game->worldEntity;
+        game->worldEntity = nullptr;
+        game->pendingEntityInstances.free();
         game->worldMap.ClearRooms();
         game->worldMap.Reset();
         NGameOctree::DestroyInstance();
         apptest::QuorvaneGameTest::TearDown();
     }
 
-    virtual void MakeLines()
+    // Room activation hands the region's segments to the world entity,
+    // which makes the lines.
+    void MakeLines()
     {
-        NUtilVector<CollisionSegment> segments;
-        BuildRoomSegments(game->worldMap, 0, 0, segments);
-        MergeCollisionSegments(segments);
-        for (uint32_t i = 0; i < segments.count; ++i) {
-            lines.emplace_back(new CollisionLineDef(segments[i]));
-            lines.back()->SetController(world.TryAddComponent<NSpatialComponent>());
-        }
-        segments.free();
+        game->worldEntity = new WorldEntity();
+        game->ActivateRoom();
+        ASSERT_GT(game->worldEntity->collision->GetPrimitives().count, 10u);
+        ASSERT_NE(game->worldEntity->collision->GetPrimitive(NHashedString("LD_0")), nullptr);
     }
 
     // The closing position, and the line types met on the way.
@@ -256,8 +258,6 @@ protected:
         return end;
     }
 
-    NEntity world;
-    std::vector<std::unique_ptr<CollisionLineDef>> lines;
     std::unique_ptr<Mover> mover;
 };
 

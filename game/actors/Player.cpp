@@ -14,6 +14,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/MinimapComponent.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ Player::Player()
     AddComponent<NPhysicsComponent>();
     AddComponent<NDataComponent>();
     AddComponent<NScriptComponent>();
+    // The one minimap of the game: the rooms seen and their painting.
+    AddComponent<MinimapComponent>();
 }
 
 Player::~Player() {}

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/entities/SerialResource.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
+#include "game/app/GameScriptCommands.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/MapMaterials.h"
 #include "game/world/tests/MinimapTestSupport.h"
@@ -409,6 +411,21 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapOutsideDoorsAndDialogue
     font->bufferFill = 0;
 }
 
+TEST_F(MinimapDrawingTest, FullMapHackShowsTheFullMapOnlyOnAMapWithAMinimap)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    NUtilVector<NString> words;
+    words.push(NString("fullmaphack"));
+    for (bool hasMinimap : {false, true}) {
+        SCOPED_TRACE(hasMinimap);
+        game->currentMapHasMinimap = hasMinimap;
+        EXPECT_TRUE(RunGameScriptCommand(NHashedString("fullmaphack"), words, NHandle(), NHandle()));
+        EXPECT_EQ(game->render.quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh->visible, hasMinimap);
+        EXPECT_EQ(game->render.quads[PIPELINE_QUAD_FULL_MAP_INDICATOR].mesh->visible, hasMinimap);
+    }
+}
+
 TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -448,6 +465,101 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     const rendertest::Picture hidden = rendertest::ReadTarget(*game->render.cleanFrame);
     EXPECT_EQ(hidden.At(221, 33), (Pixel{0, 0, 0}));
     EXPECT_EQ(hidden.At(200, 16), (Pixel{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo campaign from the built packs: entering "Town" gathers its gems
+// into the collection "TownGems", the minimap "DemoMap" comes from
+// "Minimaps.ydd", and "Clean Frame" shows the rooms touched, their gem marks
+// and the marker, until the gem is taken and the room entered again.
+class DemoMinimapTest : public rendertest::GameStartTest {
+protected:
+    // The region (0, 0)-(2, 1) around room (0, 0), as room activation
+    // leaves it, with the touch it asks for.
+    void ActivateTownSquare()
+    {
+        WorldMap& map = game->worldMap;
+        map.currentRoom = RoomCoords{0, 0};
+        map.regionMinimum = RoomCoords{0, 0};
+        map.regionMaximum = RoomCoords{2, 1};
+        map.regionLeft = 0.0f;
+        map.regionRight = 512.0f;
+        map.regionTop = 0.0f;
+        map.regionBottom = 224.0f;
+        minimap->pendingTouch = true;
+    }
+
+    void StandAt(float x, float y)
+    {
+        game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
+        minimap->Tick(TICKGROUP_GAME_FIXED, 0.016f);
+    }
+
+    rendertest::Picture Draw()
+    {
+        NTickableManager::GetInstance()->PreTick(TICKGROUP_ENGINE, 0.016f);
+        Clocks::Set(*game, 0.0f, 0.0f);
+        DrawFrame();
+        return rendertest::ReadTarget(*game->render.cleanFrame);
+    }
+
+    MinimapComponent* minimap = nullptr;
+};
+
+TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
+{
+    StartGame(320, 240);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    minimap = game->player->GetComponent<MinimapComponent>();
+    ASSERT_NE(minimap, nullptr);
+    game->LoadCampaign("HXB.qdd", false, true);
+    ASSERT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    const NHashedString townGems("TownGems");
+    EXPECT_EQ(minimap->minimapCollections[NHashedString("DemoMap")], townGems);
+    EXPECT_EQ(minimap->collectionLabels[townGems], NHashedString("TownGems"));
+    const RoomGemCount collection = minimap->CountCollectionGems(townGems);
+    EXPECT_EQ(collection.collected, 0);
+    EXPECT_EQ(collection.total, 4) << "one in the square, two in the street, one in the pool";
+
+    // What the player's minimap loader does for the region's "DemoMap".
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("DemoMap"));
+    game->currentMapHasMinimap = true;
+    game->settings.showMinimap = true;
+    OnShowMinimapChanged();
+    ActivateTownSquare();
+    StandAt(300.0f, 100.0f);
+    StandAt(100.0f, 100.0f);
+    EXPECT_EQ(minimap->currentRoomGems.total, 1);
+
+    // Room (0, 0) is cell (1, 1); the window's top-left texel is (-1, 3), so
+    // texel (x, y) shows at (x + 205, y + 17).
+    const Pixel green{0x00, 0xC2, 0x00};
+    const Pixel flash{0xFF, 0xA2, 0x00};
+    const Pixel white{0xFF, 0xFF, 0xFF};
+    rendertest::Picture frame = Draw();
+    EXPECT_EQ(frame.At(221, 33), green) << "the square's block";
+    EXPECT_EQ(frame.At(220, 32), flash) << "its gem mark";
+    EXPECT_EQ(frame.At(226, 32), flash) << "the street's gem mark";
+    EXPECT_EQ(frame.At(228, 34), green) << "the street's block";
+    EXPECT_EQ(frame.At(220, 40), (Pixel{0, 0, 0})) << "the pool, not seen";
+    EXPECT_EQ(frame.At(218, 30), flash) << "the marker's gem row";
+
+    // The gem is taken for good; entering the square again clears its mark
+    // and the marker takes its first row.
+    NSerialResource::GetInstance()->SetSerialNode(
+        0xa003, minimaptest::Node("Entity", {}, {minimaptest::Node("Delete", {{"Dead", "true"}})}));
+    ActivateTownSquare();
+    StandAt(100.0f, 100.0f);
+    EXPECT_EQ(minimap->currentRoomGems.collected, 1);
+    frame = Draw();
+    EXPECT_EQ(frame.At(220, 32), green);
+    EXPECT_EQ(frame.At(226, 32), flash) << "the street still holds its gems";
+    EXPECT_EQ(frame.At(218, 30), white);
+    EXPECT_EQ(minimap->CountCollectionGems(townGems).collected, 1);
 }
 
 }  // namespace

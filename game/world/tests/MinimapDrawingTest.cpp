@@ -161,7 +161,11 @@ TEST_F(MinimapDrawingTest, PaintingLocksOncePerTouchedRoomAndOncePerRepaint)
     EXPECT_EQ(TextureTexel(21, 15), kRed);
     EXPECT_EQ(TextureTexel(15, 21), 0xFF000000u) << "not seen";
 
-    minimap->RevealAll();
+    // The console's "reveal".
+    NUtilVector<char*> words;
+    char reveal[] = "reveal";
+    words.push(reveal);
+    game->DispatchConsoleCommand(words);
     EXPECT_EQ(minimap->textureLocks, start + 5);
     EXPECT_EQ(TextureTexel(15, 21), kBrown);
 

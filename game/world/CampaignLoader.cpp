@@ -23,6 +23,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
 
 namespace {
@@ -131,6 +132,8 @@ void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
     }
 }
 
+}  // namespace
+
 void SetClearPassColour(const NColor32& colour)
 {
     static const NHashedString ClearPass("Clear Pass");
@@ -143,8 +146,6 @@ void SetClearPassColour(const NColor32& colour)
             pass->clearColorValue = colour;
     }
 }
-
-}  // namespace
 
 // ============================================================================
 // Campaigns

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
@@ -476,26 +478,12 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
 namespace {
 
 // The demo campaign from the built packs: entering "Town" gathers its gems
-// into the collection "TownGems", the minimap "DemoMap" comes from
-// "Minimaps.ydd", and "Clean Frame" shows the rooms touched, their gem marks
-// and the marker, until the gem is taken and the room entered again.
+// into the collection "TownGems", activating the town square selects the
+// minimap "DemoMap" of "Minimaps.ydd", and "Clean Frame" shows the rooms
+// touched, their gem marks and the marker, until the gem is taken and the
+// square entered again.
 class DemoMinimapTest : public rendertest::GameStartTest {
 protected:
-    // The region (0, 0)-(2, 1) around room (0, 0), as room activation
-    // leaves it, with the touch it asks for.
-    void ActivateTownSquare()
-    {
-        WorldMap& map = game->worldMap;
-        map.currentRoom = RoomCoords{0, 0};
-        map.regionMinimum = RoomCoords{0, 0};
-        map.regionMaximum = RoomCoords{2, 1};
-        map.regionLeft = 0.0f;
-        map.regionRight = 512.0f;
-        map.regionTop = 0.0f;
-        map.regionBottom = 224.0f;
-        minimap->pendingTouch = true;
-    }
-
     void StandAt(float x, float y)
     {
         game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
@@ -508,6 +496,17 @@ protected:
         Clocks::Set(*game, 0.0f, 0.0f);
         DrawFrame();
         return rendertest::ReadTarget(*game->render.cleanFrame);
+    }
+
+    NEntity* FindSpawned(uint32_t guid)
+    {
+        NUtilVector<NEntity*>& spawned = game->GetListedEntities();
+        for (uint32_t index = 0; index < spawned.count; ++index) {
+            NGUIDComponent* id = spawned[index]->GetComponent<NGUIDComponent>();
+            if (id != nullptr && id->GetGUID() == guid)
+                return spawned[index];
+        }
+        return nullptr;
     }
 
     MinimapComponent* minimap = nullptr;
@@ -529,12 +528,12 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     EXPECT_EQ(collection.collected, 0);
     EXPECT_EQ(collection.total, 4) << "one in the square, two in the street, one in the pool";
 
-    // What the player's minimap loader does for the region's "DemoMap".
-    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("DemoMap"));
-    game->currentMapHasMinimap = true;
-    game->settings.showMinimap = true;
-    OnShowMinimapChanged();
-    ActivateTownSquare();
+    // The square's activation chose the region's minimap and asked for a
+    // touch.
+    EXPECT_EQ(minimap->currentMinimap, NHashedString("DemoMap"));
+    EXPECT_TRUE(game->currentMapHasMinimap);
+    EXPECT_TRUE(game->render.quads[PIPELINE_QUAD_MINIMAP_CONTENT].mesh->visible);
+    EXPECT_TRUE(minimap->pendingTouch);
     StandAt(300.0f, 100.0f);
     StandAt(100.0f, 100.0f);
     EXPECT_EQ(minimap->currentRoomGems.total, 1);
@@ -554,9 +553,12 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
 
     // The gem is taken for good; entering the square again clears its mark
     // and the marker takes its first row.
-    NSerialResource::GetInstance()->SetSerialNode(
-        0xa003, minimaptest::Node("Entity", {}, {minimaptest::Node("Delete", {{"Dead", "true"}})}));
-    ActivateTownSquare();
+    NEntity* gem = FindSpawned(0xa003);
+    ASSERT_NE(gem, nullptr);
+    NLogicCore::RunAction("delete Self perm", gem->GetHandle(), game->player->GetHandle());
+    game->ActivateRoom();
+    game->SpawnEntityInstances(false);
+    EXPECT_EQ(FindSpawned(0xa003), nullptr);
     StandAt(100.0f, 100.0f);
     EXPECT_EQ(minimap->currentRoomGems.collected, 1);
     frame = Draw();

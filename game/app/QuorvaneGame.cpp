@@ -27,6 +27,7 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/GroupComponent.h"
 #include "game/modes/RandomizerComponent.h"
 
 namespace {
@@ -203,6 +204,12 @@ void QuorvaneGame::ReloadWorld(bool save)
         NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
         player->RefreshProgressState();
     }
+    if (groupManager != nullptr) {
+        // Reading the save adds to what the store holds: values set since
+        // the save must go first.
+        groupManager->ClearData();
+        NEntityFactory::PostBuildEntity(groupManager, NHashedString(), NHandle());
+    }
 }
 
 bool QuorvaneGame::RevealWorld()
@@ -218,6 +225,8 @@ void QuorvaneGame::ResetForNewGame()
     worldMap.Reset();
     SetWorldVisible(false);
     DestroyListedEntities(false);
+    if (groupManager != nullptr)
+        groupManager->ClearData();
     NSubroutineMgr::GetInstance()->Clear();
     if (zuvuvEvedo != nullptr)
         zuvuvEvedo->StopAllTunes();

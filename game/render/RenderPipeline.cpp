@@ -24,6 +24,7 @@
 #include "game/render/CRTMaterials.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
+#include "game/world/GroupComponent.h"
 
 namespace {
 
@@ -369,7 +370,13 @@ void CreateCameras2D(QuorvaneGame& game)
     }
 }
 
-void CreateGroupManager(QuorvaneGame&) {}
+// Step 17: built after the save file was read, so its post-build takes the
+// group values saved last.
+void CreateGroupManager(QuorvaneGame& game)
+{
+    game.groupManager = new GroupManager();
+    NEntityFactory::PostBuildEntity(game.groupManager, NHashedString(), NHandle());
+}
 void InstallRandomizerHook(QuorvaneGame&) {}
 
 // Step 19: built after the save file was read, so its post-build takes its
@@ -595,6 +602,8 @@ void QuorvaneGame::ReleaseRenderPipeline()
     DeleteTarget(compositeFrame2);
     DeleteTarget(render.downsampledBuffer);
     DeleteTarget(render.upsampledBuffer);
+    delete groupManager;
+    groupManager = nullptr;
 }
 
 // ============================================================================

@@ -207,6 +207,24 @@ foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
        "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
 endforeach()
 
+# The shaders of the frame's own effects share the anaglyph's two pieces: the
+# per-eye shift of the vertex side and the eye's colour filter of the pixel
+# side. Each such shader is a template in content/templates/effects/ named as
+# its pack file plus ".in", with @ANAGLYPH_SHIFT@ or @ANAGLYPH_FILTER@ where
+# the piece goes.
+foreach(piece IN ITEMS AnaglyphShift AnaglyphFilter)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/templates/${piece}.glsl.in")
+endforeach()
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/templates/AnaglyphShift.glsl.in" ANAGLYPH_SHIFT)
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/templates/AnaglyphFilter.glsl.in" ANAGLYPH_FILTER)
+file(GLOB game_effect_templates CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/templates/effects/*.in")
+foreach(effect_template IN LISTS game_effect_templates)
+  get_filename_component(effect_file "${effect_template}" NAME)
+  string(REGEX REPLACE "\\.in$" "" effect_file "${effect_file}")
+  configure_file("${effect_template}" "${game_generated_effects_dir}/${effect_file}" @ONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${effect_file}")
+endforeach()
+
 file(GLOB_RECURSE game_packed_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS "${game_source_dir}/*")
 list(SORT game_packed_sources)
 string(REPLACE ";" "\n" game_source_list "${game_packed_sources}")

@@ -14,6 +14,7 @@
 
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
@@ -89,6 +90,20 @@ public:
     // player's position (the one stored before the room change, or the
     // current one) into the room; (0, 0) when not enabled.
     NVec2 GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled);
+
+    // Room activation's hooks: the region's music, sprite sheet, safety,
+    // water, speedrun course and minimap. They only record their calls
+    // ("SetUnderwaterRegion 1 0") until the player's actors exist.
+    void SetBGMusicTune(const NString& tuneName);
+    void SetSpriteSheet(const NString& sheetName);
+    void SetSafeRegion(bool safe);
+    void SetUnderwaterRegion(bool underwater, bool toxic);
+    void SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName);
+    void LoadMinimapForMap(bool build, const NString& minimapName);
+    // Seconds left in which one-way platforms let the player drop through;
+    // a drop request sets 0.1 and the input tick counts it down.
+    float GetDropThroughTimer() const { return dropThroughTimer; }
+    float dropThroughTimer = 0.0f;
 
     static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
     static constexpr uint32_t kClimbingGloves = 0x30001u;

@@ -123,7 +123,6 @@ QuorvaneGame::QuorvaneGame() {}
 QuorvaneGame::~QuorvaneGame()
 {
     debugStarts.free();
-    roomWorldCalls.free();
     entityInstanceRooms.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();

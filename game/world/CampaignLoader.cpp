@@ -22,6 +22,7 @@
 #include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
 
 namespace {
@@ -130,6 +131,8 @@ void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
     }
 }
 
+}  // namespace
+
 void SetClearPassColour(const NColor32& colour)
 {
     static const NHashedString ClearPass("Clear Pass");
@@ -142,8 +145,6 @@ void SetClearPassColour(const NColor32& colour)
             pass->clearColorValue = colour;
     }
 }
-
-}  // namespace
 
 // ============================================================================
 // Campaigns

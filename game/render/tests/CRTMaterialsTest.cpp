@@ -19,14 +19,7 @@ namespace {
 using materialtest::Answer;
 using materialtest::Ask;
 using rendertest::GameStartTest;
-
-void ExpectVector(const NVec4& actual, float x, float y, float z, float w)
-{
-    EXPECT_FLOAT_EQ(actual.x, x);
-    EXPECT_FLOAT_EQ(actual.y, y);
-    EXPECT_FLOAT_EQ(actual.z, z);
-    EXPECT_FLOAT_EQ(actual.w, w);
-}
+using rendertest::ExpectVector;
 
 bool Finite(const NVec4& value)
 {

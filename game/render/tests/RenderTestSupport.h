@@ -57,6 +57,14 @@ struct Picture {
     }
 };
 
+inline void ExpectVector(const NVec4& actual, float x, float y, float z, float w)
+{
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+    EXPECT_FLOAT_EQ(actual.w, w);
+}
+
 inline Picture ReadTarget(NRenderTarget& target)
 {
     Picture picture;

@@ -41,7 +41,7 @@ protected:
 
     void TearDown() override
     {
-        game->DestroyListedEntities(false);
+        worldtest::DestroySpawnedEntities(*game);
         game->worldMap.ClearRooms();
         game->worldMap.Reset();
         NGLTestContext::Close();
@@ -178,6 +178,7 @@ TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToT
     EXPECT_EQ(textures->GetRefCount(atlasName), 1) << "one atlas at a time";
     DrawFrame();
     EXPECT_EQ(Pass("Clear Pass")->clearColorValue, NColor32(0, 0, 0, 255));
+    worldtest::DestroySpawnedEntities(*game);
     game->ReleaseRenderPipeline();
     EXPECT_EQ(textures->GetRefCount(atlasName), 0) << "given back with the pipeline";
 }

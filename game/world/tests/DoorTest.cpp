@@ -13,6 +13,7 @@
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EngineScriptCommands.h"
 #include "engine/entities/FacingComponent.h"
@@ -20,6 +21,7 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/DefFile.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
@@ -142,6 +144,16 @@ protected:
 
     static DoorComponent* DoorOf(NEntity* entity) { return entity->GetComponent<DoorComponent>(); }
 
+    // Room swaps so far: each puts the player on the ground once.
+    int Swaps() const
+    {
+        int count = 0;
+        const NUtilVector<NString>& calls = game->player->standInCalls;
+        for (uint32_t i = 0; i < calls.count; ++i)
+            count += calls[i] == NString("SnapToGround 4 12") ? 1 : 0;
+        return count;
+    }
+
     NRenderable playerSprite;
     std::vector<NEntity*> made;
 };
@@ -235,7 +247,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         game->worldMap.currentRoom = RoomCoords{0, 0};
-        game->roomWorldCalls.setSize(0);
+        game->player->standInCalls.setSize(0);
         DoorTransition* transition = new DoorTransition(NHashedString(), 2, 1, NHashedString(), false);
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
         subroutines->Start(transition, DoorTransition::ChannelName(), 0);
@@ -243,17 +255,18 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
         float previous = 0.0f;
         for (float time : entry.steps) {
-            const uint32_t before = game->roomWorldCalls.count;
+            const int before = Swaps();
             subroutines->UpdateGameTimed(time, time - previous);
             previous = time;
-            const bool swapped = game->roomWorldCalls.count > before;
+            const bool swapped = Swaps() > before;
             EXPECT_EQ(swapped, time == entry.swapAt) << "at " << time;
             if (time < 0.6f) {
                 EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::WipeOffsetAt(time));
             }
         }
         EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-        EXPECT_EQ(game->roomWorldCalls.count, 1u) << "once";
+        EXPECT_EQ(Swaps(), 1) << "once";
+        game->player->standInCalls.setSize(0);
         EXPECT_EQ(game->worldMap.currentRoom.x, 2);
         EXPECT_FALSE(DoorTransition::IsWipeShown());
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
@@ -281,15 +294,30 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
 TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
 {
     Player* player = game->player;
-    auto named = [&](const char* name, const NVec3& at) {
-        NEntity* entity = new NEntity();
-        entity->AddComponent<NNameComponent>()->name = NHashedString(name);
-        entity->AddComponent<NSpatialComponent>()->SetPosition(at);
-        game->GetListedEntities().push(entity);
+    // Instances of the room to come: activation clears the entities there
+    // are, so the named ones must spawn with the room.
+    static bool registered = false;
+    if (!registered)
+        RegisterComponentCreator(CreateEngineComponentByName);
+    registered = true;
+    NStreamMgr::GetInstance()->AddFolder(resources.c_str());
+    game->campaignPrefix = "T_";
+    auto named = [&](uint32_t id, const char* name, const char* x, const char* y, const char* z) {
+        NDefFileNode root;
+        root.children.push(Node("Name", {{"Name", name}}));
+        NDefFileNode spatial = Node("Spatial");
+        NDefFileNode position = Node("Position");
+        position.children.push(Node("Vector", {{"X", x}, {"Y", y}, {"Z", z}}));
+        spatial.children.push(position);
+        root.children.push(spatial);
+        char file[64];
+        snprintf(file, sizeof(file), "T_EntInst_%08x.ydd", id);
+        ASSERT_TRUE(SaveBinaryDefFile(root, (resources + file).c_str()));
+        game->pendingEntityInstances.push(id);
     };
-    named("Pad", NVec3(40.0f, 50.0f, 7.0f));
-    named("Other", NVec3(1.0f, 2.0f, 3.0f));
-    named("Pad", NVec3(60.0f, 70.0f, 9.0f));
+    named(1, "Pad", "40", "50", "7");
+    named(2, "Other", "1", "2", "3");
+    named(3, "Pad", "60", "70", "9");
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(5.0f, 5.0f, 5.0f));
 
     auto datum = [&](const char* key) {

@@ -20,7 +20,9 @@
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/NameComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/shell/Subroutine.h"
@@ -98,6 +100,19 @@ protected:
 
     static NVec3 PlaceOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
+    // An entity built from a definition does not delete the sprite its
+    // "Sprite" node hands to its renderable component; until the game's own
+    // entity class owns it, the test gives the sprites back itself, right
+    // before the step that deletes their entities.
+    void ReleaseSprites()
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            if (NRenderableComponent* renderables = listed[i]->GetComponent<NRenderableComponent>())
+                renderables->DestroyRenderables();
+        }
+    }
+
     void Touch(NEntity* thing)
     {
         NCollisionComponent* collision = thing->GetComponent<NCollisionComponent>();
@@ -121,10 +136,6 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
         return;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
-
-    // Until room activation spawns a room's entities there is nothing to visit.
-    if (game->GetListedEntities().count == 0)
-        GTEST_SKIP() << "entering the campaign spawned no entities: no room activation yet";
 
     // ---- The cave door, through the wipe -----------------------------------------
     NEntity* door = Named("CaveDoorOutside");
@@ -152,6 +163,7 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     EXPECT_NEAR(prompt.y + height * 0.5f, PlaceOf(door).y - 24.0f, 1.0f);
     EXPECT_FLOAT_EQ(font->queue[0].x, prompt.x + 1.0f) << "the shadow";
     font->ClearQueue();
+    ReleaseSprites();
     ASSERT_TRUE(entrant->EnterDoor());
     EXPECT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town") << "the swap waits for the covered picture";
@@ -170,7 +182,8 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     NEntity* pad = WithGUID(0xb002);
     ASSERT_NE(pad, nullptr);
     Touch(pad);
-    Run(1.0f / 60.0f);
+    ReleaseSprites();
+    FlushLogicActions();
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName())) << "no wipe";
     door = Named("CaveDoorOutside");
@@ -184,6 +197,7 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     player->storedPosition = NVec3(250.0f, 176.0f, 0.0f);
     second->SetPosition(first->position);
     game->worldMap.currentRoom = RoomCoords{1, 0};
+    ReleaseSprites();
     game->ActivateRoom();
     spatial->SetPosition(NVec3(250.0f - 256.0f, 176.0f, 0.0f));
     spatial->SnapSpatialHistory();
@@ -214,15 +228,17 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     EXPECT_EQ(Datum(gate, "Open"), 0);
 
     // ---- The switch under the square opens the gate ---------------------------------
+    ReleaseSprites();
     SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
     NEntity* lever = WithGUID(0xa022);
     ASSERT_NE(lever, nullptr);
     Touch(lever);
-    Run(1.0f / 60.0f);
+    ReleaseSprites();
     SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
     gate = WithGUID(0xa015);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(Datum(gate, "Open"), 1) << "from the group";
+    ReleaseSprites();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/render/GameMaterials.h"
 
 namespace {
 
@@ -314,9 +315,10 @@ void DoorTransition::ShowWipe(bool visible)
 void DoorTransition::SetWipeOffset(float offset)
 {
     Wipe().offset = offset;
-    // The wipe material answers "Offset" from its own vector; its second
-    // component is this offset. Until the pipeline gives the quad that
-    // material, only the value kept here moves.
+    // The wipe material answers "Offset" from its own vector; y is this offset.
+    PipelineQuad* quad = WipeQuad();
+    if (WipeMaterial* wipe = quad != nullptr ? dynamic_cast<WipeMaterial*>(quad->material) : nullptr)
+        wipe->offset.y = offset;
 }
 
 float DoorTransition::GetWipeOffset()

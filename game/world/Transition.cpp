@@ -8,6 +8,7 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ float PhaseFraction(float t, float length)
 // The world entities' other meshes, which showed the room just left.
 void HideOldRoomMeshes(QuorvaneGame& game)
 {
-    // The tile-world entities are not built yet: nothing shows the old room.
+    if (game.worldEntity != nullptr)
+        game.worldEntity->HideOtherMeshes();
+    if (game.dynWorldEntity != nullptr)
+        game.dynWorldEntity->HideOtherMeshes();
 }
 
 void RecordGhostSample()

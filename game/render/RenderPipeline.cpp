@@ -333,22 +333,6 @@ NMesh* LoadModel(const char* fileName)
     return mesh;
 }
 
-// The unit quad of the overlays placed in frame pixels by their materials:
-// (0,0,z) (1,0,z) (1,1,z) (0,1,z), texture (0,1) (1,1) (1,0) (0,0).
-NMesh* NewUnitQuad(float z)
-{
-    const float positions[4][3] = {{0.0f, 0.0f, z}, {1.0f, 0.0f, z}, {1.0f, 1.0f, z}, {0.0f, 1.0f, z}};
-    static const float TexCoords[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
-    static const uint16_t Indices[6] = {0, 1, 2, 0, 2, 3};
-    NVertStr streams[2];
-    streams[0] = {positions, 12, STREAM_USAGE_POSITION, false};
-    streams[1] = {TexCoords, 8, STREAM_USAGE_TEXCOORD0, false};
-    NMesh* mesh = new NMesh();
-    if (!mesh->CreateBuffers(streams, 2, 4, Indices, 6))
-        NLogger::Log("Render pipeline: the renderer refused an overlay quad; it draws nothing");
-    return mesh;
-}
-
 void CreateAnaglyphQuad(QuorvaneGame& game)
 {
     static const NHashedString AnaglyphGroup("Anaglyph Group");

@@ -242,6 +242,9 @@ MinimapBackMaterial::MinimapBackMaterial()
 MinimapContentMaterial::MinimapContentMaterial()
 {
     textureKey = MinimapTextureKey();
+    // Placed from the start too: a frame drawn before the first tick would
+    // show the window at the frame's corner.
+    position = kMinimapContentPosition;
     scale = NVec3(32.0f, 24.0f, 1.0f);
     windowU = kMinimapWindowU;
     windowV = kMinimapWindowV;
@@ -308,6 +311,7 @@ FullMapMaterial::~FullMapMaterial()
 FullMapContentMaterial::FullMapContentMaterial()
 {
     textureKey = MinimapTextureKey();
+    position = kFullMapContentPosition;
     scale = NVec3(kFullMapWidth, kFullMapHeight, 1.0f);
     windowU = kFullMapWidth * kTexel;
     windowV = kFullMapHeight * kTexel;

@@ -33,7 +33,7 @@
 #include "game/actors/NPCComponent.h"
 #include "game/actors/Player.h"
 #include "game/actors/PowerupComponent.h"
-#include "game/actors/SpawnDefEntity.h"
+#include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/LeaderboardMenu.h"
 #include "game/modes/SpeedrunComponent.h"

@@ -6,7 +6,9 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/entities/ActorEntity.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
@@ -382,6 +384,41 @@ void CreatePlayer(QuorvaneGame& game)
 }
 
 void CreateWorldEntities(QuorvaneGame&) {}
+
+// The engine's light manager and popup backdrop, which its light and popup
+// components look up by these names; the game keeps them for the whole run.
+const NHashedString& LightManagerName()
+{
+    static const NHashedString Name("Light Manager");
+    return Name;
+}
+
+const NHashedString& PopupBackdropName()
+{
+    static const NHashedString Name("Popup Backdrop");
+    return Name;
+}
+
+void CreateNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    if (!named.exists(LightManagerName()))
+        named.insert(new NLightMgr(), LightManagerName());
+    if (!named.exists(PopupBackdropName()))
+        named.insert(new NPopupBackdrop(), PopupBackdropName());
+}
+
+void ReleaseNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    for (const NHashedString* name : {&LightManagerName(), &PopupBackdropName()}) {
+        if (const NUtilMapNode<NEntity*, NHashedString>* entry = named.findDeleteNode(*name)) {
+            delete entry->value;
+            named.remove(*name);
+        }
+    }
+}
+
 void CreateCRTReference(QuorvaneGame&) {}
 void CreateDialogBackdrop(QuorvaneGame&) {}
 
@@ -530,6 +567,7 @@ void QuorvaneGame::BuildRenderPipeline()
     CreateCameras2D(*this);
     CreateGroupManager(*this);
     InstallRandomizerHook(*this);
+    CreateNamedEngineEntities(*this);
     CreatePlayer(*this);
     CreateWorldEntities(*this);
     if (drawing) {
@@ -551,6 +589,7 @@ void QuorvaneGame::ReleaseRenderPipeline()
     static const NHashedString LUTKey("NTSC_LUT_Texture");
     delete player;
     player = nullptr;
+    ReleaseNamedEngineEntities(*this);
 
     for (PipelineQuad& quad : render.quads) {
         // The entity lets go of its mesh first; the mesh then leaves its groups.

@@ -7,7 +7,9 @@
 
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/PopupComponent.h"
 #include "game/actors/tests/PlayerTestSupport.h"
 
 namespace playertest {
@@ -41,6 +43,24 @@ TEST_F(PlayerTest, IsBuiltWithItsIdentityComponentsAndBox)
     EXPECT_NE(player->collision->GetPrimitive(NHashedString("FrobSweep")), nullptr);
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, -1.0f, 0.0f));
     EXPECT_EQ(player->spatial->GetCurrentState().scale, NVec3(16.0f, 24.0f, 1.0f));
+}
+
+TEST_F(PlayerTest, StartUpRegistersTheLightManagerAndPopupBackdrop)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game->GetNamedEntities();
+    const auto* lights = named.findDeleteNode(NHashedString("Light Manager"));
+    const auto* backdrop = named.findDeleteNode(NHashedString("Popup Backdrop"));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_NE(Cast<NLightMgr>(lights->value), nullptr);
+    EXPECT_NE(Cast<NPopupBackdrop>(backdrop->value), nullptr);
+
+    // A light finds the manager.
+    NEntity lamp;
+    NLightComponent* light = lamp.AddComponent<NLightComponent>();
+    const NUtilVector<NLightComponent*>& registered = Cast<NLightMgr>(lights->value)->GetLights();
+    EXPECT_EQ(registered.count, 1u);
+    EXPECT_EQ(registered.count > 0 ? registered[0] : nullptr, light);
 }
 
 TEST_F(PlayerTest, OtherMoversPassThroughThePlayerWhichSlidesOnTheFloor)

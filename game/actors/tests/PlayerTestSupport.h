@@ -138,7 +138,7 @@ protected:
     TestLine* AddFloor(float y, int32_t type = 1) { return AddLine(NVec3(-2000, y, 0), NVec3(2000, y, 0), type); }
 
     // One frame of 1/60 s with the keys (and joystick axes) held: the frame
-    // begin, then its fixed ticks.
+    // begin, its fixed ticks, then the per-frame pass of the game time.
     void Step(std::initializer_list<int> held = {}, std::vector<int16_t> joystickAxes = {})
     {
         input = CompleteInputState();
@@ -153,6 +153,7 @@ protected:
         game->BeginFrame();
         for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
             game->FixedTick();
+        game->TickGameTimeGroup();
     }
 
     void Steps(int count, std::initializer_list<int> held = {})

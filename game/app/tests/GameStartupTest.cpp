@@ -135,7 +135,10 @@ TEST_F(QuorvaneGameTest, ADamagedSaveStartsTheGameEmptyAndIsKept)
     ASSERT_TRUE(WriteFile(SavePath(), ".ysd\x01\x00\x01\x00\xff\xff\xff\x7f cut short"));
     BuildGameObjects();
     ASSERT_NE(game->player, nullptr);
-    EXPECT_EQ(game->player->GetDataComponent()->data.count, 0u);
+    // Nothing of the damaged file: only the entered-code flag that every
+    // refresh of the progress writes.
+    EXPECT_EQ(game->player->GetDataComponent()->data.count, 1u);
+    EXPECT_TRUE(game->player->GetDataComponent()->HasDatum(NHashedString("EnteredCode")));
     EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
     EXPECT_TRUE(PathExists(SavePath() + ".bad")) << "the damaged file is kept for the user";
 }

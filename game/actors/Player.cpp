@@ -346,11 +346,12 @@ Player::Player()
 
 Player::~Player()
 {
-    if (renderable != nullptr)
-        renderable->DestroyRenderables();
+    // Looked up afresh: code may have replaced the components since.
+    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
+    if (NCollisionComponent* primitives = GetComponent<NCollisionComponent>())
+        primitives->DestroyPrimitives();
     sprite = nullptr;
-    if (collision != nullptr)
-        collision->DestroyPrimitives();
     mainBox = nullptr;
 }
 
@@ -1014,6 +1015,37 @@ void Player::FrameStep(float dt)
 // Movement modes
 // ============================================================================
 
+void Player::ResetMovementState()
+{
+    facingLeft = false;
+    dropThroughTimer = 0.0f;
+    crouching = false;
+    walkPhase = 0.0f;
+    landingTimer = 0.0f;
+    deathTimer = 0.0f;
+    idleAnimTimer = 0.0f;
+    idleInputTime = 0.0f;
+    overworldAnimTimer = 0.0f;
+    facing = NVec2(0.0f, 1.0f);
+    previousFacing = NVec2(0.0f, 1.0f);
+    stepState = 0;
+    stepDuration = kOverworldStepTime;
+    stepElapsed = 0.0f;
+    autoWalkDuration = kAutoWalkTime;
+    autoWalkTimer = -1.0f;
+    autoWalkDirection = NVec3();
+    // The next room starts its music again.
+    musicTune = NString();
+    alive = false;
+    safeRegion = false;
+    inLiquid = false;
+    toxicLiquid = false;
+    underwaterRegion = false;
+    toxicRegion = false;
+    musicDelay = -1.0f;
+    wallContactTimer = kWallContactHold;
+}
+
 void Player::ApplyMovementMode()
 {
     static const NHashedString DefaultSheetKey("Texture_PlayerSprite_Default");
@@ -1185,8 +1217,6 @@ NVec3 Player::GetCameraTarget(bool catchUpIn, bool& catchUpOut)
     return view != nullptr ? view->position : NVec3(128.0f, 112.0f, -17.0f);
 }
 
-void Player::RecordSafeSpot(bool force) {}
-
 void Player::UpdateBubbles(float dt) {}
 
 void Player::UpdateMusicDelay(float dt) {}
@@ -1195,4 +1225,8 @@ bool Player::EnterDoor() { return false; }
 
 void Player::DrawEnterPrompt() {}
 
-void Player::ApplyCoffeeBoost(NVec3& move) {}
+void Player::ApplyCoffeeBoost(NVec3& move)
+{
+    if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
+        coffee->ApplyBoost(move);
+}

@@ -30,10 +30,12 @@
 #include "engine/entities/ActorEntity.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 
+class GenericData;
 class NBasingComponent;
 class NCameraComponent;
 class NCollisionBox;
@@ -47,16 +49,6 @@ class NRenderableComponent;
 class NSpatialComponent;
 class NSprite;
 struct NCollisionResult;
-
-// The last place the Player stood safely, to resume from.
-struct SafeSpot {
-    NVec2 position;
-    NHashedString campaign;
-    NHashedString map;
-    int32_t roomX = 0;
-    int32_t roomY = 0;
-    float time = -1000.0f;  // engine clock
-};
 
 class Player : public NActorEntity {
     DECLARE_RTTI(Player, NActorEntity)
@@ -132,36 +124,101 @@ public:
     static void OnDialogClosed(NEntity* owner);
     static void OnCarriedMoved(NEntity* owner, NEntity* base);
 
-    // ==== Progress data, powerups and checkpoints (PlayerProgress.cpp) =======
+    // ==== Progress data, powerups and checkpoints (PlayerProgress.cpp) ======
+    // Every key of the progress lives in the data component: the powerups
+    // ("Powerup_%08x" of make << 16 | model), the respawn checkpoint and its
+    // "_QuickSave" twin (the resume point), play time, deaths and flags.
+
+    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
+    static constexpr uint32_t kClimbingGloves = 0x30001u;
+    static constexpr uint32_t kTier1Powerup = 0x70001u;
+    static constexpr uint32_t kTier2Powerup = 0x80002u;
+
+    // The last place the player stood safely, with the engine clock then.
+    struct SafeSpot {
+        NVec2 position;
+        NHashedString campaign;
+        NHashedString map;
+        int32_t roomX = 0;
+        int32_t roomY = 0;
+        float time = -1000.0f;
+    };
+
     NDataComponent* GetDataComponent();
-    // Re-applies the progress data after it was read.
-    void RefreshProgressState();
-    // Forgets the progress held in memory, so that a save read next starts
-    // from nothing.
-    void ResetForNewGame();
-    // Records the checkpoint entity's place and room as the respawn point
-    // ("CheckpointPositionX" ...) unless it is the player, and the player's
-    // own as the resume point (the "_QuickSave" keys); then saves the player
-    // and every spawned entity into the save store and writes the save file.
-    void SaveCheckpoint(NHandle checkpointEntity, bool quick);
-    // The respawn checkpoint's place (the "_QuickSave" resume point when
-    // quick); a missing coordinate reads 128 or 112, the room's middle.
+
+    // Checkpoint sets: quick picks the "_QuickSave" resume point. Setters
+    // create their key; getters answer the default (128, 112; room (0, 0);
+    // the null name) for a missing key or one whose value is not finite.
     void SetCheckpointPosition(bool quick, const NVec2& position);
     NVec2 GetCheckpointPosition(bool quick);
-    // Sets or clears the datum, then re-applies the powerups to the physics.
-    void GrantPowerup(uint32_t powerupId, bool on);
-    // The "Powerup_%08x" datum; on a speedrun course the course equipment
-    // decides instead, unless ignoreCourse.
+    void SetCheckpointRoom(int32_t roomX, int32_t roomY, bool quick);
+    // (x, y) as the two components.
+    void GetCheckpointRoom(bool quick, int32_t& roomX, int32_t& roomY);
+    void SetCheckpointMap(const NHashedString& map, bool quick);
+    NHashedString GetCheckpointMap(bool quick);
+    void SetCheckpointCampaign(const NHashedString& campaign, bool quick);
+    NHashedString GetCheckpointCampaign(bool quick);
+
+    // The player with quick: the resume point from the safe spot, when it is
+    // newer than the last save, then the save; else nothing. The player
+    // without quick: the resume point at its own place, then the save. Any
+    // other entity: its place and the current room as the respawn point,
+    // then the player's own save. A handle naming nothing saves nothing.
+    // The save writes the player, the group manager and every listed entity
+    // into the store, and the store to "Saves/autosave.ysd"; only a save
+    // that reached the file moves the last save time.
+    void SaveCheckpoint(NHandle checkpointEntity, bool quick);
+    // Unless forced, only in a safe region while grounded or on the
+    // overworld.
+    void RecordSafeSpot(bool force);
+
+    // Every key to its default: 14 powerups off, both checkpoint sets, play
+    // time, deaths, the entered code and the two tiers.
+    void ResetProgressData();
+    // The progress reset and the player's own state for a new game.
+    void ResetForNewGame();
+    // After the saved state was read: the data hooks, powerups, the entered
+    // code and the tier flags.
+    void RefreshProgressState();
+
+    // The "Powerup_%08x" datum; on a speedrun course the course may answer
+    // instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
-    // Every powerup that is granted together, in their fixed order.
+    // Sets the datum, re-applies the powerups and gives back one jump.
+    void GrantPowerup(uint32_t powerupId, bool on);
+    // The 14 powerups granted together, in their fixed order.
     void GrantAllPowerups(bool on);
     // Adds to the collectable counts the data already holds.
     void GrantAllCollectables();
-    // Allowed jumps 1, or 2 with the double-jump boots (the jumps left grow
-    // with it); wall climbing with the climbing gloves.
+    // Jumps 1, or 2 with the double-jump boots (jumps left grow with it);
+    // wall hugging with the climbing gloves.
     void ApplyPowerupsToPhysics();
-    // Forgets the progress data.
-    void ResetProgressData();
+
+    void SetDeathsCount(int32_t deaths);
+    int32_t GetDeathsCount();
+    void SetPlayTime(float seconds);
+    float GetPlayTime();
+    void SetEnteredCode(bool entered);
+    bool GetEnteredCode();
+
+    // The data component's hooks: the speedrun course answers first; the
+    // get-hook also answers the minimap keys "smcubes_loc_coll",
+    // "smcubes_loc_total" and "loc_title".
+    static bool DataHasHook(NHandle owner, NHashedString name);
+    static bool DataGetHook(NHandle owner, NHashedString name, GenericData& out);
+    static bool DataSetHook(NHandle owner, NHashedString name, const GenericData& value);
+    static bool DataAddHook(NHandle owner, NHashedString name, const GenericData& value);
+    static bool DataSubtractHook(NHandle owner, NHashedString name, const GenericData& value);
+    // A collection title centred in 24 characters: (24 - length) / 2 spaces
+    // in front, none for a long title.
+    static NString CentreCollectionTitle(const NString& title);
+
+    // Engine clock at the last write of the save file; -1 before the first.
+    float lastSaveTime = -1.0f;
+    // Set by the title screen when its secret input code is entered.
+    bool enteredCode = false;
+    // The room the player is in counts as safe to resume from.
+    // ==== End of the progress data ==========================================
 
     // ==== Until the next Player issue ========================================
     // Each does the least its callers rely on and appends its call to
@@ -183,15 +240,14 @@ public:
     void CheckRoomEdges();
     // Where the camera looks: for now straight at the Player.
     NVec3 GetCameraTarget(bool catchUpIn, bool& catchUpOut);
-    // The safe spot; nothing yet.
-    void RecordSafeSpot(bool force);
     // Underwater bubbles; nothing yet.
     void UpdateBubbles(float dt);
     // The region's background tune; nothing yet.
     void UpdateMusicDelay(float dt);
 
-    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
-    static constexpr uint32_t kClimbingGloves = 0x30001u;
+public:
+    // The movement and region state of a new game (ResetForNewGame).
+    void ResetMovementState();
 
 private:
     // The parts of the input tick and the two tick passes.
@@ -202,7 +258,7 @@ private:
     void FrameStep(float dt);
     // The region edge test at the end of an overworld step.
     void CheckOverworldEdges();
-    // Doors and the coffee boost, until their components offer them.
+    // Doors, until their component offers them; the coffee boost.
     bool EnterDoor();
     void DrawEnterPrompt();
     void ApplyCoffeeBoost(NVec3& move);
@@ -223,7 +279,6 @@ public:
     NCollisionBox* mainBox = nullptr;
 
     SafeSpot safeSpot;
-    float lastSaveTime = -1.0f;   // engine clock of the last save write
     bool facingLeft = false;
     float walkPhase = 0.0f;       // [0, 6)
     float landingTimer = 0.0f;    // counts down from 0.2
@@ -233,7 +288,6 @@ public:
     float overworldAnimTimer = 0.0f;  // wraps at 8
     bool crouching = false;
     float dropThroughTimer = 0.0f;
-    bool enteredCode = false;     // the title's secret code, this run
     NVec2 facing = NVec2(0.0f, 1.0f);          // overworld, y down
     NVec2 previousFacing = NVec2(0.0f, 1.0f);  // before the last turn of 45 degrees or more
     NVec3 stepDirection;
@@ -275,7 +329,6 @@ public:
     int32_t killCount = 0;
     NUtilVector<NString> standInCalls;
 
-    // ==== Progress data (PlayerProgress.cpp) =================================
 };
 
 // Creates a game entity from the definition, builds its components and runs

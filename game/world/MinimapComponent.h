@@ -30,6 +30,13 @@ public:
     // False when none is kept; out is then unchanged.
     bool GetTouchPosition(uint32_t handleId, NVec2& out) const;
 
+    // Forgets the rooms seen and the current minimap; nothing is kept yet.
+    void Reset() {}
+    // The gem collection of the current minimap: its localisation key and
+    // its gems collected and in all. False while no minimap is current, as
+    // until the minimap data exists.
+    bool GetCurrentCollection(NHashedString& locKey, int32_t& collected, int32_t& total) const { return false; }
+
 private:
     NUtilMap<NVec2, uint32_t> touchPositions;
 };

@@ -311,6 +311,14 @@ TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
     EXPECT_EQ(provider->textLines, 10);
     EXPECT_EQ(provider->minimumLines, 10);
     EXPECT_EQ(provider->columns, 15);
+    // One frame shows the whole text.
+    NDialogConsumerComponent* consumer = player->GetComponent<NDialogConsumerComponent>();
+    Step();
+    ASSERT_FALSE(consumer->text.IsEmpty()) << "\"Status.ydd\" holds a conversation";
+    EXPECT_EQ(consumer->shown, consumer->GetPageLength());
+    Step({kEscape});
+    ASSERT_TRUE(consumer->text.IsEmpty()) << "Cancel closes it";
+    EXPECT_TRUE(game->suppressPause);
 
     // FullMap does nothing without a minimap.
     provider->columns = -1;

@@ -269,6 +269,7 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
 {
     NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
     spatial->GetCurrentState().position = NVec3(7.0f, 9.0f, 0.0f);
+    game->player->GrantPowerup(Player::kDoubleJumpBoots, true);
     game->LoadCampaign("T.qdd", false, false);
 
     EXPECT_EQ(game->worldMap.campaignId, NHashedString("T.qdd"));
@@ -278,7 +279,8 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
     EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
     EXPECT_EQ(game->worldMap.tileSets.count, 0u);
     EXPECT_TRUE(game->roomWorldCalls.count == 0);
-    EXPECT_EQ(PlayerCalls(), std::vector<std::string>{"ResetProgressData"});
+    EXPECT_TRUE(PlayerCalls().empty());
+    EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
     EXPECT_FALSE(game->player->alive);
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, 7.0f);
     ASSERT_EQ(MarkedWords().size(), 1u);
@@ -295,7 +297,7 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
     ASSERT_EQ(game->roomWorldCalls.count, 1u);
     EXPECT_STREQ(game->roomWorldCalls[0].c_str(), "ActivateRoom 1 0");
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"ResetProgressData", "SetOverworldMode 1", "SnapToGround 4 12",
+    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"SetOverworldMode 1", "SnapToGround 4 12",
                                                        "StartEdgeAutoWalk", "SnapCamera", "RefreshLiquidState"}));
     EXPECT_TRUE(game->player->alive);
     const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
@@ -411,7 +413,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_STREQ(map.mapName.c_str(), "Twice");
     EXPECT_EQ(map.tileSets.count, 2u);
     EXPECT_EQ(map.GetRoomCount(), 3);
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"ResetProgressData", "SetOverworldMode 1", "SetOverworldMode 0",
+    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"SetOverworldMode 1", "SetOverworldMode 0",
                                                        "SetOverworldMode 0"}));
 }
 

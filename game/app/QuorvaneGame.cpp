@@ -207,6 +207,7 @@ void QuorvaneGame::ReloadWorld(bool save)
 
 bool QuorvaneGame::RevealWorld()
 {
+    HideAttractQuads(*this);
     SetWorldVisible(true);
     return false;
 }
@@ -219,6 +220,7 @@ void QuorvaneGame::ResetForNewGame()
     SetWorldVisible(false);
     DestroyListedEntities(false);
     NSubroutineMgr::GetInstance()->Clear();
+    ShowAttractStatic(*this);
     if (zuvuvEvedo != nullptr)
         zuvuvEvedo->StopAllTunes();
     if (NCamera* camera = GetCamera()) {

@@ -37,6 +37,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
 #include "game/app/GameConfig.h"
+#include "game/render/GameFonts.h"
 #include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
 
@@ -212,6 +213,19 @@ public:
     NMaterial* GetNewPreHUDPassMaterial() override;
     // The first 2-D camera once built, else the base's.
     NCamera* GetDefaultCameraForComponents() override;
+    // A new QuorvaneBackdropMaterial for the engine's depth backdrop.
+    NMaterial* GetNewDepthBackdropMaterial() override;
+    // The sprite template and material of the build (null before it).
+    NMesh* GetSpriteRenderableTemplate() override;
+    NMaterial* GetSpriteRenderableMaterial() override;
+    // The engine's glyph sets, then the game's fonts and glyph sets
+    // (game/render/GameFonts.cpp).
+    void PreLoadEngineAssets() override;
+    // FuturaFont and GameFont once made, else the base's.
+    NFont* GetDefaultMenuFont() override;
+    NFont* GetDefaultInGameFont() override;
+    // A new QuorvaneUnderlayMaterial for a menu panel.
+    NMaterial* GetMeshUnderlayMaterial() override;
     // Builds the pipeline's objects once the passes and groups exist. Without
     // a running renderer only what needs no GL is made.
     void BuildRenderPipeline();
@@ -228,6 +242,13 @@ public:
     // every frame, also while their pass is disabled.
     static void PreRenderClearPass(void* unused);
     static void PreRenderClearPass3D(void* unused);
+    // The clear passes' set-ups (game/render/Anaglyph.cpp): the plain frame,
+    // or one eye at distance -1/128 (A) or +1/128 (B).
+    void SetUpClearPassPlain();
+    void SetUpClearPassEyeA(int eye);
+    void SetUpClearPassEyeB(int eye);
+    // Eye 1 (red) from "RedTint", eye 0 (cyan) from "BlueTint".
+    NVec4 GetEyeColorMask(int eye) const;
 
     // ==== Fields =============================================================
     // Bound to the game's configuration variables (GameConfig.cpp).
@@ -235,6 +256,8 @@ public:
 
     // The demo-mode hashtag's font; null until the game's fonts are loaded.
     NFont* demoHashtagFont = nullptr;
+    // The game's fonts and glyph sets (PreLoadEngineAssets).
+    GameFontObjects fonts;
 
     // The pipeline's targets, quads, materials and cameras.
     GameRenderObjects render;
@@ -281,6 +304,8 @@ public:
     NUtilVector<NString> roomWorldCalls;
 
 private:
+    void SetUpClearPassEye(int eye, float distance);
+    void SetUpClearPassFor(int eye);
     // The second pass of the "QuickStart" whose word is at index.
     void QuickStart(const NUtilVector<char*>& words, uint32_t index);
     // Mounts a pack for the search; a pack that cannot be opened or is

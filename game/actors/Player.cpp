@@ -230,3 +230,31 @@ void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk"
 void Player::SnapCamera() { standInCalls.push(NString("SnapCamera")); }
 
 void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidState")); }
+
+void Player::SetBGMusicTune(const NString& tuneName)
+{
+    standInCalls.push(NString(FormatTempString("SetBGMusicTune %s", tuneName.c_str())));
+}
+
+void Player::SetSpriteSheet(const NString& sheetName)
+{
+    standInCalls.push(NString(FormatTempString("SetSpriteSheet %s", sheetName.c_str())));
+}
+
+void Player::SetSafeRegion(bool safe) { standInCalls.push(NString(FormatTempString("SetSafeRegion %d", int(safe)))); }
+
+void Player::SetUnderwaterRegion(bool underwater, bool toxic)
+{
+    standInCalls.push(NString(FormatTempString("SetUnderwaterRegion %d %d", int(underwater), int(toxic))));
+}
+
+void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName)
+{
+    standInCalls.push(NString(
+        FormatTempString("SetSpeedrunRegion %d %d %s", int(onCourse), int(timerActive), courseName.GetString())));
+}
+
+void Player::LoadMinimapForMap(bool build, const NString& minimapName)
+{
+    standInCalls.push(NString(FormatTempString("LoadMinimapForMap %d %s", int(build), minimapName.c_str())));
+}

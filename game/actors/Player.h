@@ -14,6 +14,7 @@
 
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
@@ -81,6 +82,20 @@ public:
     void StartEdgeAutoWalk();
     void SnapCamera();
     void RefreshLiquidState();
+
+    // Room activation's hooks: the region's music, sprite sheet, safety,
+    // water, speedrun course and minimap. They only record their calls
+    // ("SetUnderwaterRegion 1 0") until the player's actors exist.
+    void SetBGMusicTune(const NString& tuneName);
+    void SetSpriteSheet(const NString& sheetName);
+    void SetSafeRegion(bool safe);
+    void SetUnderwaterRegion(bool underwater, bool toxic);
+    void SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName);
+    void LoadMinimapForMap(bool build, const NString& minimapName);
+    // Seconds left in which one-way platforms let the player drop through;
+    // a drop request sets 0.1 and the input tick counts it down.
+    float GetDropThroughTimer() const { return dropThroughTimer; }
+    float dropThroughTimer = 0.0f;
 
     static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
     static constexpr uint32_t kClimbingGloves = 0x30001u;

@@ -26,6 +26,7 @@
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
+#include "game/world/WorldEntity.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
 
@@ -122,7 +123,6 @@ QuorvaneGame::QuorvaneGame() {}
 QuorvaneGame::~QuorvaneGame()
 {
     debugStarts.free();
-    roomWorldCalls.free();
     entityInstanceRooms.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
@@ -239,6 +239,10 @@ void QuorvaneGame::ResetForNewGame()
 
 void QuorvaneGame::SetWorldVisible(bool visible)
 {
+    if (worldEntity != nullptr)
+        worldEntity->SetMeshesVisible(visible);
+    if (dynWorldEntity != nullptr)
+        dynWorldEntity->SetMeshesVisible(visible);
     NRenderableComponent* renderables = player != nullptr ? player->GetComponent<NRenderableComponent>() : nullptr;
     if (renderables != nullptr) {
         if (NRenderableInterface* sprite = renderables->GetRenderable(NHashedString()))

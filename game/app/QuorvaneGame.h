@@ -20,8 +20,7 @@
 //                      string files
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
-//   game/world/RoomWorldStandIn.cpp  room activation as far as the game
-//                      object needs it so far
+//   game/world/RoomActivation.cpp   room activation
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
 //   game/world/CampaignLoader.cpp   campaigns, map loading and the spawning
@@ -47,6 +46,8 @@ class NRenderTarget;
 class NRenderableInterface;
 class NStreamingAudio_ZOV;
 class Player;
+class WorldEntity;
+class DynWorldEntity;
 
 // The build banner of the game library, for GetLibConfig.
 const char* GetQuorvaneBuildBanner();
@@ -147,8 +148,10 @@ public:
     // and map file; nothing when it is the loaded map (same case) or no entry
     // carries it (logged).
     void LoadMap(const NString& mapName);
-    // Builds the active region around the current room
-    // (game/world/RoomWorldStandIn.cpp until room activation exists).
+    // Makes the region around the current room the live world: the region's
+    // settings to the player and the clear passes, its bounds, collision
+    // lines and tile meshes, and its entity instances queued for spawning
+    // (game/world/RoomActivation.cpp).
     void ActivateRoom();
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
@@ -281,6 +284,10 @@ public:
     bool anaglyphSilhouetteFix = false;
 
     Player* player = nullptr;
+    // The tile world's two drawing entities (the first owns the collision
+    // lines); made with the player by the pipeline's build.
+    WorldEntity* worldEntity = nullptr;
+    DynWorldEntity* dynWorldEntity = nullptr;
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 
@@ -299,9 +306,6 @@ public:
     bool overworld = false;
     // Every live DebugStartComponent, in creation order until sorted.
     NUtilVector<NHandle> debugStarts;
-    // The room world's calls that only record themselves so far, one line
-    // each ("ActivateRoom 2 3").
-    NUtilVector<NString> roomWorldCalls;
 
 private:
     void SetUpClearPassEye(int eye, float distance);

@@ -20,6 +20,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
+#include "game/world/WorldEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "engine/entities/RenderableComponent.h"
 #include "game/render/Anaglyph.h"
@@ -428,7 +429,14 @@ void CreatePlayer(QuorvaneGame& game)
     game.player->RefreshProgressState();
 }
 
-void CreateWorldEntities(QuorvaneGame&) {}
+// Step 20: post-built like the player.
+void CreateWorldEntities(QuorvaneGame& game)
+{
+    game.worldEntity = new WorldEntity();
+    NEntityFactory::PostBuildEntity(game.worldEntity, NHashedString(), NHandle());
+    game.dynWorldEntity = new DynWorldEntity();
+    NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
+}
 // Step 21: hidden until the console word "crtref".
 void CreateCRTReference(QuorvaneGame& game)
 {
@@ -630,6 +638,10 @@ void QuorvaneGame::ReleaseRenderPipeline()
         delete render.crtReference;
         render.crtReference = nullptr;
     }
+    delete worldEntity;
+    worldEntity = nullptr;
+    delete dynWorldEntity;
+    dynWorldEntity = nullptr;
 
     for (PipelineQuad& quad : render.quads) {
         // The entity lets go of its mesh first; the mesh then leaves its groups.

@@ -140,19 +140,6 @@ private:
     NString problem;
 };
 
-// Metadata text to node: one child per top-level element.
-void BuildMetadata(const NString& text, NDefFileNode& node)
-{
-    node = NDefFileNode();
-    if (text.IsEmpty())
-        return;
-    NUtilVector<NXMLTree*> elements;
-    ParseXMLContent(elements, text.c_str(), text.Length(), nullptr);
-    AddXMLChildrenToDefFileNode(node, elements);
-    for (uint32_t index = 0; index < elements.count; ++index)
-        delete elements[index];
-}
-
 bool ReadEdge(MapBytes& in, RoomEdgeLink& edge)
 {
     edge = RoomEdgeLink();
@@ -273,7 +260,7 @@ bool ReadRegion(MapBytes& in, NUtilVector<MapRegion>& regions, bool withExtras, 
                                       fileName, x, y, width, height, int(MapFormat::kMaxRegionRooms)));
         return true;
     }
-    BuildMetadata(region.metadataText, region.metadata);
+    BuildMetadataNode(region.metadataText, region.metadata);
     regions.push(region);
     return true;
 }
@@ -328,10 +315,10 @@ bool ParseCustom(MapBytes& in, NUtilVector<CustomTile>& tiles)
             if (!in.String(variant.name, "variant name") || !in.String(variant.text, "variant metadata") ||
                 !in.S32(variant.column, "variant tile") || !in.S32(variant.row, "variant tile"))
                 return false;
-            BuildMetadata(variant.text, variant.metadata);
+            BuildMetadataNode(variant.text, variant.metadata);
             tile.variants.push(variant);
         }
-        BuildMetadata(tile.text, tile.metadata);
+        BuildMetadataNode(tile.text, tile.metadata);
         tiles.push(tile);
     }
     return true;
@@ -385,6 +372,18 @@ void LogMalformed(const char* kind, const NString& fileName, const NString& prob
 }
 
 }  // namespace
+
+void BuildMetadataNode(const NString& text, NDefFileNode& node)
+{
+    node = NDefFileNode();
+    if (text.IsEmpty())
+        return;
+    NUtilVector<NXMLTree*> elements;
+    ParseXMLContent(elements, text.c_str(), text.Length(), nullptr);
+    AddXMLChildrenToDefFileNode(node, elements);
+    for (uint32_t index = 0; index < elements.count; ++index)
+        delete elements[index];
+}
 
 // ============================================================================
 // The map file

@@ -30,6 +30,10 @@ public:
     // False when none is kept; out is then unchanged.
     bool GetTouchPosition(uint32_t handleId, NVec2& out) const;
 
+    // Set by room activation: the next touch repaints the room even if it
+    // was seen before.
+    bool pendingTouch = false;
+
 private:
     NUtilMap<NVec2, uint32_t> touchPositions;
 };

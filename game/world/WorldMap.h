@@ -88,6 +88,10 @@ struct MapRegion {
     int64_t RoomCount() const;
 };
 
+// Metadata text (XML) to node: one child per top-level element; empty text
+// gives an empty node.
+void BuildMetadataNode(const NString& text, NDefFileNode& node);
+
 struct AnimatedTileFrame {
     int32_t column = 0;
     int32_t row = 0;

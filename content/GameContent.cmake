@@ -175,6 +175,14 @@ foreach(pass IN ITEMS screen_Screen_P0 monitor_MonitorTech_P0)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${pass}_VS.glsl")
 endforeach()
 
+# The full map's pass is the minimap's: the same shaders and settings under
+# the full map's effect and technique names.
+foreach(stage IN ITEMS VS.glsl PS.glsl State.ini)
+  configure_file("${game_source_dir}/effects/minimap_MinimapTech_P0_${stage}"
+                 "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}" COPYONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}")
+endforeach()
+
 foreach(bloom_row IN ITEMS "Downsample|PreHUDBuffer|The pre-HUD picture shrunk into the sixteenth-size buffer."
                            "Upsample|DownsampleBuffer|The shrunk picture blurred back up to full size.")
   string(REPLACE "|" ";" bloom_values "${bloom_row}")

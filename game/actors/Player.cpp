@@ -14,6 +14,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/MinimapComponent.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ Player::Player()
     AddComponent<NPhysicsComponent>();
     AddComponent<NDataComponent>();
     AddComponent<NScriptComponent>();
+    // The one minimap of the game: the rooms seen and their painting.
+    AddComponent<MinimapComponent>();
 }
 
 Player::~Player() {}
@@ -257,4 +260,15 @@ void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedStr
 void Player::LoadMinimapForMap(bool build, const NString& minimapName)
 {
     standInCalls.push(NString(FormatTempString("LoadMinimapForMap %d %s", int(build), minimapName.c_str())));
+    // The minimap quads show only once "Minimaps.ydd" has the map's minimap.
+    MinimapComponent* minimap = GetComponent<MinimapComponent>();
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (minimap == nullptr || game == nullptr)
+        return;
+    game->currentMapHasMinimap = false;
+    OnShowMinimapChanged();
+    if (!minimap->SelectMinimapFromDefinitions(minimapName))
+        return;
+    game->currentMapHasMinimap = true;
+    OnShowMinimapChanged();
 }

@@ -31,6 +31,7 @@
 #include "game/render/PostMaterials.h"
 #include "game/render/StaticMaterial.h"
 #include "game/render/TunerMaterials.h"
+#include "game/world/MapMaterials.h"
 
 namespace {
 
@@ -282,6 +283,25 @@ NMesh* NewClipQuad(bool flipV)
     return mesh;
 }
 
+// The overlay quad (0, 0, z) to (1, 1, z), texture coordinate (0, 0) at its
+// top-left corner (y runs upwards); its material places and sizes it.
+NMesh* NewUnitQuad(float z)
+{
+    const float positions[12] = {0.0f, 0.0f, z, 1.0f, 0.0f, z, 1.0f, 1.0f, z, 0.0f, 1.0f, z};
+    static const float texCoords[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    NVertStr descriptors[2];
+    descriptors[0].data = positions;
+    descriptors[0].stride = 12;
+    descriptors[0].usage = STREAM_USAGE_POSITION;
+    descriptors[1].data = texCoords;
+    descriptors[1].stride = 8;
+    descriptors[1].usage = STREAM_USAGE_TEXCOORD0;
+    NMesh* mesh = new NMesh();
+    mesh->CreateBuffers(descriptors, 2, 4, indices, 6);
+    return mesh;
+}
+
 // The CRT models carry V from the bottom of the picture; the frame's row 0
 // belongs at the top of the tube. A missing model has no stream to turn.
 void FlipModelV(NMesh& mesh)
@@ -364,8 +384,31 @@ void CreateTunerQuads(QuorvaneGame& game)
     AddQuad(game, PIPELINE_QUAD_TUNER_BALL, NewUnitQuad(0.0f), new TunerBallMaterial(), TunerBallGroup)
         .mesh->visible = false;
 }
-void CreateMinimapQuads(QuorvaneGame&) {}
-void CreateFullMapQuads(QuorvaneGame&) {}
+// The HUD minimap's three quads, shown by OnShowMinimapChanged; the full
+// map's two, hidden until the full-map page opens.
+void CreateMinimapQuads(QuorvaneGame& game)
+{
+    constexpr float kOverlayDepth = 0.01f;
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_BACK, NewUnitQuad(kOverlayDepth), new MinimapBackMaterial(),
+            NHashedString("Minimap Group (Back)"));
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_CONTENT, NewUnitQuad(kOverlayDepth), new MinimapContentMaterial(),
+            NHashedString("Minimap Group (Content)"));
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_INDICATOR, NewUnitQuad(kOverlayDepth), new MinimapIndicatorMaterial(),
+            NHashedString("Minimap Group (Indicator)"));
+}
+
+void CreateFullMapQuads(QuorvaneGame& game)
+{
+    constexpr float kOverlayDepth = 0.01f;
+    PipelineQuad& content = AddQuad(game, PIPELINE_QUAD_FULL_MAP_CONTENT, NewUnitQuad(kOverlayDepth),
+                                    new FullMapContentMaterial(), NHashedString("Full Map Group (Content)"));
+    PipelineQuad& indicator = AddQuad(game, PIPELINE_QUAD_FULL_MAP_INDICATOR, NewUnitQuad(kOverlayDepth),
+                                      new FullMapIndicatorMaterial(), NHashedString("Full Map Group (Indicator)"));
+    content.mesh->visible = false;
+    indicator.mesh->visible = false;
+    game.fullMapContentQuad = content.mesh;
+    game.fullMapIndicatorQuad = indicator.mesh;
+}
 
 void CreateScreenModels(QuorvaneGame& game)
 {
@@ -643,6 +686,8 @@ void QuorvaneGame::ReleaseRenderPipeline()
     delete dynWorldEntity;
     dynWorldEntity = nullptr;
 
+    fullMapContentQuad = nullptr;
+    fullMapIndicatorQuad = nullptr;
     for (PipelineQuad& quad : render.quads) {
         // The entity lets go of its mesh first; the mesh then leaves its groups.
         delete quad.holder;

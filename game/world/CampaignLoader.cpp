@@ -23,6 +23,7 @@
 #include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/MinimapComponent.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
 #include "game/world/WorldEntity.h"
@@ -224,6 +225,10 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
             player->SaveCheckpoint(player->GetHandle(), false);
         }
     }
+
+    // The gem collections cover every map, entered or not.
+    if (MinimapComponent* minimap = player != nullptr ? player->GetComponent<MinimapComponent>() : nullptr)
+        minimap->BuildCollections(mapEntries);
 
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     subroutines->StopChannel(MenuCloserChannel);

@@ -1,5 +1,6 @@
 #include "game/actors/Player.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/collision/PhysicsComponent.h"
@@ -15,6 +16,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/GroupComponent.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)
         return;
+    if (game->groupManager != nullptr)
+        NEntityFactory::SaveEntity(game->groupManager);
     const NUtilVector<NEntity*>& spawned = game->GetListedEntities();
     for (uint32_t i = 0; i < spawned.count; ++i)
         NEntityFactory::SaveEntity(spawned[i]);
@@ -271,4 +275,25 @@ void Player::LoadMinimapForMap(bool build, const NString& minimapName)
         return;
     game->currentMapHasMinimap = true;
     OnShowMinimapChanged();
+}
+
+NVec3 Player::GetCameraTarget(bool widen, bool* outMoved)
+{
+    standInCalls.push(NString(FormatTempString("GetCameraTarget %d", int(widen))));
+    if (outMoved != nullptr)
+        *outMoved = false;
+    return NVec3(128.0f, 112.0f, -17.0f);
+}
+
+NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled)
+{
+    if (!enabled)
+        return NVec2();
+    NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+    const NVec3 position =
+        useStoredPosition || spatial == nullptr ? storedPosition : spatial->GetCurrentState().position;
+    // Whole rooms between the player and the room (0 .. 256 by 0 .. 224).
+    const float roomsX = std::isfinite(position.x) ? floorf(position.x / 256.0f) : 0.0f;
+    const float roomsY = std::isfinite(position.y) ? floorf(position.y / 224.0f) : 0.0f;
+    return NVec2(128.0f - (point.x - roomsX * 256.0f), 112.0f - (point.y - roomsY * 224.0f));
 }

@@ -39,8 +39,9 @@ public:
     void ResetForNewGame();
     // Records the checkpoint entity's place and room as the respawn point
     // ("CheckpointPositionX" ...) unless it is the player, and the player's
-    // own as the resume point (the "_QuickSave" keys); then saves the player
-    // and every spawned entity into the save store and writes the save file.
+    // own as the resume point (the "_QuickSave" keys); then saves the player,
+    // the group manager and every spawned entity into the save store and
+    // writes the save file.
     void SaveCheckpoint(NHandle checkpointEntity, bool quick);
 
     // The respawn checkpoint's place (the "_QuickSave" resume point when
@@ -82,6 +83,13 @@ public:
     void StartEdgeAutoWalk();
     void SnapCamera();
     void RefreshLiquidState();
+    // The camera's rest in the room: without a dead zone and a region to
+    // clamp to, the room's middle at the 2-D cameras' depth.
+    NVec3 GetCameraTarget(bool widen, bool* outMoved);
+    // (128, 112) minus the point shifted by the whole rooms that bring the
+    // player's position (the one stored before the room change, or the
+    // current one) into the room; (0, 0) when not enabled.
+    NVec2 GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled);
 
     // Room activation's hooks: the region's music, sprite sheet, safety,
     // water, speedrun course and minimap. They only record their calls
@@ -106,5 +114,8 @@ public:
     // The Kill calls that acted.
     int32_t killCount = 0;
     NUtilVector<NString> standInCalls;
+    // Where the player stood before the last room change (the room-edge
+    // hand-off stores it).
+    NVec3 storedPosition;
     bool rejumpQueued = false;
 };

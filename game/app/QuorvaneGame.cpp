@@ -28,6 +28,7 @@
 #include "game/actors/Player.h"
 #include "game/world/WorldEntity.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/GroupComponent.h"
 #include "game/modes/RandomizerComponent.h"
 
 namespace {
@@ -203,6 +204,12 @@ void QuorvaneGame::ReloadWorld(bool save)
         NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
         player->RefreshProgressState();
     }
+    if (groupManager != nullptr) {
+        // Reading the save adds to what the store holds: values set since
+        // the save must go first.
+        groupManager->ClearData();
+        NEntityFactory::PostBuildEntity(groupManager, NHashedString(), NHandle());
+    }
 }
 
 bool QuorvaneGame::RevealWorld()
@@ -219,6 +226,8 @@ void QuorvaneGame::ResetForNewGame()
     worldMap.Reset();
     SetWorldVisible(false);
     DestroyListedEntities(false);
+    if (groupManager != nullptr)
+        groupManager->ClearData();
     NSubroutineMgr::GetInstance()->Clear();
     ShowAttractStatic(*this);
     if (zuvuvEvedo != nullptr)

@@ -40,6 +40,7 @@
 #include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
 
+class GroupManager;
 class NEntity;
 class NFont;
 class NRenderTarget;
@@ -288,6 +289,8 @@ public:
     // lines); made with the player by the pipeline's build.
     WorldEntity* worldEntity = nullptr;
     DynWorldEntity* dynWorldEntity = nullptr;
+    // The store of the entity groups' values (game/world/GroupComponent.h).
+    GroupManager* groupManager = nullptr;
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 

@@ -32,6 +32,7 @@
 #include "game/render/StaticMaterial.h"
 #include "game/render/TunerMaterials.h"
 #include "game/world/MapMaterials.h"
+#include "game/world/GroupComponent.h"
 
 namespace {
 
@@ -460,7 +461,13 @@ void CreateCameras2D(QuorvaneGame& game)
     }
 }
 
-void CreateGroupManager(QuorvaneGame&) {}
+// Step 17: built after the save file was read, so its post-build takes the
+// group values saved last.
+void CreateGroupManager(QuorvaneGame& game)
+{
+    game.groupManager = new GroupManager();
+    NEntityFactory::PostBuildEntity(game.groupManager, NHashedString(), NHandle());
+}
 void InstallRandomizerHook(QuorvaneGame&) {}
 
 // Step 19: built after the save file was read, so its post-build takes its
@@ -738,6 +745,8 @@ void QuorvaneGame::ReleaseRenderPipeline()
     DeleteTarget(compositeFrame2);
     DeleteTarget(render.downsampledBuffer);
     DeleteTarget(render.upsampledBuffer);
+    delete groupManager;
+    groupManager = nullptr;
 }
 
 // ============================================================================

@@ -153,6 +153,7 @@ set(game_generated_effect_files)
 set(game_fullscreen_vs "${engine_source_dir}/effects/__YOTL_FXAA_None_PreHUDPassTechnique_P0_VS.glsl")
 set(game_fullscreen_passes ntsc_NTSC_P0 composite_Composite_P0 nocrt_NoCRT_P0 post_Low_PostProcessDownsample_P0
     post_Low_PostProcessUpsample_P0)
+list(APPEND game_fullscreen_passes anaglyph_Anaglyph_P0 static_StaticTech_P0 crtref_CRTRefTech_P0)
 set(game_prehud_levels None Low Medium High Ultra)
 foreach(level IN LISTS game_prehud_levels)
   list(APPEND game_fullscreen_passes "Quorvane_FXAA_${level}_PreHUDPassTechnique_P0")
@@ -162,10 +163,24 @@ foreach(pass IN LISTS game_fullscreen_passes)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${pass}_VS.glsl")
 endforeach()
 
+# The tuner's two quads are placed by their material's transform like the
+# engine's calibration picture.
+configure_file("${engine_source_dir}/effects/__YOTL_Default_Calibration_CalibrationTech_P0_VS.glsl"
+               "${game_generated_effects_dir}/tuner_TunerTech_P0_VS.glsl" COPYONLY)
+list(APPEND game_generated_effect_files "${game_generated_effects_dir}/tuner_TunerTech_P0_VS.glsl")
+
 set(game_model_vs "${engine_source_dir}/effects/__YOTL_ZLT_Mesh_ZLTMeshTech_P0_VS.glsl")
 foreach(pass IN ITEMS screen_Screen_P0 monitor_MonitorTech_P0)
   configure_file("${game_model_vs}" "${game_generated_effects_dir}/${pass}_VS.glsl" COPYONLY)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${pass}_VS.glsl")
+endforeach()
+
+# The full map's pass is the minimap's: the same shaders and settings under
+# the full map's effect and technique names.
+foreach(stage IN ITEMS VS.glsl PS.glsl State.ini)
+  configure_file("${game_source_dir}/effects/minimap_MinimapTech_P0_${stage}"
+                 "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}" COPYONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}")
 endforeach()
 
 foreach(bloom_row IN ITEMS "Downsample|PreHUDBuffer|The pre-HUD picture shrunk into the sixteenth-size buffer."
@@ -205,6 +220,34 @@ foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_GLSL.xml.in" "${prehud_base}_GLSL.xml" @ONLY)
   list(APPEND game_generated_effect_files "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl"
        "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
+endforeach()
+
+# The shaders of the frame's own effects share the anaglyph's two pieces: the
+# per-eye shift of the vertex side and the eye's colour filter of the pixel
+# side. Each such shader is a template in content/templates/effects/ named as
+# its pack file plus ".in", with @ANAGLYPH_SHIFT@ or @ANAGLYPH_FILTER@ where
+# the piece goes.
+foreach(piece IN ITEMS AnaglyphShift AnaglyphFilter)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/templates/${piece}.glsl.in")
+endforeach()
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/templates/AnaglyphShift.glsl.in" ANAGLYPH_SHIFT)
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/templates/AnaglyphFilter.glsl.in" ANAGLYPH_FILTER)
+file(GLOB game_effect_templates CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/templates/effects/*.in")
+foreach(effect_template IN LISTS game_effect_templates)
+  get_filename_component(effect_file "${effect_template}" NAME)
+  string(REGEX REPLACE "\\.in$" "" effect_file "${effect_file}")
+  configure_file("${effect_template}" "${game_generated_effects_dir}/${effect_file}" @ONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${effect_file}")
+endforeach()
+# Shaders that another effect's serve as they are: the townsfolk's quads are
+# placed like every sprite, the HUD glyphs like the HUD text.
+foreach(shared_row IN ITEMS "sprites_SpriteTech_P0_VS|npc_NPCTech_P0_VS" "anag_font_HUD_P0_VS|anag_glyph_HUD_P0_VS")
+  string(REPLACE "|" ";" shared_values "${shared_row}")
+  list(GET shared_values 0 shared_source)
+  list(GET shared_values 1 shared_copy)
+  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/effects/${shared_source}.glsl.in"
+                 "${game_generated_effects_dir}/${shared_copy}.glsl" @ONLY)
+  list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${shared_copy}.glsl")
 endforeach()
 
 file(GLOB_RECURSE game_packed_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS "${game_source_dir}/*")

@@ -10,7 +10,6 @@
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 
 namespace {
@@ -22,22 +21,6 @@ constexpr float kRightEdge = 0.875f;
 // The gap to the top or bottom edge of the screen: 16 of the 112 units of
 // the half-height.
 constexpr float kEdgeGap = 1.0f / 7.0f;
-
-const float kPositions[DialogBackdropQuad::kVertexCount][3] = {
-    {-1.0f, 1.0f, 0.0f},
-    {1.0f, 1.0f, 0.0f},
-    {-1.0f, -1.0f, 0.0f},
-    {1.0f, -1.0f, 0.0f},
-};
-
-const float kTexCoords[DialogBackdropQuad::kVertexCount][2] = {
-    {0.0f, 0.0f},
-    {1.0f, 0.0f},
-    {0.0f, 1.0f},
-    {1.0f, 1.0f},
-};
-
-const uint16_t kIndices[DialogBackdropQuad::kIndexCount] = {0, 2, 1, 1, 2, 3};
 
 }  // namespace
 
@@ -184,15 +167,7 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
 
 DialogBackdropQuad::DialogBackdropQuad()
 {
-    NVertStr streams[2];
-    streams[0].data = kPositions;
-    streams[0].stride = 3 * sizeof(float);
-    streams[0].usage = STREAM_USAGE_POSITION;
-    streams[1].data = kTexCoords;
-    streams[1].stride = 2 * sizeof(float);
-    streams[1].usage = STREAM_USAGE_TEXCOORD0;
-    primitiveType = MESH_PRIMITIVE_TRIANGLES;
-    if (!CreateBuffers(streams, 2, kVertexCount, kIndices, kIndexCount))
+    if (!BuildClipQuadMesh(this, 0.0f))
         NLogger::Log("DialogBackdropQuad: the quad's buffers were refused; it draws nothing");
     material = new DialogBackdropMaterial();
 }

@@ -125,23 +125,26 @@ NDefaultLanguageMenu::~NDefaultLanguageMenu()
     languageMap.clear();
 }
 
-void NDefaultLanguageMenu::ChooseLanguage()
+bool NDefaultLanguageMenu::GetSelectedFolder(NString& folder)
 {
     const NMenuButton* selected = GetSelectedWidget();
+    if (selected == nullptr || !languageMap.exists(selected->id))
+        return false;
+    folder = languageMap[selected->id];
+    return true;
+}
+
+void NDefaultLanguageMenu::ChooseLanguage()
+{
     NBaseGame* game = NBaseGame::PeekInstance();
-    if (selected != nullptr) {
-        for (NUtilMapIter<NString, NHashedString> entry(languageMap); entry.isValid(); entry.next()) {
-            if (entry.current->key != selected->id)
-                continue;
-            const NString& folder = entry.current->value;
-            if (game != nullptr)
-                game->language = NHashedString(folder.c_str());
-            NLocMgr* loc = NLocMgr::GetInstance();
-            loc->SetLocalizedPath(folder.c_str(), false);
-            loc->testMode = false;
-            NLangMgr::GetInstance()->NotifyLanguageChanged();
-            break;
-        }
+    NString folder;
+    if (GetSelectedFolder(folder)) {
+        if (game != nullptr)
+            game->language = NHashedString(folder.c_str());
+        NLocMgr* loc = NLocMgr::GetInstance();
+        loc->SetLocalizedPath(folder.c_str(), false);
+        loc->testMode = false;
+        NLangMgr::GetInstance()->NotifyLanguageChanged();
     }
 
     // Every page goes; a title page comes back in the new language.
@@ -161,16 +164,8 @@ void NDefaultLanguageMenu::UpdateGreeting()
         return;
     lastShownIndex = selectedIndex;
 
-    const NMenuButton* selected = GetSelectedWidget();
     NString folder;
-    if (selected != nullptr) {
-        for (NUtilMapIter<NString, NHashedString> entry(languageMap); entry.isValid(); entry.next()) {
-            if (entry.current->key == selected->id) {
-                folder = entry.current->value;
-                break;
-            }
-        }
-    }
+    GetSelectedFolder(folder);
     const bool showGreeting = !folder.IsEmpty() && !folder.EqualsNoCase(kEnglishName);
     NString greeting;
     if (showGreeting) {

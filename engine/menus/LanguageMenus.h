@@ -43,6 +43,8 @@ public:
     NUtilMap<NString, NHashedString> languageMap;
 
 private:
+    // The selected button's language folder; false when no language button is selected.
+    bool GetSelectedFolder(NString& folder);
     void ChooseLanguage();
     void UpdateGreeting();
 };

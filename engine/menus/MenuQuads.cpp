@@ -9,13 +9,11 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 
 namespace {
 
 constexpr int kQuadVertices = 4;
-constexpr int kQuadIndices = 6;
 // The unit quad, y down in menu space; texture coordinates follow the corners.
 const float kQuadPositions[kQuadVertices][3] = {
     {0.0f, 0.0f, 0.0f},
@@ -23,13 +21,6 @@ const float kQuadPositions[kQuadVertices][3] = {
     {0.0f, 1.0f, 0.0f},
     {1.0f, 1.0f, 0.0f},
 };
-const float kQuadTexCoords[kQuadVertices][2] = {
-    {0.0f, 0.0f},
-    {1.0f, 0.0f},
-    {0.0f, 1.0f},
-    {1.0f, 1.0f},
-};
-const uint16_t kQuadIndexList[kQuadIndices] = {0, 2, 1, 1, 2, 3};
 
 NMaterial* BuildMenuQuadMaterial()
 {
@@ -74,16 +65,8 @@ NMesh* CreateMenuQuadMesh(const float (&positions)[4][3], NMaterial* material)
         delete material;
         return nullptr;
     }
-    NVertStr streams[2];
-    streams[0].data = positions;
-    streams[0].stride = 3 * sizeof(float);
-    streams[0].usage = STREAM_USAGE_POSITION;
-    streams[1].data = kQuadTexCoords;
-    streams[1].stride = 2 * sizeof(float);
-    streams[1].usage = STREAM_USAGE_TEXCOORD0;
     NMesh* built = new NMesh();
-    built->primitiveType = MESH_PRIMITIVE_TRIANGLES;
-    if (!built->CreateBuffers(streams, 2, kQuadVertices, kQuadIndexList, kQuadIndices)) {
+    if (!BuildCornerQuadMesh(built, positions)) {
         NLogger::Log("Menu quad: the renderer refused its buffers; the quad draws nothing");
         delete built;
         delete material;

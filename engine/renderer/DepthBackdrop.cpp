@@ -10,27 +10,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 
 namespace {
-
-// Clip space at the far plane: the quad covers the viewport behind everything.
-const float kPositions[NDepthBackdropQuad::kVertexCount][3] = {
-    {-1.0f, 1.0f, 1.0f},
-    {1.0f, 1.0f, 1.0f},
-    {-1.0f, -1.0f, 1.0f},
-    {1.0f, -1.0f, 1.0f},
-};
-
-const float kTexCoords[NDepthBackdropQuad::kVertexCount][2] = {
-    {0.0f, 0.0f},
-    {1.0f, 0.0f},
-    {0.0f, 1.0f},
-    {1.0f, 1.0f},
-};
-
-const uint16_t kIndices[NDepthBackdropQuad::kIndexCount] = {0, 2, 1, 1, 2, 3};
 
 const NHashedString& DepthBackdropShaderKey() {
     static const NHashedString key("__Depth_Backdrop Shader");
@@ -59,15 +41,8 @@ NDepthBackdrop::~NDepthBackdrop() {
 // ---- NDepthBackdropQuad --------------------------------------------------------------
 
 NDepthBackdropQuad::NDepthBackdropQuad() {
-    NVertStr streams[2];
-    streams[0].data = kPositions;
-    streams[0].stride = 3 * sizeof(float);
-    streams[0].usage = STREAM_USAGE_POSITION;
-    streams[1].data = kTexCoords;
-    streams[1].stride = 2 * sizeof(float);
-    streams[1].usage = STREAM_USAGE_TEXCOORD0;
-    primitiveType = MESH_PRIMITIVE_TRIANGLES;
-    if (!CreateBuffers(streams, 2, kVertexCount, kIndices, kIndexCount))
+    // Clip space at the far plane: the quad covers the viewport behind everything.
+    if (!BuildClipQuadMesh(this, 1.0f))
         NLogger::Log("NDepthBackdropQuad: the quad's buffers were refused; it draws nothing");
     material = NBaseGame::GetInstance()->GetNewDepthBackdropMaterial();
 }

@@ -241,6 +241,32 @@ bool BuildQuadMesh(NMesh* mesh, int width, int height, bool flipV) {
     return mesh->CreateBuffers(descriptors, 2, 4, indices, 6);
 }
 
+bool BuildCornerQuadMesh(NMesh* mesh, const float (&corners)[4][3]) {
+    if (mesh == nullptr)
+        return false;
+    static const float texCoords[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    static const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+    NVertStr descriptors[2];
+    descriptors[0].data = corners;
+    descriptors[0].stride = 3 * sizeof(float);
+    descriptors[0].usage = STREAM_USAGE_POSITION;
+    descriptors[1].data = texCoords;
+    descriptors[1].stride = 2 * sizeof(float);
+    descriptors[1].usage = STREAM_USAGE_TEXCOORD0;
+    mesh->primitiveType = MESH_PRIMITIVE_TRIANGLES;
+    return mesh->CreateBuffers(descriptors, 2, 4, indices, 6);
+}
+
+bool BuildClipQuadMesh(NMesh* mesh, float depth) {
+    const float corners[4][3] = {
+        {-1.0f, 1.0f, depth},
+        {1.0f, 1.0f, depth},
+        {-1.0f, -1.0f, depth},
+        {1.0f, -1.0f, depth},
+    };
+    return BuildCornerQuadMesh(mesh, corners);
+}
+
 bool BuildGridMesh(NMesh* mesh, int rows, int columns) {
     if (!CheckShape("BuildGridMesh", mesh, rows >= 1 && columns >= 1, 2 * int64_t(rows) + 2 * int64_t(columns) + 4))
         return false;

@@ -91,6 +91,13 @@ bool LoadM3D(const char* fileName, NMesh* mesh);
 // Streams POSITION, TEXCOORD0. The size is not used: the quad always spans
 // -1..1.
 bool BuildQuadMesh(NMesh* mesh, int width, int height, bool flipV);
+// The four corners given, in the order top-left, top-right, bottom-left,
+// bottom-right, with texture coordinates (0,0) (1,0) (0,1) (1,1); indices
+// 0,2,1, 1,2,3. Streams POSITION, TEXCOORD0. The backdrops' and the menus'
+// screen quads.
+bool BuildCornerQuadMesh(NMesh* mesh, const float (&corners)[4][3]);
+// BuildCornerQuadMesh over the whole of clip space at the given depth.
+bool BuildClipQuadMesh(NMesh* mesh, float depth);
 // Line pairs for drawing as lines: rows + 1 horizontal lines, then
 // columns + 1 vertical ones across -1..1. Streams POSITION, TEXCOORD0;
 // 2 rows + 2 columns + 4 vertices and as many indices 0, 1, 2, ...

@@ -46,11 +46,22 @@
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/CollisionLineDef.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/TeleportComponent.h"
 
-int32_t (*Player::collisionLineTypeQuery)(const NCollisionInterface* primitive) = nullptr;
+namespace {
+
+int32_t RoomLineType(const NCollisionInterface* primitive)
+{
+    const CollisionLineDef* line = Cast<CollisionLineDef>(primitive);
+    return line != nullptr ? line->GetCollisionType() : -1;
+}
+
+}  // namespace
+
+int32_t (*Player::collisionLineTypeQuery)(const NCollisionInterface* primitive) = &RoomLineType;
 
 namespace {
 
@@ -469,9 +480,7 @@ void Player::OnCarriedMoved(NEntity* owner, NEntity* base)
     Player* player = AsPlayer(owner);
     if (player == nullptr || base == nullptr)
         return;
-    bool catchUp = player->catchUp;
-    const NVec3 target = player->GetCameraTarget(catchUp, catchUp);
-    player->catchUp = catchUp;
+    const NVec3 target = player->GetCameraTarget(player->catchUp, &player->catchUp);
     if (NCamera* view = player->camera->GetCamera())
         view->SetPosition(target);
     player->CheckRoomEdges();
@@ -982,9 +991,7 @@ void Player::FrameStep(float dt)
     if (IsInTransition()) {
         catchUp = true;
     } else {
-        bool nextCatchUp = catchUp;
-        const NVec3 target = GetCameraTarget(catchUp, nextCatchUp);
-        catchUp = nextCatchUp;
+        const NVec3 target = GetCameraTarget(catchUp, &catchUp);
         if (view != nullptr)
             view->SetPosition(target);
     }
@@ -1209,14 +1216,6 @@ void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidStat
 
 void Player::CheckRoomEdges() {}
 
-NVec3 Player::GetCameraTarget(bool catchUpIn, bool& catchUpOut)
-{
-    // The camera stays where it is until it follows the Player.
-    catchUpOut = catchUpIn;
-    const NCamera* view = camera->GetCamera();
-    return view != nullptr ? view->position : NVec3(128.0f, 112.0f, -17.0f);
-}
-
 void Player::UpdateBubbles(float dt) {}
 
 void Player::UpdateMusicDelay(float dt) {}
@@ -1229,4 +1228,69 @@ void Player::ApplyCoffeeBoost(NVec3& move)
 {
     if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
         coffee->ApplyBoost(move);
+}
+
+void Player::SetBGMusicTune(const NString& tuneName)
+{
+    standInCalls.push(NString(FormatTempString("SetBGMusicTune %s", tuneName.c_str())));
+}
+
+void Player::SetSpriteSheet(const NString& sheetName)
+{
+    standInCalls.push(NString(FormatTempString("SetSpriteSheet %s", sheetName.c_str())));
+}
+
+void Player::SetSafeRegion(bool safe)
+{
+    standInCalls.push(NString(FormatTempString("SetSafeRegion %d", int(safe))));
+    safeRegion = safe;
+}
+
+void Player::SetUnderwaterRegion(bool underwater, bool toxic)
+{
+    standInCalls.push(NString(FormatTempString("SetUnderwaterRegion %d %d", int(underwater), int(toxic))));
+    underwaterRegion = underwater;
+    toxicRegion = toxic;
+}
+
+void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName)
+{
+    standInCalls.push(NString(
+        FormatTempString("SetSpeedrunRegion %d %d %s", int(onCourse), int(timerActive), courseName.GetString())));
+}
+
+void Player::LoadMinimapForMap(bool build, const NString& minimapName)
+{
+    standInCalls.push(NString(FormatTempString("LoadMinimapForMap %d %s", int(build), minimapName.c_str())));
+    // The minimap quads show only once "Minimaps.ydd" has the map's minimap.
+    MinimapComponent* minimap = GetComponent<MinimapComponent>();
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (minimap == nullptr || game == nullptr)
+        return;
+    game->currentMapHasMinimap = false;
+    OnShowMinimapChanged();
+    if (!minimap->SelectMinimapFromDefinitions(minimapName))
+        return;
+    game->currentMapHasMinimap = true;
+    OnShowMinimapChanged();
+}
+
+NVec3 Player::GetCameraTarget(bool widen, bool* outMoved)
+{
+    // Asked every drawn frame: not recorded.
+    if (outMoved != nullptr)
+        *outMoved = false;
+    return NVec3(128.0f, 112.0f, -17.0f);
+}
+
+NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled)
+{
+    if (!enabled)
+        return NVec2();
+    const NVec3 position =
+        useStoredPosition || spatial == nullptr ? storedPosition : spatial->GetCurrentState().position;
+    // Whole rooms between the player and the room (0 .. 256 by 0 .. 224).
+    const float roomsX = std::isfinite(position.x) ? floorf(position.x / 256.0f) : 0.0f;
+    const float roomsY = std::isfinite(position.y) ? floorf(position.y / 224.0f) : 0.0f;
+    return NVec2(128.0f - (point.x - roomsX * 256.0f), 112.0f - (point.y - roomsY * 224.0f));
 }

@@ -108,9 +108,8 @@ public:
     bool IsIntroSplashRunning() const;
     bool IsInputBlocked() const;
 
-    // The collision type of a room collision line, or -1 for any other
-    // primitive. Room lines answer it once the room world builds them; tests
-    // may answer it for their own lines.
+    // The collision type of a room collision line (CollisionLineDef), or -1
+    // for any other primitive; tests may answer it for their own lines.
     static int32_t (*collisionLineTypeQuery)(const NCollisionInterface* primitive);
 
     // ==== Callbacks ==========================================================
@@ -238,8 +237,27 @@ public:
     void RefreshLiquidState();
     // The region edge test after each step; nothing yet.
     void CheckRoomEdges();
-    // Where the camera looks: for now straight at the Player.
-    NVec3 GetCameraTarget(bool catchUpIn, bool& catchUpOut);
+    // The camera's rest in the room: without a dead zone and a region to
+    // clamp to, the room's middle at the 2-D cameras' depth; never moved.
+    NVec3 GetCameraTarget(bool widen, bool* outMoved);
+    // (128, 112) minus the point shifted by the whole rooms that bring the
+    // player's position (the one stored before the room change, or the
+    // current one) into the room; (0, 0) when not enabled.
+    NVec2 GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled);
+
+    // Room activation's hooks: the region's music, sprite sheet, safety,
+    // water, speedrun course and minimap. They record their calls
+    // ("SetUnderwaterRegion 1 0"); the safety and water also set the region
+    // flags, and the minimap one selects the map's minimap.
+    void SetBGMusicTune(const NString& tuneName);
+    void SetSpriteSheet(const NString& sheetName);
+    void SetSafeRegion(bool safe);
+    void SetUnderwaterRegion(bool underwater, bool toxic);
+    void SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName);
+    void LoadMinimapForMap(bool build, const NString& minimapName);
+    // Seconds left in which one-way platforms let the player drop through;
+    // a drop request sets 0.1 and the input tick counts it down.
+    float GetDropThroughTimer() const { return dropThroughTimer; }
     // Underwater bubbles; nothing yet.
     void UpdateBubbles(float dt);
     // The region's background tune; nothing yet.
@@ -298,7 +316,9 @@ public:
     float stepElapsed = 0.0f;
     float smoothedSpeed = 0.0f;   // horizontal, for icy floors
     bool catchUp = false;
-    NVec3 handOffPosition;
+    // Where the player stood before the last room change (the room-edge
+    // hand-off stores it).
+    NVec3 storedPosition;
     float autoWalkDuration = kAutoWalkTime;
     float autoWalkTimer = -1.0f;  // negative: off
     NVec3 autoWalkDirection;

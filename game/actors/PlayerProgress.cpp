@@ -19,6 +19,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/GroupComponent.h"
 #include "game/world/MinimapComponent.h"
 
 namespace {
@@ -205,6 +206,8 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     NEntityFactory::SaveEntity(this);
     if (game == nullptr)
         return;
+    if (game->groupManager != nullptr)
+        NEntityFactory::SaveEntity(game->groupManager);
     const NUtilVector<NEntity*>& listed = game->GetListedEntities();
     for (uint32_t i = 0; i < listed.count; ++i)
         NEntityFactory::SaveEntity(listed[i]);

@@ -22,6 +22,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/MinimapComponent.h"
 
 namespace {
 
@@ -213,7 +214,8 @@ void QuorvaneGame::DispatchConsoleCommand(NUtilVector<char*>& words)
         return;
     }
     if (IsWord(word, "reveal")) {
-        // The minimap reveals its rooms once the player carries one.
+        if (MinimapComponent* minimap = player != nullptr ? player->GetComponent<MinimapComponent>() : nullptr)
+            minimap->RevealAll();
         return;
     }
     NBaseGame::DispatchConsoleCommand(words);

@@ -26,7 +26,9 @@
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
+#include "game/world/WorldEntity.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/GroupComponent.h"
 #include "game/modes/RandomizerComponent.h"
 
 namespace {
@@ -122,7 +124,6 @@ QuorvaneGame::QuorvaneGame() {}
 QuorvaneGame::~QuorvaneGame()
 {
     debugStarts.free();
-    roomWorldCalls.free();
     entityInstanceRooms.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
@@ -203,10 +204,17 @@ void QuorvaneGame::ReloadWorld(bool save)
         NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
         player->RefreshProgressState();
     }
+    if (groupManager != nullptr) {
+        // Reading the save adds to what the store holds: values set since
+        // the save must go first.
+        groupManager->ClearData();
+        NEntityFactory::PostBuildEntity(groupManager, NHashedString(), NHandle());
+    }
 }
 
 bool QuorvaneGame::RevealWorld()
 {
+    HideAttractQuads(*this);
     SetWorldVisible(true);
     return false;
 }
@@ -218,7 +226,10 @@ void QuorvaneGame::ResetForNewGame()
     worldMap.Reset();
     SetWorldVisible(false);
     DestroyListedEntities(false);
+    if (groupManager != nullptr)
+        groupManager->ClearData();
     NSubroutineMgr::GetInstance()->Clear();
+    ShowAttractStatic(*this);
     if (zuvuvEvedo != nullptr)
         zuvuvEvedo->StopAllTunes();
     if (NCamera* camera = GetCamera()) {
@@ -237,6 +248,10 @@ void QuorvaneGame::ResetForNewGame()
 
 void QuorvaneGame::SetWorldVisible(bool visible)
 {
+    if (worldEntity != nullptr)
+        worldEntity->SetMeshesVisible(visible);
+    if (dynWorldEntity != nullptr)
+        dynWorldEntity->SetMeshesVisible(visible);
     NRenderableComponent* renderables = player != nullptr ? player->GetComponent<NRenderableComponent>() : nullptr;
     if (renderables != nullptr) {
         if (NRenderableInterface* sprite = renderables->GetRenderable(NHashedString()))
@@ -287,6 +302,8 @@ NHandle QuorvaneGame::GetPlayerHandle()
 
 void QuorvaneGame::Shutdown()
 {
+    // Spawned entities' sprites use the pipeline's sprite material: they go first.
+    DestroyListedEntities(false);
     ReleaseRenderPipeline();
     static const NHashedString MenuSoundName("Boop");
     if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {

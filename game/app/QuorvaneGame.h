@@ -20,8 +20,7 @@
 //                      string files
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
-//   game/world/RoomWorldStandIn.cpp  room activation as far as the game
-//                      object needs it so far
+//   game/world/RoomActivation.cpp   room activation
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
 //   game/world/CampaignLoader.cpp   campaigns, map loading and the spawning
@@ -37,15 +36,19 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
 #include "game/app/GameConfig.h"
+#include "game/render/GameFonts.h"
 #include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
 
+class GroupManager;
 class NEntity;
 class NFont;
 class NRenderTarget;
 class NRenderableInterface;
 class NStreamingAudio_ZOV;
 class Player;
+class WorldEntity;
+class DynWorldEntity;
 
 // The build banner of the game library, for GetLibConfig.
 const char* GetQuorvaneBuildBanner();
@@ -146,8 +149,10 @@ public:
     // and map file; nothing when it is the loaded map (same case) or no entry
     // carries it (logged).
     void LoadMap(const NString& mapName);
-    // Builds the active region around the current room
-    // (game/world/RoomWorldStandIn.cpp until room activation exists).
+    // Makes the region around the current room the live world: the region's
+    // settings to the player and the clear passes, its bounds, collision
+    // lines and tile meshes, and its entity instances queued for spawning
+    // (game/world/RoomActivation.cpp).
     void ActivateRoom();
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
@@ -212,6 +217,19 @@ public:
     NMaterial* GetNewPreHUDPassMaterial() override;
     // The first 2-D camera once built, else the base's.
     NCamera* GetDefaultCameraForComponents() override;
+    // A new QuorvaneBackdropMaterial for the engine's depth backdrop.
+    NMaterial* GetNewDepthBackdropMaterial() override;
+    // The sprite template and material of the build (null before it).
+    NMesh* GetSpriteRenderableTemplate() override;
+    NMaterial* GetSpriteRenderableMaterial() override;
+    // The engine's glyph sets, then the game's fonts and glyph sets
+    // (game/render/GameFonts.cpp).
+    void PreLoadEngineAssets() override;
+    // FuturaFont and GameFont once made, else the base's.
+    NFont* GetDefaultMenuFont() override;
+    NFont* GetDefaultInGameFont() override;
+    // A new QuorvaneUnderlayMaterial for a menu panel.
+    NMaterial* GetMeshUnderlayMaterial() override;
     // Builds the pipeline's objects once the passes and groups exist. Without
     // a running renderer only what needs no GL is made.
     void BuildRenderPipeline();
@@ -228,6 +246,13 @@ public:
     // every frame, also while their pass is disabled.
     static void PreRenderClearPass(void* unused);
     static void PreRenderClearPass3D(void* unused);
+    // The clear passes' set-ups (game/render/Anaglyph.cpp): the plain frame,
+    // or one eye at distance -1/128 (A) or +1/128 (B).
+    void SetUpClearPassPlain();
+    void SetUpClearPassEyeA(int eye);
+    void SetUpClearPassEyeB(int eye);
+    // Eye 1 (red) from "RedTint", eye 0 (cyan) from "BlueTint".
+    NVec4 GetEyeColorMask(int eye) const;
 
     // ==== Fields =============================================================
     // Bound to the game's configuration variables (GameConfig.cpp).
@@ -235,6 +260,8 @@ public:
 
     // The demo-mode hashtag's font; null until the game's fonts are loaded.
     NFont* demoHashtagFont = nullptr;
+    // The game's fonts and glyph sets (PreLoadEngineAssets).
+    GameFontObjects fonts;
 
     // The pipeline's targets, quads, materials and cameras.
     GameRenderObjects render;
@@ -258,6 +285,12 @@ public:
     bool anaglyphSilhouetteFix = false;
 
     Player* player = nullptr;
+    // The tile world's two drawing entities (the first owns the collision
+    // lines); made with the player by the pipeline's build.
+    WorldEntity* worldEntity = nullptr;
+    DynWorldEntity* dynWorldEntity = nullptr;
+    // The store of the entity groups' values (game/world/GroupComponent.h).
+    GroupManager* groupManager = nullptr;
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 
@@ -276,11 +309,10 @@ public:
     bool overworld = false;
     // Every live DebugStartComponent, in creation order until sorted.
     NUtilVector<NHandle> debugStarts;
-    // The room world's calls that only record themselves so far, one line
-    // each ("ActivateRoom 2 3").
-    NUtilVector<NString> roomWorldCalls;
 
 private:
+    void SetUpClearPassEye(int eye, float distance);
+    void SetUpClearPassFor(int eye);
     // The second pass of the "QuickStart" whose word is at index.
     void QuickStart(const NUtilVector<char*>& words, uint32_t index);
     // Mounts a pack for the search; a pack that cannot be opened or is

@@ -11,6 +11,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/StaticMaterial.h"
 
 namespace {
 
@@ -107,9 +108,13 @@ void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& sc
 
 float GetStaticAmplitude()
 {
-    // The attract static's material keeps the amplitude of its cycle; until
-    // that material exists the static never drowns the picture.
-    return 0.0f;
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    StaticMaterial* material =
+        game != nullptr ? static_cast<StaticMaterial*>(game->render.quads[PIPELINE_QUAD_STATIC].material) : nullptr;
+    if (material == nullptr)
+        return 0.0f;
+    bool secondHalf = false;
+    return material->UpdateCycle(secondHalf);
 }
 
 // ============================================================================

@@ -22,10 +22,19 @@
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
+#include "game/world/WorldEntity.h"
 #include "game/app/QuorvaneGame.h"
+#include "engine/entities/RenderableComponent.h"
+#include "game/render/Anaglyph.h"
 #include "game/render/CRTMaterials.h"
+#include "game/render/GameMaterials.h"
+#include "game/render/GameSprites.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
+#include "game/render/StaticMaterial.h"
+#include "game/render/TunerMaterials.h"
+#include "game/world/MapMaterials.h"
+#include "game/world/GroupComponent.h"
 
 namespace {
 
@@ -307,7 +316,27 @@ NMesh* LoadModel(const char* fileName)
     return mesh;
 }
 
-void CreateAnaglyphQuad(QuorvaneGame&) {}
+// The unit quad of the overlays placed in frame pixels by their materials:
+// (0,0,z) (1,0,z) (1,1,z) (0,1,z), texture (0,1) (1,1) (1,0) (0,0).
+NMesh* NewUnitQuad(float z)
+{
+    const float positions[4][3] = {{0.0f, 0.0f, z}, {1.0f, 0.0f, z}, {1.0f, 1.0f, z}, {0.0f, 1.0f, z}};
+    static const float TexCoords[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    static const uint16_t Indices[6] = {0, 1, 2, 0, 2, 3};
+    NVertStr streams[2];
+    streams[0] = {positions, 12, STREAM_USAGE_POSITION, false};
+    streams[1] = {TexCoords, 8, STREAM_USAGE_TEXCOORD0, false};
+    NMesh* mesh = new NMesh();
+    if (!mesh->CreateBuffers(streams, 2, 4, Indices, 6))
+        NLogger::Log("Render pipeline: the renderer refused an overlay quad; it draws nothing");
+    return mesh;
+}
+
+void CreateAnaglyphQuad(QuorvaneGame& game)
+{
+    static const NHashedString AnaglyphGroup("Anaglyph Group");
+    AddQuad(game, PIPELINE_QUAD_ANAGLYPH, NewClipQuad(false), new AnaglyphMaterial(), AnaglyphGroup);
+}
 
 void CreateNTSCQuad(QuorvaneGame& game)
 {
@@ -319,11 +348,51 @@ void CreateCompositeQuad(QuorvaneGame& game)
     AddQuad(game, PIPELINE_QUAD_COMPOSITE, NewClipQuad(false), new CompositeMaterial(), N().compositeGroup);
 }
 
-void CreateStaticQuad(QuorvaneGame&) {}
-void CreateWipeQuad(QuorvaneGame&) {}
-void CreateTunerQuads(QuorvaneGame&) {}
-void CreateMinimapQuads(QuorvaneGame&) {}
-void CreateFullMapQuads(QuorvaneGame&) {}
+void CreateStaticQuad(QuorvaneGame& game)
+{
+    AddQuad(game, PIPELINE_QUAD_STATIC, NewClipQuad(true), new StaticMaterial(), N().staticGroup);
+}
+
+void CreateWipeQuad(QuorvaneGame& game)
+{
+    AddQuad(game, PIPELINE_QUAD_WIPE, NewClipQuad(true), new WipeMaterial(), N().wipeGroup);
+}
+
+// Hidden until the CRT option page shows them.
+void CreateTunerQuads(QuorvaneGame& game)
+{
+    static const NHashedString TunerBackGroup("Tuner Back Group");
+    static const NHashedString TunerBallGroup("Tuner Ball Group");
+    AddQuad(game, PIPELINE_QUAD_TUNER_BACK, NewUnitQuad(0.0f), new TunerBackMaterial(), TunerBackGroup)
+        .mesh->visible = false;
+    AddQuad(game, PIPELINE_QUAD_TUNER_BALL, NewUnitQuad(0.0f), new TunerBallMaterial(), TunerBallGroup)
+        .mesh->visible = false;
+}
+// The HUD minimap's three quads, shown by OnShowMinimapChanged; the full
+// map's two, hidden until the full-map page opens.
+void CreateMinimapQuads(QuorvaneGame& game)
+{
+    constexpr float kOverlayDepth = 0.01f;
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_BACK, NewUnitQuad(kOverlayDepth), new MinimapBackMaterial(),
+            NHashedString("Minimap Group (Back)"));
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_CONTENT, NewUnitQuad(kOverlayDepth), new MinimapContentMaterial(),
+            NHashedString("Minimap Group (Content)"));
+    AddQuad(game, PIPELINE_QUAD_MINIMAP_INDICATOR, NewUnitQuad(kOverlayDepth), new MinimapIndicatorMaterial(),
+            NHashedString("Minimap Group (Indicator)"));
+}
+
+void CreateFullMapQuads(QuorvaneGame& game)
+{
+    constexpr float kOverlayDepth = 0.01f;
+    PipelineQuad& content = AddQuad(game, PIPELINE_QUAD_FULL_MAP_CONTENT, NewUnitQuad(kOverlayDepth),
+                                    new FullMapContentMaterial(), NHashedString("Full Map Group (Content)"));
+    PipelineQuad& indicator = AddQuad(game, PIPELINE_QUAD_FULL_MAP_INDICATOR, NewUnitQuad(kOverlayDepth),
+                                      new FullMapIndicatorMaterial(), NHashedString("Full Map Group (Indicator)"));
+    content.mesh->visible = false;
+    indicator.mesh->visible = false;
+    game.fullMapContentQuad = content.mesh;
+    game.fullMapIndicatorQuad = indicator.mesh;
+}
 
 void CreateScreenModels(QuorvaneGame& game)
 {
@@ -351,7 +420,11 @@ void LoadMenuSound(QuorvaneGame& game)
 }
 
 // Step 15.
-void CreateSpriteTemplate(QuorvaneGame&) {}
+void CreateSpriteTemplate(QuorvaneGame& game)
+{
+    game.render.spriteMaterial = new SpriteMaterial();
+    game.render.spriteTemplate = new QuorvaneSprite();
+}
 
 // Step 16: both look at the room from (128, 112, -17) toward +z with y down,
 // so world (0, 0) is the frame's top-left pixel and z -16..16 is seen.
@@ -371,7 +444,13 @@ void CreateCameras2D(QuorvaneGame& game)
     }
 }
 
-void CreateGroupManager(QuorvaneGame&) {}
+// Step 17: built after the save file was read, so its post-build takes the
+// group values saved last.
+void CreateGroupManager(QuorvaneGame& game)
+{
+    game.groupManager = new GroupManager();
+    NEntityFactory::PostBuildEntity(game.groupManager, NHashedString(), NHandle());
+}
 void InstallRandomizerHook(QuorvaneGame&) {}
 
 // Step 19: built after the save file was read, so its post-build takes its
@@ -383,7 +462,14 @@ void CreatePlayer(QuorvaneGame& game)
     game.player->RefreshProgressState();
 }
 
-void CreateWorldEntities(QuorvaneGame&) {}
+// Step 20: post-built like the player.
+void CreateWorldEntities(QuorvaneGame& game)
+{
+    game.worldEntity = new WorldEntity();
+    NEntityFactory::PostBuildEntity(game.worldEntity, NHashedString(), NHandle());
+    game.dynWorldEntity = new DynWorldEntity();
+    NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
+}
 
 // The engine's light manager and popup backdrop, which its light and popup
 // components look up by these names; the game keeps them for the whole run.
@@ -419,7 +505,17 @@ void ReleaseNamedEngineEntities(QuorvaneGame& game)
     }
 }
 
-void CreateCRTReference(QuorvaneGame&) {}
+// Step 21: hidden until the console word "crtref".
+void CreateCRTReference(QuorvaneGame& game)
+{
+    static const NHashedString DebugBackgroundEntity("Debug Background Entity");
+    CRTRef* reference = new CRTRef();
+    game.render.crtReference = reference;
+    game.GetNamedEntities().insert(reference, DebugBackgroundEntity);
+    if (NRenderableInterface* quad = reference->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()))
+        quad->visible = false;
+}
+
 void CreateDialogBackdrop(QuorvaneGame&) {}
 
 // Step 23.
@@ -531,6 +627,21 @@ NCamera* QuorvaneGame::GetDefaultCameraForComponents()
     return render.cameras2D[0] != nullptr ? render.cameras2D[0] : NBaseGame::GetDefaultCameraForComponents();
 }
 
+NMaterial* QuorvaneGame::GetNewDepthBackdropMaterial()
+{
+    return new QuorvaneBackdropMaterial();
+}
+
+NMesh* QuorvaneGame::GetSpriteRenderableTemplate()
+{
+    return render.spriteTemplate;
+}
+
+NMaterial* QuorvaneGame::GetSpriteRenderableMaterial()
+{
+    return render.spriteMaterial;
+}
+
 // ============================================================================
 // The build
 // ============================================================================
@@ -587,10 +698,24 @@ void QuorvaneGame::ReleaseRenderPipeline()
 {
     static const NHashedString WorldTilesKey("Texture_WorldTiles");
     static const NHashedString LUTKey("NTSC_LUT_Texture");
+    static const NHashedString DebugBackgroundEntity("Debug Background Entity");
     delete player;
     player = nullptr;
     ReleaseNamedEngineEntities(*this);
+    if (render.crtReference != nullptr) {
+        NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();
+        if (named.exists(DebugBackgroundEntity) && named[DebugBackgroundEntity] == render.crtReference)
+            named.remove(DebugBackgroundEntity);
+        delete render.crtReference;
+        render.crtReference = nullptr;
+    }
+    delete worldEntity;
+    worldEntity = nullptr;
+    delete dynWorldEntity;
+    dynWorldEntity = nullptr;
 
+    fullMapContentQuad = nullptr;
+    fullMapIndicatorQuad = nullptr;
     for (PipelineQuad& quad : render.quads) {
         // The entity lets go of its mesh first; the mesh then leaves its groups.
         delete quad.holder;
@@ -604,10 +729,17 @@ void QuorvaneGame::ReleaseRenderPipeline()
             delete (*quad)->material;
         DeleteMesh(*quad, false);
     }
+    // Sprites still bound to the template let go of it with their owners
+    // (the player, above); the template goes after them.
+    DeleteMesh(render.spriteTemplate, false);
+    delete render.spriteMaterial;
+    render.spriteMaterial = nullptr;
     for (NCamera*& camera : render.cameras2D) {
         delete camera;
         camera = nullptr;
     }
+    ReleaseGameFonts(fonts);
+    demoHashtagFont = nullptr;
 
     // The passes that wrote a target must not keep pointing at it.
     if (NRenderer* renderer = NRenderer::PeekInstance()) {
@@ -634,6 +766,8 @@ void QuorvaneGame::ReleaseRenderPipeline()
     DeleteTarget(compositeFrame2);
     DeleteTarget(render.downsampledBuffer);
     DeleteTarget(render.upsampledBuffer);
+    delete groupManager;
+    groupManager = nullptr;
 }
 
 // ============================================================================
@@ -661,26 +795,6 @@ void QuorvaneGame::SwapCompositeFrames()
     compositeFrameFlag = !compositeFrameFlag;
 }
 
-// The eye set-up of the anaglyph mode takes these over; until then both
-// frames clear to the room's colour.
-void QuorvaneGame::PreRenderClearPass(void*)
-{
-    QuorvaneGame* game = PeekInstance();
-    if (game == nullptr)
-        return;
-    if (NRenderPass* pass = FindPass(N().clearPass))
-        pass->clearColorValue = game->render.roomClearColour;
-}
-
-void QuorvaneGame::PreRenderClearPass3D(void*)
-{
-    QuorvaneGame* game = PeekInstance();
-    if (game == nullptr)
-        return;
-    if (NRenderPass* pass = FindPass(N().clearPass3D))
-        pass->clearColorValue = game->render.roomClearColour;
-}
-
 // ============================================================================
 // The display switches
 // ============================================================================
@@ -689,7 +803,33 @@ void QuorvaneGame::UpdateScreenGroups()
 {
     ShowGroup(N().screenGroup, settings.crtSim);
     ShowGroup(N().noCRTGroup, !settings.crtSim);
-    // The depth backdrop's colour is set here once its material is the game's.
+    static const NHashedString DepthBackdropName("Depth Backdrop");
+    NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();
+    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
+    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+    NRenderableInterface* quad = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
+    // Only the game's own backdrop material has the colour to set.
+    if (QuorvaneBackdropMaterial* material =
+            quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
+        material->colour = NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f);
+}
+
+void HideAttractQuads(QuorvaneGame& game)
+{
+    for (PipelineQuadIndex index :
+         {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
+        if (NMesh* mesh = game.render.quads[index].mesh)
+            mesh->visible = false;
+    }
+}
+
+void ShowAttractStatic(QuorvaneGame& game)
+{
+    const PipelineQuad& quad = game.render.quads[PIPELINE_QUAD_STATIC];
+    if (quad.mesh != nullptr)
+        quad.mesh->visible = true;
+    if (StaticMaterial* material = static_cast<StaticMaterial*>(quad.material))
+        material->Reset();
 }
 
 void OnCRTSimChanged()

@@ -19,6 +19,8 @@
 
 #include "engine/foundation/Color.h"
 
+class QuorvaneGame;
+class CRTRef;
 class NCamera;
 class NMaterial;
 class NMesh;
@@ -27,6 +29,8 @@ class NRenderTarget;
 class NResSensQuad;
 class NResSensTarget;
 class NTexture;
+class QuorvaneSprite;
+class SpriteMaterial;
 
 // The full-screen and overlay quads of the build, in build order.
 enum PipelineQuadIndex {
@@ -76,6 +80,11 @@ struct GameRenderObjects {
     NResSensQuad* noCRTQuad = nullptr;
     // The flat frame's cameras: the components' default and the tile world's.
     NCamera* cameras2D[2] = {};
+    // The template and material every sprite instance draws with.
+    QuorvaneSprite* spriteTemplate = nullptr;
+    SpriteMaterial* spriteMaterial = nullptr;
+    // The CRT reference picture, named "Debug Background Entity".
+    CRTRef* crtReference = nullptr;
     // The colour each room clears its frame to (room activation sets it).
     NColor32 roomClearColour = NColor32(0, 0, 0, 255);
     // Set while the CRT option page is open.
@@ -90,3 +99,8 @@ void OnCRTSimChanged();
 void OnAnaglyph3DChanged();
 void OnShowMinimapChanged();
 void OnShowBorderChanged();
+
+// Entering play hides the static, the wipe and the tuner; a new game shows
+// the static again from the start of its cycle.
+void HideAttractQuads(QuorvaneGame& game);
+void ShowAttractStatic(QuorvaneGame& game);

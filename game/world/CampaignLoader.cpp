@@ -9,6 +9,7 @@
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/ScriptComponent.h"
 #include "engine/foundation/DefMgr.h"
@@ -22,7 +23,10 @@
 #include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/world/MinimapComponent.h"
+#include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -130,6 +134,8 @@ void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
     }
 }
 
+}  // namespace
+
 void SetClearPassColour(const NColor32& colour)
 {
     static const NHashedString ClearPass("Clear Pass");
@@ -142,8 +148,6 @@ void SetClearPassColour(const NColor32& colour)
             pass->clearColorValue = colour;
     }
 }
-
-}  // namespace
 
 // ============================================================================
 // Campaigns
@@ -221,6 +225,10 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
             player->SaveCheckpoint(player->GetHandle(), false);
         }
     }
+
+    // The gem collections cover every map, entered or not.
+    if (MinimapComponent* minimap = player != nullptr ? player->GetComponent<MinimapComponent>() : nullptr)
+        minimap->BuildCollections(mapEntries);
 
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     subroutines->StopChannel(MenuCloserChannel);
@@ -306,7 +314,12 @@ void QuorvaneGame::LoadMap(const NString& mapName)
     render.roomClearColour = worldMap.mapClearColour;
     SetClearPassColour(worldMap.mapClearColour);
 
-    // The atlas is made anew for every map.
+    // The atlas is made anew for every map; the meshes ask for it again.
+    for (NEntity* entity : {static_cast<NEntity*>(worldEntity), static_cast<NEntity*>(dynWorldEntity)}) {
+        NRenderableComponent* renderables = entity != nullptr ? entity->GetComponent<NRenderableComponent>() : nullptr;
+        if (renderables != nullptr)
+            renderables->FlushMaterialParams();
+    }
     NRenderer* renderer = NRenderer::PeekInstance();
     if (renderer != nullptr && renderer->IsInitialised())
         renderer->ReleaseTexture(AtlasTextureName);

@@ -1,10 +1,21 @@
 #include "game/world/DoorComponent.h"
 
+#include <cmath>
+
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/FacingComponent.h"
+#include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/renderer/Mesh.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/SpeedrunComponent.h"
 
 namespace {
 
@@ -13,6 +24,60 @@ const NVec3 kRoomMiddle(128.0f, 112.0f, 0.0f);
 // How far the player is lifted, then looked under, for ground to stand on.
 constexpr float kGroundLift = 4.0f;
 constexpr float kGroundDrop = 12.0f;
+
+// The probe's query options.
+constexpr uint64_t kProbeFlags = 1;
+// The prompt: the middle of the 256 x 224 frame, and how far above the door.
+constexpr float kFrameCentreX = 128.0f;
+constexpr float kFrameCentreY = 112.0f;
+constexpr float kPromptRise = 24.0f;
+constexpr uint32_t kPromptColour = 0xFFFFFFFF;
+
+// The wipe's timeline, seconds, and how fast its offset moves (per second).
+constexpr float kWipeCoveredFrom = 0.25f;
+constexpr float kWipeCoveredUntil = 0.35f;
+constexpr float kWipeSpeed = 8.0f;
+
+// What the door transition last gave the wipe.
+struct WipeState {
+    bool shown = false;
+    float offset = DoorTransition::kParkedOffset;
+};
+
+WipeState& Wipe()
+{
+    static WipeState state;
+    return state;
+}
+
+// The wipe quad of the render pipeline; null before its build step made it.
+PipelineQuad* WipeQuad()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    return game != nullptr ? &game->render.quads[PIPELINE_QUAD_WIPE] : nullptr;
+}
+
+Player* ThePlayer()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    return game != nullptr ? game->player : nullptr;
+}
+
+// A forced ghost sample of the Player on its speedrun course, if any.
+void RecordGhostSample()
+{
+    Player* player = ThePlayer();
+    if (SpeedrunComponent* speedrun = player != nullptr ? player->GetComponent<SpeedrunComponent>() : nullptr)
+        speedrun->RecordGhostSample(true, false);
+}
+
+// The hit's entity: the owner of the component that controls the primitive.
+NEntity* CollisionOwnerEntity(NCollisionInterface* hit)
+{
+    NCollisionInterfaceController* controller = hit != nullptr ? hit->GetController() : nullptr;
+    NComponent* component = controller != nullptr ? Cast<NComponent>(controller->GetCollisionOwner()) : nullptr;
+    return component != nullptr ? component->GetOwner() : nullptr;
+}
 
 }  // namespace
 
@@ -31,6 +96,100 @@ NHashedString DoorComponent::GetSerialDataTag() const
 
 void DoorComponent::Serialize(NDefFileNode& node) {}
 
+void DoorComponent::UpdateFacingDoor()
+{
+    facingDoor = FindFacingDoor();
+}
+
+NHandle DoorComponent::FindFacingDoor()
+{
+    NEntity* self = GetOwner();
+    if (self == nullptr)
+        return NHandle();
+    NCollisionComponent* collision = self->GetComponent<NCollisionComponent>();
+    NSpatialComponent* spatial = self->GetComponent<NSpatialComponent>();
+    if (collision == nullptr || spatial == nullptr || self->GetComponent<NFacingComponent>() == nullptr)
+        return NHandle();
+    NCollisionInterface* probe = collision->GetPrimitive(probeName);
+    if (probe == nullptr)
+        return NHandle();
+
+    // Reused across calls; never shrinks.
+    static NUtilVector<NCollisionResult> results;
+    results.noShrink = true;
+    results.setSize(0);
+    if (!NGameOctree::GetInstance()->QueryOverlaps(results, probe, spatial->GetCurrentState().position, kProbeFlags,
+                                                   probeMask))
+        return NHandle();
+    // Only the first overlap counts.
+    NEntity* candidate = CollisionOwnerEntity(results[0].other);
+    DoorComponent* door = candidate != nullptr ? candidate->GetComponent<DoorComponent>() : nullptr;
+    if (door == nullptr)
+        return NHandle();
+    if (!CanEnter(candidate->GetHandle()) || !door->CanBeEnteredBy(self->GetHandle()))
+        return NHandle();
+    return candidate->GetHandle();
+}
+
+bool DoorComponent::EnterDoor()
+{
+    NRTTIBase* target = facingDoor.Get();
+    if (target == nullptr)
+        return false;
+    NEntity* doorEntity = Cast<NEntity>(target);
+    DoorComponent* door = doorEntity != nullptr ? doorEntity->GetComponent<DoorComponent>() : nullptr;
+    if (door != nullptr)
+        door->OnEntered(GetOwner() != nullptr ? GetOwner()->GetHandle() : NHandle());
+    return true;
+}
+
+bool DoorComponent::CanEnter(NHandle door)
+{
+    return canEnter == nullptr || canEnter(GetOwner(), door);
+}
+
+bool DoorComponent::CanBeEnteredBy(NHandle entrant)
+{
+    return canBeEntered == nullptr || canBeEntered(GetOwner(), entrant);
+}
+
+void DoorComponent::OnEntered(NHandle entrant)
+{
+    static const NHashedString OnFrobbedEvent("OnFrobbed");
+    if (entered != nullptr)
+        entered(GetOwner(), entrant);
+    NEntity* entrantEntity = FindComponent<NEntity>(entrant.Get());
+    FireEvent(OnFrobbedEvent, GetHandle(), entrantEntity != nullptr ? entrantEntity->GetHandle() : NHandle());
+}
+
+void DoorComponent::DrawEnterPrompt()
+{
+    static const NHashedString GameplayGroup("Gameplay");
+    static const NHashedString EnterControl("Enter");
+    NEntity* door = Cast<NEntity>(facingDoor.Get());
+    NCameraComponent* cameraComponent = FindComponent<NCameraComponent>(this);
+    NCamera* camera = cameraComponent != nullptr ? cameraComponent->GetCamera() : nullptr;
+    NSpatialComponent* doorSpatial = door != nullptr ? door->GetComponent<NSpatialComponent>() : nullptr;
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    if (camera == nullptr || doorSpatial == nullptr || font == nullptr)
+        return;
+
+    const NVec3& place = doorSpatial->GetRenderState().position;
+    const float x = floorf(place.x - camera->position.x + kFrameCentreX + 0.5f);
+    const float y = floorf(place.y - camera->position.y + kFrameCentreY - kPromptRise + 0.5f);
+    promptText.groupName = GameplayGroup;
+    promptText.controlName = EnterControl;
+    const NString& text = promptText.GetString();
+    float width = 0.0f;
+    float height = 0.0f;
+    font->MeasureString(text.c_str(), int32_t(text.CharCount()), &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
+                        int32_t(text.Length()));
+    font->QueueShadowedString(text.c_str(), int32_t(text.Length()), kPromptColour, kPromptColour, false,
+                              floorf(x - width * 0.5f), floorf(y - height * 0.5f), 1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
+                              1.0f);
+}
+
 // ============================================================================
 // The room swap
 // ============================================================================
@@ -41,7 +200,12 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)
         return;
+    // A map that cannot be loaded is LoadMap's to report; the swap goes on.
+    if (map != NHashedString() && map != NHashedString(game->worldMap.mapName.c_str()))
+        game->LoadMap(NString(map.GetString()));
     game->worldMap.currentRoom = RoomCoords{roomX, roomY};
+    game->ActivateRoom();
+    game->SpawnEntityInstances(namedOnly);
 
     Player* player = game->player;
     NVec3 destination = kRoomMiddle;
@@ -95,6 +259,8 @@ void DoorTransition::Init()
 {
     duration = kDuration;
     NTimedSubroutine::Init();
+    ShowWipe(true);
+    SetWipeOffset(kParkedOffset);
 }
 
 bool DoorTransition::Update(float time, float dt)
@@ -106,19 +272,59 @@ bool DoorTransition::Update(float time, float dt)
 
 void DoorTransition::Deinit()
 {
+    ShowWipe(false);
     NTimedSubroutine::Deinit();
     Step(kDuration);
+    // The last step moved the hidden wipe; it rests parked.
+    SetWipeOffset(kParkedOffset);
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
-    if (player == nullptr)
-        return;
-    if (NRenderableComponent* renderables = player->GetComponent<NRenderableComponent>())
+    if (game != nullptr)
+        game->SpawnEntityInstances(false);
+    Player* player = ThePlayer();
+    if (NRenderableComponent* renderables = player != nullptr ? player->GetComponent<NRenderableComponent>() : nullptr)
         renderables->SetVisible(true);
+    RecordGhostSample();
 }
 
 void DoorTransition::Step(float time)
 {
     if (previousStepTime < kSwapTime && time >= kSwapTime)
         SwapRoom(map, roomX, roomY, entity, save, true);
+    SetWipeOffset(WipeOffsetAt(time));
     previousStepTime = time;
+}
+
+float DoorTransition::WipeOffsetAt(float time)
+{
+    if (time < kWipeCoveredFrom)
+        return (time - kWipeCoveredFrom) * kWipeSpeed;
+    if (time < kWipeCoveredUntil)
+        return 0.0f;
+    return (time - kWipeCoveredUntil) * kWipeSpeed;
+}
+
+void DoorTransition::ShowWipe(bool visible)
+{
+    Wipe().shown = visible;
+    PipelineQuad* quad = WipeQuad();
+    if (quad != nullptr && quad->mesh != nullptr)
+        quad->mesh->visible = visible;
+}
+
+void DoorTransition::SetWipeOffset(float offset)
+{
+    Wipe().offset = offset;
+    // The wipe material answers "Offset" from its own vector; its second
+    // component is this offset. Until the pipeline gives the quad that
+    // material, only the value kept here moves.
+}
+
+float DoorTransition::GetWipeOffset()
+{
+    return Wipe().offset;
+}
+
+bool DoorTransition::IsWipeShown()
+{
+    return Wipe().shown;
 }

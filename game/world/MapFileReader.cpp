@@ -140,19 +140,6 @@ private:
     NString problem;
 };
 
-// Metadata text to node: one child per top-level element.
-void BuildMetadata(const NString& text, NDefFileNode& node)
-{
-    node = NDefFileNode();
-    if (text.IsEmpty())
-        return;
-    NUtilVector<NXMLTree*> elements;
-    ParseXMLContent(elements, text.c_str(), text.Length(), nullptr);
-    AddXMLChildrenToDefFileNode(node, elements);
-    for (uint32_t index = 0; index < elements.count; ++index)
-        delete elements[index];
-}
-
 bool ReadEdge(MapBytes& in, RoomEdgeLink& edge)
 {
     edge = RoomEdgeLink();
@@ -202,19 +189,19 @@ const uint8_t* DecodeCellLayer(const uint8_t* bytes, TileCell& cell, bool withTi
     return bytes + (withTileSet ? MapFormat::kCellLayerBytes : MapFormat::kCellLayerBytesOld);
 }
 
-bool ReadRoom(MapBytes& in, WorldMap& map, int major, int minor)
+// The rest of a room record after its coordinates: the references' ids
+// appended to ids, then the cells and edges into room, or passed over when
+// room is null.
+bool ReadRoomBody(MapBytes& in, int major, int minor, NUtilVector<EntityInstanceID>& ids, WorldMapRoom* room)
 {
     const bool thirdBlock = MapFormat::HasFieldFrom3(major, minor, MapFormat::kReferenceThirdBlockFrom);
     const bool trailing = MapFormat::HasFieldFrom3(major, minor, MapFormat::kReferenceTrailingFrom);
     const bool withTileSet = MapFormat::HasFieldFrom3(major, minor, MapFormat::kCellTileSetFrom);
-    int32_t x = 0;
-    int32_t y = 0;
     uint32_t referenceCount = 0;
     const size_t referenceBytes = MapFormat::kReferenceMinBytes + (thirdBlock ? MapFormat::kLengthBytes : 0) +
                                   (trailing ? MapFormat::kReferenceTrailingBytes : 0);
-    if (!in.S32(x, "room x") || !in.S32(y, "room y") || !in.Count(referenceCount, referenceBytes, "reference count"))
+    if (!in.Count(referenceCount, referenceBytes, "reference count"))
         return false;
-    WorldMapRoom& room = map(x, y);
     for (uint32_t index = 0; index < referenceCount; ++index) {
         uint32_t id = 0;
         if (!in.SkipBlock("reference block") || !in.SkipBlock("reference block") ||
@@ -222,21 +209,34 @@ bool ReadRoom(MapBytes& in, WorldMap& map, int major, int minor)
             !in.Skip(MapFormat::kReferenceUnusedIntBytes, "reference") ||
             (trailing && !in.Skip(MapFormat::kReferenceTrailingBytes, "reference")))
             return false;
-        room.entityInstances.push(id);
+        ids.push(id);
     }
     const size_t layerBytes = withTileSet ? MapFormat::kCellLayerBytes : MapFormat::kCellLayerBytesOld;
     const uint8_t* cells = in.Take(MapFormat::kCellsPerLayer * 2 * layerBytes, "cells");
     if (cells == nullptr)
         return false;
-    for (int cell = 0; cell < MapFormat::kCellsPerLayer; ++cell) {
-        cells = DecodeCellLayer(cells, room.back[cell], withTileSet);
-        cells = DecodeCellLayer(cells, room.fore[cell], withTileSet);
+    if (room != nullptr) {
+        for (int cell = 0; cell < MapFormat::kCellsPerLayer; ++cell) {
+            cells = DecodeCellLayer(cells, room->back[cell], withTileSet);
+            cells = DecodeCellLayer(cells, room->fore[cell], withTileSet);
+        }
     }
-    for (RoomEdgeLink& edge : room.edges) {
-        if (!ReadEdge(in, edge))
+    RoomEdgeLink passedOver;
+    for (int side = 0; side < MapFormat::kEdgeCount; ++side) {
+        if (!ReadEdge(in, room != nullptr ? room->edges[side] : passedOver))
             return false;
     }
     return true;
+}
+
+bool ReadRoom(MapBytes& in, WorldMap& map, int major, int minor)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!in.S32(x, "room x") || !in.S32(y, "room y"))
+        return false;
+    WorldMapRoom& room = map(x, y);
+    return ReadRoomBody(in, major, minor, room.entityInstances, &room);
 }
 
 // False for a malformed record; a sound one too large to activate is left
@@ -273,18 +273,23 @@ bool ReadRegion(MapBytes& in, NUtilVector<MapRegion>& regions, bool withExtras, 
                                       fileName, x, y, width, height, int(MapFormat::kMaxRegionRooms)));
         return true;
     }
-    BuildMetadata(region.metadataText, region.metadata);
+    BuildMetadataNode(region.metadataText, region.metadata);
     regions.push(region);
     return true;
 }
 
-bool ParseMap(MapBytes& in, WorldMap& map, const char* fileName)
+// The records of a map file in order: the header (start room into start),
+// each room through readRoom (in, major, minor), the block of major version
+// 2, then the regions.
+template <typename RoomReader>
+bool ParseMapRecords(MapBytes& in, RoomCoords& start, NUtilVector<MapRegion>& regions, const char* fileName,
+                     RoomReader readRoom)
 {
     uint8_t major = 0;
     uint8_t minor = 0;
     uint32_t roomCount = 0;
-    if (!in.U8(major, "version") || !in.U8(minor, "version") || !in.S32(map.currentRoom.x, "start room") ||
-        !in.S32(map.currentRoom.y, "start room") || !in.Skip(MapFormat::kReservedHeaderBytes, "header"))
+    if (!in.U8(major, "version") || !in.U8(minor, "version") || !in.S32(start.x, "start room") ||
+        !in.S32(start.y, "start room") || !in.Skip(MapFormat::kReservedHeaderBytes, "header"))
         return false;
     const size_t layerBytes = MapFormat::HasFieldFrom3(major, minor, MapFormat::kCellTileSetFrom)
                                   ? MapFormat::kCellLayerBytes
@@ -294,7 +299,7 @@ bool ParseMap(MapBytes& in, WorldMap& map, const char* fileName)
     if (!in.Count(roomCount, roomBytes, "room count"))
         return false;
     for (uint32_t index = 0; index < roomCount; ++index) {
-        if (!ReadRoom(in, map, major, minor))
+        if (!readRoom(in, major, minor))
             return false;
     }
     if (major == 2 && !in.Skip(MapFormat::kVersion2BlockBytes, "version 2 block"))
@@ -305,10 +310,17 @@ bool ParseMap(MapBytes& in, WorldMap& map, const char* fileName)
     if (!in.Count(regionCount, regionBytes, "region count"))
         return false;
     for (uint32_t index = 0; index < regionCount; ++index) {
-        if (!ReadRegion(in, map.regions, withExtras, fileName))
+        if (!ReadRegion(in, regions, withExtras, fileName))
             return false;
     }
     return true;
+}
+
+bool ParseMap(MapBytes& in, WorldMap& map, const char* fileName)
+{
+    return ParseMapRecords(in, map.currentRoom, map.regions, fileName, [&map](MapBytes& bytes, int major, int minor) {
+        return ReadRoom(bytes, map, major, minor);
+    });
 }
 
 bool ParseCustom(MapBytes& in, NUtilVector<CustomTile>& tiles)
@@ -328,10 +340,10 @@ bool ParseCustom(MapBytes& in, NUtilVector<CustomTile>& tiles)
             if (!in.String(variant.name, "variant name") || !in.String(variant.text, "variant metadata") ||
                 !in.S32(variant.column, "variant tile") || !in.S32(variant.row, "variant tile"))
                 return false;
-            BuildMetadata(variant.text, variant.metadata);
+            BuildMetadataNode(variant.text, variant.metadata);
             tile.variants.push(variant);
         }
-        BuildMetadata(tile.text, tile.metadata);
+        BuildMetadataNode(tile.text, tile.metadata);
         tiles.push(tile);
     }
     return true;
@@ -386,6 +398,18 @@ void LogMalformed(const char* kind, const NString& fileName, const NString& prob
 
 }  // namespace
 
+void BuildMetadataNode(const NString& text, NDefFileNode& node)
+{
+    node = NDefFileNode();
+    if (text.IsEmpty())
+        return;
+    NUtilVector<NXMLTree*> elements;
+    ParseXMLContent(elements, text.c_str(), text.Length(), nullptr);
+    AddXMLChildrenToDefFileNode(node, elements);
+    for (uint32_t index = 0; index < elements.count; ++index)
+        delete elements[index];
+}
+
 // ============================================================================
 // The map file
 // ============================================================================
@@ -418,6 +442,45 @@ bool WorldMap::ReadMapFile(const NString& fileName)
     const bool read = ParseMapFile(reinterpret_cast<const uint8_t*>(bytes), size_t(size), fileName.c_str(), problem);
     delete[] bytes;
     if (!read && found)
+        LogMalformed("Map file", fileName, problem);
+    return read;
+}
+
+bool WorldMap::ParseMapOutline(const uint8_t* bytes, size_t size, const char* name, MapOutline& outline,
+                               NString& problem)
+{
+    outline = MapOutline();
+    MapBytes in(bytes, size);
+    RoomCoords start;
+    const bool read = ParseMapRecords(in, start, outline.regions, name, [&outline](MapBytes& bytes, int major,
+                                                                                   int minor) {
+        MapOutlineRoom room;
+        if (!bytes.S32(room.x, "room x") || !bytes.S32(room.y, "room y") ||
+            !ReadRoomBody(bytes, major, minor, room.entityInstances, nullptr))
+            return false;
+        outline.rooms.push(room);
+        return true;
+    });
+    problem = in.GetProblem();
+    if (!read)
+        outline = MapOutline();
+    return read;
+}
+
+bool WorldMap::ReadMapOutline(const NString& fileName, MapOutline& outline)
+{
+    outline = MapOutline();
+    if (fileName.IsEmpty())
+        return false;
+    int size = 0;
+    char* bytes = LoadWholeFile("Map file", fileName, size);
+    if (bytes == nullptr)
+        return false;
+    NString problem;
+    const bool read =
+        ParseMapOutline(reinterpret_cast<const uint8_t*>(bytes), size_t(size), fileName.c_str(), outline, problem);
+    delete[] bytes;
+    if (!read)
         LogMalformed("Map file", fileName, problem);
     return read;
 }

@@ -5,6 +5,7 @@
 
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -216,6 +217,10 @@ uint8_t WorldMap::GetCollisionType(int32_t roomX, int32_t roomY, int32_t column,
 void WorldMap::Reset()
 {
     mapName = "";
+    // The animated cells point into the tile sets about to go.
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game != nullptr && game->dynWorldEntity != nullptr && &game->worldMap == this)
+        game->dynWorldEntity->ClearAnimatedTiles();
     // Emptied slots keep their contents until reused: release them now.
     for (uint32_t index = 0; index < tileSets.count; ++index)
         tileSets[index] = TileSet();

@@ -88,6 +88,10 @@ struct MapRegion {
     int64_t RoomCount() const;
 };
 
+// Metadata text (XML) to node: one child per top-level element; empty text
+// gives an empty node.
+void BuildMetadataNode(const NString& text, NDefFileNode& node);
+
 struct AnimatedTileFrame {
     int32_t column = 0;
     int32_t row = 0;
@@ -170,6 +174,19 @@ struct WorldMapRoom {
     }
 };
 
+// A map file's rooms reduced to their entity instances, with its regions:
+// what the gem collections read of every map of a campaign.
+struct MapOutlineRoom {
+    int32_t x = 0;
+    int32_t y = 0;
+    NUtilVector<EntityInstanceID> entityInstances;  // in file order
+};
+
+struct MapOutline {
+    NUtilVector<MapOutlineRoom> rooms;  // in file order, a repeated room repeated
+    NUtilVector<MapRegion> regions;
+};
+
 class WorldMap {
 public:
     typedef NUtilMap<WorldMapRoom, int32_t> RoomColumn;
@@ -227,6 +244,13 @@ public:
     bool ReadCustomTiles(const NString& fileName, TileSet& tileSet);
     // Every entry gets tileSetIndex.
     bool ReadAnimatedTiles(const NString& fileName, TileSet& tileSet, int32_t tileSetIndex);
+
+    // The rooms' entity instances and the regions of a map file, read with
+    // the same checks, the cells and edges passed over; the outline is empty
+    // unless the file read whole.
+    static bool ReadMapOutline(const NString& fileName, MapOutline& outline);
+    static bool ParseMapOutline(const uint8_t* bytes, size_t size, const char* name, MapOutline& outline,
+                                NString& problem);
 
     // The same over bytes in memory; name is for the log line. On false the
     // result is empty and problem holds the reason.

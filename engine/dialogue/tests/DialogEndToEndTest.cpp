@@ -80,20 +80,14 @@ public:
     NDialogConsumerComponent* consumer;
 };
 
-class DialogEndToEndTest : public DialogWindowTest {
+class DialogEndToEndTest : public RoomWindowTestOf<DialogWindowTest> {
 protected:
     void SetUp() override
     {
-        DialogWindowTest::SetUp();
+        RoomWindowTestOf<DialogWindowTest>::SetUp();
         if (HasFatalFailure())
             return;
         gNotes.clear();
-        CreateRenderGraph(*game);
-        game->LoadEngineAssets();
-        // Room units are pixels of the back buffer.
-        game->SetAllVideoOptions(kRoomWidth, kRoomHeight);
-        ASSERT_EQ(game->backBufferWidth, kRoomWidth);
-        ASSERT_EQ(game->backBufferHeight, kRoomHeight);
         NRenderer* renderer = NRenderer::GetInstance();
         NRenderPass* world = renderer->FindRenderPass(game->GetDefaultPassName());
         ASSERT_NE(world, nullptr);
@@ -114,18 +108,6 @@ protected:
         game->GetNamedEntities().insert(new NDialogBackdrop(backdropGroup), NHashedString("Dialog Backdrop"));
         game->GetDefaultInGameFont()->lineSpacing = 2.0f;
 
-        // The run loop's clocks, from the test's clock.
-        game->SetFrameClock(&clock);
-        game->SetStartupThrottleReached(true);
-        game->fixedEngineFPS = 0.0f;
-        // One fixed tick a frame, so every press reaches the input tick.
-        game->fixedGameFPS = 0.0f;
-        game->minGameFPS = 0.0f;
-        game->UpdateFrameRateSteps();
-        game->CreateControls();
-        game->SetUpDefaultControlBindings();
-        NInputHandler::GetInstance()->SetStateSource(&keys);
-
         // The blip from the pack, as the game registers it.
         NAudioMgr::GetInstance()->Init();
         ASSERT_NE(NAudioMgr::GetInstance()->LoadSound("talky.wav", NHashedString("Talky"), NHashedString(), false),
@@ -141,40 +123,13 @@ protected:
 
     void TearDown() override
     {
-        if (NInputHandler* input = NInputHandler::PeekInstance())
-            input->SetStateSource(nullptr);
         actor.reset();
         if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
             audio->UnloadAllSounds();
             audio->Shutdown();
         }
-        DialogWindowTest::TearDown();
+        RoomWindowTestOf<DialogWindowTest>::TearDown();
         gNotes.clear();
-    }
-
-    // One iteration of the run loop up to drawing, with these keys held.
-    void Frame(std::initializer_list<int> held = {})
-    {
-        keys = CompleteInputState();
-        for (int scancode : held)
-            keys.keys[scancode] = 1;
-        clock.nextDelta = 1.0f / 60.0f;
-        game->BeginFrame();
-        for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-            game->FixedTick();
-        game->FrameUpdate();
-        game->TickGameTimeGroup();
-    }
-
-    // Frames until the condition holds; how many it took, or -1.
-    int FramesUntil(const std::function<bool()>& condition, int most = 120)
-    {
-        for (int frame = 1; frame <= most; ++frame) {
-            Frame();
-            if (condition())
-                return frame;
-        }
-        return -1;
     }
 
     // A key pressed for one frame and let go, then time for the input lock.
@@ -186,24 +141,6 @@ protected:
     }
 
     bool PageShown() const { return actor->consumer->shown >= actor->consumer->GetPageLength(); }
-
-    // Every pass draws; the back buffer before any swap, bottom row first.
-    static Pixels Draw()
-    {
-        NRenderer* renderer = NRenderer::GetInstance();
-        renderer->BeginScene();
-        renderer->RenderStage(NHashedString());
-        renderer->EndScene();
-        glReadBuffer(GL_BACK);
-        return NGLTestContext::ReadPixels(0, 0, kRoomWidth, kRoomHeight);
-    }
-
-    // RGB of a room point, (0, 0) at the top left.
-    static std::vector<int> At(const Pixels& pixels, int x, int y)
-    {
-        const uint8_t* p = &pixels[(size_t(kRoomHeight - 1 - y) * kRoomWidth + size_t(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
 
     // Pixels of a rectangle as bright as the text.
     static int LitPixels(const Pixels& pixels, int left, int top, int right, int bottom)
@@ -218,14 +155,7 @@ protected:
         return lit;
     }
 
-    static void ExpectNear(const std::vector<int>& rgb, const std::vector<int>& expected, int tolerance)
-    {
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(rgb[size_t(i)], expected[size_t(i)], tolerance) << "channel " << i;
-    }
-
     audiotest::ScopedEnv audioDriver{"SDL_AUDIODRIVER", "dummy"};
-    CompleteInputState keys;
     std::unique_ptr<TalkingActor> actor;
 };
 

@@ -319,8 +319,10 @@ protected:
 // The engine's render graph and assets at the size of a room (256 x 224
 // back-buffer pixels, one room unit a pixel), stepped as the run loop steps
 // from the test's clock, one fixed tick a frame, with the engine's controls
-// reading the test's key state.
-class RoomWindowTest : public EngineContentWindowTest {
+// reading the test's key state. Base is EngineContentWindowTest or a fixture
+// built on it.
+template <class Base>
+class RoomWindowTestOf : public Base {
 protected:
     static constexpr int kRoomWidth = 256;
     static constexpr int kRoomHeight = 224;
@@ -328,17 +330,19 @@ protected:
 
     void SetUp() override
     {
-        EngineContentWindowTest::SetUp();
-        if (HasFatalFailure())
+        Base::SetUp();
+        if (this->HasFatalFailure())
             return;
+        NBaseGame* game = this->game;
         CreateRenderGraph(*game);
         game->LoadEngineAssets();
         game->SetAllVideoOptions(kRoomWidth, kRoomHeight);
         ASSERT_EQ(game->backBufferWidth, kRoomWidth);
         ASSERT_EQ(game->backBufferHeight, kRoomHeight);
-        game->SetFrameClock(&clock);
+        game->SetFrameClock(&this->clock);
         game->SetStartupThrottleReached(true);
         game->fixedEngineFPS = 0.0f;
+        // One fixed tick a frame, so every press reaches the input tick.
         game->fixedGameFPS = 0.0f;
         game->minGameFPS = 0.0f;
         game->UpdateFrameRateSteps();
@@ -351,7 +355,7 @@ protected:
     {
         if (NInputHandler* input = NInputHandler::PeekInstance())
             input->SetStateSource(nullptr);
-        EngineContentWindowTest::TearDown();
+        Base::TearDown();
     }
 
     // One iteration of the run loop up to drawing, 1/60 s long, with these
@@ -361,7 +365,8 @@ protected:
         keys = CompleteInputState();
         for (int scancode : held)
             keys.keys[scancode] = 1;
-        clock.nextDelta = 1.0f / 60.0f;
+        this->clock.nextDelta = 1.0f / 60.0f;
+        NBaseGame* game = this->game;
         game->BeginFrame();
         for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
             game->FixedTick();
@@ -409,3 +414,5 @@ protected:
 
     CompleteInputState keys;
 };
+
+using RoomWindowTest = RoomWindowTestOf<EngineContentWindowTest>;

@@ -90,12 +90,13 @@ protected:
         player = game->player;
         ASSERT_NE(player, nullptr);
         current = this;
+        roomLineTypeQuery = Player::collisionLineTypeQuery;
         Player::collisionLineTypeQuery = &LineType;
     }
 
     void TearDown() override
     {
-        Player::collisionLineTypeQuery = nullptr;
+        Player::collisionLineTypeQuery = roomLineTypeQuery;
         current = nullptr;
         // Spawned effects let go of their sprites first, as the game's
         // entities do when they go.
@@ -205,6 +206,8 @@ protected:
     std::vector<RoomLine> lines;
     NVec3 savedUp;
     static inline PlayerTest* current = nullptr;
+    // The game's own answer (room lines), put back after each test.
+    int32_t (*roomLineTypeQuery)(const NCollisionInterface*) = nullptr;
 };
 
 }  // namespace playertest

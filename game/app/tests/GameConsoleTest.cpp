@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,16 +16,20 @@
 #include "engine/audio/ZuvuvEvedoSong.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Camera.h"
+#include "engine/renderer/tests/GLTestContext.h"
 #include "game/actors/Player.h"
 #include "game/app/DebugStart.h"
+#include "game/app/GameComponentFactory.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/tests/WorldTestSupport.h"
 
 namespace {
 
@@ -82,6 +87,15 @@ protected:
     }
 
     bool Has(uint32_t powerupId) { return player->HasPowerup(powerupId, true); }
+
+    // Each room activation calls the player's region hooks once.
+    int Activations() const
+    {
+        int count = 0;
+        for (uint32_t i = 0; i < player->standInCalls.count; ++i)
+            count += strncmp(player->standInCalls[i].c_str(), "SetBGMusicTune", 14) == 0 ? 1 : 0;
+        return count;
+    }
 
     // The camera that new camera components get; one of the test's own when
     // the game has none yet.
@@ -168,8 +182,10 @@ TEST_F(GameConsoleTest, DoubleJumpWallJumpAndGimmeSetTheJumpPowerupsAndTheJumpsL
     EXPECT_EQ(physics->GetJumpsLeft(), 2);
     Run("GIMME");
     EXPECT_EQ(physics->GetJumpsLeft(), 2) << "at most the allowed count";
-    ASSERT_EQ(game->roomWorldCalls.count, 2u);
-    EXPECT_STREQ(game->roomWorldCalls[0].c_str(), "ActivateRoom 4 1");
+    // Each word activates the room again.
+    EXPECT_EQ(game->worldMap.regionMinimum.x, 4);
+    EXPECT_EQ(game->worldMap.regionMinimum.y, 1);
+    EXPECT_EQ(Activations(), 2);
 }
 
 TEST_F(GameConsoleTest, GlitchPrintsAndMovesTheComponentCamera)
@@ -260,13 +276,34 @@ protected:
     void SetUp() override
     {
         GameConsoleTest::SetUp();
-        // The demo campaign, which the quick start loads.
+        // The demo campaign, which the quick start loads, with the words of
+        // its entities.
         ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
+        // Its entities load their sprite sheets. The context's own home is
+        // put back: the save file stays in the test's per-user folder.
+        const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+        const std::string dataHome = getenv("XDG_DATA_HOME") != nullptr ? getenv("XDG_DATA_HOME") : "";
+        ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        static bool creatorsRegistered = false;
+        if (!creatorsRegistered) {
+            RegisterComponentCreator(CreateEngineComponentByName);
+            RegisterComponentCreator(CreateGameComponentByName);
+            creatorsRegistered = true;
+        }
         player->AddComponent<SpeedrunComponent>();
         // A seed left from an earlier game, which a quick start must not keep.
         player->AddComponent<RandomizerComponent>()->ApplySeed(true, NString("earlier"));
         game->quickStartRequested = false;
         game->titleFade = 0.25f;
+    }
+
+    void TearDown() override
+    {
+        worldtest::DestroySpawnedEntities(*game);
+        NGLTestContext::Close();
+        GameConsoleTest::TearDown();
     }
 
     void RunPass(const std::vector<std::string>& line, bool secondPass)
@@ -279,13 +316,6 @@ protected:
         words.free();
     }
 
-    std::vector<std::string> RoomWorldCalls() const
-    {
-        std::vector<std::string> calls;
-        for (uint32_t i = 0; i < game->roomWorldCalls.count; ++i)
-            calls.push_back(game->roomWorldCalls[i].c_str());
-        return calls;
-    }
 
     NVec3 PlayerPosition() { return player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
@@ -306,7 +336,7 @@ TEST_F(QuickStartTest, TheFirstPassOnlySkipsTheTitle)
     RunPass({"-windowed", "quickstart", "HXB.qdd"}, false);
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
-    EXPECT_EQ(game->roomWorldCalls.count, 0u);
+    EXPECT_EQ(Activations(), 0);
     EXPECT_FALSE(player->alive);
 }
 
@@ -319,7 +349,9 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     EXPECT_STREQ(game->campaignPrefix.c_str(), "HXB_");
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
     EXPECT_GT(game->worldMap.GetRoomCount(), 0);
-    EXPECT_EQ(RoomWorldCalls(), std::vector<std::string>{"ActivateRoom 2 3"});
+    EXPECT_EQ(Activations(), 1);
+    EXPECT_EQ(game->worldMap.regionMinimum.x, 2) << "the room of the line is activated";
+    EXPECT_EQ(game->worldMap.regionMinimum.y, 3);
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
     EXPECT_EQ(game->worldMap.currentRoom.x, 2);
@@ -353,16 +385,18 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     EXPECT_EQ(atof(resumeX.c_str()), 128.0) << "\"" << resumeX << "\"";
 }
 
-TEST_F(QuickStartTest, TheHighestDebugStartOfTheRoomWins)
+TEST_F(QuickStartTest, TheDebugStartOfTheEnteredRoomWins)
 {
-    std::unique_ptr<NEntity> low = MakeStartAt(16.0f, 40.0f, 1);
-    std::unique_ptr<NEntity> high = MakeStartAt(200.0f, 64.0f, 5);
-    std::unique_ptr<NEntity> middle = MakeStartAt(72.0f, 180.0f, 3);
-    RunPass(kStandardStart, true);
+    // Left from another region: activation forgets them, and the room's own
+    // start (Town (0, 0), priority 1, at (40, 176)) registers when spawned.
+    std::unique_ptr<NEntity> stale = MakeStartAt(200.0f, 64.0f, 5);
+    RunPass({"QuickStart", "HXB.qdd", "Town", "0", "0"}, true);
     const NVec3 position = PlayerPosition();
-    EXPECT_EQ(position.x, 200.0f);
-    EXPECT_EQ(position.y, 64.0f);
-    EXPECT_EQ(player->GetCheckpointPosition(false).x, 200.0f);
+    EXPECT_EQ(position.x, 40.0f);
+    EXPECT_EQ(position.y, 176.0f);
+    EXPECT_EQ(player->GetCheckpointPosition(false).x, 40.0f);
+    ASSERT_EQ(game->debugStarts.count, 1u);
+    EXPECT_NE(game->debugStarts[0], stale->GetComponent<DebugStartComponent>()->GetHandle());
 }
 
 TEST_F(QuickStartTest, TileWordsPlaceThePlayerAndASeedWordOfItsOwnTurnsTheRandomizerOn)
@@ -402,7 +436,7 @@ TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)
     RunPass(line, true);
     EXPECT_FALSE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 0.25f);
-    EXPECT_EQ(game->roomWorldCalls.count, 0u);
+    EXPECT_EQ(Activations(), 0);
     EXPECT_FALSE(player->alive);
     EXPECT_FALSE(PathExists(SavePath()));
 }

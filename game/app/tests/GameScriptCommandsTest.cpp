@@ -19,6 +19,7 @@
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EngineScriptCommands.h"
 #include "engine/entities/EntityFactory.h"
@@ -27,6 +28,7 @@
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/DefFile.h"
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/Tokenizer.h"
@@ -496,15 +498,37 @@ TEST_F(ScriptCommandTest, TeleportWithTheSaveWordRecordsACheckpointAtTheDestinat
     NEntity door;
     door.AddComponent<TeleportComponent>()->AddTarget(NHashedString("Up"), NHashedString(), 1, 1,
                                                       NHashedString("Pad"), false, false);
-    NEntity* pad = new NEntity();
-    pad->AddComponent<NNameComponent>()->name = NHashedString("Pad");
-    pad->AddComponent<NSpatialComponent>()->SetPosition(NVec3(40.0f, 50.0f, 7.0f));
-    game->GetListedEntities().push(pad);
+    // The pad spawns with the room: activation clears the entities there are.
+    static bool registered = false;
+    if (!registered)
+        RegisterComponentCreator(CreateEngineComponentByName);
+    registered = true;
+    NStreamMgr::GetInstance()->AddFolder(resources.c_str());
+    NDefFileNode placeNode;
+    placeNode.name = NHashedString("Position");
+    NDefFileNode vector;
+    vector.name = NHashedString("Vector");
+    for (const auto& [key, value] : {std::pair{"X", "40"}, std::pair{"Y", "50"}, std::pair{"Z", "7"}})
+        vector.values.insert(NString(value), NHashedString(key));
+    placeNode.children.push(vector);
+    NDefFileNode spatial;
+    spatial.name = NHashedString("Spatial");
+    spatial.children.push(placeNode);
+    NDefFileNode name;
+    name.name = NHashedString("Name");
+    name.values.insert(NString("Pad"), NHashedString("Name"));
+    NDefFileNode pad;
+    pad.children.push(name);
+    pad.children.push(spatial);
+    ASSERT_TRUE(SaveBinaryDefFile(pad, (resources + "T_EntInst_00000001.ydd").c_str()));
+    game->campaignPrefix = "T_";
 
+    game->pendingEntityInstances.push(1);
     Run("teleport Player Up", door.GetHandle());
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionX"), 128.0f) << "the target's own flag is clear";
     EXPECT_FLOAT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.z, 0.0f);
 
+    game->pendingEntityInstances.push(1);
     Run("teleport Player Up SAVE", door.GetHandle());
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionX"), 40.0f);
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionY"), 50.0f);

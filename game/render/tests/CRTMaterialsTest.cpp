@@ -19,14 +19,7 @@ namespace {
 using materialtest::Answer;
 using materialtest::Ask;
 using rendertest::GameStartTest;
-
-void ExpectVector(const NVec4& actual, float x, float y, float z, float w)
-{
-    EXPECT_FLOAT_EQ(actual.x, x);
-    EXPECT_FLOAT_EQ(actual.y, y);
-    EXPECT_FLOAT_EQ(actual.z, z);
-    EXPECT_FLOAT_EQ(actual.w, w);
-}
+using rendertest::ExpectVector;
 
 bool Finite(const NVec4& value)
 {
@@ -100,15 +93,15 @@ TEST_F(CRTMaterialsTest, PersistenceFollowsThePersSettingsOrTheStaticsGrey)
 
     // The attract static on screen, no menu: a grey 0.25; on the CRT option
     // page the settings hold again.
-    NMesh staticQuad;
-    game->render.quads[PIPELINE_QUAD_STATIC].mesh = &staticQuad;
+    ASSERT_NE(game->render.quads[PIPELINE_QUAD_STATIC].mesh, nullptr);
+    NMesh& staticQuad = *game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    staticQuad.visible = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.25f, 0.25f, 0.25f, 1.0f);
     game->render.crtMenuOpen = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
     game->render.crtMenuOpen = false;
     staticQuad.visible = false;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
-    game->render.quads[PIPELINE_QUAD_STATIC].mesh = nullptr;
 }
 
 TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)

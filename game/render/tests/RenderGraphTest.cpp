@@ -238,7 +238,7 @@ TEST_F(RenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
         EXPECT_TRUE(Pass("Full Map Pass (Indicator) (3D)")->enabled);
     }
 
-    // The border shows the housing; the minimap has no quads yet.
+    // The border shows the housing.
     NMesh* monitor = game->render.quads[PIPELINE_QUAD_MONITOR].mesh;
     ASSERT_NE(monitor, nullptr);
     for (bool border : {false, true}) {
@@ -246,9 +246,21 @@ TEST_F(RenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
         OnShowBorderChanged();
         EXPECT_EQ(monitor->visible, border);
     }
-    game->currentMapHasMinimap = true;
-    OnShowMinimapChanged();
-    EXPECT_EQ(game->render.quads[PIPELINE_QUAD_MINIMAP_BACK].mesh, nullptr);
+    // The minimap's three quads show exactly while the map has a minimap and
+    // ShowMinimap is on.
+    for (bool hasMinimap : {false, true}) {
+        for (bool show : {false, true}) {
+            game->currentMapHasMinimap = hasMinimap;
+            game->settings.showMinimap = show;
+            OnShowMinimapChanged();
+            for (PipelineQuadIndex index :
+                 {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
+                const NMesh* mesh = game->render.quads[index].mesh;
+                ASSERT_NE(mesh, nullptr);
+                EXPECT_EQ(mesh->visible, hasMinimap && show);
+            }
+        }
+    }
 }
 
 TEST_F(RenderGraphTest, TheClearPassCallbacksRunWhileTheirPassIsDisabled)

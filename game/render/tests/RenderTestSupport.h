@@ -14,13 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/Matrix.h"
 #include "engine/renderer/Camera.h"
+#include "engine/renderer/Mesh.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ResSensQuad.h"
+#include "engine/renderer/Sprite.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/render/AnaglyphParams.h"
+#include "game/render/RenderPipeline.h"
 
 namespace rendertest {
 
@@ -56,6 +62,36 @@ struct Picture {
         return {rgba[at], rgba[at + 1], rgba[at + 2]};
     }
 };
+
+// Stands in for an entity that places its renderables in clip units as they
+// are: identity "wvpMat" and "uvMat", and the anaglyph answers of the style.
+class ClipSpaceInformant : public NShaderParamInformant {
+public:
+    explicit ClipSpaceInformant(AnaglyphStyle answering) : style(answering) {}
+
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override
+    {
+        static const NHashedString WvpMatName("wvpMat");
+        static const NHashedString UvMatName("uvMat");
+        if (mapping->name == WvpMatName || mapping->name == UvMatName) {
+            mapping->SetMatrix(MatrixIdentity());
+            return true;
+        }
+        return InformAnaglyphParam(mapping, style) ||
+               NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+    }
+
+    AnaglyphStyle style;
+};
+
+inline void ExpectVector(const NVec4& actual, float x, float y, float z, float w)
+{
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+    EXPECT_FLOAT_EQ(actual.w, w);
+}
 
 inline Picture ReadTarget(NRenderTarget& target)
 {
@@ -115,6 +151,12 @@ protected:
         game->init();
         started = true;
         ASSERT_FALSE(game->StartFailed());
+        // As when play starts: the attract static and the unparked wipe
+        // would cover the frame the tests draw.
+        for (PipelineQuadIndex cover : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE}) {
+            if (NMesh* quad = game->render.quads[cover].mesh)
+                quad->visible = false;
+        }
         windowWidth = width;
         windowHeight = height;
     }
@@ -128,6 +170,13 @@ protected:
         renderer->BeginScene();
         renderer->RenderStage(NHashedString());
         renderer->EndScene();
+    }
+
+    // For tests that read the room's own picture: the player's sprite is not drawn.
+    void HidePlayerSprite()
+    {
+        if (game != nullptr && game->player != nullptr && game->player->sprite != nullptr)
+            game->player->sprite->visible = false;
     }
 
     NRenderPass* Pass(const char* name) { return NRenderer::GetInstance()->FindRenderPass(NHashedString(name)); }

@@ -253,6 +253,15 @@ protected:
         return calls;
     }
 
+    // Each activation calls the player's region hooks once.
+    int Activations() const
+    {
+        int count = 0;
+        for (const std::string& call : PlayerCalls())
+            count += call.rfind("SetBGMusicTune", 0) == 0 ? 1 : 0;
+        return count;
+    }
+
     std::vector<uint32_t> SpawnedGUIDs() const
     {
         std::vector<uint32_t> guids;
@@ -278,7 +287,7 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
     EXPECT_EQ(game->tileSetEntries.count, 3u);
     EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
     EXPECT_EQ(game->worldMap.tileSets.count, 0u);
-    EXPECT_TRUE(game->roomWorldCalls.count == 0);
+    EXPECT_EQ(Activations(), 0);
     EXPECT_TRUE(PlayerCalls().empty());
     EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
     EXPECT_FALSE(game->player->alive);
@@ -295,10 +304,15 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Both");
     EXPECT_EQ(game->worldMap.currentRoom.x, 1) << "the entry room, not the map file's start room";
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    ASSERT_EQ(game->roomWorldCalls.count, 1u);
-    EXPECT_STREQ(game->roomWorldCalls[0].c_str(), "ActivateRoom 1 0");
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"SetOverworldMode 1", "SnapToGround 4 12",
-                                                       "StartEdgeAutoWalk", "SnapCamera", "RefreshLiquidState"}));
+    EXPECT_EQ(Activations(), 1);
+    EXPECT_EQ(game->worldMap.regionMinimum.x, 1) << "the entry room is activated";
+    EXPECT_EQ(game->worldMap.regionMinimum.y, 0);
+    std::vector<std::string> calls = PlayerCalls();
+    const std::vector<std::string> around = {"SetOverworldMode 1", "SnapToGround 4 12", "StartEdgeAutoWalk",
+                                             "SnapCamera", "RefreshLiquidState"};
+    ASSERT_EQ(calls.size(), around.size() + 6) << "six region hooks";
+    calls.erase(calls.begin() + 1, calls.begin() + 7);
+    EXPECT_EQ(calls, around);
     EXPECT_TRUE(game->player->alive);
     const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f) << "no checkpoint saved: the room's middle";
@@ -317,7 +331,7 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     game->LoadCampaign("T.qdd", true, true);
     EXPECT_FLOAT_EQ(position.x, 40.0f);
     EXPECT_FLOAT_EQ(position.y, 176.0f);
-    EXPECT_EQ(game->roomWorldCalls.count, 2u);
+    EXPECT_EQ(Activations(), 2);
 }
 
 TEST_F(CampaignTest, CampaignsThatCannotBeUsed)

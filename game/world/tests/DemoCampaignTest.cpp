@@ -41,7 +41,7 @@ protected:
 
     void TearDown() override
     {
-        game->DestroyListedEntities(false);
+        worldtest::DestroySpawnedEntities(*game);
         game->worldMap.ClearRooms();
         game->worldMap.Reset();
         NGLTestContext::Close();
@@ -178,8 +178,61 @@ TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToT
     EXPECT_EQ(textures->GetRefCount(atlasName), 1) << "one atlas at a time";
     DrawFrame();
     EXPECT_EQ(Pass("Clear Pass")->clearColorValue, NColor32(0, 0, 0, 255));
+    worldtest::DestroySpawnedEntities(*game);
     game->ReleaseRenderPipeline();
     EXPECT_EQ(textures->GetRefCount(atlasName), 0) << "given back with the pipeline";
+}
+
+}  // namespace
+
+namespace {
+
+// Entering the demo campaign draws the square, Town (0, 0), into "Clean
+// Frame": each drawn cell shows its tile's atlas colours at its pixels (the
+// mask colour keyed out), the back layer and the fore layer alike.
+TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
+{
+    StartGame(320, 240);
+    if (IsSkipped())
+        return;
+    game->LoadCampaign("HXB.qdd", false, true);
+    HidePlayerSprite();
+    DrawFrame();
+    const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+    ASSERT_EQ(frame.width, 256);
+
+    NTexture* atlas = NTexMgr::GetInstance()->FindTexture(NHashedString("Texture_WorldTiles"));
+    ASSERT_NE(atlas, nullptr);
+    const int side = atlas->width;
+    const uint8_t* texels = static_cast<const uint8_t*>(atlas->Lock(0));
+    ASSERT_NE(texels, nullptr);
+    const TileSet& tileSet = game->worldMap.tileSets[0];
+    const int left = int(tileSet.u * float(side) + 0.5f);
+    const int top = int(tileSet.v * float(side) + 0.5f);
+    // Brick wall, dirt and a cloud of the fore layer.
+    const struct {
+        int column, row, tileColumn, tileRow;
+    } cells[] = {{0, 10, 3, 0}, {3, 25, 2, 0}, {3, 4, 3, 1}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "cell (" << cell.column << ", " << cell.row << ")");
+        int compared = 0;
+        int mismatched = 0;
+        for (int dy = 0; dy < 8; ++dy) {
+            for (int dx = 0; dx < 8; ++dx) {
+                const uint8_t* texel =
+                    texels + (size_t(top + cell.tileRow * 8 + dy) * size_t(side) + size_t(left + cell.tileColumn * 8 + dx)) * 4;
+                if (texel[0] == 255 && texel[1] == 0 && texel[2] == 255)
+                    continue;  // the mask colour shows what lies behind
+                ++compared;
+                const rendertest::Pixel want = {texel[0], texel[1], texel[2]};
+                mismatched += rendertest::Near(frame.At(cell.column * 8 + dx, cell.row * 8 + dy), want, 2) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(compared, 8);
+        EXPECT_EQ(mismatched, 0);
+    }
+    atlas->Unlock(0);
+    worldtest::DestroySpawnedEntities(*game);
 }
 
 }  // namespace

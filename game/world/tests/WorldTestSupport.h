@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/entities/Entity.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
@@ -87,5 +90,20 @@ public:
 
     const std::string path;
 };
+
+// Destroys the entities spawned for the region. Their sprites are deleted
+// first: nothing deletes the renderables of a spawned entity yet (the game's
+// own entity class is to own them), and the leak check would report them.
+inline void DestroySpawnedEntities(NBaseGame& game)
+{
+    NUtilVector<NEntity*>& spawned = game.GetListedEntities();
+    for (uint32_t i = 0; i < spawned.count; ++i) {
+        NRenderableComponent* renderables =
+            spawned[i] != nullptr ? spawned[i]->GetComponent<NRenderableComponent>() : nullptr;
+        if (renderables != nullptr)
+            renderables->DestroyRenderables();
+    }
+    game.DestroyListedEntities(false);
+}
 
 }  // namespace worldtest

@@ -1,0 +1,290 @@
+// The room's collision lines: their end points, the pieces they give the
+// sweep, the type rule behind the sweep's three questions, and real sweeps
+// through the lines of the demo campaign's square.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/Entity.h"
+#include "engine/foundation/StreamMgr.h"
+#include "game/actors/Player.h"
+#include "game/app/tests/AppTestSupport.h"
+#include "game/world/CollisionLineDef.h"
+#include "game/world/RoomActivation.h"
+
+namespace {
+
+CollisionSegment Segment(int x0, int y0, int x1, int y1, int type)
+{
+    CollisionSegment segment;
+    segment.x0 = x0;
+    segment.y0 = y0;
+    segment.x1 = x1;
+    segment.y1 = y1;
+    segment.type = type;
+    return segment;
+}
+
+void ExpectVec(const NVec3& actual, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+}
+
+// An entity with a spatial component and one primitive it places.
+struct Mover {
+    template <class Shape>
+    static std::unique_ptr<Mover> Make(NEntity* entity)
+    {
+        std::unique_ptr<Mover> mover(new Mover());
+        mover->entity.reset(entity);
+        NSpatialComponent* spatial = entity->TryAddComponent<NSpatialComponent>();
+        mover->primitive.reset(new Shape());
+        mover->primitive->SetController(spatial);
+        return mover;
+    }
+    ~Mover() { primitive.reset(); }
+
+    std::unique_ptr<NEntity> entity;
+    std::unique_ptr<NCollisionInstance> primitive;
+};
+
+class CollisionLineTest : public testing::Test {
+protected:
+    void SetUp() override { NGameOctree::DestroyInstance(); }
+    void TearDown() override { NGameOctree::DestroyInstance(); }
+
+    // A line placed by a world entity's spatial component.
+    std::unique_ptr<CollisionLineDef> Line(const CollisionSegment& segment)
+    {
+        std::unique_ptr<CollisionLineDef> line(new CollisionLineDef(segment));
+        line->SetController(world.TryAddComponent<NSpatialComponent>());
+        return line;
+    }
+
+    NEntity world;
+};
+
+TEST_F(CollisionLineTest, EndPointsAndPieces)
+{
+    std::unique_ptr<Mover> box = Mover::Make<NCollisionBox>(new NEntity());
+    static_cast<NCollisionBox*>(box->primitive.get())->SetExtents(NVec3(4.0f, 6.0f, 1.0f));
+    NExpandedCollisionList pieces;
+
+    std::unique_ptr<CollisionLineDef> floor = Line(Segment(0, 8, 16, 8, 1));
+    ASSERT_TRUE(floor->Expand(pieces, box->primitive.get(), box->primitive.get()));
+    ASSERT_EQ(pieces.count, 1u);
+    EXPECT_EQ(pieces[0].type, uint32_t(EXPANDED_SEGMENT));
+    ExpectVec(pieces[0].GetVec3(0), -4.0f, 2.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 20.0f, 2.0f, 0.0f);
+    CollisionBounds reach;
+    ASSERT_TRUE(floor->GetReachBounds(box->primitive.get(), reach));
+    EXPECT_FLOAT_EQ(reach.min.x, -4.0f);
+    EXPECT_FLOAT_EQ(reach.max.x, 20.0f);
+    EXPECT_FLOAT_EQ(reach.min.y, 2.0f);
+    EXPECT_FLOAT_EQ(reach.max.y, 2.0f);
+    EXPECT_EQ(reach.min.z, -INFINITY);
+    EXPECT_EQ(reach.max.z, INFINITY);
+
+    std::unique_ptr<CollisionLineDef> open = Line(Segment(0, 8, 16, 8, 0x80));
+    pieces.setSize(0);
+    open->Expand(pieces, box->primitive.get(), box->primitive.get());
+    ASSERT_EQ(pieces.count, 1u);
+    ExpectVec(pieces[0].GetVec3(0), 4.0f, 14.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 12.0f, 14.0f, 0.0f);
+
+    // Hazards and liquids sit inside their cells; the rest keep their ends.
+    const struct {
+        int type;
+        float x0, y0, x1, y1;
+    } ends[] = {
+        {4, 2, 10, 14, 10}, {6, 2, 10, 14, 10}, {2, 2, 10, 14, 10}, {5, 0, 8, 16, 8}, {1, 0, 8, 16, 8},
+        {3, 0, 8, 16, 8},   {0x80, 0, 8, 16, 8},
+    };
+    for (const auto& e : ends) {
+        CollisionLineDef line(Segment(0, 8, 16, 8, e.type));
+        SCOPED_TRACE(e.type);
+        ExpectVec(line.GetStart(), e.x0, e.y0, 0.0f);
+        ExpectVec(line.GetEnd(), e.x1, e.y1, 0.0f);
+        EXPECT_EQ(line.GetCollisionType(), e.type);
+    }
+    // A face running down faces +x: its cell, and its inset, lie to the left.
+    CollisionLineDef wall(Segment(8, 0, 8, 16, 2));
+    ExpectVec(wall.GetStart(), 6.0f, 2.0f, 0.0f);
+    ExpectVec(wall.GetEnd(), 6.0f, 14.0f, 0.0f);
+
+    // A point meets the line itself, a sphere nothing.
+    std::unique_ptr<Mover> point = Mover::Make<NCollisionPoint>(new NEntity());
+    pieces.setSize(0);
+    EXPECT_TRUE(floor->Expand(pieces, point->primitive.get(), point->primitive.get()));
+    ASSERT_EQ(pieces.count, 1u);
+    ExpectVec(pieces[0].GetVec3(0), 0.0f, 8.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 16.0f, 8.0f, 0.0f);
+    std::unique_ptr<Mover> sphere = Mover::Make<NCollisionSphere>(new NEntity());
+    pieces.setSize(0);
+    EXPECT_TRUE(floor->Expand(pieces, sphere->primitive.get(), sphere->primitive.get()));
+    EXPECT_EQ(pieces.count, 0u);
+    ASSERT_TRUE(floor->GetReachBounds(sphere->primitive.get(), reach));
+    EXPECT_GT(reach.min.x, reach.max.x) << "no pieces: nothing to reach";
+
+    // A line of no length has no direction: no inset, and its point.
+    CollisionLineDef dot(Segment(5, 5, 5, 5, 4));
+    ExpectVec(dot.GetStart(), 5.0f, 5.0f, 0.0f);
+    ExpectVec(dot.GetDirection(), 0.0f, 0.0f, 0.0f);
+    pieces.setSize(0);
+    dot.Expand(pieces, box->primitive.get(), box->primitive.get());
+    ASSERT_EQ(pieces.count, 1u);
+    ExpectVec(pieces[0].GetVec3(0), 5.0f, 5.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 5.0f, 5.0f, 0.0f);
+
+    // Fixed bounds, whatever the sweep; never an overlap.
+    for (const CollisionBounds& bounds : {floor->GetBounds(), floor->GetSweptBounds(NVec3(1, 2, 3), NVec3(-50, 9, 0))}) {
+        ExpectVec(bounds.min, -10000.0f, -10000.0f, -10000.0f);
+        ExpectVec(bounds.max, 10000.0f, 10000.0f, 10000.0f);
+    }
+    EXPECT_FALSE(floor->Overlaps(box->primitive.get(), NVec3(8, 8, 0)));
+    EXPECT_EQ(floor->GetCollisionFilterType(), 2u);
+    EXPECT_EQ(floor->GetCollisionResponseType(), RESPONSE_SLIDE);
+    EXPECT_FALSE(floor->IsTracePrimitive());
+    pieces.free();
+}
+
+TEST_F(CollisionLineTest, TheTypeRule)
+{
+    std::unique_ptr<Mover> player = Mover::Make<NCollisionBox>(new Player());
+    std::unique_ptr<Mover> actor = Mover::Make<NCollisionBox>(new NEntity());
+    NCollisionBox loose;  // no controller, no owner
+    Player* owner = static_cast<Player*>(player->entity.get());
+    const NCollisionResult contact;
+
+    // {pings, blocks, result} for the player, another actor, a loose primitive.
+    const struct {
+        int type;
+        bool answers[3][3];
+    } table[] = {
+        {1, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},     {5, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {7, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},     {8, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {4, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}},     {6, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}},
+        {0x80, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}},  {2, {{0, 0, 1}, {1, 1, 1}, {0, 0, 1}}},
+        {3, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},     {0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {9, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},     {200, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+    };
+    NCollisionInterface* movers[3] = {player->primitive.get(), actor->primitive.get(), &loose};
+    for (const auto& row : table) {
+        std::unique_ptr<CollisionLineDef> line = Line(Segment(0, 8, 16, 8, row.type));
+        for (int who = 0; who < 3; ++who) {
+            SCOPED_TRACE(testing::Message() << "type " << row.type << ", mover " << who);
+            EXPECT_EQ(line->PingsOther(movers[who]), row.answers[who][0]);
+            EXPECT_EQ(line->BlocksOther(movers[who]), row.answers[who][1]);
+            EXPECT_EQ(line->BlocksOtherResult(movers[who], contact), row.answers[who][2]);
+        }
+    }
+
+    // A platform lets the player through while the drop-through timer runs.
+    std::unique_ptr<CollisionLineDef> plank = Line(Segment(0, 8, 16, 8, 3));
+    owner->dropThroughTimer = 0.1f;
+    EXPECT_FALSE(plank->PingsOther(movers[0]));
+    EXPECT_FALSE(plank->BlocksOther(movers[0]));
+    EXPECT_FALSE(plank->BlocksOtherResult(movers[0], contact));
+    EXPECT_TRUE(plank->BlocksOther(movers[1])) << "others stand on it all along";
+    owner->dropThroughTimer = 0.0f;
+    EXPECT_TRUE(plank->BlocksOther(movers[0]));
+    EXPECT_FALSE(plank->GetOtherHitMeCallback()(plank.get(), movers[0], contact));
+}
+
+}  // namespace
+
+namespace {
+
+// Sweeps through the lines of the demo campaign's square, room (0, 0) of
+// "Town": a brick wall at column 0 from row 8, the grass floor at row 24
+// (y 192) with the pool's water surface at columns 12..19.
+class DemoRoomSweepTest : public apptest::QuorvaneGameTest {
+protected:
+    void SetUp() override
+    {
+        apptest::QuorvaneGameTest::SetUp();
+        NGameOctree::DestroyInstance();
+        ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
+        game->LoadCampaign("HXB.qdd", false, false);
+        game->LoadMap("Town");
+        game->worldMap.currentRoom = RoomCoords{0, 0};
+        MakeLines();
+        mover = Mover::Make<NCollisionBox>(new NEntity());
+        static_cast<NCollisionBox*>(mover->primitive.get())->SetExtents(NVec3(4.0f, 6.0f, 1.0f));
+    }
+
+    void TearDown() override
+    {
+        mover.reset();
+        lines.clear();
+        game->worldMap.ClearRooms();
+        game->worldMap.Reset();
+        NGameOctree::DestroyInstance();
+        apptest::QuorvaneGameTest::TearDown();
+    }
+
+    virtual void MakeLines()
+    {
+        NUtilVector<CollisionSegment> segments;
+        BuildRoomSegments(game->worldMap, 0, 0, segments);
+        MergeCollisionSegments(segments);
+        for (uint32_t i = 0; i < segments.count; ++i) {
+            lines.emplace_back(new CollisionLineDef(segments[i]));
+            lines.back()->SetController(world.TryAddComponent<NSpatialComponent>());
+        }
+        segments.free();
+    }
+
+    // The closing position, and the line types met on the way.
+    NVec3 Sweep(const NVec3& from, const NVec3& to, std::vector<int>* types = nullptr)
+    {
+        NUtilVector<NCollisionResult> results;
+        NGameOctree::GetInstance()->SweepCollision(results, mover->primitive.get(), from, to, 0, ~0ull);
+        for (uint32_t i = 0; types != nullptr && i + 1 < results.count; ++i) {
+            CollisionLineDef* line = Cast<CollisionLineDef>(results[i].other);
+            types->push_back(line != nullptr ? line->GetCollisionType() : -1);
+        }
+        const NVec3 end = results[results.count - 1].position;
+        results.free();
+        return end;
+    }
+
+    NEntity world;
+    std::vector<std::unique_ptr<CollisionLineDef>> lines;
+    std::unique_ptr<Mover> mover;
+};
+
+TEST_F(DemoRoomSweepTest, ABoxLandsSlidesAndSwims)
+{
+    const float skin = NGameOctree::GetInstance()->GetSkinWidth();
+    std::vector<int> types;
+    NVec3 end = Sweep(NVec3(60.0f, 160.0f, 0.0f), NVec3(60.0f, 210.0f, 0.0f), &types);
+    EXPECT_FLOAT_EQ(end.x, 60.0f);
+    EXPECT_NEAR(end.y, 192.0f - 6.0f, 2.0f * skin) << "its bottom on the grass";
+    EXPECT_LE(end.y, 186.0f);
+    EXPECT_EQ(types, std::vector<int>{1});
+
+    end = Sweep(NVec3(30.0f, 100.0f, 0.0f), NVec3(0.0f, 120.0f, 0.0f));
+    EXPECT_NEAR(end.x, 8.0f + 4.0f, 2.0f * skin) << "stopped by the brick wall's face";
+    EXPECT_GE(end.x, 12.0f);
+    EXPECT_FLOAT_EQ(end.y, 120.0f) << "and slid down along it";
+
+    types.clear();
+    end = Sweep(NVec3(128.0f, 170.0f, 0.0f), NVec3(128.0f, 210.0f, 0.0f), &types);
+    EXPECT_FLOAT_EQ(end.y, 210.0f) << "water does not stop it";
+    EXPECT_EQ(types, std::vector<int>{4}) << "but its surface is touched";
+
+    types.clear();
+    end = Sweep(NVec3(128.0f, 210.0f, 0.0f), NVec3(128.0f, 170.0f, 0.0f), &types);
+    EXPECT_FLOAT_EQ(end.y, 170.0f);
+    EXPECT_EQ(types, std::vector<int>{0x80}) << "leaving, the open side above the water";
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Travelling the demo campaign from the built packs, under a real GL
+// context and the program's own start: the player enters the Town's cave
+// door, the wipe ends in "Cave" with the player on the door's named
+// destination and the save file written; the cave's pad brings it straight
+// back; leaving Town (0, 0) by its right edge scrolls the two room cameras
+// into (1, 0), where the cannon fires; the switch under the square opens the
+// gate in that room the next time it is built. Until the Player makes them,
+// the test takes the Player's steps itself: the door probe, and the room-edge
+// hand-off.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/DataComponent.h"
+#include "engine/entities/FacingComponent.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicActions.h"
+#include "engine/entities/NameComponent.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/shell/Subroutine.h"
+#include "game/actors/Player.h"
+#include "game/render/tests/RenderTestSupport.h"
+#include "game/world/DoorComponent.h"
+#include "game/world/Transition.h"
+
+namespace {
+
+class RoomTravelTest : public rendertest::GameStartTest {
+protected:
+    void SetUp() override
+    {
+        rendertest::GameStartTest::SetUp();
+        StartGame(320, 240);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game->SetFrameClock(&clock);
+        game->SetStartupThrottleReached(true);
+        game->LoadCampaign("HXB.qdd", false, true);
+        player = game->player;
+        ASSERT_NE(player, nullptr);
+        MakeEntrant();
+    }
+
+    // What the Player will carry itself: a facing, the probe box "FrobSweep"
+    // and a door component looking at the doors' filter 0x80000.
+    void MakeEntrant()
+    {
+        player->TryAddComponent<NFacingComponent>();
+        NCollisionBox* probe = new NCollisionBox();
+        probe->SetExtents(NVec3(4.0f, 8.0f, 1.0f));
+        probe->SetController(player->GetComponent<NSpatialComponent>());
+        probe->SetCollisionFilterType(0);
+        player->TryAddComponent<NCollisionComponent>()->SetPrimitive(probe, NHashedString("FrobSweep"));
+        DoorComponent* door = player->TryAddComponent<DoorComponent>();
+        door->probeName = NHashedString("FrobSweep");
+        door->probeMask = 0x80000;
+        player->TryAddComponent<NCameraComponent>()->SetCamera(game->render.cameras2D[0]);
+    }
+
+    // Frames of 1/60 s through the run loop's clocks and fixed steps.
+    void Run(float seconds)
+    {
+        for (float time = 0.0f; time < seconds; time += 1.0f / 60.0f) {
+            clock.nextDelta = 1.0f / 60.0f;
+            game->BeginFrame();
+            for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
+                game->FixedTick();
+        }
+    }
+
+    NEntity* Named(const char* name)
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NNameComponent* component = listed[i]->GetComponent<NNameComponent>();
+            if (component != nullptr && component->GetName() == NHashedString(name))
+                return listed[i];
+        }
+        return nullptr;
+    }
+
+    NEntity* WithGUID(uint32_t guid)
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NGUIDComponent* component = listed[i]->GetComponent<NGUIDComponent>();
+            if (component != nullptr && component->GetGUID() == guid)
+                return listed[i];
+        }
+        return nullptr;
+    }
+
+    static NVec3 PlaceOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
+
+    // An entity built from a definition does not delete the sprite its
+    // "Sprite" node hands to its renderable component; until the game's own
+    // entity class owns it, the test gives the sprites back itself, right
+    // before the step that deletes their entities.
+    void ReleaseSprites()
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            if (NRenderableComponent* renderables = listed[i]->GetComponent<NRenderableComponent>())
+                renderables->DestroyRenderables();
+        }
+    }
+
+    void Touch(NEntity* thing)
+    {
+        NCollisionComponent* collision = thing->GetComponent<NCollisionComponent>();
+        collision->FireEvent(NHashedString("OnTouch"), collision->GetHandle(), player->GetHandle());
+    }
+
+    static int Datum(NEntity* entity, const char* key)
+    {
+        GenericData value;
+        if (!entity->GetComponent<NDataComponent>()->GetDatum(NHashedString(key), value))
+            return -1;
+        return value.data.intValue;
+    }
+
+    Player* player = nullptr;
+};
+
+TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
+{
+    if (IsSkipped())
+        return;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+
+    // ---- The cave door, through the wipe -----------------------------------------
+    NEntity* door = Named("CaveDoorOutside");
+    ASSERT_NE(door, nullptr) << "Town (0, 0) spawned its door";
+    spatial->SetPosition(PlaceOf(door));
+    spatial->SnapSpatialHistory();
+    unlink(SavePath().c_str());
+    DoorComponent* entrant = player->GetComponent<DoorComponent>();
+    entrant->UpdateFacingDoor();
+    ASSERT_EQ(entrant->GetFacingDoor(), door->GetHandle());
+
+    // The "Enter" prompt, centred 24 units above the door, with its shadow.
+    game->render.cameras2D[0]->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
+    NFont* font = game->GetDefaultInGameFont();
+    ASSERT_NE(font, nullptr);
+    font->ClearQueue();
+    entrant->DrawEnterPrompt();
+    ASSERT_EQ(font->queue.count, 2u);
+    const NFont::QueuedString& prompt = font->queue[1];
+    ASSERT_GT(prompt.byteLength, 0);
+    float width = 0.0f;
+    float height = 0.0f;
+    font->MeasureString(prompt.text, prompt.byteLength, &width, &height, 1.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(prompt.x + width * 0.5f, PlaceOf(door).x, 1.0f);
+    EXPECT_NEAR(prompt.y + height * 0.5f, PlaceOf(door).y - 24.0f, 1.0f);
+    EXPECT_FLOAT_EQ(font->queue[0].x, prompt.x + 1.0f) << "the shadow";
+    font->ClearQueue();
+    ReleaseSprites();
+    ASSERT_TRUE(entrant->EnterDoor());
+    EXPECT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town") << "the swap waits for the covered picture";
+    Run(0.7f);
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Cave");
+    NEntity* arrival = Named("CaveArrival");
+    ASSERT_NE(arrival, nullptr);
+    EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, PlaceOf(arrival).x);
+    EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.y, PlaceOf(arrival).y);
+    struct stat saved;
+    EXPECT_EQ(stat(SavePath().c_str(), &saved), 0) << "autosave.ysd written";
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+
+    // ---- The pad, at once --------------------------------------------------------
+    NEntity* pad = WithGUID(0xb002);
+    ASSERT_NE(pad, nullptr);
+    Touch(pad);
+    ReleaseSprites();
+    FlushLogicActions();
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName())) << "no wipe";
+    door = Named("CaveDoorOutside");
+    ASSERT_NE(door, nullptr);
+    EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, PlaceOf(door).x);
+
+    // ---- Town (0, 0) to (1, 0): the player's room-edge hand-off, then the scroll --
+    NCamera* first = game->render.cameras2D[0];
+    NCamera* second = game->render.cameras2D[1];
+    first->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
+    player->storedPosition = NVec3(250.0f, 176.0f, 0.0f);
+    second->SetPosition(first->position);
+    game->worldMap.currentRoom = RoomCoords{1, 0};
+    ReleaseSprites();
+    game->ActivateRoom();
+    spatial->SetPosition(NVec3(250.0f - 256.0f, 176.0f, 0.0f));
+    spatial->SnapSpatialHistory();
+    const NVec2 offset(-256.0f, 0.0f);
+    first->SetPosition(NVec3(first->position.x + offset.x, first->position.y, first->position.z));
+    subroutines->StopChannel(Transition::ChannelName());
+    subroutines->Start(new Transition(1, 1, 0, offset), Transition::ChannelName(), 0);
+    Run(0.625f);
+    EXPECT_TRUE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    EXPECT_NEAR(second->position.x, 128.0f + 128.0f, 3.0f) << "the old room halfway out";
+    EXPECT_NEAR(first->position.x, 128.0f - 128.0f, 3.0f) << "the new room halfway in";
+    Run(0.7f);
+    EXPECT_FALSE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    EXPECT_FLOAT_EQ(first->position.x, 128.0f);
+    EXPECT_FLOAT_EQ(second->position.x, 384.0f);
+
+    // ---- The cannon in (1, 0) ----------------------------------------------------------
+    NEntity* cannon = WithGUID(0xa016);
+    ASSERT_NE(cannon, nullptr) << "spawned when the scroll ended";
+    const uint32_t before = game->GetListedEntities().count;
+    Run(0.6f);
+    ASSERT_GT(game->GetListedEntities().count, before) << "a bullet";
+    NEntity* bullet = game->GetListedEntities()[before];
+    EXPECT_EQ(Datum(bullet, "Bounces"), 0);
+    EXPECT_LT(bullet->GetComponent<NSpatialComponent>()->GetCurrentState().velocity.x, -50.0f) << "fired left";
+    NEntity* gate = WithGUID(0xa015);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(Datum(gate, "Open"), 0);
+
+    // ---- The switch under the square opens the gate ---------------------------------
+    ReleaseSprites();
+    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    NEntity* lever = WithGUID(0xa022);
+    ASSERT_NE(lever, nullptr);
+    Touch(lever);
+    ReleaseSprites();
+    SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
+    gate = WithGUID(0xa015);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(Datum(gate, "Open"), 1) << "from the group";
+    ReleaseSprites();
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Cost of one room activation with the game started as the program starts
+// it (the renderer up, so the tile meshes are built into GL buffers):
+//
+//   - the demo campaign's busiest room: every room of "Town", "Cave" and the
+//     overworld activated in turn, the one of most collision lines reported;
+//   - a worst-case room: a checkerboard of solid and empty cells, so that
+//     every cell boundary is a face and nothing merges;
+//   - a region of 4 x 3 rooms of mixed cells.
+//
+// The aim is under 2 ms per room. Usage: worldbench [repeats] (default 200).
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/collision/CollisionComponent.h"
+#include "engine/foundation/MessageBox.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/world/RoomActivation.h"
+#include "game/world/WorldEntity.h"
+
+namespace {
+
+std::string ProgramFolder(const char* argument0)
+{
+    char resolved[4096];
+    const ssize_t length = readlink("/proc/self/exe", resolved, sizeof(resolved) - 1);
+    std::string path = length > 0 ? std::string(resolved, size_t(length)) : std::string(argument0);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Milliseconds per activation of the current room, over repeats.
+double TimeActivation(QuorvaneGame& game, int repeats)
+{
+    game.ActivateRoom();  // warm-up
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        game.pendingEntityInstances.setSize(0);
+        game.ActivateRoom();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    game.pendingEntityInstances.setSize(0);
+    return std::chrono::duration<double, std::milli>(end - start).count() / repeats;
+}
+
+uint32_t LineCount(QuorvaneGame& game)
+{
+    return game.worldEntity != nullptr ? game.worldEntity->collision->GetPrimitives().count : 0;
+}
+
+void FillRoom(WorldMapRoom& room, const std::function<TileCell(int, int)>& cell)
+{
+    for (int column = 0; column < MapFormat::kRoomColumns; ++column) {
+        for (int row = 0; row < MapFormat::kRoomRows; ++row) {
+            room.back[column * MapFormat::kRoomRows + row] = cell(column, row);
+            room.fore[column * MapFormat::kRoomRows + row] = TileCell{-1, -1, MapFormat::kCellNone, 0};
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    if (getenv("DISPLAY") == nullptr) {
+        fprintf(stderr, "worldbench needs an X display (run it under xvfb-run)\n");
+        return 1;
+    }
+    char userHome[] = "/tmp/worldbench-XXXXXX";
+    if (mkdtemp(userHome) == nullptr) {
+        fprintf(stderr, "worldbench: no temporary folder\n");
+        return 1;
+    }
+    setenv("HOME", userHome, 1);
+    setenv("XDG_DATA_HOME", (std::string(userHome) + "/data").c_str(), 1);
+    setenv("QV_RESOURCE_DIR", (ProgramFolder(argv[0]) + "/").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    NSetHeadless(true);
+    const std::string configFolder = std::string(userHome) + "/data/YOTL/Mighty Leap Quest/Config";
+    if (std::system(("mkdir -p '" + configFolder + "'").c_str()) != 0)
+        return 1;
+    std::ofstream(configFolder + "/Config.ini")
+        << "[Video]\r\nWidthWindowed: 640\r\nHeightWindowed: 480\r\nFullscreen: false\r\n"
+           "FullscreenWindowed: false\r\nVSync: false\r\n";
+
+    QuorvaneGame* game = QuorvaneGame::GetInstance();
+    game->preinit();
+    game->init();
+    if (game->StartFailed() || game->worldEntity == nullptr) {
+        fprintf(stderr, "worldbench: the game did not start\n");
+        return 1;
+    }
+    game->LoadCampaign("HXB.qdd", false, false);
+    WorldMap& map = game->worldMap;
+
+    printf("worldbench: %d activations each, meshes included\n", repeats);
+    double busiest = 0.0;
+    uint32_t busiestLines = 0;
+    std::string busiestName;
+    for (const char* mapName : {"Town", "Cave", "Overworld Map"}) {
+        game->LoadMap(mapName);
+        for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(map.rooms); column.isValid(); column.next()) {
+            for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next()) {
+                map.currentRoom = RoomCoords{column.current->key, room.current->key};
+                const double time = TimeActivation(*game, repeats);
+                const uint32_t lines = LineCount(*game);
+                printf("  %-14s room (%d, %d): %4u lines  %7.3f ms\n", mapName, map.currentRoom.x,
+                       map.currentRoom.y, lines, time);
+                if (lines > busiestLines || (lines == busiestLines && time > busiest)) {
+                    busiest = time;
+                    busiestLines = lines;
+                    busiestName = std::string(mapName) + " (" + std::to_string(map.currentRoom.x) + ", " +
+                                  std::to_string(map.currentRoom.y) + ")";
+                }
+            }
+        }
+    }
+
+    // Synthetic rooms far from the demo's, on the loaded map's tile set 0
+    // (tile (1, 0) is solid, (0, 0)... replaced by no tile).
+    game->LoadMap("Town");
+    map.regions.free();
+    FillRoom(map(100, 100), [](int column, int row) {
+        return (column + row) % 2 == 0 ? TileCell{1, 0, MapFormat::kCellStatic, 0}
+                                       : TileCell{-1, -1, MapFormat::kCellNone, 0};
+    });
+    map.currentRoom = RoomCoords{100, 100};
+    const double worst = TimeActivation(*game, repeats);
+    const uint32_t worstLines = LineCount(*game);
+
+    for (int x = 200; x < 204; ++x) {
+        for (int y = 200; y < 203; ++y) {
+            FillRoom(map(x, y), [x, y](int column, int row) {
+                if (row >= 24 || column == 0 || (row == 12 + (x + y) % 4 && column > 4 && column < 20))
+                    return TileCell{2, 0, MapFormat::kCellStatic, 0};
+                if (row == 23 && column % 7 == 0)
+                    return TileCell{0, 0, MapFormat::kCellAnimated, 0};
+                return TileCell{-1, -1, MapFormat::kCellNone, 0};
+            });
+        }
+    }
+    MapRegion region;
+    region.x0 = 200;
+    region.y0 = 200;
+    region.x1 = 204;
+    region.y1 = 203;
+    map.regions.push(region);
+    map.currentRoom = RoomCoords{201, 201};
+    const double fourByThree = TimeActivation(*game, repeats);
+    const uint32_t regionLines = LineCount(*game);
+
+    // The lines alone: the worst-case room's segments made into lines again.
+    NUtilVector<CollisionSegment> segments;
+    map.currentRoom = RoomCoords{100, 100};
+    BuildRoomSegments(map, 100, 100, segments);
+    MergeCollisionSegments(segments);
+    const auto linesStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        game->worldEntity->Build(segments, nullptr, RoomCoords{100, 100}, RoomCoords{101, 101});
+    const double linesOnly =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - linesStart).count() / repeats;
+    segments.free();
+
+    printf("  busiest demo room, %s: %u lines  %7.3f ms per activation\n", busiestName.c_str(), busiestLines,
+           busiest);
+    printf("  worst-case room (checkerboard): %u lines  %7.3f ms per activation\n", worstLines, worst);
+    printf("  of which the worst-case room's %u collision lines alone: %7.3f ms\n", worstLines, linesOnly);
+    printf("  region of 4 x 3 rooms: %u lines  %7.3f ms per activation (%.3f ms per room)\n", regionLines,
+           fourByThree, fourByThree / 12.0);
+    game->Shutdown();
+    return 0;
+}

@@ -6,7 +6,9 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/entities/ActorEntity.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
@@ -284,25 +286,6 @@ NMesh* NewClipQuad(bool flipV)
     return mesh;
 }
 
-// The overlay quad (0, 0, z) to (1, 1, z), texture coordinate (0, 0) at its
-// top-left corner (y runs upwards); its material places and sizes it.
-NMesh* NewUnitQuad(float z)
-{
-    const float positions[12] = {0.0f, 0.0f, z, 1.0f, 0.0f, z, 1.0f, 1.0f, z, 0.0f, 1.0f, z};
-    static const float texCoords[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    NVertStr descriptors[2];
-    descriptors[0].data = positions;
-    descriptors[0].stride = 12;
-    descriptors[0].usage = STREAM_USAGE_POSITION;
-    descriptors[1].data = texCoords;
-    descriptors[1].stride = 8;
-    descriptors[1].usage = STREAM_USAGE_TEXCOORD0;
-    NMesh* mesh = new NMesh();
-    mesh->CreateBuffers(descriptors, 2, 4, indices, 6);
-    return mesh;
-}
-
 // The CRT models carry V from the bottom of the picture; the frame's row 0
 // belongs at the top of the tube. A missing model has no stream to turn.
 void FlipModelV(NMesh& mesh)
@@ -471,6 +454,41 @@ void CreateWorldEntities(QuorvaneGame& game)
     game.dynWorldEntity = new DynWorldEntity();
     NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
 }
+
+// The engine's light manager and popup backdrop, which its light and popup
+// components look up by these names; the game keeps them for the whole run.
+const NHashedString& LightManagerName()
+{
+    static const NHashedString Name("Light Manager");
+    return Name;
+}
+
+const NHashedString& PopupBackdropName()
+{
+    static const NHashedString Name("Popup Backdrop");
+    return Name;
+}
+
+void CreateNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    if (!named.exists(LightManagerName()))
+        named.insert(new NLightMgr(), LightManagerName());
+    if (!named.exists(PopupBackdropName()))
+        named.insert(new NPopupBackdrop(), PopupBackdropName());
+}
+
+void ReleaseNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    for (const NHashedString* name : {&LightManagerName(), &PopupBackdropName()}) {
+        if (const NUtilMapNode<NEntity*, NHashedString>* entry = named.findDeleteNode(*name)) {
+            delete entry->value;
+            named.remove(*name);
+        }
+    }
+}
+
 // Step 21: hidden until the console word "crtref".
 void CreateCRTReference(QuorvaneGame& game)
 {
@@ -481,6 +499,7 @@ void CreateCRTReference(QuorvaneGame& game)
     if (NRenderableInterface* quad = reference->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()))
         quad->visible = false;
 }
+
 void CreateDialogBackdrop(QuorvaneGame&) {}
 
 // Step 23.
@@ -643,6 +662,7 @@ void QuorvaneGame::BuildRenderPipeline()
     CreateCameras2D(*this);
     CreateGroupManager(*this);
     InstallRandomizerHook(*this);
+    CreateNamedEngineEntities(*this);
     CreatePlayer(*this);
     CreateWorldEntities(*this);
     if (drawing) {
@@ -665,6 +685,7 @@ void QuorvaneGame::ReleaseRenderPipeline()
     static const NHashedString DebugBackgroundEntity("Debug Background Entity");
     delete player;
     player = nullptr;
+    ReleaseNamedEngineEntities(*this);
     if (render.crtReference != nullptr) {
         NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();
         if (named.exists(DebugBackgroundEntity) && named[DebugBackgroundEntity] == render.crtReference)

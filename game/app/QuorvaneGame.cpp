@@ -302,6 +302,8 @@ NHandle QuorvaneGame::GetPlayerHandle()
 
 void QuorvaneGame::Shutdown()
 {
+    // Spawned entities' sprites use the pipeline's sprite material: they go first.
+    DestroyListedEntities(false);
     ReleaseRenderPipeline();
     static const NHashedString MenuSoundName("Boop");
     if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {

@@ -242,18 +242,10 @@ MinimapBackMaterial::MinimapBackMaterial()
 MinimapContentMaterial::MinimapContentMaterial()
 {
     textureKey = MinimapTextureKey();
-    // Placed from the start too: a frame drawn before the first tick would
-    // show the window at the frame's corner.
     position = kMinimapContentPosition;
     scale = NVec3(32.0f, 24.0f, 1.0f);
     windowU = kMinimapWindowU;
     windowV = kMinimapWindowV;
-}
-
-void MinimapContentMaterial::PreTick(uint8_t mask, float timeStep)
-{
-    if (mask & TICKGROUP_ENGINE)
-        position = kMinimapContentPosition;
 }
 
 bool MinimapContentMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
@@ -315,12 +307,6 @@ FullMapContentMaterial::FullMapContentMaterial()
     scale = NVec3(kFullMapWidth, kFullMapHeight, 1.0f);
     windowU = kFullMapWidth * kTexel;
     windowV = kFullMapHeight * kTexel;
-}
-
-void FullMapContentMaterial::PreTick(uint8_t mask, float timeStep)
-{
-    if (mask & TICKGROUP_ENGINE)
-        position = kFullMapContentPosition;
 }
 
 bool FullMapContentMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,

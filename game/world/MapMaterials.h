@@ -21,7 +21,6 @@
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Matrix.h"
-#include "engine/foundation/TickMgr.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Material.h"
 
@@ -84,8 +83,7 @@ public:
     MinimapBackMaterial();
 };
 
-// Placed from its first engine tick on.
-class MinimapContentMaterial : public MinimapMaterial, public NTickableEngine {
+class MinimapContentMaterial : public MinimapMaterial {
 public:
     MinimapContentMaterial();
 
@@ -93,8 +91,6 @@ public:
     // the player's cell (cx, cy).
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
-    void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
 
 protected:
     bool WindowOffset(const MinimapComponent& minimap, const NSpatialComponent& spatial, float& offsetU,
@@ -118,8 +114,7 @@ public:
     ~FullMapMaterial() override;
 };
 
-// Placed from its first engine tick on.
-class FullMapContentMaterial : public FullMapMaterial, public NTickableEngine {
+class FullMapContentMaterial : public FullMapMaterial {
 public:
     FullMapContentMaterial();
 
@@ -127,8 +122,6 @@ public:
     // 6 PY - (108 - 6 H) / 2).
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
-    void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
 
 protected:
     bool WindowOffset(const MinimapComponent& minimap, const NSpatialComponent& spatial, float& offsetU,

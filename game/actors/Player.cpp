@@ -109,6 +109,8 @@ constexpr uint64_t kMainBoxFilter = 0x100;
 constexpr uint64_t kFrobTargetMask = 0x100000;
 constexpr uint64_t kOverworldProbeClearedBit = 0x20000;
 constexpr float kFrobReach = 20.0f;
+// Doors answer the "FrobSweep" probe on their own filter bit.
+constexpr uint32_t kDoorMask = 0x80000;
 
 // Status screen layouts: text lines, minimum lines, columns.
 constexpr float kStatusTypingRate = 100000.0f;
@@ -315,8 +317,9 @@ Player::Player()
     frob->sweepDistance = kFrobReach;
     frob->sweepPrimitiveName = FrobSweepName();
     frob->filterMask = kFrobTargetMask;
-    // The door's sweep ("FrobSweep", mask 0x80000) comes with the doors.
-    AddComponent<DoorComponent>();
+    DoorComponent* door = AddComponent<DoorComponent>();
+    door->probeName = FrobSweepName();
+    door->probeMask = kDoorMask;
     NCollisionPoint* frobSweep = new NCollisionPoint();
     collision->SetPrimitive(frobSweep, FrobSweepName());
     frobSweep->SetController(spatial);

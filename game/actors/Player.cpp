@@ -1,191 +1,1194 @@
+// The Player (see Player.h): construction, the physics and collision
+// callbacks, the sprite's frames and shader parameters, the status screens,
+// the two tick passes and the movement modes.
+
 #include "game/actors/Player.h"
 
 #include <cmath>
 #include <cstdio>
 
+#include "engine/audio/ZuvuvEvedo.h"
+#include "engine/audio/ZuvuvEvedoSong.h"
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/GameOctree.h"
 #include "engine/collision/PhysicsComponent.h"
+#include "engine/collision/PusherComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/entities/AnaglyphComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/CheckpointComponent.h"
+#include "engine/entities/ControllerComponent.h"
 #include "engine/entities/DataComponent.h"
-#include "engine/entities/EntityFactory.h"
+#include "engine/entities/FacingComponent.h"
+#include "engine/entities/FrobComponent.h"
 #include "engine/entities/GUIDComponent.h"
-#include "engine/entities/LogicCore.h"
+#include "engine/entities/HealthComponent.h"
+#include "engine/entities/PopupComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
-#include "engine/entities/SerialResource.h"
-#include "engine/foundation/Log.h"
+#include "engine/foundation/DefMgr.h"
+#include "engine/foundation/Matrix.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Font.h"
+#include "engine/renderer/Renderable.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Sprite.h"
+#include "engine/shell/Subroutine.h"
+#include "game/actors/CoffeeComponent.h"
+#include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/menus/QuorvaneMenus.h"
+#include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/GroupComponent.h"
+#include "game/world/CollisionLineDef.h"
+#include "game/world/DoorComponent.h"
+#include "game/world/TeleportComponent.h"
 
 namespace {
 
-// The powerups granted or cleared together, in this order.
-const uint32_t kGrantedTogether[] = {0x10001, 0x10002, 0x20001, 0x20002, 0x20003, 0x30001, 0x40001,
-                                     0x50001, 0x60001, 0x60002, 0x70001, 0x80001, 0x80002, 0x90001};
-
-// The room's middle, where a missing checkpoint coordinate puts the player.
-constexpr float kDefaultCheckpointX = 128.0f;
-constexpr float kDefaultCheckpointY = 112.0f;
-
-NHashedString PowerupDatumName(uint32_t powerupId)
+int32_t RoomLineType(const NCollisionInterface* primitive)
 {
-    char name[24];
-    snprintf(name, sizeof(name), "Powerup_%08x", powerupId);
-    return NHashedString(name);
-}
-
-// The key of the respawn point, or of its "_QuickSave" twin, the resume point.
-NHashedString CheckpointKey(const char* key, bool quick)
-{
-    char name[48];
-    snprintf(name, sizeof(name), "%s%s", key, quick ? "_QuickSave" : "");
-    return NHashedString(name);
-}
-
-void SetDatum(NDataComponent& data, const NHashedString& name, const GenericData& value)
-{
-    data.AddDatum(name);
-    data.SetDatum(name, value);
-}
-
-// The entity's place in the current room as one of the two checkpoints.
-void RecordCheckpoint(NDataComponent& data, NEntity* entity, bool quick)
-{
-    NSpatialComponent* spatial = FindComponent<NSpatialComponent>(entity);
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (spatial == nullptr || game == nullptr)
-        return;
-    const NVec3& position = spatial->GetCurrentState().position;
-    SetDatum(data, CheckpointKey("CheckpointPositionX", quick), GenericData::MakeFloat(position.x));
-    SetDatum(data, CheckpointKey("CheckpointPositionY", quick), GenericData::MakeFloat(position.y));
-    SetDatum(data, CheckpointKey("CheckpointRoomX", quick), GenericData::MakeInt(game->worldMap.currentRoom.x));
-    SetDatum(data, CheckpointKey("CheckpointRoomY", quick), GenericData::MakeInt(game->worldMap.currentRoom.y));
+    const CollisionLineDef* line = Cast<CollisionLineDef>(primitive);
+    return line != nullptr ? line->GetCollisionType() : -1;
 }
 
 }  // namespace
 
+int32_t (*Player::collisionLineTypeQuery)(const NCollisionInterface* primitive) = &RoomLineType;
+
+namespace {
+
+// Frames of the platform sheet: 16 x 24 cells of a 128 x 256 sheet.
+constexpr float kCellWidth = 0.125f;
+constexpr float kCellHeight = 0.09375f;
+// Frames of the overworld sheet: 16 x 16 cells of a 64 x 32 sheet.
+constexpr float kOverworldCellWidth = 0.25f;
+constexpr float kOverworldCellHeight = 0.5f;
+
+// The land and water rows of the jump table. The times to the apex are the
+// floats one step above those nearest 0.39 and 1.56, kept as they are.
+const float kLandJumpHeights[] = {51.932159f, 33.38496f};
+const float kWaterJumpHeights[] = {103.864319f, 66.76992f};
+constexpr float kLandTimeToApex = 0.39000002f;
+constexpr float kWaterTimeToApex = 1.5600001f;
+constexpr float kLandReleaseDivisor = 0.5f;
+constexpr float kWaterReleaseDivisor = 0.25f;
+// Share of the way a fall speed moves toward the new cap's share.
+constexpr float kFallSpeedCarry = 0.65f;
+
+// Collision types of room lines the Player reacts to here.
+constexpr int32_t kLineFloor = 1;
+constexpr int32_t kLineDeadly = 2;
+constexpr int32_t kLineOneWay = 3;
+constexpr int32_t kLineWater = 4;
+constexpr int32_t kLineIcy = 5;
+constexpr int32_t kLineToxic = 6;
+constexpr int32_t kLineNoClimb = 7;
+constexpr int32_t kLineSilent = 8;
+constexpr int32_t kLineLiquidFace = 128;
+
+// Sound effects: songs loaded anew for every play, on one channel unless the
+// song says otherwise, in the sound-effect category.
+constexpr int kSoundChannelMask = 1;
+constexpr int kSoundCategory = 2;
+constexpr int kJumpPriority = 100;
+constexpr int kAirJumpPriority = 105;
+constexpr int kLandingPriority = 80;
+constexpr int kWallHugPriority = 90;
+
+// The main box's filter type, and the door and frob sweeps.
+constexpr uint64_t kMainBoxFilter = 0x100;
+constexpr uint64_t kFrobTargetMask = 0x100000;
+constexpr uint64_t kOverworldProbeClearedBit = 0x20000;
+constexpr float kFrobReach = 20.0f;
+// Doors answer the "FrobSweep" probe on their own filter bit.
+constexpr uint32_t kDoorMask = 0x80000;
+
+// Status screen layouts: text lines, minimum lines, columns.
+constexpr float kStatusTypingRate = 100000.0f;
+
+const NHashedString& GameplayGroup()
+{
+    static const NHashedString Name("Gameplay");
+    return Name;
+}
+
+const NHashedString& OverworldGroup()
+{
+    static const NHashedString Name("Overworld");
+    return Name;
+}
+
+const NHashedString& MenusGroup()
+{
+    static const NHashedString Name("Menus");
+    return Name;
+}
+
+const NHashedString& FrobSweepName()
+{
+    static const NHashedString Name("FrobSweep");
+    return Name;
+}
+
+float Clamp(float value, float low, float high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+float Sign(float value)
+{
+    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
+}
+
+Player* AsPlayer(NEntity* owner)
+{
+    return Cast<Player>(owner);
+}
+
+// The box stops no other mover, and tells every primitive it meets.
+bool NeverBlocks(NCollisionInterface*, NCollisionInterface*)
+{
+    return false;
+}
+
+bool AlwaysResponds(NCollisionInterface*, NCollisionInterface*)
+{
+    return true;
+}
+
+// The data component keeps no change notification of its own.
+void IgnoreDataChange(NEntity*, NHashedString) {}
+
+// A sound effect on the game's ZuvuvEvedo stream; a song no source holds
+// plays nothing.
+void PlaySoundSong(const char* fileName, int priority)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || game->zuvuvEvedo == nullptr)
+        return;
+    ZOVTune song;
+    if (!LoadZOVSong(fileName, priority, kSoundChannelMask, song))
+        return;
+    game->zuvuvEvedo->PlayTune(song, NHashedString(), kSoundCategory, false);
+}
+
+// The contact's room-line collision type, or -1 for anything else.
+int32_t ContactLineType(const NCollisionResult& contact)
+{
+    if (contact.other == nullptr || Player::collisionLineTypeQuery == nullptr)
+        return -1;
+    return Player::collisionLineTypeQuery(contact.other);
+}
+
+void RecordGhostSample(Player& player, bool force)
+{
+    if (SpeedrunComponent* speedrun = player.GetComponent<SpeedrunComponent>())
+        speedrun->RecordGhostSample(force, false);
+}
+
+void PlayDialogCue(DialogAudioCue cue)
+{
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->PlayDialogAudio(cue);
+}
+
+void SetGameFontLineSpacing(float spacing)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    if (NFont* font = game->GetDefaultInGameFont())
+        font->lineSpacing = spacing;
+}
+
+// Moves the selection only on a complete page that offers options.
+bool MoveDialogOption(NDialogConsumerComponent& consumer, int delta)
+{
+    const uint32_t count = consumer.GetOptions().count;
+    if (count == 0 || consumer.shown < consumer.GetPageLength())
+        return false;
+    const int total = int(count);
+    consumer.selectedOption = ((consumer.selectedOption + delta) % total + total) % total;
+    return true;
+}
+
+bool CanCloseDialog(NDialogConsumerComponent& consumer)
+{
+    NDialogProviderComponent* provider = consumer.GetProvider();
+    return provider == nullptr || provider->CanClose();
+}
+
+bool DialogOpen(NDialogConsumerComponent* consumer)
+{
+    return consumer != nullptr && !consumer->text.IsEmpty();
+}
+
+}  // namespace
+
+// ============================================================================
+// Construction
+// ============================================================================
+
 Player::Player()
 {
-    AddComponent<NGUIDComponent>()->SetGUID(kGUID);
-    AddComponent<NSpatialComponent>();
-    AddComponent<NPhysicsComponent>();
-    AddComponent<NDataComponent>();
-    AddComponent<NScriptComponent>();
-    // The one minimap of the game: the rooms seen and their painting.
+    SetPriority(kTickPriority);
+
+    AddComponent<NDataComponent>()->changeNotify = &IgnoreDataChange;
+    AddComponent<SpeedrunComponent>();
+    AddComponent<CoffeeComponent>();
     AddComponent<MinimapComponent>();
-}
+    AddComponent<RandomizerComponent>();
 
-Player::~Player() {}
+    renderable = AddComponent<NRenderableComponent>();
+    spatial = AddComponent<NSpatialComponent>();
+    physics = AddComponent<NPhysicsComponent>();
+    camera = AddComponent<NCameraComponent>();
+    collision = AddComponent<NCollisionComponent>();
+    basing = AddComponent<NBasingComponent>();
+    basing->SetChild(true);
+    basing->SetBeforeDragCallback(nullptr);
+    basing->SetAfterDragCallback(&Player::OnCarriedMoved);
+    controller = AddComponent<NPlayerControllerComponent>();
 
-NDataComponent* Player::GetDataComponent()
-{
-    return GetComponent<NDataComponent>();
-}
-
-void Player::RefreshProgressState() {}
-
-void Player::ResetForNewGame()
-{
-    if (NDataComponent* data = GetDataComponent())
-        data->data.clear();
-    ApplyPowerupsToPhysics();
-}
-
-void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
-{
-    if (NDataComponent* data = GetDataComponent()) {
-        NEntity* checkpoint = FindComponent<NEntity>(checkpointEntity);
-        if (checkpoint != this)
-            RecordCheckpoint(*data, checkpoint, false);
-        RecordCheckpoint(*data, this, true);
+    NBaseGame* game = NBaseGame::PeekInstance();
+    sprite = new NSprite();
+    if (game != nullptr) {
+        sprite->SetTemplate(game->GetSpriteRenderableTemplate());
+        sprite->material = game->GetSpriteRenderableMaterial();
     }
-    NEntityFactory::SaveEntity(this);
+    sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
+    if (NRenderer* renderer = NRenderer::PeekInstance()) {
+        static const NHashedString WorldSpritesGroup("World Sprites Group");
+        renderer->AddToRenderGroup(sprite, WorldSpritesGroup);
+    }
+    if (game != nullptr)
+        camera->SetCamera(game->GetDefaultCameraForComponents());
+    renderable->SetRenderable(sprite, NHashedString());
+
+    SetCheckpointPosition(false, NVec2(128.0f, 112.0f));
+    SetCheckpointPosition(true, NVec2(128.0f, 112.0f));
+
+    const NVec2 start = GetCheckpointPosition(true);
+    spatial->SetPosition(NVec3(start.x, start.y, 0.0f));
+    spatial->SnapSpatialHistory();
+
+    spatial->SetCollisionCallback(&Player::OnSweepHit);
+    physics->SetJumpCallback(&Player::OnJump);
+    physics->SetLandCallback(&Player::OnLand);
+    physics->SetUngroundCallback(&Player::OnUnground);
+    physics->SetWallHugCallback(&Player::OnWallHug);
+    physics->SetCanWallHugCallback(&Player::CanWallHugOn);
+
+    mainBox = new NCollisionBox();
+    mainBox->SetController(spatial);
+    mainBox->SetCollisionResponseType(RESPONSE_SLIDE);
+    mainBox->SetCollisionFilterType(kMainBoxFilter);
+    mainBox->SetBlocksCallback(&NeverBlocks);
+    mainBox->SetRespondsCallback(&AlwaysResponds);
+    mainBox->SetCollision(true);
+    mainBox->SetExtents(NVec3(5.0f, 8.0f, 1.0f));
+    collision->SetPrimitive(mainBox, NHashedString());
+    collision->SetSweepMask(kCollisionMask);
+
+    lastSaveTime = -1.0f;
+    ResetProgressData();
+    ApplyPowerupsToPhysics();
+
+    AddComponent<NGUIDComponent>()->SetGUID(kGUID);
+    AddComponent<NScriptComponent>();
+    AddComponent<NDialogConsumerComponent>()->SetClosedCallback(&Player::OnDialogClosed);
+    AddComponent<NDialogProviderComponent>();
+
+    LoadBinaryDefFile(statusDef, "Status.ydd");
+    LoadBinaryDefFile(speedrunStatusDef, "StatusSpeedrun.ydd");
+    LoadBinaryDefFile(fullMapStatusDef, "StatusFullMap.ydd");
+
+    AddComponent<NCheckpointComponent>();
+    NFrobComponent* frob = AddComponent<NFrobComponent>();
+    frob->sweepDistance = kFrobReach;
+    frob->sweepPrimitiveName = FrobSweepName();
+    frob->filterMask = kFrobTargetMask;
+    DoorComponent* door = AddComponent<DoorComponent>();
+    door->probeName = FrobSweepName();
+    door->probeMask = kDoorMask;
+    NCollisionPoint* frobSweep = new NCollisionPoint();
+    collision->SetPrimitive(frobSweep, FrobSweepName());
+    frobSweep->SetController(spatial);
+    frobSweep->SetCollisionResponseType(RESPONSE_SLIDE);
+    frobSweep->SetCollisionFilterType(0);
+
+    AddComponent<NFacingComponent>()->facing = NFacingComponent::FACING_RIGHT;
+    AddComponent<NHealthComponent>()->deathCallback = &Player::OnHealthDepleted;
+    NPusherComponent* pusher = AddComponent<NPusherComponent>();
+    pusher->SetCanBePushed(true);
+    pusher->SetCanPush(false);
+    AddComponent<AnaglyphComponent>()->depth = 0.0f;
+    TeleportComponent* teleport = AddComponent<TeleportComponent>();
+    struct SpeedrunEntry {
+        const char* name;
+        const char* map;
+        int32_t roomX;
+        int32_t roomY;
+        const char* entity;
+    };
+    static const SpeedrunEntry kSpeedrunEntries[] = {
+        {"SpeedrunHall", "Town Interiors", 13, 0, "FromSpeedrun"},
+        {"OldArcadia", "Speedrun Maps", 0, 0, "SpeedrunIntro"},
+        {"Bonehoard", "Speedrun Maps", -1, 6, "BonehoardIntro"},
+        {"Dreamscape", "Speedrun Maps", 7, -6, "DreamEntry"},
+        {"LegacyCaves", "Speedrun Maps", 12, 6, "LegacyCavesIntro"},
+        {"Gallery", "Speedrun Maps", 14, 3, "GalleryIntro"},
+    };
+    for (const SpeedrunEntry& entry : kSpeedrunEntries)
+        teleport->AddTarget(NHashedString(entry.name), NHashedString(entry.map), entry.roomX, entry.roomY,
+                            NHashedString(entry.entity), false, true);
+
+    ApplyMovementMode();
+    catchUp = false;
+    overworldInputLockout = -1.0f;
+    rejumpQueued = false;
+    musicDelay = -1.0f;
+}
+
+Player::~Player()
+{
+    // Looked up afresh: code may have replaced the components since.
+    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
+    if (NCollisionComponent* primitives = GetComponent<NCollisionComponent>())
+        primitives->DestroyPrimitives();
+    sprite = nullptr;
+    mainBox = nullptr;
+}
+
+// ============================================================================
+// Callbacks
+// ============================================================================
+
+void Player::OnSweepHit(NEntity* owner, const NCollisionResult& hit)
+{
+    Player* player = AsPlayer(owner);
+    if (player == nullptr)
+        return;
+    const int32_t lineType = ContactLineType(hit);
+    const bool floorBelow = hit.normal.y < -0.9f;
+    if (lineType >= 0) {
+        if (lineType == kLineDeadly) {
+            player->Kill();
+        } else if (lineType == kLineWater || lineType == kLineToxic) {
+            player->inLiquid = true;
+            player->toxicLiquid = lineType == kLineToxic;
+            player->standInCalls.push(NString("RefreshLiquidEffects 1 1"));
+        } else if (lineType == kLineLiquidFace) {
+            player->inLiquid = false;
+            player->toxicLiquid = false;
+            player->standInCalls.push(NString("RefreshLiquidEffects 1 0"));
+        }
+        if (floorBelow) {
+            if (lineType == kLineFloor || lineType == kLineOneWay || lineType == kLineNoClimb ||
+                lineType == kLineSilent)
+                player->icyFloor = false;
+            else if (lineType == kLineIcy)
+                player->icyFloor = true;
+            return;
+        }
+    } else if (hit.other != nullptr) {
+        NCollisionInstance* other = Cast<NCollisionInstance>(hit.other);
+        if (other == nullptr || !other->BlocksOtherResult(player->mainBox, hit))
+            return;
+        if (floorBelow) {
+            player->icyFloor = false;
+            return;
+        }
+    }
+    if (fabsf(hit.normal.x) > 0.9f)
+        player->smoothedSpeed = 0.0f;
+}
+
+void Player::OnJump(NEntity* owner, int32_t jumpIndex)
+{
+    Player* player = AsPlayer(owner);
+    if (player == nullptr)
+        return;
+    if (jumpIndex == 0)
+        PlaySoundSong("jump.yms", kJumpPriority);
+    else
+        PlaySoundSong("dbljump.yms", kAirJumpPriority);
+    RecordGhostSample(*player, true);
+}
+
+void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
+{
+    Player* player = AsPlayer(owner);
+    if (player == nullptr)
+        return;
+    player->landingTimer = kLandingTime;
+    if (ContactLineType(contact) != kLineSilent) {
+        PlaySoundSong("landing.yms", kLandingPriority);
+        const NVec3& at = player->spatial->GetCurrentState().position;
+        SpawnPlayerEffect(*player, "Landing.ydd", at.x, at.y + 6.0f);
+    }
+    RecordGhostSample(*player, true);
+}
+
+void Player::OnUnground(NEntity* owner)
+{
+    if (Player* player = AsPlayer(owner))
+        RecordGhostSample(*player, true);
+}
+
+void Player::OnWallHug(NEntity* owner, const NCollisionResult& contact)
+{
+    Player* player = AsPlayer(owner);
+    if (player == nullptr)
+        return;
+    if (ContactLineType(contact) != kLineSilent)
+        PlaySoundSong("wallhug.yms", kWallHugPriority);
+    RecordGhostSample(*player, true);
+}
+
+bool Player::CanWallHugOn(NEntity* owner, const NCollisionResult& contact)
+{
+    return ContactLineType(contact) != kLineNoClimb;
+}
+
+void Player::OnHealthDepleted(NEntity* owner, NHandle source)
+{
+    if (Player* player = AsPlayer(owner))
+        player->Kill();
+}
+
+void Player::OnDialogClosed(NEntity* owner)
+{
+    SetGameFontLineSpacing(2.0f);
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)
         return;
-    if (game->groupManager != nullptr)
-        NEntityFactory::SaveEntity(game->groupManager);
-    const NUtilVector<NEntity*>& spawned = game->GetListedEntities();
-    for (uint32_t i = 0; i < spawned.count; ++i)
-        NEntityFactory::SaveEntity(spawned[i]);
-    const NString path = game->GetSaveFilePath();
-    if (path.IsEmpty()) {
-        NLogger::Log("No per-user \"Saves/\" folder: the checkpoint is not saved");
+    if (game->fullMapContentQuad != nullptr)
+        game->fullMapContentQuad->visible = false;
+    if (game->fullMapIndicatorQuad != nullptr)
+        game->fullMapIndicatorQuad->visible = false;
+}
+
+void Player::OnCarriedMoved(NEntity* owner, NEntity* base)
+{
+    Player* player = AsPlayer(owner);
+    if (player == nullptr || base == nullptr)
+        return;
+    const NVec3 target = player->GetCameraTarget(player->catchUp, &player->catchUp);
+    if (NCamera* view = player->camera->GetCamera())
+        view->SetPosition(target);
+    player->CheckRoomEdges();
+}
+
+NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y)
+{
+    NEntity* effect = SpawnDefEntity(NHashedString(definitionName), NHandle());
+    if (effect == nullptr)
+        return nullptr;
+    if (NBaseGame* game = NBaseGame::PeekInstance()) {
+        game->OnEntityRebuilt(effect);
+        game->GetListedEntities().push(effect);
+    }
+    if (NSpatialComponent* effectSpatial = effect->GetComponent<NSpatialComponent>()) {
+        NVec3& position = effectSpatial->GetCurrentState().position;
+        position.x = x;
+        position.y = y;
+        effectSpatial->SnapSpatialHistory();
+    }
+    return effect;
+}
+
+// ============================================================================
+// Blocking
+// ============================================================================
+
+bool Player::IsInTransition() const
+{
+    static const NHashedString RoomTransition("Room Transition");
+    static const NHashedString DoorTransitionChannel("Door Transition");
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    return subroutines->IsChannelRunning(RoomTransition) || subroutines->IsChannelRunning(DoorTransitionChannel);
+}
+
+bool Player::IsIntroSplashRunning() const
+{
+    static const NHashedString IntroSplash("Intro Splash Cinematic");
+    return NSubroutineMgr::GetInstance()->IsChannelRunning(IntroSplash);
+}
+
+bool Player::IsInputBlocked() const
+{
+    return deathTimer > 0.0f || IsInTransition() || IsIntroSplashRunning() || !NMenuMgr::GetInstance()->IsEmpty();
+}
+
+// ============================================================================
+// Sprite
+// ============================================================================
+
+NVec2 Player::GetAnimationFrame()
+{
+    if (overworldMode) {
+        float u = 0.0f;
+        if (facing.y <= -0.707f)
+            u = 0.75f;
+        else if (facing.y >= 0.707f)
+            u = 0.0f;
+        else if (facing.x <= -0.707f)
+            u = 0.5f;
+        else if (facing.x >= 0.707f)
+            u = 0.25f;
+        const float v = int(overworldAnimTimer * 4.0f) % 2 == 0 ? kOverworldCellHeight : 0.0f;
+        return NVec2(u * (kOverworldCellWidth / 0.25f), v);
+    }
+
+    NVec2 frame;
+    const NVec3& velocity = spatial->GetCurrentState().velocity;
+    if (deathTimer > 0.0f) {
+        const int blink = deathTimer <= 0.3f ? int(deathTimer * 30.0f) % 2 : int(deathTimer * 15.0f) % 2;
+        frame = NVec2(kCellWidth * float(blink), kCellHeight);
+    } else if (physics->IsGrounded()) {
+        if (landingTimer > 0.0f) {
+            frame = NVec2(0.375f, 0.28125f);
+        } else if (fabsf(velocity.x) > 0.01f) {
+            frame = NVec2(kCellWidth * float(int(walkPhase) % 6), 0.1875f);
+        } else if (crouching) {
+            frame = NVec2(kCellWidth, 0.0f);
+        } else if (idleAnimTimer <= 4.0f) {
+            frame = NVec2(0.0f, 0.0f);
+        } else {
+            const int k = int(2.0f * idleAnimTimer) % 8;
+            if (k == 6)
+                frame = NVec2(0.375f, 0.28125f);
+            else
+                frame = NVec2(0.0f, k % 2 == 0 ? 0.1875f : 0.0f);
+        }
+    } else if (physics->IsOnWall() && physics->CanClimbWalls()) {
+        frame = NVec2(0.25f, kCellHeight);
+    } else {
+        const float s = velocity.y * kCellWidth * 0.1f;
+        frame = NVec2(s < -1.0f ? 0.125f : (s > 1.0f ? 0.25f : 0.0f), 0.28125f);
+    }
+    if (facingLeft)
+        frame.y += 0.5f;
+    return frame;
+}
+
+bool Player::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId, NShaderParamInformant* requester)
+{
+    static const NHashedString WvpMatName("wvpMat");
+    static const NHashedString UvMatName("uvMat");
+    static const NHashedString AnaglyphDistanceName("AnaglyphDistance");
+    static const NHashedString AnaglyphDistanceOffsetName("AnaglyphDistanceOffset");
+    static const NHashedString AnaglyphColorName("AnaglyphColor");
+    static const NHashedString AnaglyphDesatName("AnaglyphDesat");
+    static const NHashedString AnaglyphGammaName("AnaglyphGamma");
+    static const NHashedString AnaglyphSilhFixName("AnaglyphSilhFix");
+
+    const NHashedString& name = mapping->name;
+    NBaseGame* game = NBaseGame::GetInstance();
+    if (name == WvpMatName) {
+        const NCamera* view = camera->GetCamera();
+        const NVec3 reference = view != nullptr ? view->position : NVec3();
+        mapping->SetMatrix(MatrixMultiply(spatial->GetSnappedWorldMatrix(true, reference), camera->GetCameraMatrix()));
+        return true;
+    }
+    if (name == UvMatName) {
+        const NVec2 frame = GetAnimationFrame();
+        const NVec3 cell = overworldMode ? NVec3(kOverworldCellWidth, kOverworldCellHeight, 1.0f)
+                                         : NVec3(kCellWidth, kCellHeight, 1.0f);
+        mapping->SetMatrix(MatrixMultiply(MatrixScale(cell), MatrixTranslation(NVec3(frame.x, frame.y, 0.0f))));
+        return true;
+    }
+    if (name == AnaglyphDistanceName) {
+        const AnaglyphComponent* anaglyph = GetComponent<AnaglyphComponent>();
+        const float depth = anaglyph != nullptr ? anaglyph->depth : 0.0f;
+        mapping->SetFloat(0.5f * depth * game->HACK_GetAnaglyphDistance());
+        return true;
+    }
+    if (name == AnaglyphDistanceOffsetName) {
+        mapping->SetFloat(game->HACK_GetAnaglyphDistanceOffset());
+        return true;
+    }
+    if (name == AnaglyphColorName) {
+        mapping->SetVector(game->HACK_GetAnaglyphColor());
+        return true;
+    }
+    if (name == AnaglyphDesatName) {
+        mapping->SetFloat(game->HACK_GetAnaglyphDesat());
+        return true;
+    }
+    if (name == AnaglyphGammaName) {
+        mapping->SetVector(game->HACK_GetAnaglyphGamma());
+        return true;
+    }
+    if (name == AnaglyphSilhFixName) {
+        mapping->SetFloat(game->HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
+        return true;
+    }
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}
+
+// ============================================================================
+// Status screens
+// ============================================================================
+
+namespace {
+
+void OpenStatusDialog(Player& player, const NDefFileNode& def, int textLines, int minimumLines, int columns)
+{
+    static const NHashedString DialogProviderTag("DialogProvider");
+    PlayDialogCue(DialogAudioCue_Open);
+    SetGameFontLineSpacing(1.0f);
+    NDialogProviderComponent* provider = player.GetComponent<NDialogProviderComponent>();
+    NDialogConsumerComponent* consumer = player.GetComponent<NDialogConsumerComponent>();
+    if (provider == nullptr || consumer == nullptr)
+        return;
+    provider->DeleteDialogTrees();
+    provider->ReadDef(def.GetChildByName(DialogProviderTag, 0));
+    provider->typingRate = kStatusTypingRate;
+    provider->textLines = textLines;
+    provider->minimumLines = minimumLines;
+    provider->columns = columns;
+    provider->consumer = consumer->GetHandle();
+    provider->StartDialog();
+    consumer->SetProvider(provider);
+}
+
+}  // namespace
+
+void Player::OpenStatusScreen()
+{
+    SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
+    if (speedrun != nullptr && speedrun->onCourse)
+        OpenStatusDialog(*this, speedrunStatusDef, 7, 7, 18);
+    else
+        OpenStatusDialog(*this, statusDef, 10, 10, 15);
+}
+
+void Player::OpenFullMapStatusScreen()
+{
+    OpenStatusDialog(*this, fullMapStatusDef, 10, 10, 26);
+}
+
+// ============================================================================
+// Input tick
+// ============================================================================
+
+namespace {
+
+// The idle clock's step: the fixed step, or, in the one empty tick of a
+// paused or stopped frame, the frame's engine step, so that a paused game
+// still counts toward the demo idle page.
+float IdleStep(float dt)
+{
+    if (dt > 0.0f)
+        return dt;
+    NBaseGame* game = NBaseGame::PeekInstance();
+    return game != nullptr ? game->GetEngineStep() : 0.0f;
+}
+
+}  // namespace
+
+void Player::PreTick(uint8_t mask, float dt)
+{
+    if ((mask & TICKGROUP_GAME_FIXED) == 0)
+        return;
+    NDialogConsumerComponent* consumer = GetComponent<NDialogConsumerComponent>();
+    const bool dialogueOpen = DialogOpen(consumer);
+
+    bool blocked = IsInputBlocked();
+    const bool blockedByOthers = IsInTransition() || IsIntroSplashRunning() || !NMenuMgr::GetInstance()->IsEmpty();
+    if (blocked && !blockedByOthers && dialogueOpen)
+        blocked = false;
+
+    if (blocked) {
+        if (deathTimer > 0.0f) {
+            deathTimer -= dt;
+            if (deathTimer < 0.0f) {
+                deathTimer = 0.0f;
+                standInCalls.push(NString("Respawn"));
+            }
+            return;
+        }
+        NGameMenu* top = NMenuMgr::GetInstance()->GetTopMenu();
+        if (top != nullptr && top->AllowDemoReset())
+            idleInputTime += IdleStep(dt);
         return;
     }
-    NSerialResource::GetInstance()->Save(path.c_str());
+
+    idleInputTime += IdleStep(dt);
+    UpdateBubbles(dt);
+    if (dialogueOpen)
+        HandleDialogueInput(*consumer);
+    else
+        HandleGameplayInput(dt);
 }
 
-void Player::SetCheckpointPosition(bool quick, const NVec2& position)
+void Player::HandleDialogueInput(NDialogConsumerComponent& consumer)
 {
-    NDataComponent* data = GetDataComponent();
-    if (data == nullptr)
+    static const NHashedString NavUp("NavUp");
+    static const NHashedString NavDown("NavDown");
+    static const NHashedString Cancel("Cancel");
+    static const NHashedString Accept("Accept");
+    static const NHashedString Jump("Jump");
+    static const NHashedString Enter("Enter");
+    static const NHashedString Interact("Interact");
+    static const NHashedString Status("Status");
+    static const NHashedString FullMap("FullMap");
+
+    if (controller->IsControlRepeating(MenusGroup(), NavUp)) {
+        idleInputTime = 0.0f;
+        if (MoveDialogOption(consumer, -1))
+            PlayDialogCue(DialogAudioCue_OptionUp);
         return;
-    SetDatum(*data, CheckpointKey("CheckpointPositionX", quick), GenericData::MakeFloat(position.x));
-    SetDatum(*data, CheckpointKey("CheckpointPositionY", quick), GenericData::MakeFloat(position.y));
-}
-
-NVec2 Player::GetCheckpointPosition(bool quick)
-{
-    NVec2 position(kDefaultCheckpointX, kDefaultCheckpointY);
-    NDataComponent* data = GetDataComponent();
-    if (data == nullptr)
-        return position;
-    GenericData value;
-    if (data->GetDatum(CheckpointKey("CheckpointPositionX", quick), value) && value.type == GenericData::TYPE_FLOAT)
-        position.x = value.data.floatValue;
-    if (data->GetDatum(CheckpointKey("CheckpointPositionY", quick), value) && value.type == GenericData::TYPE_FLOAT)
-        position.y = value.data.floatValue;
-    return position;
-}
-
-void Player::GrantPowerup(uint32_t powerupId, bool on)
-{
-    NDataComponent* data = GetDataComponent();
-    if (data == nullptr)
+    }
+    if (controller->IsControlRepeating(MenusGroup(), NavDown)) {
+        idleInputTime = 0.0f;
+        if (MoveDialogOption(consumer, 1))
+            PlayDialogCue(DialogAudioCue_OptionDown);
         return;
-    SetDatum(*data, PowerupDatumName(powerupId), GenericData::MakeBool(on));
-    ApplyPowerupsToPhysics();
-}
-
-void Player::GrantAllPowerups(bool on)
-{
-    for (uint32_t powerupId : kGrantedTogether)
-        GrantPowerup(powerupId, on);
-}
-
-void Player::GrantAllCollectables()
-{
-    NDataComponent* data = GetDataComponent();
-    if (data == nullptr)
+    }
+    if (controller->IsControlPressed(MenusGroup(), Cancel)) {
+        idleInputTime = 0.0f;
+        if (CanCloseDialog(consumer)) {
+            PlayDialogCue(DialogAudioCue_Close);
+            consumer.CloseDialog();
+            // The same press must not open the pause menu.
+            if (NBaseGame* game = NBaseGame::PeekInstance())
+                game->suppressPause = true;
+        }
         return;
-    // Counts the data does not hold yet stay missing.
-    static const NHashedString SmallCubes("smcubes");
-    static const NHashedString SmallCubesTotal("smcubes_total");
-    static const NHashedString BigCubes("bgcubes");
-    static const NHashedString Keys("keys");
-    data->AddToDatum(SmallCubes, GenericData::MakeInt(128));
-    data->AddToDatum(SmallCubesTotal, GenericData::MakeInt(128));
-    data->AddToDatum(BigCubes, GenericData::MakeInt(6));
-    data->AddToDatum(Keys, GenericData::MakeInt(20));
+    }
+    const bool advance = controller->IsControlPressed(GameplayGroup(), Jump) ||
+                         controller->IsControlPressed(GameplayGroup(), Enter) ||
+                         controller->IsControlPressed(GameplayGroup(), Interact) ||
+                         controller->IsControlPressed(GameplayGroup(), Status) ||
+                         controller->IsControlPressed(GameplayGroup(), FullMap) ||
+                         controller->IsControlPressed(MenusGroup(), Accept);
+    if (!advance)
+        return;
+    idleInputTime = 0.0f;
+    if (consumer.IsReadyForInput())
+        PlayDialogCue(consumer.ContinueDialog() ? DialogAudioCue_Continue : DialogAudioCue_Close);
 }
 
-void Player::ApplyPowerupsToPhysics()
+void Player::ResetIdle()
 {
-    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
-    if (physics == nullptr)
+    idleAnimTimer = 0.0f;
+    idleInputTime = 0.0f;
+}
+
+void Player::HandleGameplayInput(float dt)
+{
+    static const NHashedString MoveRight("MoveRight");
+    static const NHashedString MoveLeft("MoveLeft");
+    static const NHashedString JumpDown("JumpDown");
+    static const NHashedString Enter("Enter");
+    static const NHashedString Jump("Jump");
+    static const NHashedString Interact("Interact");
+    static const NHashedString Status("Status");
+    static const NHashedString FullMap("FullMap");
+    static const NHashedString MoveNorth("MoveNorth");
+    static const NHashedString MoveSouth("MoveSouth");
+    static const NHashedString MoveEast("MoveEast");
+    static const NHashedString MoveWest("MoveWest");
+
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const bool altDownJump = game != nullptr && game->settings.altDownJump;
+
+    NFrobComponent* frob = GetComponent<NFrobComponent>();
+    if (frob != nullptr)
+        frob->UpdateTarget();
+
+    if (!overworldMode) {
+        if (controller->IsControlPressed(GameplayGroup(), Status)) {
+            ResetIdle();
+            OpenStatusScreen();
+        }
+        if (game != nullptr && game->currentMapHasMinimap && controller->IsControlPressed(GameplayGroup(), FullMap)) {
+            ResetIdle();
+            OpenFullMapStatusScreen();
+        }
+    }
+    if (controller->IsControlPressed(GameplayGroup(), Interact)) {
+        ResetIdle();
+        if (frob != nullptr)
+            frob->Frob();
+    }
+    bool jumpBlocked = false;
+    bool enteredDoor = false;
+    if (controller->IsControlPressed(GameplayGroup(), Enter)) {
+        ResetIdle();
+        enteredDoor = EnterDoor();
+        jumpBlocked = enteredDoor;
+    }
+    if (!enteredDoor)
+        jumpBlocked = autoWalkTimer - 0.25f * autoWalkDuration > 0.0f;
+
+    // Move input.
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!overworldMode) {
+        x = Clamp(controller->GetControlValue(GameplayGroup(), MoveRight) -
+                      controller->GetControlValue(GameplayGroup(), MoveLeft),
+                  -1.0f, 1.0f);
+        const float down = controller->GetControlValue(GameplayGroup(), JumpDown);
+        const float up = controller->GetControlValue(GameplayGroup(), Enter);
+        const float dead = fminf(fmaxf(down, up), 0.9f);
+        // Up or down on a stick cancels as much walking as it has.
+        x = Sign(x) * fmaxf(0.0f, fabsf(x) - dead) / (1.0f - dead);
+    } else if (overworldInputLockout <= 0.0f) {
+        x = Clamp(controller->GetControlValue(OverworldGroup(), MoveEast) -
+                      controller->GetControlValue(OverworldGroup(), MoveWest),
+                  -1.0f, 1.0f);
+        y = Clamp(controller->GetControlValue(OverworldGroup(), MoveSouth) -
+                      controller->GetControlValue(OverworldGroup(), MoveNorth),
+                  -1.0f, 1.0f);
+    }
+    overworldInputLockout -= dt;
+
+    if (!overworldMode) {
+        if (autoWalkTimer >= 0.0f) {
+            x += (autoWalkDirection.x - x) * sqrtf(autoWalkTimer / autoWalkDuration);
+            autoWalkTimer -= dt;
+        }
+        if (physics->IsOnWall() && physics->CanClimbWalls()) {
+            const float n = physics->GetWallNormal().x;
+            if ((x > 0.0f && n < 0.0f) || (x < 0.0f && n > 0.0f)) {
+                wallContactTimer = kWallContactHold;
+            } else if (wallContactTimer > 0.0f) {
+                // Keeps pressing into the wall a moment after letting go.
+                wallContactTimer -= dt;
+                x = -n;
+            }
+        }
+    }
+
+    walkPhase += fmaxf(fabsf(x), fabsf(y)) * 9.0f * (inWater ? 0.5f : 1.0f) * dt;
+    while (walkPhase >= 6.0f)
+        walkPhase -= 6.0f;
+
+    NFacingComponent* facingComponent = GetComponent<NFacingComponent>();
+    if (x > 0.01f) {
+        facingLeft = false;
+        if (facingComponent != nullptr)
+            facingComponent->facing = NFacingComponent::FACING_RIGHT;
+    } else if (x < -0.01f) {
+        facingLeft = true;
+        if (facingComponent != nullptr)
+            facingComponent->facing = NFacingComponent::FACING_LEFT;
+    } else if (!overworldMode || fabsf(y) < 0.01f) {
+        walkPhase = 0.0f;
+    }
+
+    if (landingTimer > 0.0f)
+        landingTimer = fmaxf(0.0f, landingTimer - dt);
+
+    crouching = !overworldMode && physics->IsGrounded() && controller->IsControlHeld(GameplayGroup(), JumpDown);
+
+    const bool jumpDown = controller->IsControlPressed(GameplayGroup(), Jump);
+    bool jumpPressed = !overworldMode && !((altDownJump && crouching) || jumpBlocked) && jumpDown;
+    if (rejumpQueued) {
+        rejumpQueued = false;
+        if (controller->IsControlHeld(GameplayGroup(), Jump))
+            jumpPressed = true;
+    }
+
+    dropThroughTimer = fmaxf(0.0f, dropThroughTimer - dt);
+    if (!overworldMode) {
+        const bool dropRequest = altDownJump ? jumpDown && controller->IsControlHeld(GameplayGroup(), JumpDown)
+                                             : controller->IsControlPressed(GameplayGroup(), JumpDown);
+        if (dropRequest)
+            dropThroughTimer = kDropThroughTime;
+    }
+
+    if (fabsf(x) + fabsf(y) > 0.0001f || jumpPressed || crouching) {
+        ResetIdle();
+    } else {
+        idleAnimTimer += dt;
+        while (idleAnimTimer > 8.0f)
+            idleAnimTimer -= 8.0f;
+    }
+    if (overworldMode) {
+        overworldAnimTimer += dt;
+        while (overworldAnimTimer > 8.0f)
+            overworldAnimTimer -= 8.0f;
+    }
+
+    NVec3 move(x, y, 0.0f);
+    if (!overworldMode) {
+        const float speed = inWater ? kWaterWalkSpeed : kLandWalkSpeed;
+        move = NVec3(move.x * speed, move.y * speed, 0.0f);
+        ApplyCoffeeBoost(move);
+    } else {
+        UpdateOverworldStep(TICKGROUP_GAME_FIXED, move, dt);
+    }
+
+    // Icy floors: the speed follows the input slowly.
+    smoothedSpeed += Clamp(dt * 1.5f, 0.0f, 1.0f) * (move.x - smoothedSpeed);
+    if (fabsf(smoothedSpeed) < 4.0f && fabsf(move.x) < 0.01f)
+        smoothedSpeed = 0.0f;
+    if (icyFloor && physics->IsGrounded())
+        move.x = smoothedSpeed;
+
+    const bool jumpHeld = !overworldMode && controller->IsControlHeld(GameplayGroup(), Jump);
+    physics->UpdateJumpHold(jumpHeld);
+    physics->SetMoveVelocity(jumpPressed, jumpHeld, move);
+    physics->TryJump(jumpPressed);
+}
+
+// ============================================================================
+// Movement tick
+// ============================================================================
+
+void Player::Tick(uint8_t mask, float dt)
+{
+    if ((mask & TICKGROUP_GAME_FIXED) != 0)
+        FixedStep(dt);
+    if ((mask & TICKGROUP_GAME_FRAME) != 0)
+        FrameStep(dt);
+}
+
+void Player::FixedStep(float dt)
+{
+    static const NHashedString PlayTimeKey("PlayTimeSeconds");
+    physics->UpdateWallJumpPush(dt);
+    if (!IsInputBlocked())
+        spatial->UpdateSpatial(dt);
+    physics->ApplyGravity();
+    physics->UpdateTimers(dt);
+    RecordGhostSample(*this, false);
+    CheckRoomEdges();
+    // Whole fixed steps: a frame that runs several steps counts each once.
+    if (NDataComponent* data = GetDataComponent())
+        data->AddToDatum(PlayTimeKey, GenericData::MakeFloat(dt));
+    RecordSafeSpot(false);
+
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr || !game->demoMode)
         return;
-    const int32_t before = physics->GetJumpCount();
-    const int32_t allowed = HasPowerup(kDoubleJumpBoots, false) ? 2 : 1;
-    physics->SetJumpCount(allowed);
-    physics->SetCanClimbWalls(HasPowerup(kClimbingGloves, false));
-    // Boots put on in the air are of use at once.
-    if (allowed > before) {
-        const int32_t left = physics->GetJumpsLeft() + allowed - before;
-        physics->SetJumpsLeft(left < allowed ? left : allowed);
+    const bool paused = game->IsPaused();
+    if ((paused && idleInputTime > kDemoIdlePaused) || (!paused && idleInputTime > kDemoIdlePlaying)) {
+        idleInputTime = 0.0f;
+        NMenuMgr::GetInstance()->OpenMenu(new DemoIdleMenu(false, -1.0f), MenuNavigation_Forward);
     }
 }
+
+void Player::FrameStep(float dt)
+{
+    UpdateMusicDelay(dt);
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (!IsInputBlocked())
+        spatial->InterpolateSpatial(game != nullptr ? game->GetBlendFactor() : 1.0f);
+
+    NCamera* view = camera->GetCamera();
+    if (IsInTransition()) {
+        catchUp = true;
+    } else {
+        const NVec3 target = GetCameraTarget(catchUp, &catchUp);
+        if (view != nullptr)
+            view->SetPosition(target);
+    }
+
+    NDialogConsumerComponent* consumer = GetComponent<NDialogConsumerComponent>();
+    if (consumer != nullptr) {
+        consumer->UpdateTypewriter();
+        // Below when someone else talks and the Player stands in the upper
+        // half of the view, so the box does not cover it.
+        NDialogProviderComponent* provider = consumer->GetProvider();
+        const bool otherSpeaker = provider != nullptr && provider->GetOwner() != this;
+        const bool upperHalf = view != nullptr && spatial->GetRenderState().position.y < view->position.y;
+        consumer->DrawDialogBox(otherSpeaker && upperHalf ? 1 : 0);
+    }
+    QuorvaneGame* quorvane = QuorvaneGame::PeekInstance();
+    if (quorvane != nullptr && quorvane->settings.showInteractPrompts && !DialogOpen(consumer)) {
+        if (NFrobComponent* frob = GetComponent<NFrobComponent>())
+            frob->DrawFrobPrompt();
+        DrawEnterPrompt();
+    }
+    if (NPopupComponent* popup = GetComponent<NPopupComponent>()) {
+        popup->UpdateMessages(dt);
+        popup->DrawMessage();
+    }
+}
+
+// ============================================================================
+// Movement modes
+// ============================================================================
+
+void Player::ResetMovementState()
+{
+    facingLeft = false;
+    dropThroughTimer = 0.0f;
+    crouching = false;
+    walkPhase = 0.0f;
+    landingTimer = 0.0f;
+    deathTimer = 0.0f;
+    idleAnimTimer = 0.0f;
+    idleInputTime = 0.0f;
+    overworldAnimTimer = 0.0f;
+    facing = NVec2(0.0f, 1.0f);
+    previousFacing = NVec2(0.0f, 1.0f);
+    stepState = 0;
+    stepDuration = kOverworldStepTime;
+    stepElapsed = 0.0f;
+    autoWalkDuration = kAutoWalkTime;
+    autoWalkTimer = -1.0f;
+    autoWalkDirection = NVec3();
+    // The next room starts its music again.
+    musicTune = NString();
+    alive = false;
+    safeRegion = false;
+    inLiquid = false;
+    toxicLiquid = false;
+    underwaterRegion = false;
+    toxicRegion = false;
+    musicDelay = -1.0f;
+    wallContactTimer = kWallContactHold;
+}
+
+void Player::ApplyMovementMode()
+{
+    static const NHashedString DefaultSheetKey("Texture_PlayerSprite_Default");
+    static const NHashedString OverworldSheetKey("Texture_PlayerSprite_Overworld");
+
+    spatial->SetScale(overworldMode ? NVec3(16.0f, 16.0f, 1.0f) : NVec3(16.0f, 24.0f, 1.0f));
+    GlobalUpVector = overworldMode ? NVec3(0.0f, 0.0f, 1.0f) : NVec3(0.0f, -1.0f, 0.0f);
+    if (overworldMode)
+        physics->SetJumpTable(nullptr, 0, kLandWalkSpeed, 0.0f, 0.0f, 0.0f);
+    else
+        ApplyLandWaterPhysics();
+    physics->ResetPhysics(false);
+    mainBox->SetExtents(overworldMode ? NVec3(4.0f, 4.0f, 1.0f) : NVec3(5.0f, 8.0f, 1.0f));
+    // Textures need the renderer running; a test of the rules has none.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer != nullptr && renderer->IsInitialised()) {
+        if (overworldMode)
+            sprite->SetTexture(NString("rozavomapsheet.bmp"), OverworldSheetKey);
+        else
+            sprite->SetTexture(NString("rozavosheetredux.bmp"), DefaultSheetKey);
+    }
+    facing = NVec2(0.0f, 1.0f);
+    previousFacing = NVec2(0.0f, 1.0f);
+    stepState = 0;
+    stepDuration = kOverworldStepTime;
+    stepElapsed = 0.0f;
+    overworldInputLockout = overworldMode ? kOverworldLockout : -1.0f;
+    if (overworldMode)
+        smoothedSpeed = 0.0f;
+}
+
+void Player::ApplyLandWaterPhysics()
+{
+    const float oldCap = physics->GetMaximumFallSpeed();
+    NVec3& velocity = spatial->GetCurrentState().velocity;
+    const float vy = velocity.y;
+    if (!overworldMode) {
+        if (inWater)
+            physics->SetJumpTable(kWaterJumpHeights, 2, kWaterWalkSpeed, kWaterTimeToApex, kWaterReleaseDivisor, 0.0f);
+        else
+            physics->SetJumpTable(kLandJumpHeights, 2, kLandWalkSpeed, kLandTimeToApex, kLandReleaseDivisor, 0.0f);
+    }
+    const float newCap = physics->GetMaximumFallSpeed();
+    // A fall in progress moves most of the way to the same share of the new
+    // cap, so entering water slows it at once.
+    const float scaled = oldCap != 0.0f ? vy * newCap / oldCap : vy * newCap;
+    velocity.y = vy + (scaled - vy) * kFallSpeedCarry;
+}
+
+void Player::UpdateOverworldStep(uint8_t mask, NVec3& move, float dt)
+{
+    if ((mask & TICKGROUP_GAME_FIXED) == 0) {
+        move = NVec3();
+        return;
+    }
+    NVec3& position = spatial->GetCurrentState().position;
+    if (stepState == 1 && stepElapsed >= stepDuration) {
+        stepState = 0;
+        collision->SetCollision(true);
+        CheckOverworldEdges();
+    }
+    const float length = sqrtf(move.x * move.x + move.y * move.y);
+    if (stepState == 0 && length > 0.0f) {
+        // The largest dot product wins, the earlier candidate on a tie, so
+        // equal diagonals step north or south.
+        NVec2 direction;
+        float best = -INFINITY;
+        const NVec2 candidates[] = {NVec2(0.0f, 1.0f), NVec2(0.0f, -1.0f), NVec2(1.0f, 0.0f), NVec2(-1.0f, 0.0f)};
+        for (int index = 0; index < 4; ++index) {
+            if (index == 0 && move.y <= 0.0f)
+                continue;
+            const float dot = candidates[index].x * move.x + candidates[index].y * move.y;
+            if (dot > best) {
+                best = dot;
+                direction = candidates[index];
+            }
+        }
+        stepDirection = NVec3(direction.x, direction.y, 0.0f);
+        if (facing.x * direction.x + facing.y * direction.y < 0.707f)
+            previousFacing = facing;
+        facing = direction;
+
+        bool blocked = false;
+        if (mainBox != nullptr) {
+            NUtilVector<NCollisionResult> results;
+            const NVec3 probeEnd(position.x + direction.x * kOverworldProbeLength,
+                                 position.y + direction.y * kOverworldProbeLength, position.z);
+            blocked = !NGameOctree::GetInstance()->SweepCollision(results, mainBox, position, probeEnd, 0,
+                                                                  kCollisionMask & ~kOverworldProbeClearedBit);
+        }
+        if (!blocked) {
+            stepState = 1;
+            stepElapsed = 0.0f;
+            stepStart = NVec2(position.x, position.y);
+            // The centre of the 16-unit cell one step away.
+            auto cellCentre = [](float at, float along) {
+                return floorf((at + kOverworldStepLength * along - 8.0f) / kOverworldStepLength + 0.5f) *
+                           kOverworldStepLength +
+                       8.0f;
+            };
+            stepTarget = NVec2(cellCentre(position.x, direction.x), cellCentre(position.y, direction.y));
+        }
+    }
+    if (stepState == 1) {
+        stepElapsed += dt;
+        const float t = Clamp(stepElapsed / stepDuration, 0.0f, 1.0f);
+        position = NVec3(stepStart.x + (stepTarget.x - stepStart.x) * t, stepStart.y + (stepTarget.y - stepStart.y) * t,
+                         0.0f);
+    }
+    move = NVec3();
+}
+
+void Player::CheckOverworldEdges()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const WorldMap& map = game->worldMap;
+    const NVec3& position = spatial->GetCurrentState().position;
+    const int32_t offsetX = int32_t(floorf(position.x / 256.0f));
+    const int32_t offsetY = int32_t(floorf(position.y / 224.0f));
+    const bool outside = position.y > map.regionBottom || position.y < map.regionTop ||
+                         position.x > map.regionRight || position.x < map.regionLeft;
+    if (!outside || (offsetX == 0 && offsetY == 0))
+        return;
+    // The hand-off itself comes with the room hand-off work.
+    standInCalls.push(NString(FormatTempString("HandOffToRoom %d %d", offsetX, offsetY)));
+}
+
+// ============================================================================
+// Until the next Player issue
+// ============================================================================
 
 void Player::Kill()
 {
@@ -194,42 +1197,19 @@ void Player::Kill()
     ++killCount;
 }
 
-bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
-{
-    if (!ignoreCourse) {
-        SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
-        if (speedrun != nullptr && speedrun->onCourse)
-            return speedrun->HasCoursePowerup(powerupId);
-    }
-    NDataComponent* data = GetDataComponent();
-    GenericData value;
-    if (data == nullptr || !data->GetDatum(PowerupDatumName(powerupId), value))
-        return false;
-    return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
-}
-
-// ============================================================================
-// Until the player's actors
-// ============================================================================
-
 void Player::SetOverworldMode(bool on)
 {
     standInCalls.push(NString(FormatTempString("SetOverworldMode %d", int(on))));
+    if (on == overworldMode)
+        return;
     overworldMode = on;
-}
-
-void Player::ResetProgressData()
-{
-    standInCalls.push(NString("ResetProgressData"));
-    if (NDataComponent* data = GetDataComponent())
-        data->data.clear();
+    ApplyMovementMode();
 }
 
 void Player::SnapToGround(float lift, float drop)
 {
     standInCalls.push(NString(FormatTempString("SnapToGround %g %g", lift, drop)));
-    if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>())
-        spatial->SnapSpatialHistory();
+    spatial->SnapSpatialHistory();
 }
 
 void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk")); }
@@ -237,6 +1217,22 @@ void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk"
 void Player::SnapCamera() { standInCalls.push(NString("SnapCamera")); }
 
 void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidState")); }
+
+void Player::CheckRoomEdges() {}
+
+void Player::UpdateBubbles(float dt) {}
+
+void Player::UpdateMusicDelay(float dt) {}
+
+bool Player::EnterDoor() { return false; }
+
+void Player::DrawEnterPrompt() {}
+
+void Player::ApplyCoffeeBoost(NVec3& move)
+{
+    if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
+        coffee->ApplyBoost(move);
+}
 
 void Player::SetBGMusicTune(const NString& tuneName)
 {
@@ -248,11 +1244,17 @@ void Player::SetSpriteSheet(const NString& sheetName)
     standInCalls.push(NString(FormatTempString("SetSpriteSheet %s", sheetName.c_str())));
 }
 
-void Player::SetSafeRegion(bool safe) { standInCalls.push(NString(FormatTempString("SetSafeRegion %d", int(safe)))); }
+void Player::SetSafeRegion(bool safe)
+{
+    standInCalls.push(NString(FormatTempString("SetSafeRegion %d", int(safe))));
+    safeRegion = safe;
+}
 
 void Player::SetUnderwaterRegion(bool underwater, bool toxic)
 {
     standInCalls.push(NString(FormatTempString("SetUnderwaterRegion %d %d", int(underwater), int(toxic))));
+    underwaterRegion = underwater;
+    toxicRegion = toxic;
 }
 
 void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName)
@@ -279,7 +1281,7 @@ void Player::LoadMinimapForMap(bool build, const NString& minimapName)
 
 NVec3 Player::GetCameraTarget(bool widen, bool* outMoved)
 {
-    standInCalls.push(NString(FormatTempString("GetCameraTarget %d", int(widen))));
+    // Asked every drawn frame: not recorded.
     if (outMoved != nullptr)
         *outMoved = false;
     return NVec3(128.0f, 112.0f, -17.0f);
@@ -289,7 +1291,6 @@ NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool
 {
     if (!enabled)
         return NVec2();
-    NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
     const NVec3 position =
         useStoredPosition || spatial == nullptr ? storedPosition : spatial->GetCurrentState().position;
     // Whole rooms between the player and the room (0 .. 256 by 0 .. 224).

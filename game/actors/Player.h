@@ -1,90 +1,244 @@
 #pragma once
-// Player: the one player entity, owned by the game object. For now it holds
-// what the game object asks of it: its GUID, the key of its saved state; its
-// place (a spatial component) and its jumping (a physics component); its
-// progress data, in which each powerup held is a boolean datum
-// "Powerup_%08x" of its id (make << 16 | model); the powerup question with
-// the speedrun course's equipment; the checkpoint save, which records where
-// the checkpoint is and writes the save file; and the alive flag. Movement,
-// drawing, death and the camera come with the player's actors: until then the
-// operations of those (Kill, SnapToGround, SnapCamera ...) do the least their
-// callers rely on.
+// Player: the one actor the user controls. The game object makes it once,
+// while it builds its render pipeline, and keeps it until shutdown; a new
+// game resets it rather than rebuilding it.
+//
+// It owns the engine components that move, draw, collide and save it and
+// the game's own (speedrun, coffee, minimap, randomizer, doors, teleports,
+// anaglyph depth), 24 in all, added in a fixed order by the constructor.
+//
+// Each fixed step its pre-tick reads the named controls ("Gameplay",
+// "Overworld" and, in a conversation, "Menus") and hands the physics a
+// walking velocity and the jump button; its tick moves it through the
+// collision world. Once per drawn frame it blends its drawn place, follows
+// with the camera and draws the dialogue box and prompts.
+//
+// Two movement modes: platform mode (a 16 x 24 sprite under gravity and
+// jumps, up is -y) and overworld mode (a 16 x 16 sprite stepping from one
+// 16-unit cell centre to the next, no gravity, up is +z).
+//
+// Source files:
+//   Player.cpp          construction, callbacks, sprite frames, shader
+//                       parameters, status screens, the two tick passes and
+//                       the movement modes
+//   PlayerProgress.cpp  progress data, powerups and checkpoints
+//
+// Main thread only.
 
 #include <cstdint>
 
-#include "engine/entities/Entity.h"
+#include "engine/entities/ActorEntity.h"
+#include "engine/foundation/DefFile.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 
+class GenericData;
+class NBasingComponent;
+class NCameraComponent;
+class NCollisionBox;
+class NCollisionComponent;
+class NCollisionInterface;
 class NDataComponent;
+class NDialogConsumerComponent;
+class NPhysicsComponent;
+class NPlayerControllerComponent;
+class NRenderableComponent;
+class NSpatialComponent;
+class NSprite;
+struct NCollisionResult;
 
-class Player : public NEntity {
-    DECLARE_RTTI(Player, NEntity)
+class Player : public NActorEntity {
+    DECLARE_RTTI(Player, NActorEntity)
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
+    static constexpr int kTickPriority = 100;
+    // The main box's collision mask and half extents per mode.
+    static constexpr uint64_t kCollisionMask = 0xFF3FF7FFull;
 
-    // With its GUID, a spatial, a physics and an empty data component, and a
-    // script component (campaigns run their start script on it).
+    // Movement constants (units, seconds).
+    static constexpr float kLandWalkSpeed = 88.32f;
+    static constexpr float kWaterWalkSpeed = 44.16f;
+    static constexpr float kLandingTime = 0.2f;
+    static constexpr float kWallContactHold = 0.15f;
+    static constexpr float kDropThroughTime = 0.1f;
+    static constexpr float kOverworldStepLength = 16.0f;
+    static constexpr float kOverworldStepTime = 0.25f;
+    static constexpr float kOverworldProbeLength = 12.5f;
+    static constexpr float kOverworldLockout = 0.2f;
+    static constexpr float kAutoWalkTime = 0.3f;
+    static constexpr float kDemoIdlePlaying = 45.0f;
+    static constexpr float kDemoIdlePaused = 15.0f;
+
+    // Builds every component in order, places the Player at the quick-save
+    // checkpoint and applies the current movement mode. Cannot fail.
     Player();
+    // Destroys the renderables and the collision primitives first, then the
+    // components.
     ~Player() override;
 
-    NDataComponent* GetDataComponent();
-    // Re-applies the progress data after it was read; nothing depends on it yet.
-    void RefreshProgressState();
-    // Forgets the progress held in memory, so that a save read next starts
-    // from nothing.
-    void ResetForNewGame();
-    // Records the checkpoint entity's place and room as the respawn point
-    // ("CheckpointPositionX" ...) unless it is the player, and the player's
-    // own as the resume point (the "_QuickSave" keys); then saves the player,
-    // the group manager and every spawned entity into the save store and
-    // writes the save file.
-    void SaveCheckpoint(NHandle checkpointEntity, bool quick);
+    // ==== Tick passes (Player.cpp) ===========================================
+    // The input tick: only in the fixed step.
+    void PreTick(uint8_t mask, float timeStep) override;
+    // Fixed step: movement and bookkeeping; per frame: interpolation,
+    // camera, dialogue box and prompts.
+    void Tick(uint8_t mask, float timeStep) override;
+    // "wvpMat", "uvMat" and the anaglyph values; others go to the parent.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
 
-    // The respawn checkpoint's place (the "_QuickSave" resume point when
-    // quick); a missing coordinate reads 128 or 112, the room's middle.
+    // ==== Movement (Player.cpp) ==============================================
+    // Scale, up vector, jump table, box and sheet of the current mode.
+    void ApplyMovementMode();
+    // The land or water row of the jump table (platform mode only), with the
+    // fall speed carried 65 % of the way to the same share of the new cap.
+    void ApplyLandWaterPhysics();
+    // Overworld stepping; always leaves move zero.
+    void UpdateOverworldStep(uint8_t mask, NVec3& move, float dt);
+    // The sprite cell (u, v) the frame rules give for the current state.
+    NVec2 GetAnimationFrame();
+    void OpenStatusScreen();
+    void OpenFullMapStatusScreen();
+    // Asks for a jump at the next chance, taken up by the input tick.
+    void QueueRejump() { rejumpQueued = true; }
+
+    bool IsInTransition() const;
+    bool IsIntroSplashRunning() const;
+    bool IsInputBlocked() const;
+
+    // The collision type of a room collision line (CollisionLineDef), or -1
+    // for any other primitive; tests may answer it for their own lines.
+    static int32_t (*collisionLineTypeQuery)(const NCollisionInterface* primitive);
+
+    // ==== Callbacks ==========================================================
+    static void OnSweepHit(NEntity* owner, const NCollisionResult& hit);
+    static void OnJump(NEntity* owner, int32_t jumpIndex);
+    static void OnLand(NEntity* owner, const NCollisionResult& contact, bool hard);
+    static void OnUnground(NEntity* owner);
+    static void OnWallHug(NEntity* owner, const NCollisionResult& contact);
+    static bool CanWallHugOn(NEntity* owner, const NCollisionResult& contact);
+    static void OnHealthDepleted(NEntity* owner, NHandle source);
+    static void OnDialogClosed(NEntity* owner);
+    static void OnCarriedMoved(NEntity* owner, NEntity* base);
+
+    // ==== Progress data, powerups and checkpoints (PlayerProgress.cpp) ======
+    // Every key of the progress lives in the data component: the powerups
+    // ("Powerup_%08x" of make << 16 | model), the respawn checkpoint and its
+    // "_QuickSave" twin (the resume point), play time, deaths and flags.
+
+    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
+    static constexpr uint32_t kClimbingGloves = 0x30001u;
+    static constexpr uint32_t kTier1Powerup = 0x70001u;
+    static constexpr uint32_t kTier2Powerup = 0x80002u;
+
+    // The last place the player stood safely, with the engine clock then.
+    struct SafeSpot {
+        NVec2 position;
+        NHashedString campaign;
+        NHashedString map;
+        int32_t roomX = 0;
+        int32_t roomY = 0;
+        float time = -1000.0f;
+    };
+
+    NDataComponent* GetDataComponent();
+
+    // Checkpoint sets: quick picks the "_QuickSave" resume point. Setters
+    // create their key; getters answer the default (128, 112; room (0, 0);
+    // the null name) for a missing key or one whose value is not finite.
     void SetCheckpointPosition(bool quick, const NVec2& position);
     NVec2 GetCheckpointPosition(bool quick);
+    void SetCheckpointRoom(int32_t roomX, int32_t roomY, bool quick);
+    // (x, y) as the two components.
+    void GetCheckpointRoom(bool quick, int32_t& roomX, int32_t& roomY);
+    void SetCheckpointMap(const NHashedString& map, bool quick);
+    NHashedString GetCheckpointMap(bool quick);
+    void SetCheckpointCampaign(const NHashedString& campaign, bool quick);
+    NHashedString GetCheckpointCampaign(bool quick);
 
-    // Sets or clears the datum, then re-applies the powerups to the physics.
-    void GrantPowerup(uint32_t powerupId, bool on);
-    // The "Powerup_%08x" datum; on a speedrun course the course equipment
-    // decides instead, unless ignoreCourse.
+    // The player with quick: the resume point from the safe spot, when it is
+    // newer than the last save, then the save; else nothing. The player
+    // without quick: the resume point at its own place, then the save. Any
+    // other entity: its place and the current room as the respawn point,
+    // then the player's own save. A handle naming nothing saves nothing.
+    // The save writes the player, the group manager and every listed entity
+    // into the store, and the store to "Saves/autosave.ysd"; only a save
+    // that reached the file moves the last save time.
+    void SaveCheckpoint(NHandle checkpointEntity, bool quick);
+    // Unless forced, only in a safe region while grounded or on the
+    // overworld.
+    void RecordSafeSpot(bool force);
+
+    // Every key to its default: 14 powerups off, both checkpoint sets, play
+    // time, deaths, the entered code and the two tiers.
+    void ResetProgressData();
+    // The progress reset and the player's own state for a new game.
+    void ResetForNewGame();
+    // After the saved state was read: the data hooks, powerups, the entered
+    // code and the tier flags.
+    void RefreshProgressState();
+
+    // The "Powerup_%08x" datum; on a speedrun course the course may answer
+    // instead, unless ignoreCourse.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
-    // Every powerup that is granted together, in their fixed order.
+    // Sets the datum, re-applies the powerups and gives back one jump.
+    void GrantPowerup(uint32_t powerupId, bool on);
+    // The 14 powerups granted together, in their fixed order.
     void GrantAllPowerups(bool on);
     // Adds to the collectable counts the data already holds.
     void GrantAllCollectables();
-    // Allowed jumps 1, or 2 with the double-jump boots (the jumps left grow
-    // with it); wall climbing with the climbing gloves.
+    // Jumps 1, or 2 with the double-jump boots (jumps left grow with it);
+    // wall hugging with the climbing gloves.
     void ApplyPowerupsToPhysics();
-    // Asks for a jump at the next chance; taken up by the player's movement.
-    void QueueRejump() { rejumpQueued = true; }
 
-    // Acts only while alive; for now it counts the deaths asked for.
-    void Kill();
+    void SetDeathsCount(int32_t deaths);
+    int32_t GetDeathsCount();
+    void SetPlayTime(float seconds);
+    float GetPlayTime();
+    void SetEnteredCode(bool entered);
+    bool GetEnteredCode();
 
-    // ==== Until the player's actors and the room world =======================
+    // The data component's hooks: the speedrun course answers first; the
+    // get-hook also answers the minimap keys "smcubes_loc_coll",
+    // "smcubes_loc_total" and "loc_title".
+    static bool DataHasHook(NHandle owner, NHashedString name);
+    static bool DataGetHook(NHandle owner, NHashedString name, GenericData& out);
+    static bool DataSetHook(NHandle owner, NHashedString name, const GenericData& value);
+    static bool DataAddHook(NHandle owner, NHashedString name, const GenericData& value);
+    static bool DataSubtractHook(NHandle owner, NHashedString name, const GenericData& value);
+    // A collection title centred in 24 characters: (24 - length) / 2 spaces
+    // in front, none for a long title.
+    static NString CentreCollectionTitle(const NString& title);
+
+    // Engine clock at the last write of the save file; -1 before the first.
+    float lastSaveTime = -1.0f;
+    // Set by the title screen when its secret input code is entered.
+    bool enteredCode = false;
+    // The room the player is in counts as safe to resume from.
+    // ==== End of the progress data ==========================================
+
+    // ==== Until the next Player issue ========================================
     // Each does the least its callers rely on and appends its call to
     // standInCalls ("SnapToGround 4 12"), so that callers can be followed.
 
-    // Keeps the mode; the up vector and sprite sheet come with movement.
+    // Acts only while in play (alive); for now it counts the deaths asked for.
+    void Kill();
+    // Sets the mode and, when it changed, applies it.
     void SetOverworldMode(bool on);
-    // Forgets the progress data.
-    void ResetProgressData();
-    // Puts the player on the ground below it; without a collision world
-    // there is none, and only the drawn history is snapped.
+    // Puts the player on the ground below it; for now only the drawn
+    // history is snapped.
     void SnapToGround(float lift, float drop);
-    // The walk-in from a region's edge, the camera and the water need the
-    // room world's activation; until it exists they have nothing to do.
+    // The walk-in from a region's edge, the camera and the water come with
+    // the camera and liquid work; until then they have nothing to do.
     void StartEdgeAutoWalk();
     void SnapCamera();
     void RefreshLiquidState();
+    // The region edge test after each step; nothing yet.
+    void CheckRoomEdges();
     // The camera's rest in the room: without a dead zone and a region to
-    // clamp to, the room's middle at the 2-D cameras' depth.
+    // clamp to, the room's middle at the 2-D cameras' depth; never moved.
     NVec3 GetCameraTarget(bool widen, bool* outMoved);
     // (128, 112) minus the point shifted by the whole rooms that bring the
     // player's position (the one stored before the room change, or the
@@ -92,8 +246,9 @@ public:
     NVec2 GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled);
 
     // Room activation's hooks: the region's music, sprite sheet, safety,
-    // water, speedrun course and minimap. They only record their calls
-    // ("SetUnderwaterRegion 1 0") until the player's actors exist.
+    // water, speedrun course and minimap. They record their calls
+    // ("SetUnderwaterRegion 1 0"); the safety and water also set the region
+    // flags, and the minimap one selects the map's minimap.
     void SetBGMusicTune(const NString& tuneName);
     void SetSpriteSheet(const NString& sheetName);
     void SetSafeRegion(bool safe);
@@ -103,19 +258,101 @@ public:
     // Seconds left in which one-way platforms let the player drop through;
     // a drop request sets 0.1 and the input tick counts it down.
     float GetDropThroughTimer() const { return dropThroughTimer; }
+    // Underwater bubbles; nothing yet.
+    void UpdateBubbles(float dt);
+    // The region's background tune; nothing yet.
+    void UpdateMusicDelay(float dt);
+
+public:
+    // The movement and region state of a new game (ResetForNewGame).
+    void ResetMovementState();
+
+private:
+    // The parts of the input tick and the two tick passes.
+    void HandleDialogueInput(NDialogConsumerComponent& consumer);
+    void HandleGameplayInput(float dt);
+    void ResetIdle();
+    void FixedStep(float dt);
+    void FrameStep(float dt);
+    // The region edge test at the end of an overworld step.
+    void CheckOverworldEdges();
+    // Doors, until their component offers them; the coffee boost.
+    bool EnterDoor();
+    void DrawEnterPrompt();
+    void ApplyCoffeeBoost(NVec3& move);
+
+public:
+    // ==== Fields =============================================================
+    // Cached components, owned by the entity.
+    NRenderableComponent* renderable = nullptr;
+    NSpatialComponent* spatial = nullptr;
+    NPhysicsComponent* physics = nullptr;
+    NCameraComponent* camera = nullptr;
+    NCollisionComponent* collision = nullptr;
+    NBasingComponent* basing = nullptr;
+    NPlayerControllerComponent* controller = nullptr;
+    // The sprite, owned through the renderable component; the main box and
+    // the "FrobSweep" point, owned through the collision component.
+    NSprite* sprite = nullptr;
+    NCollisionBox* mainBox = nullptr;
+
+    SafeSpot safeSpot;
+    bool facingLeft = false;
+    float walkPhase = 0.0f;       // [0, 6)
+    float landingTimer = 0.0f;    // counts down from 0.2
+    float deathTimer = 0.0f;      // counts down from 0.6 after a death
+    float idleAnimTimer = 0.0f;   // wraps at 8
+    float idleInputTime = 0.0f;   // seconds without input, for demo mode
+    float overworldAnimTimer = 0.0f;  // wraps at 8
+    bool crouching = false;
     float dropThroughTimer = 0.0f;
-
-    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
-    static constexpr uint32_t kClimbingGloves = 0x30001u;
-
-    bool overworldMode = false;
-    // Set once a campaign is entered; Kill acts only while it is set.
-    bool alive = false;
-    // The Kill calls that acted.
-    int32_t killCount = 0;
-    NUtilVector<NString> standInCalls;
+    NVec2 facing = NVec2(0.0f, 1.0f);          // overworld, y down
+    NVec2 previousFacing = NVec2(0.0f, 1.0f);  // before the last turn of 45 degrees or more
+    NVec3 stepDirection;
+    int32_t stepState = 0;        // 0 idle, 1 stepping
+    NVec2 stepStart;
+    NVec2 stepTarget;
+    float stepDuration = kOverworldStepTime;
+    float stepElapsed = 0.0f;
+    float smoothedSpeed = 0.0f;   // horizontal, for icy floors
+    bool catchUp = false;
     // Where the player stood before the last room change (the room-edge
     // hand-off stores it).
     NVec3 storedPosition;
+    float autoWalkDuration = kAutoWalkTime;
+    float autoWalkTimer = -1.0f;  // negative: off
+    NVec3 autoWalkDirection;
+    NString musicTune;
+    bool safeRegion = false;
+    bool inLiquid = false;
+    bool toxicLiquid = false;
+    bool underwaterRegion = false;
+    bool toxicRegion = false;
+    float overworldInputLockout = -1.0f;
+    float wallContactTimer = kWallContactHold;
+    NDefFileNode statusDef;
+    NDefFileNode speedrunStatusDef;
+    NDefFileNode fullMapStatusDef;
+    // In play: set once a campaign is entered and after each respawn; Kill
+    // acts only while it is set.
+    bool alive = false;
+    float musicDelay = -1.0f;
     bool rejumpQueued = false;
+    float bubbleTimer = -1.0f;
+
+    // Movement state (one Player exists, so these are the game's).
+    bool overworldMode = false;
+    bool inWater = false;   // halves the walking speed, water jump table
+    bool icyFloor = false;
+
+    // The Kill calls that acted.
+    int32_t killCount = 0;
+    NUtilVector<NString> standInCalls;
+
 };
+
+// Creates a game entity from the definition, builds its components and runs
+// its post-build with the context handle; null when the entity factory
+// refuses it. The Player's effects (landing puff, splash, bubble) are then
+// listed with the game and placed at (x, y).
+NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y);

@@ -1,8 +1,13 @@
 #include "game/actors/QuorEntity.h"
 
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/PhysicsComponent.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/shell/BaseGame.h"
+
+QuorEntity::QuorEntity() {}
 
 QuorEntity::~QuorEntity()
 {
@@ -11,6 +16,54 @@ QuorEntity::~QuorEntity()
     if (NCollisionComponent* collision = GetComponent<NCollisionComponent>())
         collision->DestroyPrimitives();
 }
+
+void QuorEntity::PreTick(uint8_t mask, float timeStep)
+{
+    if ((mask & TICKGROUP_GAME_FIXED) == 0)
+        return;
+    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
+    if (physics == nullptr)
+        return;
+    physics->UpdateJumpHold(false);
+    physics->UpdateResponseType();
+    physics->TryJump(false);
+}
+
+void QuorEntity::Tick(uint8_t mask, float timeStep)
+{
+    NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+    if ((mask & TICKGROUP_GAME_FIXED) != 0) {
+        if (NPhysicsComponent* physics = GetComponent<NPhysicsComponent>()) {
+            physics->UpdateWallJumpPush(timeStep);
+            physics->Move(timeStep);
+            physics->ApplyGravity();
+            physics->UpdateTimers(timeStep);
+        } else if (spatial != nullptr) {
+            spatial->UpdateSpatial(timeStep);
+        }
+    }
+    if ((mask & TICKGROUP_GAME_FRAME) != 0 && spatial != nullptr) {
+        if (NBaseGame* game = NBaseGame::PeekInstance())
+            spatial->InterpolateSpatial(game->GetBlendFactor());
+    }
+}
+
+bool QuorEntity::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                   NShaderParamInformant* requester)
+{
+    return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
+}
+
+_SampleComponent::_SampleComponent() {}
+_SampleComponent::~_SampleComponent() {}
+
+NHashedString _SampleComponent::GetSerialDataTag() const
+{
+    static const NHashedString Tag("_Sample");
+    return Tag;
+}
+
+void _SampleComponent::Serialize(NDefFileNode& node) {}
 
 NEntity* SpawnDefEntity(const NHashedString& definitionName, NHandle context)
 {

@@ -1,20 +1,52 @@
 #pragma once
-// Entities of the game built from definitions. Until the generic actor
-// exists, a spawned entity is a plain entity that lets go of its renderables
-// and collision primitives before its components go, so a room change that
-// deletes it leaves nothing of it in the render groups or the collision world.
+// QuorEntity: the game's entity for everything built from a definition at
+// run time (a room's entity instances, spawned effects, bullets). It only
+// drives its physics, or without physics its spatial component, each fixed
+// step and blends the drawn position between steps; everything else comes
+// from its components. An actor never holds or presses jump.
+//
+// _SampleComponent is an empty component that nothing creates.
 
-#include "engine/entities/Entity.h"
+#include <cstdint>
+
+#include "engine/entities/ActorEntity.h"
+#include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
 
-class QuorEntity : public NEntity {
+class NEntity;
+
+class QuorEntity : public NActorEntity {
+    DECLARE_RTTI(QuorEntity, NActorEntity)
 public:
-    QuorEntity() = default;
+    QuorEntity();
+    // Renderables out of their groups and collision primitives out of the
+    // world first, so nothing draws or collides with a half-deleted entity.
     ~QuorEntity() override;
+
+    // Fixed step, with physics: the jump state of an actor without input.
+    void PreTick(uint8_t mask, float timeStep) override;
+    // Fixed step: the physics steps, or the spatial move without physics.
+    // Per-frame game pass: the drawn state blended between fixed steps.
+    void Tick(uint8_t mask, float timeStep) override;
+    // Answers nothing itself.
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                           NShaderParamInformant* requester) override;
 };
 
-// A new entity built from the definition and post-built with the context
+class _SampleComponent : public NSerialComponent {
+    DECLARE_RTTI(_SampleComponent, NSerialComponent)
+public:
+    _SampleComponent();
+    ~_SampleComponent() override;
+
+    // "_Sample"
+    NHashedString GetSerialDataTag() const override;
+    // Writes nothing.
+    void Serialize(NDefFileNode& node) override;
+};
+
+// A new QuorEntity built from the definition and post-built with the context
 // handle, owned by the caller; null when the entity factory refuses it (its
 // saved state marks it dead).
 NEntity* SpawnDefEntity(const NHashedString& definitionName, NHandle context);

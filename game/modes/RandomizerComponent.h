@@ -19,6 +19,8 @@ public:
 
     // On: keeps the seed, trimmed of blanks; off: forgets it.
     void ApplySeed(bool enabled, const NString& seedText);
+    // A new game starts with the current algorithm; there is one so far.
+    void ResetAlgorithmVersion() {}
     bool IsEnabled() const { return enabled; }
     const NString& GetSeed() const { return seed; }
 

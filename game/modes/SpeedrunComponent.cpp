@@ -1,6 +1,8 @@
 #include "game/modes/SpeedrunComponent.h"
 
+#include "engine/entities/Entity.h"
 #include "engine/foundation/StringUtil.h"
+#include "game/actors/CoffeeComponent.h"
 #include "game/app/QuorvaneGame.h"
 
 SpeedrunComponent::SpeedrunComponent() {}
@@ -37,4 +39,11 @@ void SpeedrunComponent::CommitRun()
 {
     if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
         game->UpdateAchievements(NString());
+}
+
+void SpeedrunComponent::ResetRun()
+{
+    NEntity* owner = GetOwner();
+    if (CoffeeComponent* coffee = owner != nullptr ? owner->GetComponent<CoffeeComponent>() : nullptr)
+        coffee->Reset();
 }

@@ -15,6 +15,8 @@
 #include "engine/foundation/UtilMap.h"
 #include "engine/foundation/UtilVector.h"
 
+class GenericData;
+
 class SpeedrunComponent : public NSerialComponent {
     DECLARE_RTTI(SpeedrunComponent, NSerialComponent)
 public:
@@ -44,7 +46,21 @@ public:
     // Ends the run with its result; the achievements are looked at again.
     void CommitRun();
     void RestartCourse() {}
-    void ResetRun() {}
+    // Ends the run in progress: for now only the coffee boost.
+    void ResetRun();
+    // While on a course the course equipment answers for the player's own
+    // powerup (held); off a course held stands.
+    bool QueryCoursePowerup(bool held, uint32_t powerupId) const
+    {
+        return onCourse ? HasCoursePowerup(powerupId) : held;
+    }
+    // The player's data hooks: no course answers for a key yet, so none is
+    // handled and the data component keeps its own values.
+    bool HasDataOverride(const NHashedString& name) const { return false; }
+    bool GetDataOverride(const NHashedString& name, GenericData& out) const { return false; }
+    bool SetDataOverride(const NHashedString& name, const GenericData& value) { return false; }
+    bool AddDataOverride(const NHashedString& name, const GenericData& value) { return false; }
+    bool ModifyDataOverride(const NHashedString& name, const GenericData& value) { return false; }
 
     // Best time in seconds per course name.
     NUtilMap<float, NHashedString> bestTimes;

@@ -6,7 +6,9 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/entities/ActorEntity.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
@@ -471,6 +473,41 @@ void CreateWorldEntities(QuorvaneGame& game)
     game.dynWorldEntity = new DynWorldEntity();
     NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
 }
+
+// The engine's light manager and popup backdrop, which its light and popup
+// components look up by these names; the game keeps them for the whole run.
+const NHashedString& LightManagerName()
+{
+    static const NHashedString Name("Light Manager");
+    return Name;
+}
+
+const NHashedString& PopupBackdropName()
+{
+    static const NHashedString Name("Popup Backdrop");
+    return Name;
+}
+
+void CreateNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    if (!named.exists(LightManagerName()))
+        named.insert(new NLightMgr(), LightManagerName());
+    if (!named.exists(PopupBackdropName()))
+        named.insert(new NPopupBackdrop(), PopupBackdropName());
+}
+
+void ReleaseNamedEngineEntities(QuorvaneGame& game)
+{
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    for (const NHashedString* name : {&LightManagerName(), &PopupBackdropName()}) {
+        if (const NUtilMapNode<NEntity*, NHashedString>* entry = named.findDeleteNode(*name)) {
+            delete entry->value;
+            named.remove(*name);
+        }
+    }
+}
+
 // Step 21: hidden until the console word "crtref".
 void CreateCRTReference(QuorvaneGame& game)
 {
@@ -481,6 +518,7 @@ void CreateCRTReference(QuorvaneGame& game)
     if (NRenderableInterface* quad = reference->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()))
         quad->visible = false;
 }
+
 void CreateDialogBackdrop(QuorvaneGame&) {}
 
 // Step 23.
@@ -643,6 +681,7 @@ void QuorvaneGame::BuildRenderPipeline()
     CreateCameras2D(*this);
     CreateGroupManager(*this);
     InstallRandomizerHook(*this);
+    CreateNamedEngineEntities(*this);
     CreatePlayer(*this);
     CreateWorldEntities(*this);
     if (drawing) {
@@ -665,6 +704,7 @@ void QuorvaneGame::ReleaseRenderPipeline()
     static const NHashedString DebugBackgroundEntity("Debug Background Entity");
     delete player;
     player = nullptr;
+    ReleaseNamedEngineEntities(*this);
     if (render.crtReference != nullptr) {
         NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();
         if (named.exists(DebugBackgroundEntity) && named[DebugBackgroundEntity] == render.crtReference)

@@ -231,3 +231,17 @@ RoomGemCount MinimapComponent::CountRoomGems(int32_t roomX, int32_t roomY) const
         return RoomGemCount();
     return CountGems(map.GetRoom(roomX, roomY).entityInstances);
 }
+
+bool MinimapComponent::GetCurrentCollection(NHashedString& locKey, int32_t& collected, int32_t& total)
+{
+    if (currentMinimap == NHashedString())
+        return false;
+    const NUtilMapNode<NHashedString, NHashedString>* collection = minimapCollections.findDeleteNode(currentMinimap);
+    const NHashedString collectionId = collection != nullptr ? collection->value : NHashedString();
+    const NUtilMapNode<NHashedString, NHashedString>* label = collectionLabels.findDeleteNode(collectionId);
+    locKey = label != nullptr ? label->value : NHashedString();
+    const RoomGemCount count = CountCollectionGems(collectionId);
+    collected = count.collected;
+    total = count.total;
+    return true;
+}

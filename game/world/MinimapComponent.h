@@ -126,6 +126,9 @@ public:
     // The gems of a room of the active region on the current minimap; (0, 0)
     // otherwise.
     RoomGemCount CountRoomGems(int32_t roomX, int32_t roomY) const;
+    // The current minimap's collection: the "LocKey" of its title and its
+    // gems collected and in all. False while no minimap is current.
+    bool GetCurrentCollection(NHashedString& locKey, int32_t& collected, int32_t& total);
 
     // ==== Saving =============================================================
     // "Minimap"

@@ -142,8 +142,9 @@ public:
     }
 
     // Starts the X server (with serverArguments) and the program with the
-    // extra environment.
-    bool Start(const std::vector<std::pair<std::string, std::string>>& environment)
+    // extra environment and its arguments.
+    bool Start(const std::vector<std::pair<std::string, std::string>>& environment,
+               const std::vector<std::string>& arguments = {})
     {
         if (!server.Start("1280x1024x24", serverArguments))
             return false;
@@ -161,7 +162,11 @@ public:
             for (const auto& variable : environment)
                 setenv(variable.first.c_str(), variable.second.c_str(), 1);
             const std::string program = ProgramPath(identity.programName);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         return pid > 0;

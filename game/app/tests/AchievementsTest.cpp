@@ -11,6 +11,7 @@
 #include "engine/entities/DataComponent.h"
 #include "engine/foundation/Steamworks.h"
 #include "game/actors/CoffeeComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
@@ -123,6 +124,9 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
     };
     for (const ProgressCase& entry : cases) {
         SCOPED_TRACE(entry.name);
+        // The player's sprite goes with its renderables, as when it is deleted.
+        if (NRenderableComponent* renderables = game->player->GetComponent<NRenderableComponent>())
+            renderables->DestroyRenderables();
         game->player->DeleteComponents();
         NDataComponent* data = game->player->AddComponent<NDataComponent>();
         for (const Datum& datum : entry.data) {
@@ -161,6 +165,8 @@ TEST_F(AchievementsTest, TheRandomizerWinNeedsTheRandomizerOn)
 TEST_F(AchievementsTest, SpeedrunsAndCoffeeCountEvenWithoutProgressData)
 {
     game->campaignPrefix = "HXB_";
+    if (NRenderableComponent* renderables = game->player->GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
     game->player->DeleteComponents();
     SpeedrunComponent* speedrun = game->player->AddComponent<SpeedrunComponent>();
     CoffeeComponent* coffee = game->player->AddComponent<CoffeeComponent>();

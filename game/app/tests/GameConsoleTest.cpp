@@ -123,8 +123,9 @@ TEST_F(GameConsoleTest, PowerGrantsWhatItsWordSelects)
     data->AddDatum(NHashedString("smcubes"));
     data->SetDatum(NHashedString("smcubes"), GenericData::MakeInt(1));
 
+    const uint32_t keysBefore = data->data.count;
     EXPECT_TRUE(Run("power").empty());
-    EXPECT_EQ(data->data.count, 1u) << "power alone grants nothing";
+    EXPECT_EQ(data->data.count, keysBefore) << "power alone grants nothing";
 
     EXPECT_TRUE(Run("POWER all").empty());
     for (uint32_t id : kTogether)

@@ -4,7 +4,8 @@
 // "Config.ini", engine and game sections in registration order; a run with
 // logging on lists its data sources in search order, an extra pack from
 // "Saves/" last; a first run writes the default bindings, game groups first,
-// and a powerup granted in the console is in the save file the exit writes.
+// and the exit's quick save writes nothing while the player has stood on no
+// safe spot since its last save (a powerup granted at the title is not kept).
 
 #include <sys/wait.h>
 
@@ -96,7 +97,7 @@ TEST_F(GameProgramTest, ALoggedRunListsItsDataSourcesInSearchOrder)
         EXPECT_NE(positions[i], -1) << sources[i] << "\n" << log;
 }
 
-TEST_F(GameProgramTest, AFirstRunWritesTheBindingsAndTheExitSavesAPowerupGrantedInTheConsole)
+TEST_F(GameProgramTest, AFirstRunWritesTheBindingsAndTheExitSavesNoProgressWithoutASafeSpot)
 {
     run.SeedConfig(kSmallWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
@@ -128,7 +129,8 @@ TEST_F(GameProgramTest, AFirstRunWritesTheBindingsAndTheExitSavesAPowerupGranted
             boots = it.Get().GetKeyValue(NHashedString("Value")).c_str();
     }
     NSerialResource::DestroyInstance();
-    EXPECT_EQ(boots, "true") << log;
+    EXPECT_EQ(boots, "") << log;
+    EXPECT_FALSE(PathExists(run.userFolder + "Saves/autosave.ysd"));
 }
 
 }  // namespace

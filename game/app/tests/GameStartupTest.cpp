@@ -135,7 +135,12 @@ TEST_F(QuorvaneGameTest, ADamagedSaveStartsTheGameEmptyAndIsKept)
     ASSERT_TRUE(WriteFile(SavePath(), ".ysd\x01\x00\x01\x00\xff\xff\xff\x7f cut short"));
     BuildGameObjects();
     ASSERT_NE(game->player, nullptr);
-    EXPECT_EQ(game->player->GetDataComponent()->data.count, 0u);
+    // Nothing of the damaged file: only the keys of the new Player's reset
+    // (14 powerups, 12 checkpoint keys, play time, deaths, the entered code
+    // and the two tiers).
+    EXPECT_EQ(game->player->GetDataComponent()->data.count, 31u);
+    EXPECT_TRUE(game->player->GetDataComponent()->HasDatum(NHashedString("EnteredCode")));
+    EXPECT_EQ(game->player->GetDeathsCount(), 0);
     EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
     EXPECT_TRUE(PathExists(SavePath() + ".bad")) << "the damaged file is kept for the user";
 }

@@ -115,6 +115,18 @@ TEST_F(QuorvaneGameTest, ReloadingReturnsToTheFileOnDiskOrSavesAQuickCheckpointF
     EXPECT_EQ(game->GetListedEntities().count, 0u);
     EXPECT_FALSE(NSerialResource::GetInstance()->HasSerialNode(0x40)) << "the store is the file's";
 
+    // Right after a save the reload's quick checkpoint writes nothing.
+    SetCoins(player, 7);
+    game->ReloadWorld(true);
+    EXPECT_EQ(Coins(player), 1);
+
+    // A safe spot stood on since the last save is saved before the reload.
+    ManualClock clock;
+    game->SetFrameClock(&clock);
+    clock.nextDelta = 30.0f;
+    game->BeginFrame();
+    game->SetFrameClock(nullptr);
+    player->RecordSafeSpot(true);
     SetCoins(player, 7);
     game->ReloadWorld(true);
     EXPECT_EQ(Coins(player), 7) << "the quick checkpoint was saved before the reload";
@@ -270,6 +282,8 @@ TEST_F(QuorvaneGameTest, PauseTurnsTheChipMusicDownUntilTheStreamIsReleasedAtExi
     game->SetPaused(false);
     EXPECT_FLOAT_EQ(stream->GetVolume(), 1.0f);
 
+    // The player stood somewhere safe: the exit has a resume point to save.
+    game->player->RecordSafeSpot(true);
     game->Exit();
     EXPECT_EQ(game->zuvuvEvedo, nullptr);
     EXPECT_EQ(NAudioMgr::GetInstance()->FindSound(QuorvaneGame::ZuvuvEvedoSoundName()), nullptr);

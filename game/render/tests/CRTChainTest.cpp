@@ -87,6 +87,7 @@ TEST_F(CRTChainTest, EveryGameEffectCompilesAndLinks)
 TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
 {
     StartGame(640, 480);
+    HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
     game->settings.tint = 1.0f;
@@ -120,6 +121,7 @@ TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
 TEST_F(CRTChainTest, TheCompositeFramesAlternateAndLastFramesPictureLingers)
 {
     StartGame(640, 480);
+    HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
     game->settings.ntscLUTBlend = 0.0f;
@@ -169,6 +171,7 @@ TEST_F(CRTChainTest, WithoutTheTubeTheFrameIsLetterboxedIntoTheWindow)
 TEST_F(CRTChainTest, AMarkInTheFramesTopLeftShowsInTheWindowsTopLeftWithAndWithoutTheTube)
 {
     StartGame(1280, 720);
+    HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
     Pass("HUD Backdrop Pass")->preRenderCallback = DrawMark;

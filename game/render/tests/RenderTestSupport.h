@@ -21,7 +21,9 @@
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ResSensQuad.h"
+#include "engine/renderer/Sprite.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/RenderPipeline.h"
@@ -168,6 +170,13 @@ protected:
         renderer->BeginScene();
         renderer->RenderStage(NHashedString());
         renderer->EndScene();
+    }
+
+    // For tests that read the room's own picture: the player's sprite is not drawn.
+    void HidePlayerSprite()
+    {
+        if (game != nullptr && game->player != nullptr && game->player->sprite != nullptr)
+            game->player->sprite->visible = false;
     }
 
     NRenderPass* Pass(const char* name) { return NRenderer::GetInstance()->FindRenderPass(NHashedString(name)); }

@@ -278,6 +278,7 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
 {
     NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
     spatial->GetCurrentState().position = NVec3(7.0f, 9.0f, 0.0f);
+    game->player->GrantPowerup(Player::kDoubleJumpBoots, true);
     game->LoadCampaign("T.qdd", false, false);
 
     EXPECT_EQ(game->worldMap.campaignId, NHashedString("T.qdd"));
@@ -287,7 +288,8 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
     EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
     EXPECT_EQ(game->worldMap.tileSets.count, 0u);
     EXPECT_EQ(Activations(), 0);
-    EXPECT_EQ(PlayerCalls(), std::vector<std::string>{"ResetProgressData"});
+    EXPECT_TRUE(PlayerCalls().empty());
+    EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
     EXPECT_FALSE(game->player->alive);
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, 7.0f);
     ASSERT_EQ(MarkedWords().size(), 1u);
@@ -306,10 +308,10 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     EXPECT_EQ(game->worldMap.regionMinimum.x, 1) << "the entry room is activated";
     EXPECT_EQ(game->worldMap.regionMinimum.y, 0);
     std::vector<std::string> calls = PlayerCalls();
-    const std::vector<std::string> around = {"ResetProgressData", "SetOverworldMode 1", "SnapToGround 4 12",
-                                             "StartEdgeAutoWalk", "SnapCamera", "RefreshLiquidState"};
+    const std::vector<std::string> around = {"SetOverworldMode 1", "SnapToGround 4 12", "StartEdgeAutoWalk",
+                                             "SnapCamera", "RefreshLiquidState"};
     ASSERT_EQ(calls.size(), around.size() + 6) << "six region hooks";
-    calls.erase(calls.begin() + 2, calls.begin() + 8);
+    calls.erase(calls.begin() + 1, calls.begin() + 7);
     EXPECT_EQ(calls, around);
     EXPECT_TRUE(game->player->alive);
     const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
@@ -425,7 +427,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_STREQ(map.mapName.c_str(), "Twice");
     EXPECT_EQ(map.tileSets.count, 2u);
     EXPECT_EQ(map.GetRoomCount(), 3);
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"ResetProgressData", "SetOverworldMode 1", "SetOverworldMode 0",
+    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"SetOverworldMode 1", "SetOverworldMode 0",
                                                        "SetOverworldMode 0"}));
 }
 

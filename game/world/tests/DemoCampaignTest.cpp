@@ -196,6 +196,7 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     if (IsSkipped())
         return;
     game->LoadCampaign("HXB.qdd", false, true);
+    HidePlayerSprite();
     DrawFrame();
     const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
     ASSERT_EQ(frame.width, 256);

@@ -23,6 +23,7 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/renderer/Sprite.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/app/GameScriptCommands.h"
@@ -75,17 +76,17 @@ protected:
         gVetoes.clear();
         gAnswer = true;
         BuildGameObjects();
-        game->player->AddComponent<NRenderableComponent>()->SetRenderable(&playerSprite, NHashedString());
+        // The player draws its own sprite, which the wipe hides and shows.
+        playerSprite = game->player->sprite;
     }
 
     void TearDown() override
     {
-        game->player->GetComponent<NRenderableComponent>()->RemoveRenderables();
         for (NEntity* entity : made)
             delete entity;
         game->DestroyListedEntities(false);
         NSubroutineMgr::GetInstance()->Clear();
-        EXPECT_EQ(NGameOctree::GetInstance()->GetPrimitives().count, 0u);
+        EXPECT_EQ(NGameOctree::GetInstance()->GetPrimitives().count, 2u) << "only the player's box and frob point";
         NGameOctree::DestroyInstance();
         apptest::QuorvaneGameTest::TearDown();
     }
@@ -154,7 +155,7 @@ protected:
         return count;
     }
 
-    NRenderable playerSprite;
+    NRenderableInterface* playerSprite = nullptr;
     std::vector<NEntity*> made;
 };
 
@@ -275,7 +276,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
 
 TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
 {
-    playerSprite.visible = false;
+    playerSprite->visible = false;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     subroutines->Start(new DoorTransition(NHashedString(), 3, -1, NHashedString(), false),
                        DoorTransition::ChannelName(), 0);
@@ -286,7 +287,7 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
     EXPECT_EQ(game->worldMap.currentRoom.y, -1);
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
-    EXPECT_TRUE(playerSprite.visible);
+    EXPECT_TRUE(playerSprite->visible);
 }
 
 // ---- The room swap --------------------------------------------------------------------------

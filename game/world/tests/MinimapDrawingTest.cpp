@@ -11,6 +11,7 @@
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
@@ -343,6 +344,8 @@ TEST_F(MinimapDrawingTest, WithoutAPlayerOrItsComponentsEveryFallbackHolds)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         Player stripped;
+        // Its sprite is owned through its renderables, which go first.
+        stripped.GetComponent<NRenderableComponent>()->DestroyRenderables();
         stripped.DeleteComponents();
         if (!entry.dropMinimap)
             stripped.AddComponent<MinimapComponent>();

@@ -49,19 +49,14 @@ protected:
         MakeEntrant();
     }
 
-    // What the Player will carry itself: a facing, the probe box "FrobSweep"
-    // and a door component looking at the doors' filter 0x80000.
+    // The Player carries its facing, the "FrobSweep" probe and a door
+    // component looking at the doors' filter 0x80000.
     void MakeEntrant()
     {
-        player->TryAddComponent<NFacingComponent>();
-        NCollisionBox* probe = new NCollisionBox();
-        probe->SetExtents(NVec3(4.0f, 8.0f, 1.0f));
-        probe->SetController(player->GetComponent<NSpatialComponent>());
-        probe->SetCollisionFilterType(0);
-        player->TryAddComponent<NCollisionComponent>()->SetPrimitive(probe, NHashedString("FrobSweep"));
-        DoorComponent* door = player->TryAddComponent<DoorComponent>();
-        door->probeName = NHashedString("FrobSweep");
-        door->probeMask = 0x80000;
+        DoorComponent* door = player->GetComponent<DoorComponent>();
+        ASSERT_NE(door, nullptr);
+        EXPECT_EQ(door->probeName, NHashedString("FrobSweep"));
+        EXPECT_EQ(door->probeMask, 0x80000u);
         player->TryAddComponent<NCameraComponent>()->SetCamera(game->render.cameras2D[0]);
     }
 
@@ -170,13 +165,19 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     Run(0.7f);
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Cave");
+    // The arrival is 8 units over the cave floor (y 192); the Player's box
+    // reaches 8 units down from its middle.
+    constexpr float kCaveStandingY = 192.0f - 8.0f;
     NEntity* arrival = Named("CaveArrival");
     ASSERT_NE(arrival, nullptr);
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, PlaceOf(arrival).x);
-    EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.y, PlaceOf(arrival).y);
+    EXPECT_LE(spatial->GetCurrentState().position.y, kCaveStandingY) << "at the arrival, over the floor";
     struct stat saved;
     EXPECT_EQ(stat(SavePath().c_str(), &saved), 0) << "autosave.ysd written";
     EXPECT_FALSE(DoorTransition::IsWipeShown());
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, PlaceOf(arrival).x);
+    EXPECT_NEAR(spatial->GetCurrentState().position.y, kCaveStandingY, 0.05f) << "stands on the cave floor";
 
     // ---- The pad, at once --------------------------------------------------------
     NEntity* pad = WithGUID(0xb002);
@@ -217,10 +218,18 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     // ---- The cannon in (1, 0) ----------------------------------------------------------
     NEntity* cannon = WithGUID(0xa016);
     ASSERT_NE(cannon, nullptr) << "spawned when the scroll ended";
-    const uint32_t before = game->GetListedEntities().count;
     Run(0.6f);
-    ASSERT_GT(game->GetListedEntities().count, before) << "a bullet";
-    NEntity* bullet = game->GetListedEntities()[before];
+    // Other short-lived effects come and go meanwhile: the bullet is the one
+    // entity built from the bullet definition, the only one with "Bounces".
+    NEntity* bullet = nullptr;
+    const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+    for (uint32_t i = 0; i < listed.count && bullet == nullptr; ++i) {
+        NDataComponent* data = listed[i]->GetComponent<NDataComponent>();
+        GenericData value;
+        if (data != nullptr && data->GetDatum(NHashedString("Bounces"), value))
+            bullet = listed[i];
+    }
+    ASSERT_NE(bullet, nullptr) << "a bullet";
     EXPECT_EQ(Datum(bullet, "Bounces"), 0);
     EXPECT_LT(bullet->GetComponent<NSpatialComponent>()->GetCurrentState().velocity.x, -50.0f) << "fired left";
     NEntity* gate = WithGUID(0xa015);

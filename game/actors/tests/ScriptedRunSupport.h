@@ -1,0 +1,227 @@
+#pragma once
+// Scripted runs of the game for the player's end-to-end tests. A test writes
+// its input as a readable script, one change a line:
+//
+//     # step, group, control, value
+//     1, Gameplay, MoveRight, 1
+//     61, Gameplay, MoveRight, 0
+//
+// (commas or blanks between the four fields; '#' starts a comment). The
+// script becomes a ".yir" input recording on the game's own control
+// channels, which quorvane-scripted plays from its first fixed step at 1/60
+// s steps after a "QuickStart" into the campaign; the program writes one
+// CSV line per fixed step and ends after the last step the test asks for.
+// Step n of the script is step n of the trace: the value holds from that
+// step on.
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/shell/ControlConfig.h"
+#include "engine/shell/InputRecorder.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/app/QuorvaneGame.h"
+
+namespace scriptedrun {
+
+struct ScriptLine {
+    int step = 0;
+    std::string group;
+    std::string control;
+    float value = 0.0f;
+};
+
+// False, with the line in error, for a line that is not four fields with a
+// step of 1 or more.
+inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos)
+            line.erase(comment);
+        for (char& c : line) {
+            if (c == ',' || c == '\t' || c == '\r')
+                c = ' ';
+        }
+        std::istringstream fields(line);
+        ScriptLine entry;
+        std::string extra;
+        if (!(fields >> entry.step)) {
+            if (line.find_first_not_of(' ') == std::string::npos)
+                continue;
+            error = "not a step: " + line;
+            return false;
+        }
+        if (!(fields >> entry.group >> entry.control >> entry.value) || (fields >> extra) || entry.step < 1) {
+            error = "not step, group, control, value: " + line;
+            return false;
+        }
+        out.push_back(entry);
+    }
+    return true;
+}
+
+// The recording of the script on the channels the game's controls give the
+// recorder. Builds the game's controls in this process (the game object must
+// be in the core slot) and takes them down again.
+inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& script, const std::string& path,
+                           std::string& error)
+{
+    game->CreateControls();
+    NInputRecorder* recorder = NInputRecorder::GetInstance();
+    recorder->SetUpChannels();
+    const NUtilVector<RecChannel>& channels = recorder->GetChannels();
+    NControlConfig* config = NControlConfig::GetInstance();
+    NUtilVector<RecEvent> events;
+    // Playback walks the events in step order.
+    std::vector<ScriptLine> ordered = script;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.step < b.step; });
+    for (const ScriptLine& line : ordered) {
+        const int32_t group = config->FindGroupIndex(NHashedString(line.group.c_str()));
+        const int32_t control = config->FindControlIndex(NHashedString(line.group.c_str()),
+                                                         NHashedString(line.control.c_str()));
+        int32_t channel = -1;
+        for (uint32_t i = 0; i < channels.count; ++i) {
+            if (int32_t(channels[i].group) == group && int32_t(channels[i].control) == control)
+                channel = int32_t(i);
+        }
+        if (group < 0 || control < 0 || channel < 0) {
+            error = "no recorded control " + line.group + "/" + line.control;
+            break;
+        }
+        RecEvent event;
+        event.channel = channel;
+        event.frame = line.step - 1;
+        event.value = line.value;
+        events.push(event);
+    }
+    NInputRecorder::DestroyInstance();
+    NControlConfig::DestroyInstance();
+    if (!error.empty())
+        return false;
+    NUtilVector<uint8_t> bytes;
+    EncodeRecording(events, bytes);
+    FILE* file = fopen(path.c_str(), "wb");
+    const bool written = file != nullptr && fwrite(bytes.items, 1, bytes.count, file) == bytes.count;
+    if (file != nullptr)
+        fclose(file);
+    if (!written)
+        error = "cannot write " + path;
+    return written;
+}
+
+// One line of the program's trace.
+struct TraceRow {
+    int step = 0;
+    std::string map;
+    int roomX = 0;
+    int roomY = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float vx = 0.0f;
+    float vy = 0.0f;
+    bool grounded = false;
+    float deathTimer = 0.0f;
+    int deaths = 0;
+    float lastSaveTime = 0.0f;
+};
+
+constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
+
+// The rows of a trace, or none when its header is not the program's.
+inline std::vector<TraceRow> ReadTrace(const std::string& text)
+{
+    std::vector<TraceRow> rows;
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || line != kTraceHeader)
+        return rows;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ','))
+            fields.push_back(cell);
+        if (fields.size() != 12)
+            break;
+        TraceRow row;
+        row.step = std::atoi(fields[0].c_str());
+        row.map = fields[1];
+        row.roomX = std::atoi(fields[2].c_str());
+        row.roomY = std::atoi(fields[3].c_str());
+        row.x = std::strtof(fields[4].c_str(), nullptr);
+        row.y = std::strtof(fields[5].c_str(), nullptr);
+        row.vx = std::strtof(fields[6].c_str(), nullptr);
+        row.vy = std::strtof(fields[7].c_str(), nullptr);
+        row.grounded = fields[8] == "1";
+        row.deathTimer = std::strtof(fields[9].c_str(), nullptr);
+        row.deaths = std::atoi(fields[10].c_str());
+        row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline programtest::ProgramIdentity ScriptedProgram()
+{
+    programtest::ProgramIdentity identity;
+    identity.programName = "quorvane-scripted";
+    identity.appFolderName = "Mighty Leap Quest";
+    identity.windowTitle = "Mighty Leap Quest";
+    return identity;
+}
+
+// Seconds for a whole run: start-up under the sanitizers on a software
+// renderer, then the steps at whatever pace the frames come.
+constexpr double kRunTimeout = 240.0;
+
+// One run of quorvane-scripted on an X server of its own, with a per-user
+// folder of its own.
+class ScriptedRun {
+public:
+    static bool CanRun() { return programtest::EngineProgramRun::CanRun("quorvane-scripted"); }
+
+    // Writes the recording, runs the program to its end and reads the trace.
+    // The exit status is in status (-1 when it had to be killed).
+    bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart)
+    {
+        std::vector<ScriptLine> lines;
+        if (!ParseScript(script, lines, error))
+            return false;
+        const std::string recording = run.folder.path + "/script.yir";
+        tracePath = run.folder.path + "/trace.csv";
+        if (!WriteRecording(game, lines, recording, error))
+            return false;
+        run.SeedConfig(programtest::kSmallWindowConfig);
+        std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep), "QuickStart"};
+        arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
+        if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
+            error = "the program did not start";
+            return false;
+        }
+        status = run.WaitForExit(kRunTimeout);
+        trace = ReadTrace(programtest::ReadTextFile(tracePath));
+        return true;
+    }
+
+    // Why the last Run failed, or the program's error output.
+    std::string Explain() const { return error + "\n" + run.Stderr(); }
+
+    programtest::EngineProgramRun run{ScriptedProgram()};
+    std::string tracePath;
+    std::vector<TraceRow> trace;
+    int status = -1;
+    std::string error;
+};
+
+}  // namespace scriptedrun

@@ -139,7 +139,6 @@ void NFrobComponent::OnFrobbed(NHandle frobber)
 
 void NFrobComponent::DrawFrobPrompt()
 {
-    static const NHashedString GameplayGroup("Gameplay");
     static const NHashedString InteractControl("Interact");
     NRTTIBase* target = frobTarget.Get();
     if (target == nullptr)
@@ -148,24 +147,31 @@ void NFrobComponent::DrawFrobPrompt()
     NCameraComponent* cameraComponent = FindComponent<NCameraComponent>(this);
     NCamera* camera = cameraComponent != nullptr ? cameraComponent->GetCamera() : nullptr;
     NSpatialComponent* targetSpatial = FindComponent<NSpatialComponent>(target);
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
-    if (targetFrob == nullptr || camera == nullptr || targetSpatial == nullptr || font == nullptr)
+    if (targetFrob == nullptr || camera == nullptr || targetSpatial == nullptr)
         return;
 
-    const NVec3& place = targetSpatial->GetRenderState().position;
-    const float x = floorf(place.x - camera->position.x + kFrameCentreX + 0.5f);
-    const float y =
-        floorf(place.y - camera->position.y + kFrameCentreY + (targetFrob->promptOffset - kPromptRise) + 0.5f);
+    QueueControlPrompt(promptText, InteractControl, targetSpatial->GetRenderState().position, *camera,
+                       kPromptRise - targetFrob->promptOffset);
+}
 
-    promptText.groupName = GameplayGroup;
-    promptText.controlName = InteractControl;
-    const NString& text = promptText.GetString();
+void QueueControlPrompt(NCachedControlString& text, const NHashedString& control, const NVec3& place,
+                        const NCamera& camera, float rise)
+{
+    static const NHashedString GameplayGroup("Gameplay");
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    if (font == nullptr)
+        return;
+    const float x = floorf(place.x - camera.position.x + kFrameCentreX + 0.5f);
+    const float y = floorf(place.y - camera.position.y + kFrameCentreY - rise + 0.5f);
+    text.groupName = GameplayGroup;
+    text.controlName = control;
+    const NString& shown = text.GetString();
     float width = 0.0f;
     float height = 0.0f;
-    font->MeasureString(text.c_str(), int32_t(text.CharCount()), &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
-                        int32_t(text.Length()));
-    font->QueueShadowedString(text.c_str(), int32_t(text.Length()), kPromptColour, kPromptColour, false,
+    font->MeasureString(shown.c_str(), int32_t(shown.CharCount()), &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
+                        int32_t(shown.Length()));
+    font->QueueShadowedString(shown.c_str(), int32_t(shown.Length()), kPromptColour, kPromptColour, false,
                               floorf(x - 0.5f * width), floorf(y - 0.5f * height), 1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
                               1.0f);
 }

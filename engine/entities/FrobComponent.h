@@ -81,3 +81,11 @@ private:
     NFrobCheckCallback canBeFrobbedBy;
     NFrobbedCallback onFrobbed;
 };
+
+class NCamera;
+
+// Queues the Gameplay control's prompt text in the in-game font, centred in
+// the 256 x 224 frame over a world place lifted by rise units, as the camera
+// shows it. Nothing without a game or its font.
+void QueueControlPrompt(NCachedControlString& text, const NHashedString& control, const NVec3& place,
+                        const NCamera& camera, float rise);

@@ -7,11 +7,11 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/FacingComponent.h"
+#include "engine/entities/FrobComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Camera.h"
-#include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -28,11 +28,8 @@ constexpr float kGroundDrop = 12.0f;
 
 // The probe's query options.
 constexpr uint64_t kProbeFlags = 1;
-// The prompt: the middle of the 256 x 224 frame, and how far above the door.
-constexpr float kFrameCentreX = 128.0f;
-constexpr float kFrameCentreY = 112.0f;
+// How far above the door its prompt stands.
 constexpr float kPromptRise = 24.0f;
-constexpr uint32_t kPromptColour = 0xFFFFFFFF;
 
 // The wipe's timeline, seconds, and how fast its offset moves (per second).
 constexpr float kWipeCoveredFrom = 0.25f;
@@ -165,30 +162,14 @@ void DoorComponent::OnEntered(NHandle entrant)
 
 void DoorComponent::DrawEnterPrompt()
 {
-    static const NHashedString GameplayGroup("Gameplay");
     static const NHashedString EnterControl("Enter");
     NEntity* door = Cast<NEntity>(facingDoor.Get());
     NCameraComponent* cameraComponent = FindComponent<NCameraComponent>(this);
     NCamera* camera = cameraComponent != nullptr ? cameraComponent->GetCamera() : nullptr;
     NSpatialComponent* doorSpatial = door != nullptr ? door->GetComponent<NSpatialComponent>() : nullptr;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
-    if (camera == nullptr || doorSpatial == nullptr || font == nullptr)
+    if (camera == nullptr || doorSpatial == nullptr)
         return;
-
-    const NVec3& place = doorSpatial->GetRenderState().position;
-    const float x = floorf(place.x - camera->position.x + kFrameCentreX + 0.5f);
-    const float y = floorf(place.y - camera->position.y + kFrameCentreY - kPromptRise + 0.5f);
-    promptText.groupName = GameplayGroup;
-    promptText.controlName = EnterControl;
-    const NString& text = promptText.GetString();
-    float width = 0.0f;
-    float height = 0.0f;
-    font->MeasureString(text.c_str(), int32_t(text.CharCount()), &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
-                        int32_t(text.Length()));
-    font->QueueShadowedString(text.c_str(), int32_t(text.Length()), kPromptColour, kPromptColour, false,
-                              floorf(x - width * 0.5f), floorf(y - height * 0.5f), 1.0f, 1.0f, 0.0f, 0.0f, 1.0f,
-                              1.0f);
+    QueueControlPrompt(promptText, EnterControl, doorSpatial->GetRenderState().position, *camera, kPromptRise);
 }
 
 // ============================================================================

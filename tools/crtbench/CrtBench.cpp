@@ -12,20 +12,18 @@
 // The game's packs are taken from the folder of the program.
 
 #include <GL/glew.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 
-#include "engine/foundation/MessageBox.h"
 #include "engine/renderer/GLObject.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "game/app/QuorvaneGame.h"
+#include "tools/benchsupport/BenchGame.h"
 
 namespace {
 
@@ -72,45 +70,14 @@ Figures Measure(int frames, Frame frame)
     return figures;
 }
 
-std::string ProgramFolder(const char* argument0)
-{
-    char resolved[4096];
-    const ssize_t length = readlink("/proc/self/exe", resolved, sizeof(resolved) - 1);
-    std::string path = length > 0 ? std::string(resolved, size_t(length)) : std::string(argument0);
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
-    if (getenv("DISPLAY") == nullptr) {
-        fprintf(stderr, "crtbench needs an X display (run it under xvfb-run)\n");
+    QuorvaneGame* game = StartBenchGame("crtbench", 1280, 720);
+    if (game == nullptr)
         return 1;
-    }
-    // A per-user folder of its own, so no real settings are read or written.
-    char userHome[] = "/tmp/crtbench-XXXXXX";
-    if (mkdtemp(userHome) == nullptr) {
-        fprintf(stderr, "crtbench: no temporary folder\n");
-        return 1;
-    }
-    setenv("HOME", userHome, 1);
-    setenv("XDG_DATA_HOME", (std::string(userHome) + "/data").c_str(), 1);
-    setenv("QV_RESOURCE_DIR", (ProgramFolder(argv[0]) + "/").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    NSetHeadless(true);
-    const std::string configFolder = std::string(userHome) + "/data/YOTL/Mighty Leap Quest/Config";
-    if (std::system(("mkdir -p '" + configFolder + "'").c_str()) != 0)
-        return 1;
-    std::ofstream(configFolder + "/Config.ini")
-        << "[Video]\r\nWidthWindowed: 1280\r\nHeightWindowed: 720\r\nFullscreen: false\r\n"
-           "FullscreenWindowed: false\r\nVSync: false\r\n";
-
-    QuorvaneGame* game = QuorvaneGame::GetInstance();
-    game->preinit();
-    game->init();
     if (game->StartFailed() || game->render.cleanFrame == nullptr) {
         fprintf(stderr, "crtbench: the game did not start\n");
         return 1;
@@ -144,8 +111,6 @@ int main(int argc, char** argv)
            blit.cpuMilliseconds > 0.0 ? chain.cpuMilliseconds / blit.cpuMilliseconds : 0.0,
            blit.gpuMilliseconds > 0.0 ? chain.gpuMilliseconds / blit.gpuMilliseconds : 0.0);
 
-    game->Shutdown();
-    delete game;
-    std::system(("rm -rf '" + std::string(userHome) + "'").c_str());
+    FinishBenchGame(game);
     return 0;
 }

@@ -9,32 +9,21 @@
 //
 // The aim is under 2 ms per room. Usage: worldbench [repeats] (default 200).
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "engine/collision/CollisionComponent.h"
-#include "engine/foundation/MessageBox.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
+#include "tools/benchsupport/BenchGame.h"
 
 namespace {
-
-std::string ProgramFolder(const char* argument0)
-{
-    char resolved[4096];
-    const ssize_t length = readlink("/proc/self/exe", resolved, sizeof(resolved) - 1);
-    std::string path = length > 0 ? std::string(resolved, size_t(length)) : std::string(argument0);
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 // Milliseconds per activation of the current room, over repeats.
 double TimeActivation(QuorvaneGame& game, int repeats)
@@ -70,30 +59,9 @@ void FillRoom(WorldMapRoom& room, const std::function<TileCell(int, int)>& cell)
 int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
-    if (getenv("DISPLAY") == nullptr) {
-        fprintf(stderr, "worldbench needs an X display (run it under xvfb-run)\n");
+    QuorvaneGame* game = StartBenchGame("worldbench", 640, 480);
+    if (game == nullptr)
         return 1;
-    }
-    char userHome[] = "/tmp/worldbench-XXXXXX";
-    if (mkdtemp(userHome) == nullptr) {
-        fprintf(stderr, "worldbench: no temporary folder\n");
-        return 1;
-    }
-    setenv("HOME", userHome, 1);
-    setenv("XDG_DATA_HOME", (std::string(userHome) + "/data").c_str(), 1);
-    setenv("QV_RESOURCE_DIR", (ProgramFolder(argv[0]) + "/").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    NSetHeadless(true);
-    const std::string configFolder = std::string(userHome) + "/data/YOTL/Mighty Leap Quest/Config";
-    if (std::system(("mkdir -p '" + configFolder + "'").c_str()) != 0)
-        return 1;
-    std::ofstream(configFolder + "/Config.ini")
-        << "[Video]\r\nWidthWindowed: 640\r\nHeightWindowed: 480\r\nFullscreen: false\r\n"
-           "FullscreenWindowed: false\r\nVSync: false\r\n";
-
-    QuorvaneGame* game = QuorvaneGame::GetInstance();
-    game->preinit();
-    game->init();
     if (game->StartFailed() || game->worldEntity == nullptr) {
         fprintf(stderr, "worldbench: the game did not start\n");
         return 1;
@@ -175,6 +143,6 @@ int main(int argc, char** argv)
     printf("  of which the worst-case room's %u collision lines alone: %7.3f ms\n", worstLines, linesOnly);
     printf("  region of 4 x 3 rooms: %u lines  %7.3f ms per activation (%.3f ms per room)\n", regionLines,
            fourByThree, fourByThree / 12.0);
-    game->Shutdown();
+    FinishBenchGame(game);
     return 0;
 }

@@ -38,7 +38,6 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/Sprite.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/CoffeeComponent.h"
 #include "game/actors/QuorEntity.h"
@@ -260,7 +259,7 @@ Player::Player()
     controller = AddComponent<NPlayerControllerComponent>();
 
     NBaseGame* game = NBaseGame::PeekInstance();
-    sprite = new NSprite();
+    sprite = new PlayerSprite();
     if (game != nullptr) {
         sprite->SetTemplate(game->GetSpriteRenderableTemplate());
         sprite->material = game->GetSpriteRenderableMaterial();
@@ -1070,14 +1069,10 @@ void Player::ApplyMovementMode()
         ApplyLandWaterPhysics();
     physics->ResetPhysics(false);
     mainBox->SetExtents(overworldMode ? NVec3(4.0f, 4.0f, 1.0f) : NVec3(5.0f, 8.0f, 1.0f));
-    // Textures need the renderer running; a test of the rules has none.
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer != nullptr && renderer->IsInitialised()) {
-        if (overworldMode)
-            sprite->SetTexture(NString("rozavomapsheet.bmp"), OverworldSheetKey);
-        else
-            sprite->SetTexture(NString("rozavosheetredux.bmp"), DefaultSheetKey);
-    }
+    if (overworldMode)
+        sprite->SetTexture(NString("rozavomapsheet.bmp"), OverworldSheetKey);
+    else
+        sprite->SetTexture(NString("rozavosheetredux.bmp"), DefaultSheetKey);
     facing = NVec2(0.0f, 1.0f);
     previousFacing = NVec2(0.0f, 1.0f);
     stepState = 0;

@@ -34,6 +34,7 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
+#include "game/render/GameSprites.h"
 
 class GenericData;
 class NBasingComponent;
@@ -47,7 +48,6 @@ class NPhysicsComponent;
 class NPlayerControllerComponent;
 class NRenderableComponent;
 class NSpatialComponent;
-class NSprite;
 struct NCollisionResult;
 
 class Player : public NActorEntity {
@@ -293,7 +293,7 @@ public:
     NPlayerControllerComponent* controller = nullptr;
     // The sprite, owned through the renderable component; the main box and
     // the "FrobSweep" point, owned through the collision component.
-    NSprite* sprite = nullptr;
+    PlayerSprite* sprite = nullptr;
     NCollisionBox* mainBox = nullptr;
 
     SafeSpot safeSpot;

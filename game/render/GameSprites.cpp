@@ -76,13 +76,18 @@ bool SheetSprite::InformShaderParam(NShaderParamMapping* mapping, NHashedString 
 
 void SheetSprite::SetTexture(const char* fileName, const NHashedString& key)
 {
-    if (!ownedTextures.exists(key)) {
-        // A sheet that does not load still takes its reference: the key is
-        // owned and released like any other, and draws nothing meanwhile.
-        NRenderer::GetInstance()->LoadTexture(fileName, key);
-        ownedTextures.insert(true, key);
-    }
     currentTexture = key;
+    if (ownedTextures.exists(key))
+        return;
+    // Game objects built before the renderer (the rules' tests) have no GL
+    // to make a texture in; the sheet loads once a call finds it running.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr || !renderer->IsInitialised())
+        return;
+    // A sheet that does not load still takes its reference: the key is
+    // owned and released like any other, and draws nothing meanwhile.
+    renderer->LoadTexture(fileName, key);
+    ownedTextures.insert(true, key);
 }
 
 bool SheetSprite::IsSheetLoaded() const

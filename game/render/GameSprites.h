@@ -15,6 +15,7 @@
 // Main thread only, with the renderer's GL context.
 
 #include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
 #include "engine/foundation/UtilMap.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
@@ -48,8 +49,11 @@ public:
                            NShaderParamInformant* requester) override;
 
     // Makes the texture of the key current, loading the file under the key
-    // only when this sprite has not loaded that key before.
+    // only when this sprite has not loaded that key before. Without a
+    // running renderer nothing is loaded or owned: the key is current, the
+    // sprite draws nothing, and a later call with the renderer up loads it.
     void SetTexture(const char* fileName, const NHashedString& key);
+    void SetTexture(const NString& fileName, const NHashedString& key) { SetTexture(fileName.c_str(), key); }
     // The current sheet is in the texture cache with a GL texture.
     bool IsSheetLoaded() const;
 

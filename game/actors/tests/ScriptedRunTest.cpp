@@ -2,7 +2,9 @@
 // demo campaign's "Town", a played input script, the trace of every fixed
 // step, and the save file the run leaves.
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,105 @@ TEST_F(ScriptedRunTest, AQuickStartRunTracesEveryStepAndLeavesThePlayersSave)
     EXPECT_EQ(SavedDatum("CheckpointMap_QuickSave"), "Town");
     EXPECT_EQ(SavedDatum("CheckpointRoomX_QuickSave"), "0");
     EXPECT_EQ(SavedDatum("EnteredCode"), "false");
+}
+
+// The highest point of a jump whose button goes down at the trace's step
+// jumpStep: how far above the take-off (the step before) and how many steps
+// after the press.
+struct Apex {
+    float rise = 0.0f;
+    int step = 0;
+};
+
+Apex FindApex(const std::vector<TraceRow>& trace, int jumpStep, int within)
+{
+    Apex apex;
+    const float takeOff = trace[size_t(jumpStep - 2)].y;
+    float highest = takeOff;
+    for (int step = jumpStep; step < jumpStep + within && step <= int(trace.size()); ++step) {
+        if (trace[size_t(step - 1)].y < highest) {
+            highest = trace[size_t(step - 1)].y;
+            apex.step = step - jumpStep + 1;
+        }
+    }
+    apex.rise = takeOff - highest;
+    return apex;
+}
+
+// The square of "Town" (0, 0): the quick start puts the Player at x 40 on
+// the grass (top y 192), which runs from the wall (x 8) to the pool (x 96),
+// under a one-way plank (x 32 to 80, top y 144). The run jumps twice, the
+// first time from the grass onto the plank, the second from the plank, then
+// walks to the wall and from there a second to the right, along the whole
+// grass: the trace ends as the Player reaches the pool's edge.
+TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
+{
+    constexpr int kFirstJump = 30;
+    constexpr int kSecondJump = 100;
+    constexpr int kWalkRight = 210;
+    constexpr int kLastStep = kWalkRight + 59;
+    const char* script =
+        "# step, group, control, value\n"
+        "30, Gameplay, Jump, 1\n"
+        "80, Gameplay, Jump, 0\n"
+        "100, Gameplay, Jump, 1\n"
+        "150, Gameplay, Jump, 0\n"
+        "160, Gameplay, MoveLeft, 1\n"
+        "210, Gameplay, MoveLeft, 0\n"
+        "210, Gameplay, MoveRight, 1\n";
+    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+    EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), size_t(kLastStep)) << scripted.Explain();
+    const std::vector<TraceRow>& trace = scripted.trace;
+    auto row = [&trace](int step) -> const TraceRow& { return trace[size_t(step - 1)]; };
+
+    // The physics keeps the gravity of a released jump until the Player
+    // first lands from the air, so a first jump straight from where it was
+    // placed peaks lower (49.74) than one after a landing. Whether this run
+    // landed before its first jump is in its own trace.
+    bool landedFromAir = false;
+    for (int step = 2; step < kFirstJump; ++step)
+        landedFromAir = landedFromAir || (!row(step - 1).grounded && row(step).grounded);
+    ASSERT_TRUE(row(kFirstJump - 1).grounded);
+    const Apex first = FindApex(trace, kFirstJump, 60);
+    if (landedFromAir) {
+        EXPECT_NEAR(first.rise, 51.917f, 0.02f);
+        EXPECT_EQ(first.step, 23);
+    } else {
+        EXPECT_NEAR(first.rise, 49.74f, 0.05f);
+    }
+
+    // Held after a landing (on the plank): 51.917 above the take-off, at
+    // the 23rd step (0.383 s).
+    ASSERT_TRUE(row(kSecondJump - 1).grounded);
+    EXPECT_NEAR(row(kSecondJump - 1).y, 136.0f, 0.05f) << "on the plank";
+    const Apex second = FindApex(trace, kSecondJump, 60);
+    EXPECT_NEAR(second.rise, 51.917f, 0.02f);
+    EXPECT_EQ(second.step, 23);
+
+    // From the wall, 60 steps of 1/60 s at full walking speed.
+    ASSERT_TRUE(row(kWalkRight - 1).grounded);
+    EXPECT_NEAR(row(kWalkRight - 1).x, 13.0f, 0.05f) << "against the wall";
+    for (int step = kWalkRight; step <= kLastStep; ++step)
+        EXPECT_NEAR(row(step).vx, 88.32f, 0.005f) << step;
+    EXPECT_NEAR(row(kLastStep).x - row(kWalkRight - 1).x, 88.32f, 0.05f);
+
+    for (const TraceRow& each : trace) {
+        EXPECT_EQ(each.map, "Town") << each.step;
+        EXPECT_EQ(each.roomX, 0) << each.step;
+        EXPECT_EQ(each.roomY, 0) << each.step;
+        EXPECT_EQ(each.deaths, 0) << each.step;
+    }
+
+    // The last save (the checkpoint flag at x 56, passed on the walk) holds
+    // a resume point on the grass and the play time counted step by step,
+    // never more than the run's steps.
+    NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
+    EXPECT_NEAR(std::strtof(SavedDatum("CheckpointPositionY_QuickSave").c_str(), nullptr), 184.0f, 0.1f);
+    const float playTime = std::strtof(SavedDatum("PlayTimeSeconds").c_str(), nullptr);
+    EXPECT_GT(playTime, 0.0f);
+    EXPECT_LE(playTime, float(kLastStep) / 60.0f + 0.001f);
 }
 
 TEST_F(ScriptedRunTest, AControlTheGameDoesNotRecordIsRefused)

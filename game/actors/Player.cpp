@@ -167,31 +167,12 @@ bool AlwaysResponds(NCollisionInterface*, NCollisionInterface*)
 // The data component keeps no change notification of its own.
 void IgnoreDataChange(NEntity*, NHashedString) {}
 
-// A sound effect on the game's ZuvuvEvedo stream; a song no source holds
-// plays nothing.
-void PlaySoundSong(const char* fileName, int priority)
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || game->zuvuvEvedo == nullptr)
-        return;
-    ZOVTune song;
-    if (!LoadZOVSong(fileName, priority, kSoundChannelMask, song))
-        return;
-    game->zuvuvEvedo->PlayTune(song, NHashedString(), kSoundCategory, false);
-}
-
 // The contact's room-line collision type, or -1 for anything else.
 int32_t ContactLineType(const NCollisionResult& contact)
 {
     if (contact.other == nullptr || Player::collisionLineTypeQuery == nullptr)
         return -1;
     return Player::collisionLineTypeQuery(contact.other);
-}
-
-void RecordGhostSample(Player& player, bool force)
-{
-    if (SpeedrunComponent* speedrun = player.GetComponent<SpeedrunComponent>())
-        speedrun->RecordGhostSample(force, false);
 }
 
 void PlayDialogCue(DialogAudioCue cue)
@@ -232,6 +213,25 @@ bool DialogOpen(NDialogConsumerComponent* consumer)
 }
 
 }  // namespace
+
+// A sound effect on the game's ZuvuvEvedo stream; a song no source holds
+// plays nothing.
+void PlayPlayerSound(const char* fileName, int priority)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || game->zuvuvEvedo == nullptr)
+        return;
+    ZOVTune song;
+    if (!LoadZOVSong(fileName, priority, kSoundChannelMask, song))
+        return;
+    game->zuvuvEvedo->PlayTune(song, NHashedString(), kSoundCategory, false);
+}
+
+void RecordPlayerGhostSample(Player& player, bool force)
+{
+    if (SpeedrunComponent* speedrun = player.GetComponent<SpeedrunComponent>())
+        speedrun->RecordGhostSample(force, false);
+}
 
 // ============================================================================
 // Construction
@@ -386,11 +386,11 @@ void Player::OnSweepHit(NEntity* owner, const NCollisionResult& hit)
         } else if (lineType == kLineWater || lineType == kLineToxic) {
             player->inLiquid = true;
             player->toxicLiquid = lineType == kLineToxic;
-            player->standInCalls.push(NString("RefreshLiquidEffects 1 1"));
+            player->RefreshLiquidEffects(true, true);
         } else if (lineType == kLineLiquidFace) {
             player->inLiquid = false;
             player->toxicLiquid = false;
-            player->standInCalls.push(NString("RefreshLiquidEffects 1 0"));
+            player->RefreshLiquidEffects(true, false);
         }
         if (floorBelow) {
             if (lineType == kLineFloor || lineType == kLineOneWay || lineType == kLineNoClimb ||
@@ -419,10 +419,10 @@ void Player::OnJump(NEntity* owner, int32_t jumpIndex)
     if (player == nullptr)
         return;
     if (jumpIndex == 0)
-        PlaySoundSong("jump.yms", kJumpPriority);
+        PlayPlayerSound("jump.yms", kJumpPriority);
     else
-        PlaySoundSong("dbljump.yms", kAirJumpPriority);
-    RecordGhostSample(*player, true);
+        PlayPlayerSound("dbljump.yms", kAirJumpPriority);
+    RecordPlayerGhostSample(*player, true);
 }
 
 void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
@@ -432,17 +432,17 @@ void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
         return;
     player->landingTimer = kLandingTime;
     if (ContactLineType(contact) != kLineSilent) {
-        PlaySoundSong("landing.yms", kLandingPriority);
+        PlayPlayerSound("landing.yms", kLandingPriority);
         const NVec3& at = player->spatial->GetCurrentState().position;
         SpawnPlayerEffect(*player, "Landing.ydd", at.x, at.y + 6.0f);
     }
-    RecordGhostSample(*player, true);
+    RecordPlayerGhostSample(*player, true);
 }
 
 void Player::OnUnground(NEntity* owner)
 {
     if (Player* player = AsPlayer(owner))
-        RecordGhostSample(*player, true);
+        RecordPlayerGhostSample(*player, true);
 }
 
 void Player::OnWallHug(NEntity* owner, const NCollisionResult& contact)
@@ -451,8 +451,8 @@ void Player::OnWallHug(NEntity* owner, const NCollisionResult& contact)
     if (player == nullptr)
         return;
     if (ContactLineType(contact) != kLineSilent)
-        PlaySoundSong("wallhug.yms", kWallHugPriority);
-    RecordGhostSample(*player, true);
+        PlayPlayerSound("wallhug.yms", kWallHugPriority);
+    RecordPlayerGhostSample(*player, true);
 }
 
 bool Player::CanWallHugOn(NEntity* owner, const NCollisionResult& contact)
@@ -713,10 +713,8 @@ void Player::PreTick(uint8_t mask, float dt)
     if (blocked) {
         if (deathTimer > 0.0f) {
             deathTimer -= dt;
-            if (deathTimer < 0.0f) {
-                deathTimer = 0.0f;
-                standInCalls.push(NString("Respawn"));
-            }
+            if (deathTimer < 0.0f)
+                Respawn();
             return;
         }
         NGameMenu* top = NMenuMgr::GetInstance()->GetTopMenu();
@@ -966,7 +964,7 @@ void Player::FixedStep(float dt)
         spatial->UpdateSpatial(dt);
     physics->ApplyGravity();
     physics->UpdateTimers(dt);
-    RecordGhostSample(*this, false);
+    RecordPlayerGhostSample(*this, false);
     CheckRoomEdges();
     // Whole fixed steps: a frame that runs several steps counts each once.
     if (NDataComponent* data = GetDataComponent())
@@ -1164,60 +1162,9 @@ void Player::UpdateOverworldStep(uint8_t mask, NVec3& move, float dt)
     move = NVec3();
 }
 
-void Player::CheckOverworldEdges()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const WorldMap& map = game->worldMap;
-    const NVec3& position = spatial->GetCurrentState().position;
-    const int32_t offsetX = int32_t(floorf(position.x / 256.0f));
-    const int32_t offsetY = int32_t(floorf(position.y / 224.0f));
-    const bool outside = position.y > map.regionBottom || position.y < map.regionTop ||
-                         position.x > map.regionRight || position.x < map.regionLeft;
-    if (!outside || (offsetX == 0 && offsetY == 0))
-        return;
-    // The hand-off itself comes with the room hand-off work.
-    standInCalls.push(NString(FormatTempString("HandOffToRoom %d %d", offsetX, offsetY)));
-}
-
 // ============================================================================
-// Until the next Player issue
+// Doors and the coffee boost
 // ============================================================================
-
-void Player::Kill()
-{
-    if (!alive)
-        return;
-    ++killCount;
-}
-
-void Player::SetOverworldMode(bool on)
-{
-    standInCalls.push(NString(FormatTempString("SetOverworldMode %d", int(on))));
-    if (on == overworldMode)
-        return;
-    overworldMode = on;
-    ApplyMovementMode();
-}
-
-void Player::SnapToGround(float lift, float drop)
-{
-    standInCalls.push(NString(FormatTempString("SnapToGround %g %g", lift, drop)));
-    spatial->SnapSpatialHistory();
-}
-
-void Player::StartEdgeAutoWalk() { standInCalls.push(NString("StartEdgeAutoWalk")); }
-
-void Player::SnapCamera() { standInCalls.push(NString("SnapCamera")); }
-
-void Player::RefreshLiquidState() { standInCalls.push(NString("RefreshLiquidState")); }
-
-void Player::CheckRoomEdges() {}
-
-void Player::UpdateBubbles(float dt) {}
-
-void Player::UpdateMusicDelay(float dt) {}
 
 bool Player::EnterDoor() { return false; }
 
@@ -1227,69 +1174,4 @@ void Player::ApplyCoffeeBoost(NVec3& move)
 {
     if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
         coffee->ApplyBoost(move);
-}
-
-void Player::SetBGMusicTune(const NString& tuneName)
-{
-    standInCalls.push(NString(FormatTempString("SetBGMusicTune %s", tuneName.c_str())));
-}
-
-void Player::SetSpriteSheet(const NString& sheetName)
-{
-    standInCalls.push(NString(FormatTempString("SetSpriteSheet %s", sheetName.c_str())));
-}
-
-void Player::SetSafeRegion(bool safe)
-{
-    standInCalls.push(NString(FormatTempString("SetSafeRegion %d", int(safe))));
-    safeRegion = safe;
-}
-
-void Player::SetUnderwaterRegion(bool underwater, bool toxic)
-{
-    standInCalls.push(NString(FormatTempString("SetUnderwaterRegion %d %d", int(underwater), int(toxic))));
-    underwaterRegion = underwater;
-    toxicRegion = toxic;
-}
-
-void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName)
-{
-    standInCalls.push(NString(
-        FormatTempString("SetSpeedrunRegion %d %d %s", int(onCourse), int(timerActive), courseName.GetString())));
-}
-
-void Player::LoadMinimapForMap(bool build, const NString& minimapName)
-{
-    standInCalls.push(NString(FormatTempString("LoadMinimapForMap %d %s", int(build), minimapName.c_str())));
-    // The minimap quads show only once "Minimaps.ydd" has the map's minimap.
-    MinimapComponent* minimap = GetComponent<MinimapComponent>();
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (minimap == nullptr || game == nullptr)
-        return;
-    game->currentMapHasMinimap = false;
-    OnShowMinimapChanged();
-    if (!minimap->SelectMinimapFromDefinitions(minimapName))
-        return;
-    game->currentMapHasMinimap = true;
-    OnShowMinimapChanged();
-}
-
-NVec3 Player::GetCameraTarget(bool widen, bool* outMoved)
-{
-    // Asked every drawn frame: not recorded.
-    if (outMoved != nullptr)
-        *outMoved = false;
-    return NVec3(128.0f, 112.0f, -17.0f);
-}
-
-NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled)
-{
-    if (!enabled)
-        return NVec2();
-    const NVec3 position =
-        useStoredPosition || spatial == nullptr ? storedPosition : spatial->GetCurrentState().position;
-    // Whole rooms between the player and the room (0 .. 256 by 0 .. 224).
-    const float roomsX = std::isfinite(position.x) ? floorf(position.x / 256.0f) : 0.0f;
-    const float roomsY = std::isfinite(position.y) ? floorf(position.y / 224.0f) : 0.0f;
-    return NVec2(128.0f - (point.x - roomsX * 256.0f), 112.0f - (point.y - roomsY * 224.0f));
 }

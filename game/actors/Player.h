@@ -22,6 +22,8 @@
 //                       parameters, status screens, the two tick passes and
 //                       the movement modes
 //   PlayerProgress.cpp  progress data, powerups and checkpoints
+//   PlayerWorld.cpp     liquids, hazards, death and respawn, the camera,
+//                       room hand-off and the region hooks
 //
 // Main thread only.
 
@@ -35,6 +37,7 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "game/render/GameSprites.h"
+#include "game/world/WorldMap.h"
 
 class GenericData;
 class NBasingComponent;
@@ -219,48 +222,83 @@ public:
     // The room the player is in counts as safe to resume from.
     // ==== End of the progress data ==========================================
 
-    // ==== Until the next Player issue ========================================
-    // Each does the least its callers rely on and appends its call to
-    // standInCalls ("SnapToGround 4 12"), so that callers can be followed.
+    // ==== Liquids, hazards, death and respawn (PlayerWorld.cpp) ==============
+    static constexpr float kDeathTime = 0.6f;
+    static constexpr uint32_t kSwimmingSuit = 0x60001u;
+    static constexpr uint32_t kToxicSuit = 0x60002u;
 
-    // Acts only while in play (alive); for now it counts the deaths asked for.
+    // Only in play and not already dying: the death timer, one more death,
+    // the death sound; the liquid flags cleared.
     void Kill();
-    // Sets the mode and, when it changed, applies it.
-    void SetOverworldMode(bool on);
-    // Puts the player on the ground below it; for now only the drawn
-    // history is snapped.
-    void SnapToGround(float lift, float drop);
-    // The walk-in from a region's edge, the camera and the water come with
-    // the camera and liquid work; until then they have nothing to do.
-    void StartEdgeAutoWalk();
-    void SnapCamera();
+    // When the death timer ran out: back at the respawn checkpoint, its room
+    // activated only when it is not the current one, then saved.
+    void Respawn();
+    // In liquid from the tile under the player, then the effects (no splash).
     void RefreshLiquidState();
-    // The region edge test after each step; nothing yet.
-    void CheckRoomEdges();
-    // The camera's rest in the room: without a dead zone and a region to
-    // clamp to, the room's middle at the 2-D cameras' depth; never moved.
-    NVec3 GetCameraTarget(bool widen, bool* outMoved);
-    // (128, 112) minus the point shifted by the whole rooms that bring the
-    // player's position (the one stored before the room change, or the
-    // current one) into the room; (0, 0) when not enabled.
-    NVec2 GetRoomWrapOffset(const NVec2& point, bool useStoredPosition, bool enabled);
+    // The in-water flag from the liquid and region flags (the jump table
+    // follows it, with a splash when allowed); kills a player in liquid
+    // without the swimming suit, or in toxic liquid without the toxic suit.
+    void RefreshLiquidEffects(bool splashAllowed, bool dive);
+    // The sound and the "Splash.ydd" effect of diving in or climbing out.
+    void Splash(bool dive);
+    // Under water: a bubble every 0.5 to 2.5 s where the tile above holds
+    // liquid (or, in an underwater region, nothing or a one-way platform).
+    void UpdateBubbles(float dt);
+    // Lifts the player by lift and sweeps it down by drop: on a hit it
+    // stands there (platform mode only).
+    void SnapToGround(float lift, float drop);
+    // The camera straight to its target, without catching up.
+    void SnapCamera();
 
-    // Room activation's hooks: the region's music, sprite sheet, safety,
-    // water, speedrun course and minimap. They record their calls
-    // ("SetUnderwaterRegion 1 0"); the safety and water also set the region
-    // flags, and the minimap one selects the map's minimap.
+    // ==== Camera and room hand-off (PlayerWorld.cpp) =========================
+    // The camera follows within a dead zone of 12 x 28 (12 x 12 on the
+    // overworld) and never shows outside the region. With catch-up the dead
+    // zone widens to the player's distance, so the camera waits for the
+    // player to come back; outCatchUp (when given) tells whether it still
+    // waits.
+    NVec3 GetCameraTarget(bool catchUp, bool* outCatchUp);
+    // Platform mode, after each step and after being carried: leaving the
+    // region through one of its bounds hands the player to the next room.
+    void CheckRoomEdges();
+    // target: the neighbouring room at (offsetX, offsetY) from the current
+    // one; position and velocity in the new room's frame. A door link starts
+    // the "Door Transition", any other link the "Room Transition".
+    void HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, const NVec3& position,
+                       const NVec3& velocity, const RoomEdgeLink& link, bool save);
+    // Close to a region's side bound after a placement: a forced walk inward.
+    void StartEdgeAutoWalk();
+    // (128, 112) minus the point, both moved by the whole rooms that bring
+    // the reference position (the one before the last hand-off, or the
+    // current one) into 0 .. 256 by 0 .. 224; (0, 0) when not enabled.
+    NVec2 GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled);
+    // value moved by whole spans into [0, span]: up while below 0, down
+    // while above span (256 stays 256, 512 gives 256, -256 gives 0); a
+    // value that is not finite gives 0.
+    static float WrapIntoSpan(float value, float span);
+
+    // ==== Region hooks (PlayerWorld.cpp) =====================================
+    static constexpr float kMusicDelay = 0.35f;
+
+    // Room activation's hooks, in this order: the region's music, sprite
+    // sheet, safety, water, speedrun course and minimap; map loading's
+    // overworld switch.
+    // Another tune stops the playing one and starts 0.35 s later; the same
+    // tune goes on playing.
     void SetBGMusicTune(const NString& tuneName);
+    // An image as the alternate sheet; the empty name the mode's own sheet.
     void SetSpriteSheet(const NString& sheetName);
     void SetSafeRegion(bool safe);
     void SetUnderwaterRegion(bool underwater, bool toxic);
     void SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName);
+    // The map's minimap from "Minimaps.ydd" (the last matching entry), or
+    // none; the build flag is not used.
     void LoadMinimapForMap(bool build, const NString& minimapName);
+    // Sets the mode and, when it changed, applies it.
+    void SetOverworldMode(bool on);
     // Seconds left in which one-way platforms let the player drop through;
     // a drop request sets 0.1 and the input tick counts it down.
     float GetDropThroughTimer() const { return dropThroughTimer; }
-    // Underwater bubbles; nothing yet.
-    void UpdateBubbles(float dt);
-    // The region's background tune; nothing yet.
+    // Starts the region's tune once, when the delay runs out.
     void UpdateMusicDelay(float dt);
 
 public:
@@ -316,8 +354,7 @@ public:
     float stepElapsed = 0.0f;
     float smoothedSpeed = 0.0f;   // horizontal, for icy floors
     bool catchUp = false;
-    // Where the player stood before the last room change (the room-edge
-    // hand-off stores it).
+    // Where the player stood before the last room hand-off.
     NVec3 storedPosition;
     float autoWalkDuration = kAutoWalkTime;
     float autoWalkTimer = -1.0f;  // negative: off
@@ -344,11 +381,6 @@ public:
     bool overworldMode = false;
     bool inWater = false;   // halves the walking speed, water jump table
     bool icyFloor = false;
-
-    // The Kill calls that acted.
-    int32_t killCount = 0;
-    NUtilVector<NString> standInCalls;
-
 };
 
 // Creates a game entity from the definition, builds its components and runs
@@ -356,3 +388,11 @@ public:
 // refuses it. The Player's effects (landing puff, splash, bubble) are then
 // listed with the game and placed at (x, y).
 NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y);
+
+// A sound effect of the Player: the song loaded anew at the priority and
+// played on the game's ZuvuvEvedo stream; a song no source holds plays
+// nothing.
+void PlayPlayerSound(const char* fileName, int priority);
+// A ghost sample of the Player (forced or not) when it has a speedrun
+// component.
+void RecordPlayerGhostSample(Player& player, bool force);

@@ -62,6 +62,19 @@ public:
     bool AddDataOverride(const NHashedString& name, const GenericData& value) { return false; }
     bool ModifyDataOverride(const NHashedString& name, const GenericData& value) { return false; }
 
+    // A region's "Speedrun" node as room activation hands it over: present,
+    // its "Active" flag and its "Name". Starting and ending courses comes
+    // with the speedrun mode; until then the values are only kept.
+    void SetCourseState(bool present, bool active, const NHashedString& course)
+    {
+        regionHasCourse = present;
+        regionCourseActive = active;
+        regionCourse = course;
+    }
+    bool regionHasCourse = false;
+    bool regionCourseActive = false;
+    NHashedString regionCourse;
+
     // Best time in seconds per course name.
     NUtilMap<float, NHashedString> bestTimes;
     // While set, the course equipment decides which powerups the player has.

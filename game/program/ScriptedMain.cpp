@@ -80,6 +80,7 @@ private:
             }
             if (NPhysicsComponent* physics = player->GetComponent<NPhysicsComponent>())
                 grounded = physics->IsGrounded();
+            deathTimer = player->deathTimer;
             deaths = player->GetDeathsCount();
             lastSave = player->lastSaveTime;
         }

@@ -88,14 +88,10 @@ protected:
 
     bool Has(uint32_t powerupId) { return player->HasPowerup(powerupId, true); }
 
-    // Each room activation calls the player's region hooks once.
-    int Activations() const
-    {
-        int count = 0;
-        for (uint32_t i = 0; i < player->standInCalls.count; ++i)
-            count += strncmp(player->standInCalls[i].c_str(), "SetBGMusicTune", 14) == 0 ? 1 : 0;
-        return count;
-    }
+    // Room activation hands the region's tune to the player: a tune no
+    // region has tells whether an activation ran since it was set.
+    void MarkTune() { player->musicTune = NString("(no region)"); }
+    bool Activated() const { return !(player->musicTune == NString("(no region)")); }
 
     // The camera that new camera components get; one of the test's own when
     // the game has none yet.
@@ -175,17 +171,20 @@ TEST_F(GameConsoleTest, DoubleJumpWallJumpAndGimmeSetTheJumpPowerupsAndTheJumpsL
 
     physics->SetJumpsLeft(0);
     game->worldMap.currentRoom = RoomCoords{4, 1};
+    MarkTune();
     EXPECT_TRUE(Run("gimme").empty());
+    EXPECT_TRUE(Activated());
     EXPECT_TRUE(Has(0x20002));
     EXPECT_TRUE(Has(0x30001));
     EXPECT_EQ(physics->GetJumpCount(), 2);
     EXPECT_EQ(physics->GetJumpsLeft(), 2);
+    MarkTune();
     Run("GIMME");
     EXPECT_EQ(physics->GetJumpsLeft(), 2) << "at most the allowed count";
     // Each word activates the room again.
+    EXPECT_TRUE(Activated());
     EXPECT_EQ(game->worldMap.regionMinimum.x, 4);
     EXPECT_EQ(game->worldMap.regionMinimum.y, 1);
-    EXPECT_EQ(Activations(), 2);
 }
 
 TEST_F(GameConsoleTest, GlitchPrintsAndMovesTheComponentCamera)
@@ -251,11 +250,15 @@ TEST_F(GameConsoleTest, TheKillWordsKillOnlyALivePlayer)
     const char* const words[] = {"stuck", "unstuck", "spawn", "respawn", "die", "kill", "suicide"};
     for (const char* word : words)
         EXPECT_TRUE(Run(word).empty()) << word;
-    EXPECT_EQ(player->killCount, 0) << "not alive yet";
+    EXPECT_EQ(player->GetDeathsCount(), 0) << "not alive yet";
     player->alive = true;
-    for (const char* word : words)
+    int32_t deaths = 0;
+    for (const char* word : words) {
+        // Each kills anew once the last death is over.
+        player->deathTimer = 0.0f;
         Run(word);
-    EXPECT_EQ(player->killCount, 7);
+        EXPECT_EQ(player->GetDeathsCount(), ++deaths) << word;
+    }
 }
 
 TEST_F(GameConsoleTest, WithoutAPlayerThePlayerWordsDoNothing)
@@ -333,23 +336,25 @@ const std::vector<std::string> kStandardStart = {"QuickStart", "HXB.qdd", "Town"
 
 TEST_F(QuickStartTest, TheFirstPassOnlySkipsTheTitle)
 {
+    MarkTune();
     RunPass({"-windowed", "quickstart", "HXB.qdd"}, false);
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
-    EXPECT_EQ(Activations(), 0);
+    EXPECT_FALSE(Activated());
     EXPECT_FALSE(player->alive);
 }
 
 TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
 {
     player->GetComponent<NSpatialComponent>()->GetCurrentState().velocity = NVec3(3.0f, 4.0f, 0.0f);
+    MarkTune();
     RunPass(kStandardStart, true);
 
     EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
     EXPECT_STREQ(game->campaignPrefix.c_str(), "HXB_");
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
     EXPECT_GT(game->worldMap.GetRoomCount(), 0);
-    EXPECT_EQ(Activations(), 1);
+    EXPECT_TRUE(Activated());
     EXPECT_EQ(game->worldMap.regionMinimum.x, 2) << "the room of the line is activated";
     EXPECT_EQ(game->worldMap.regionMinimum.y, 3);
     EXPECT_TRUE(game->quickStartRequested);
@@ -393,7 +398,8 @@ TEST_F(QuickStartTest, TheDebugStartOfTheEnteredRoomWins)
     RunPass({"QuickStart", "HXB.qdd", "Town", "0", "0"}, true);
     const NVec3 position = PlayerPosition();
     EXPECT_EQ(position.x, 40.0f);
-    EXPECT_EQ(position.y, 176.0f);
+    // Stood on the grass top (y 192) under the start: the box reaches 8 down.
+    EXPECT_NEAR(position.y, 184.0f, 0.05f);
     EXPECT_EQ(player->GetCheckpointPosition(false).x, 40.0f);
     ASSERT_EQ(game->debugStarts.count, 1u);
     EXPECT_NE(game->debugStarts[0], stale->GetComponent<DebugStartComponent>()->GetHandle());
@@ -433,10 +439,11 @@ TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)
     EXPECT_TRUE(game->quickStartRequested);
     game->quickStartRequested = false;
     game->titleFade = 0.25f;
+    MarkTune();
     RunPass(line, true);
     EXPECT_FALSE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 0.25f);
-    EXPECT_EQ(Activations(), 0);
+    EXPECT_FALSE(Activated());
     EXPECT_FALSE(player->alive);
     EXPECT_FALSE(PathExists(SavePath()));
 }

@@ -245,22 +245,10 @@ protected:
         ASSERT_TRUE(SaveBinaryDefFile(entity, Path(file).c_str()));
     }
 
-    std::vector<std::string> PlayerCalls() const
-    {
-        std::vector<std::string> calls;
-        for (uint32_t index = 0; index < game->player->standInCalls.count; ++index)
-            calls.push_back(game->player->standInCalls[index].c_str());
-        return calls;
-    }
-
-    // Each activation calls the player's region hooks once.
-    int Activations() const
-    {
-        int count = 0;
-        for (const std::string& call : PlayerCalls())
-            count += call.rfind("SetBGMusicTune", 0) == 0 ? 1 : 0;
-        return count;
-    }
+    // Room activation hands the region's tune to the player: a tune no
+    // region has tells whether an activation (or a reset) ran since.
+    void MarkTune() { game->player->musicTune = NString("(no region)"); }
+    bool Activated() const { return !(game->player->musicTune == NString("(no region)")); }
 
     std::vector<uint32_t> SpawnedGUIDs() const
     {
@@ -287,8 +275,7 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
     EXPECT_EQ(game->tileSetEntries.count, 3u);
     EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
     EXPECT_EQ(game->worldMap.tileSets.count, 0u);
-    EXPECT_EQ(Activations(), 0);
-    EXPECT_TRUE(PlayerCalls().empty());
+    EXPECT_FALSE(game->player->overworldMode) << "no map loaded";
     EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
     EXPECT_FALSE(game->player->alive);
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, 7.0f);
@@ -304,16 +291,15 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Both");
     EXPECT_EQ(game->worldMap.currentRoom.x, 1) << "the entry room, not the map file's start room";
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    EXPECT_EQ(Activations(), 1);
     EXPECT_EQ(game->worldMap.regionMinimum.x, 1) << "the entry room is activated";
     EXPECT_EQ(game->worldMap.regionMinimum.y, 0);
-    std::vector<std::string> calls = PlayerCalls();
-    const std::vector<std::string> around = {"SetOverworldMode 1", "SnapToGround 4 12", "StartEdgeAutoWalk",
-                                             "SnapCamera", "RefreshLiquidState"};
-    ASSERT_EQ(calls.size(), around.size() + 6) << "six region hooks";
-    calls.erase(calls.begin() + 1, calls.begin() + 7);
-    EXPECT_EQ(calls, around);
-    EXPECT_TRUE(game->player->alive);
+    Player* player = game->player;
+    EXPECT_TRUE(player->overworldMode);
+    EXPECT_STREQ(player->musicTune.c_str(), "Tune.yms") << "the region hooks ran";
+    EXPECT_TRUE(player->underwaterRegion && player->toxicRegion);
+    EXPECT_TRUE(player->inWater);
+    EXPECT_TRUE(player->alive);
+    EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime) << "placed under toxic water without the suits";
     const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f) << "no checkpoint saved: the room's middle";
     EXPECT_FLOAT_EQ(position.y, 112.0f);
@@ -328,16 +314,18 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     }
     NEntityFactory::SaveEntity(game->player);
     ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
+    MarkTune();
     game->LoadCampaign("T.qdd", true, true);
     EXPECT_FLOAT_EQ(position.x, 40.0f);
     EXPECT_FLOAT_EQ(position.y, 176.0f);
-    EXPECT_EQ(Activations(), 2);
+    EXPECT_TRUE(Activated());
 }
 
 TEST_F(CampaignTest, CampaignsThatCannotBeUsed)
 {
     // An ID that makes entity-instance names of 256 bytes is refused.
     WriteCampaignFiles(std::string(235, 'x').c_str());
+    MarkTune();
     {
         LogCapture log;
         game->LoadCampaign("T.qdd", false, true);
@@ -345,7 +333,7 @@ TEST_F(CampaignTest, CampaignsThatCannotBeUsed)
     }
     EXPECT_EQ(game->mapEntries.count, 0u);
     EXPECT_TRUE(game->campaignPrefix.IsEmpty());
-    EXPECT_EQ(game->player->standInCalls.count, 0u) << "nothing was reset";
+    EXPECT_FALSE(Activated()) << "nothing was reset";
 
     WriteCampaignFiles(std::string(234, 'x').c_str());
     game->LoadCampaign("T.qdd", false, false);
@@ -406,6 +394,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     map.ClearRooms();
     game->LoadMap("both");
     EXPECT_EQ(map.GetRoomCount(), 0);
+    EXPECT_TRUE(game->player->overworldMode);
 
     // A "Palette" key wins over the children; a name given twice adds twice.
     game->LoadMap("Keyed");
@@ -427,8 +416,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_STREQ(map.mapName.c_str(), "Twice");
     EXPECT_EQ(map.tileSets.count, 2u);
     EXPECT_EQ(map.GetRoomCount(), 3);
-    EXPECT_EQ(PlayerCalls(), (std::vector<std::string>{"SetOverworldMode 1", "SetOverworldMode 0",
-                                                       "SetOverworldMode 0"}));
+    EXPECT_FALSE(game->player->overworldMode);
 }
 
 TEST_F(CampaignTest, ASheetThatIsNot8BitIsNamedAndLeftOut)

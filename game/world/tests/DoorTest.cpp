@@ -145,14 +145,17 @@ protected:
 
     static DoorComponent* DoorOf(NEntity* entity) { return entity->GetComponent<DoorComponent>(); }
 
-    // Room swaps so far: each puts the player on the ground once.
-    int Swaps() const
+    // A swap without a named arrival puts the player in the room's middle:
+    // parked elsewhere, it shows whether a swap ran since.
+    void ParkPlayer()
     {
-        int count = 0;
-        const NUtilVector<NString>& calls = game->player->standInCalls;
-        for (uint32_t i = 0; i < calls.count; ++i)
-            count += calls[i] == NString("SnapToGround 4 12") ? 1 : 0;
-        return count;
+        NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
+        spatial->GetCurrentState().position = NVec3(1.0f, 1.0f, 0.0f);
+        spatial->SnapSpatialHistory();
+    }
+    bool Swapped() const
+    {
+        return game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x == 128.0f;
     }
 
     NRenderableInterface* playerSprite = nullptr;
@@ -248,7 +251,6 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         game->worldMap.currentRoom = RoomCoords{0, 0};
-        game->player->standInCalls.setSize(0);
         DoorTransition* transition = new DoorTransition(NHashedString(), 2, 1, NHashedString(), false);
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
         subroutines->Start(transition, DoorTransition::ChannelName(), 0);
@@ -256,18 +258,15 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
         float previous = 0.0f;
         for (float time : entry.steps) {
-            const int before = Swaps();
+            ParkPlayer();
             subroutines->UpdateGameTimed(time, time - previous);
             previous = time;
-            const bool swapped = Swaps() > before;
-            EXPECT_EQ(swapped, time == entry.swapAt) << "at " << time;
+            EXPECT_EQ(Swapped(), time == entry.swapAt) << "at " << time << ", and only then";
             if (time < 0.6f) {
                 EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::WipeOffsetAt(time));
             }
         }
         EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-        EXPECT_EQ(Swaps(), 1) << "once";
-        game->player->standInCalls.setSize(0);
         EXPECT_EQ(game->worldMap.currentRoom.x, 2);
         EXPECT_FALSE(DoorTransition::IsWipeShown());
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
@@ -343,16 +342,16 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
     // Without save no checkpoint; an unknown name leaves the room's middle;
     // the player's spot is saved every time.
     player->GetDataComponent()->data.clear();
+    player->catchUp = true;
+    player->inLiquid = true;
     SwapRoom(NHashedString(), 0, 0, NHashedString("Nobody"), false, false);
     EXPECT_FLOAT_EQ(state.position.x, 128.0f);
     EXPECT_FLOAT_EQ(state.position.y, 112.0f);
     EXPECT_FLOAT_EQ(datum("CheckpointPositionX"), -1.0f);
     EXPECT_FLOAT_EQ(datum("CheckpointPositionX_QuickSave"), 128.0f);
-    const std::vector<std::string> tail = {"SnapToGround 4 12", "StartEdgeAutoWalk", "SnapCamera",
-                                           "RefreshLiquidState"};
-    ASSERT_GE(player->standInCalls.count, 4u);
-    for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(player->standInCalls[player->standInCalls.count - 4 + i].c_str(), tail[i]);
+    EXPECT_FALSE(player->catchUp) << "the camera snapped to the player";
+    EXPECT_FALSE(player->inLiquid) << "the liquid state read from the room's tiles";
+    EXPECT_LT(player->autoWalkTimer, 0.0f) << "no walk in from the middle";
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/actors/Player.h"
+#include "game/modes/SpeedrunComponent.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/RoomActivation.h"
@@ -228,14 +230,18 @@ protected:
         map().regions.push(region);
     }
 
-    // The region hooks of the last activation.
-    std::vector<std::string> Hooks()
+    // What the region hooks left on the player: its tune, its safe and
+    // water flags and the speedrun course state. (The sheet needs a
+    // renderer, the minimap a "Minimaps.ydd"; the Player's tests have both.)
+    std::string Hooks()
     {
-        std::vector<std::string> calls;
-        for (uint32_t i = 0; i < player->standInCalls.count; ++i)
-            calls.push_back(player->standInCalls[i].c_str());
-        player->standInCalls.free();
-        return calls;
+        const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
+        char text[256];
+        snprintf(text, sizeof(text), "music %s, safe %d, underwater %d %d, speedrun %d %d %s",
+                 player->musicTune.c_str(), int(player->safeRegion), int(player->underwaterRegion),
+                 int(player->toxicRegion), int(speedrun->regionHasCourse), int(speedrun->regionCourseActive),
+                 speedrun->regionCourse.GetString() != nullptr ? speedrun->regionCourse.GetString() : "");
+        return text;
     }
 
     Player* player = nullptr;
@@ -252,9 +258,7 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
     player->AddComponent<MinimapComponent>();
 
     game->ActivateRoom();
-    EXPECT_EQ(Hooks(), (std::vector<std::string>{"SetBGMusicTune first.yms", "SetSpriteSheet alt.bmp",
-                                                 "SetSafeRegion 0", "SetUnderwaterRegion 1 1",
-                                                 "SetSpeedrunRegion 1 1 Course", "LoadMinimapForMap 0 "}))
+    EXPECT_EQ(Hooks(), "music first.yms, safe 0, underwater 1 1, speedrun 1 1 Course")
         << "underwater without Toxic keeps the map's; the music of the earlier region stays";
     EXPECT_TRUE(player->GetComponent<MinimapComponent>()->pendingTouch);
     EXPECT_EQ(map().regionMinimum.x, 1) << "the later region's bounds";
@@ -271,9 +275,7 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
     // A later region naming music wins, and its colour is the clear colour.
     AddRegion(1, 0, 2, 1, "<BGMusic Name=\"later.yms\"/><Minimap Name=\"Mini\"/>", true, NColor32(9, 8, 7, 255));
     game->ActivateRoom();
-    const std::vector<std::string> hooks = Hooks();
-    EXPECT_EQ(hooks.front(), "SetBGMusicTune later.yms");
-    EXPECT_EQ(hooks.back(), "LoadMinimapForMap 1 Mini");
+    EXPECT_EQ(Hooks(), "music later.yms, safe 0, underwater 1 1, speedrun 1 1 Course");
     EXPECT_EQ(map().regionMaximum.x, 2);
     EXPECT_EQ(map().currentClearColour, NColor32(9, 8, 7, 255));
     EXPECT_EQ(game->render.roomClearColour, NColor32(9, 8, 7, 255));
@@ -338,7 +340,7 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
     EXPECT_EQ(map().regionMinimum.y, -3);
     EXPECT_EQ(map().regionMaximum.x, 51);
     EXPECT_EQ(map().regionMaximum.y, -2);
-    EXPECT_EQ(Hooks().front(), "SetBGMusicTune ") << "the map's defaults";
+    EXPECT_EQ(Hooks(), "music , safe 0, underwater 0 0, speedrun 0 0 ") << "the map's defaults";
 
     // Without a player the region hooks are skipped, nothing else.
     delete game->player;

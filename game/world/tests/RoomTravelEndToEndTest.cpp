@@ -204,15 +204,17 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     spatial->SnapSpatialHistory();
     const NVec2 offset(-256.0f, 0.0f);
     first->SetPosition(NVec3(first->position.x + offset.x, first->position.y, first->position.z));
+    // The new room's view ends where the player's camera follows it.
+    const float rest = player->GetCameraTarget(false, nullptr).x;
     subroutines->StopChannel(Transition::ChannelName());
     subroutines->Start(new Transition(1, 1, 0, offset), Transition::ChannelName(), 0);
     Run(0.625f);
     EXPECT_TRUE(subroutines->IsChannelRunning(Transition::ChannelName()));
     EXPECT_NEAR(second->position.x, 128.0f + 128.0f, 3.0f) << "the old room halfway out";
-    EXPECT_NEAR(first->position.x, 128.0f - 128.0f, 3.0f) << "the new room halfway in";
+    EXPECT_NEAR(first->position.x, rest - 128.0f, 3.0f) << "the new room halfway in";
     Run(0.7f);
     EXPECT_FALSE(subroutines->IsChannelRunning(Transition::ChannelName()));
-    EXPECT_FLOAT_EQ(first->position.x, 128.0f);
+    EXPECT_FLOAT_EQ(first->position.x, rest);
     EXPECT_FLOAT_EQ(second->position.x, 384.0f);
 
     // ---- The cannon in (1, 0) ----------------------------------------------------------

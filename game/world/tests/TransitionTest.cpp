@@ -35,7 +35,12 @@ protected:
         game->SetDoLogging(true);
         BuildGameObjects();
         game->settings.transitionSpeed = 1.0f;
-        // Both cameras on the room's middle, where the player's camera rests.
+        // A one-room region around the player, who stands in its middle;
+        // both cameras there, where the player's camera rests.
+        game->worldMap.regionTop = 0.0f;
+        game->worldMap.regionBottom = 224.0f;
+        game->worldMap.regionLeft = 0.0f;
+        game->worldMap.regionRight = 256.0f;
         First()->SetPosition(kRest);
         Second()->SetPosition(kRest);
     }

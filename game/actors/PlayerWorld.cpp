@@ -1,0 +1,699 @@
+// The Player (see Player.h) in the room world: liquids, hazards, death and
+// respawn, placing it on the ground, the camera, leaving the region through
+// its bounds, and the hooks through which room activation and map loading
+// hand it the region's settings.
+
+#include "game/actors/Player.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/audio/ZuvuvEvedo.h"
+#include "engine/audio/ZuvuvEvedoSong.h"
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionShapes.h"
+#include "engine/collision/GameOctree.h"
+#include "engine/collision/PhysicsComponent.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/CameraComponent.h"
+#include "engine/entities/HealthComponent.h"
+#include "engine/entities/NameComponent.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/renderer/Camera.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Sprite.h"
+#include "engine/shell/Subroutine.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/modes/SpeedrunComponent.h"
+#include "game/render/RenderPipeline.h"
+#include "game/world/DoorComponent.h"
+#include "game/world/MinimapComponent.h"
+#include "game/world/Transition.h"
+#include "game/world/WorldEntity.h"
+
+namespace {
+
+constexpr float kRoomWidth = 256.0f;
+constexpr float kRoomHeight = 224.0f;
+constexpr float kTileSize = 8.0f;
+// The camera's depth, and the half screen it keeps inside the region.
+constexpr float kCameraDepth = -17.0f;
+constexpr float kHalfScreenWidth = 128.0f;
+constexpr float kHalfScreenHeight = 112.0f;
+// Dead zone half sizes.
+constexpr float kDeadZoneX = 12.0f;
+constexpr float kDeadZonePlatformY = 28.0f;
+constexpr float kDeadZoneOverworldY = 12.0f;
+// Within this distance of a side bound a placement walks inward.
+constexpr float kEdgeWalkMargin = 16.0f;
+// Every placement lifts by 4 and looks 12 down for the ground.
+constexpr float kPlacementLift = 4.0f;
+constexpr float kPlacementDrop = 12.0f;
+
+constexpr int kDeathPriority = 110;
+constexpr int kSplashPriority = 80;
+constexpr int kFootstepsPriority = 120;
+constexpr int kMusicPriority = 1;
+constexpr int kMusicChannelMask = 255;
+constexpr int kMusicCategory = 1;
+
+// Seconds between bubbles: 0.5 plus up to 2.
+constexpr float kBubbleBase = 0.5f;
+constexpr float kBubbleSpread = 2.0f;
+
+const NHashedString& MusicTag()
+{
+    static const NHashedString Name("BGMusicTune");
+    return Name;
+}
+
+bool IsLiquidTile(int32_t type) { return type == MapFormat::kCollisionWater || type == MapFormat::kCollisionToxic; }
+
+// floor(value / span) as a room count; a value past any map, or one that is
+// not a number, is held at a far-off count instead of overflowing.
+int32_t WholeRooms(float value, float span)
+{
+    constexpr double kFar = 1 << 28;
+    const double rooms = floor(double(value) / double(span));
+    if (!(rooms > -kFar))
+        return value != value ? 0 : -int32_t(kFar);
+    return rooms < kFar ? int32_t(rooms) : int32_t(kFar);
+}
+
+// A tile index from a position (truncated toward 0, as a cast does), held
+// inside the integer range.
+int32_t TileIndex(float value)
+{
+    constexpr float kFar = float(1 << 28);
+    const float cells = value / kTileSize;
+    if (!(cells > -kFar))
+        return cells != cells ? 0 : -int32_t(kFar);
+    return cells < kFar ? int32_t(cells) : int32_t(kFar);
+}
+
+float Lerp(float from, float to, float fraction) { return from + (to - from) * fraction; }
+
+NVec3 Lerp(const NVec3& from, const NVec3& to, float fraction)
+{
+    return NVec3(Lerp(from.x, to.x, fraction), Lerp(from.y, to.y, fraction), Lerp(from.z, to.z, fraction));
+}
+
+float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// Before the first room activation no region has bounds, and there is no
+// neighbouring room to go to.
+bool HasActiveRegion(const WorldMap& map)
+{
+    return map.regionRight > map.regionLeft && map.regionBottom > map.regionTop;
+}
+
+// The room-grid collision type at a cell of the current room; 0 without a
+// game.
+int32_t CurrentRoomTile(int32_t column, int32_t row)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return MapFormat::kCollisionEmpty;
+    const RoomCoords room = game->worldMap.currentRoom;
+    return game->worldMap.GetCollisionType(room.x, room.y, column, row);
+}
+
+}  // namespace
+
+// ============================================================================
+// Liquids and hazards
+// ============================================================================
+
+void Player::RefreshLiquidState()
+{
+    const NVec3& position = spatial->GetCurrentState().position;
+    const int32_t tile = CurrentRoomTile(TileIndex(position.x), TileIndex(position.y));
+    inLiquid = IsLiquidTile(tile);
+    toxicLiquid = tile == MapFormat::kCollisionToxic;
+    RefreshLiquidEffects(false, false);
+}
+
+void Player::RefreshLiquidEffects(bool splashAllowed, bool dive)
+{
+    const bool liquid = inLiquid || underwaterRegion;
+    const bool toxic = toxicLiquid || toxicRegion;
+    if (liquid != inWater) {
+        inWater = liquid;
+        ApplyLandWaterPhysics();
+        if (splashAllowed)
+            Splash(dive);
+    }
+    if (liquid && !HasPowerup(kSwimmingSuit, false)) {
+        Kill();
+        return;
+    }
+    if (toxic && !HasPowerup(kToxicSuit, false))
+        Kill();
+}
+
+void Player::Splash(bool dive)
+{
+    PlayPlayerSound(dive ? "splashdown.yms" : "splash.yms", kSplashPriority);
+    const NVec3& at = spatial->GetCurrentState().position;
+    SpawnPlayerEffect(*this, "Splash.ydd", at.x, at.y + (dive ? 2.0f : 4.0f));
+}
+
+void Player::UpdateBubbles(float dt)
+{
+    if (!inWater)
+        return;
+    bubbleTimer -= dt;
+    if (bubbleTimer > 0.0f)
+        return;
+    bubbleTimer = kBubbleBase + kBubbleSpread * float(double(rand()) / 2147483648.0);
+    const NVec3& position = spatial->GetCurrentState().position;
+    const NVec2 at(position.x, position.y - 2.0f);
+    const int32_t tile = CurrentRoomTile(TileIndex(at.x), TileIndex(at.y - kTileSize));
+    const bool open = tile == MapFormat::kCollisionEmpty || tile == MapFormat::kCollisionPlatform;
+    if (IsLiquidTile(tile) || (underwaterRegion && open))
+        SpawnPlayerEffect(*this, "Bubble.ydd", at.x, at.y);
+}
+
+// ============================================================================
+// Death and respawn
+// ============================================================================
+
+void Player::Kill()
+{
+    if (!alive || deathTimer > 0.0f)
+        return;
+    deathTimer = kDeathTime;
+    SetDeathsCount(GetDeathsCount() + 1);
+    PlayPlayerSound("death.yms", kDeathPriority);
+    inLiquid = false;
+    toxicLiquid = false;
+    smoothedSpeed = 0.0f;
+    RecordPlayerGhostSample(*this, true);
+}
+
+void Player::Respawn()
+{
+    deathTimer = 0.0f;
+    if (NHealthComponent* health = GetComponent<NHealthComponent>())
+        health->hitPoints = health->maximum;
+    RecordPlayerGhostSample(*this, true);
+
+    SpatialState& state = spatial->GetCurrentState();
+    state.velocity = NVec3();
+    const NVec2 checkpoint = GetCheckpointPosition(false);
+    state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
+    spatial->SnapSpatialHistory();
+    physics->ResetPhysics(true);
+    basing->Unbase(false);
+
+    // Dying in the checkpoint's own room keeps the room as it is.
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+        int32_t roomX = 0;
+        int32_t roomY = 0;
+        GetCheckpointRoom(false, roomX, roomY);
+        const NHashedString map = GetCheckpointMap(false);
+        const RoomCoords current = game->worldMap.currentRoom;
+        const bool sameMap = map == game->worldMap.mapId;
+        if (!sameMap || roomX != current.x || roomY != current.y) {
+            if (!sameMap)
+                game->LoadMap(NString(map.GetString()));
+            game->worldMap.currentRoom = RoomCoords{roomX, roomY};
+            game->ActivateRoom();
+            game->SpawnEntityInstances(false);
+        }
+    }
+
+    alive = true;
+    SnapToGround(kPlacementLift, kPlacementDrop);
+    SnapCamera();
+    RefreshLiquidState();
+    SaveCheckpoint(GetHandle(), false);
+    RecordPlayerGhostSample(*this, true);
+}
+
+// ============================================================================
+// Placement
+// ============================================================================
+
+void Player::SnapToGround(float lift, float drop)
+{
+    if (spatial != nullptr && collision != nullptr && mainBox != nullptr && !overworldMode) {
+        NVec3& position = spatial->GetCurrentState().position;
+        position.y -= lift;
+        const NVec3 from = position;
+        NUtilVector<NCollisionResult> results;
+        NGameOctree::GetInstance()->SweepCollision(results, mainBox, from, NVec3(from.x, from.y + drop, from.z), 0,
+                                                   kCollisionMask);
+        // The first contact that stands in the way; touched areas (water,
+        // pickups) do not hold the player up.
+        const NCollisionResult* ground = nullptr;
+        for (uint32_t i = 0; i < results.count && ground == nullptr; ++i) {
+            NCollisionInterface* other = results[i].other;
+            if (other == nullptr)
+                continue;
+            NCollisionInstance* instance = Cast<NCollisionInstance>(other);
+            if (instance == nullptr || instance->BlocksOtherResult(mainBox, results[i]))
+                ground = &results[i];
+        }
+        if (ground == nullptr) {
+            position.y += lift;
+        } else {
+            const NCollisionResult contact = *ground;
+            spatial->GetCurrentState().position = NVec3(contact.position.x, contact.position.y, 0.0f);
+            if (physics != nullptr) {
+                physics->ResetPhysics(false);
+                physics->OnLand(contact);
+                const float fall = physics->GetMaximumFallSpeed();
+                spatial->GetCurrentState().velocity =
+                    NVec3(-GlobalUpVector.x * fall, -GlobalUpVector.y * fall, -GlobalUpVector.z * fall);
+                physics->TryJump(false);
+            }
+            landingTimer = 0.0f;
+        }
+    }
+    if (spatial != nullptr)
+        spatial->SnapSpatialHistory();
+    RecordPlayerGhostSample(*this, true);
+}
+
+void Player::SnapCamera()
+{
+    if (NCamera* view = camera->GetCamera()) {
+        const NVec3& drawn = spatial->GetRenderState().position;
+        view->SetPosition(NVec3(drawn.x, drawn.y, kCameraDepth));
+        view->SetPosition(GetCameraTarget(false, nullptr));
+    }
+    catchUp = false;
+}
+
+void Player::StartEdgeAutoWalk()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (overworldMode || game == nullptr)
+        return;
+    const float x = spatial->GetCurrentState().position.x;
+    if (x <= game->worldMap.regionLeft + kEdgeWalkMargin)
+        autoWalkDirection = NVec3(1.0f, 0.0f, 0.0f);
+    else if (x >= game->worldMap.regionRight - kEdgeWalkMargin)
+        autoWalkDirection = NVec3(-1.0f, 0.0f, 0.0f);
+    else
+        return;
+    autoWalkTimer = autoWalkDuration;
+}
+
+// ============================================================================
+// Camera
+// ============================================================================
+
+NVec3 Player::GetCameraTarget(bool catchUpIn, bool* outCatchUp)
+{
+    NCamera* view = camera != nullptr ? camera->GetCamera() : nullptr;
+    const NVec3 from = view != nullptr ? view->position : NVec3(kHalfScreenWidth, kHalfScreenHeight, kCameraDepth);
+    float zoneX = kDeadZoneX;
+    float zoneY = overworldMode ? kDeadZoneOverworldY : kDeadZonePlatformY;
+    const NVec3& drawn = spatial->GetRenderState().position;
+
+    if (catchUpIn) {
+        // The zone grows to where the player is now, to the next whole unit:
+        // the camera holds still until the player comes back inside the
+        // normal zone, and still follows it further away.
+        const NVec3& before = spatial->GetEarlierRenderState().position;
+        const float dx = fabsf(from.x - before.x);
+        const float dy = fabsf(from.y - before.y);
+        if (outCatchUp != nullptr)
+            *outCatchUp = dx > zoneX || dy > zoneY;
+        zoneX = floorf(fmaxf(zoneX, dx) + 0.999f);
+        zoneY = floorf(fmaxf(zoneY, dy) + 0.999f);
+    }
+
+    float top = 0.0f;
+    float bottom = kRoomHeight;
+    float left = 0.0f;
+    float right = kRoomWidth;
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+        top = game->worldMap.regionTop;
+        bottom = game->worldMap.regionBottom;
+        left = game->worldMap.regionLeft;
+        right = game->worldMap.regionRight;
+    }
+    float y = Clamp(from.y, drawn.y - zoneY, drawn.y + zoneY);
+    y = fminf(fmaxf(y, top + kHalfScreenHeight), bottom - kHalfScreenHeight);
+    float x = Clamp(from.x, drawn.x - zoneX, drawn.x + zoneX);
+    x = fminf(fmaxf(x, left + kHalfScreenWidth), right - kHalfScreenWidth);
+    return NVec3(x, y, from.z);
+}
+
+// ============================================================================
+// Room edges
+// ============================================================================
+
+float Player::WrapIntoSpan(float value, float span)
+{
+    if (!std::isfinite(value))
+        return 0.0f;
+    // fmodf is exact, so this is what adding or taking whole spans one at a
+    // time gives, without the time a far-off value would take.
+    if (value < 0.0f) {
+        const float rest = fmodf(value, span);
+        return rest < 0.0f ? rest + span : 0.0f;
+    }
+    if (value > span) {
+        const float rest = fmodf(value, span);
+        return rest > 0.0f ? rest : span;
+    }
+    return value;
+}
+
+NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled)
+{
+    if (!enabled)
+        return NVec2();
+    const NVec3 reference =
+        useHandOffPosition || spatial == nullptr ? storedPosition : spatial->GetCurrentState().position;
+    // The point moves by the same whole rooms as the reference.
+    auto moved = [](float value, float ref, float span) {
+        const double shift = double(WrapIntoSpan(ref, span)) - (std::isfinite(ref) ? double(ref) : 0.0);
+        return float(double(value) + double(span) * nearbyint(shift / double(span)));
+    };
+    return NVec2(kHalfScreenWidth - moved(point.x, reference.x, kRoomWidth),
+                 kHalfScreenHeight - moved(point.y, reference.y, kRoomHeight));
+}
+
+void Player::CheckRoomEdges()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || overworldMode || NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()))
+        return;
+    const SpatialState& before = spatial->GetPreviousState();
+    const SpatialState& now = spatial->GetCurrentState();
+    const NVec3 step(now.position.x - before.position.x, now.position.y - before.position.y,
+                     now.position.z - before.position.z);
+    if (step.x * step.x + step.y * step.y + step.z * step.z <= 0.0f)
+        return;
+
+    const WorldMap& map = game->worldMap;
+    if (!HasActiveRegion(map))
+        return;
+    const RoomCoords current = map.currentRoom;
+    NVec3 position = now.position;
+    NVec3 velocity = now.velocity;
+    int32_t offsetX = WholeRooms(position.x, kRoomWidth);
+    int32_t offsetY = WholeRooms(position.y, kRoomHeight);
+    bool save = true;
+    bool vertical = false;
+    bool horizontal = false;
+    float newX = position.x;
+    float newY = position.y;
+    RoomEdgeLink link;
+
+    // Moves position and velocity back to where the step met a bound.
+    auto crossAt = [&](float fraction) {
+        position = Lerp(before.position, now.position, fraction);
+        velocity = Lerp(before.velocity, now.velocity, fraction);
+    };
+
+    if (step.y != 0.0f) {
+        if (now.position.y > map.regionBottom) {
+            link = map.GetRoom(current.x + offsetX, current.y + offsetY - 1).edges[MapFormat::kEdgeBottom];
+            crossAt((map.regionBottom - before.position.y) / step.y);
+            offsetX = WholeRooms(position.x, kRoomWidth);
+            newX = position.x;
+            newY = 0.0f;
+            vertical = true;
+            save = false;
+        } else if (now.position.y < map.regionTop) {
+            link = map.GetRoom(current.x + offsetX, current.y + offsetY + 1).edges[MapFormat::kEdgeTop];
+            // Without a room or a place to go, rising past the top leaves
+            // the room only when the map has a room up there.
+            const bool linked = link.hasRoom || link.hasPoint;
+            if (linked || map.RoomExists(current.x + offsetX, current.y + offsetY)) {
+                crossAt((map.regionTop - before.position.y) / step.y);
+                offsetX = WholeRooms(position.x, kRoomWidth);
+                newX = position.x;
+                newY = kRoomHeight;
+                vertical = true;
+            }
+            save = false;
+        }
+    }
+
+    int32_t rowShift = 0;
+    if (step.x != 0.0f) {
+        // Above the region without having left it, the region's own row.
+        rowShift = newY < map.regionTop && !vertical ? 1 : 0;
+        const bool leftSide = now.position.x < map.regionLeft;
+        if (leftSide || now.position.x > map.regionRight) {
+            const float bound = leftSide ? map.regionLeft : map.regionRight;
+            link = map.GetRoom(current.x + offsetX + (leftSide ? 1 : -1), current.y + offsetY + rowShift)
+                       .edges[leftSide ? MapFormat::kEdgeLeft : MapFormat::kEdgeRight];
+            crossAt((bound - before.position.x) / step.x);
+            newY = position.y;
+            offsetY = WholeRooms(newY, kRoomHeight) + rowShift;
+            newX = leftSide ? kRoomWidth : 0.0f;
+            horizontal = true;
+        }
+    }
+
+    // Rooms of one region scroll into each other: only a bound hands off.
+    if (!(vertical || horizontal) || (offsetX == 0 && offsetY == 0))
+        return;
+    if (basing->GetBase() != nullptr) {
+        // Carried over a bound: the step is undone and the ride ends.
+        basing->Unbase(true);
+        SpatialState& state = spatial->GetCurrentState();
+        state.position = before.position;
+        state.rotation = before.rotation;
+        state.scale = before.scale;
+        state.velocity = before.velocity;
+        state.acceleration = before.acceleration;
+        return;
+    }
+    if (rowShift == 0)
+        newY = WrapIntoSpan(newY, kRoomHeight);
+    const NVec3 arrival(WrapIntoSpan(newX, kRoomWidth), newY, position.z);
+    HandOffToRoom(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY, arrival,
+                  velocity, link, save);
+}
+
+void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, const NVec3& position,
+                           const NVec3& velocity, const RoomEdgeLink& link, bool save)
+{
+    RecordPlayerGhostSample(*this, true);
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+
+    if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
+        if (link.footsteps)
+            PlayPlayerSound("footsteps.yms", kFootstepsPriority);
+        game->DestroyListedEntities(false);
+        renderable->SetVisible(false);
+        subroutines->StopChannel(DoorTransition::ChannelName());
+        subroutines->Start(new DoorTransition(link.map, link.roomX, link.roomY, link.entity, save),
+                           DoorTransition::ChannelName(), 0);
+        return;
+    }
+
+    WorldMap& map = game->worldMap;
+    // The region left behind, before the new one replaces its bounds.
+    const float top = map.regionTop;
+    const float bottom = map.regionBottom;
+    const float left = map.regionLeft;
+    const float right = map.regionRight;
+    const NVec3 previous = spatial->GetPreviousState().position;
+    storedPosition = previous;
+    catchUp = link.kind == 1;
+    if (link.hasMap)
+        game->LoadMap(NString(link.map.GetString()));
+
+    const RoomCoords from = map.currentRoom;
+    const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
+    int32_t correctionX = 0;
+    int32_t correctionY = 0;
+    if (link.hasRoom && link.kind == 1) {
+        correctionX = link.roomX - (offsetX + from.x);
+        correctionY = link.roomY - (offsetY + from.y);
+    }
+
+    SpatialState& state = spatial->GetCurrentState();
+    state.position = NVec3(position.x, position.y, 0.0f);
+    state.velocity = velocity;
+    spatial->SnapSpatialHistory();
+
+    const int32_t leftX = WholeRooms(Clamp(previous.x, left + 0.01f, right - 0.01f), kRoomWidth) + correctionX + from.x;
+    const int32_t leftY =
+        WholeRooms(Clamp(previous.y, top + 0.01f, bottom - 0.01f), kRoomHeight) + correctionY + from.y;
+
+    NCamera* view = camera->GetCamera();
+    const bool roomChanged = destination.x != from.x || destination.y != from.y;
+    map.currentRoom = destination;
+    if (roomChanged || link.hasMap) {
+        if (game->worldEntity != nullptr)
+            game->worldEntity->SwapMeshes();
+        if (game->dynWorldEntity != nullptr)
+            game->dynWorldEntity->SwapMeshes();
+        if (game->render.cameras2D[1] != nullptr && view != nullptr)
+            game->render.cameras2D[1]->SetPosition(view->position);
+        game->ActivateRoom();
+        if (link.hasEntity)
+            game->SpawnEntityInstances(true);
+    }
+    if (link.hasEntity) {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NNameComponent* name = listed[i]->GetComponent<NNameComponent>();
+            NSpatialComponent* place = listed[i]->GetComponent<NSpatialComponent>();
+            if (name == nullptr || place == nullptr || name->GetName() != link.entity)
+                continue;
+            const NVec3 at = place->GetCurrentState().position;
+            spatial->GetCurrentState().position = NVec3(at.x, at.y, 0.0f);
+            spatial->SnapSpatialHistory();
+            SnapToGround(kPlacementLift, kPlacementDrop);
+        }
+    }
+    if (link.kind == 0)
+        SnapCamera();
+
+    // The axis that does not scroll keeps its view.
+    const NVec2 offset(leftX == destination.x ? float(from.x - destination.x) * kRoomWidth : 0.0f,
+                       leftY == destination.y ? float(from.y - destination.y) * kRoomHeight : 0.0f);
+    if (view != nullptr)
+        view->SetPosition(NVec3(view->position.x + offset.x, view->position.y + offset.y, view->position.z));
+    subroutines->StopChannel(Transition::ChannelName());
+    subroutines->Start(new Transition(link.kind, destination.x - leftX, destination.y - leftY, offset),
+                       Transition::ChannelName(), 0);
+    if (save)
+        SaveCheckpoint(GetHandle(), false);
+}
+
+// The region edge test at the end of an overworld step: past a bound, the
+// neighbouring room, saved.
+void Player::CheckOverworldEdges()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const WorldMap& map = game->worldMap;
+    if (!HasActiveRegion(map))
+        return;
+    const NVec3& position = spatial->GetCurrentState().position;
+    const int32_t offsetX = WholeRooms(position.x, kRoomWidth);
+    const int32_t offsetY = WholeRooms(position.y, kRoomHeight);
+    const RoomCoords current = map.currentRoom;
+    RoomEdgeLink link;
+    bool outside = false;
+    if (position.y > map.regionBottom) {
+        link = map.GetRoom(current.x + offsetX, current.y + offsetY - 1).edges[MapFormat::kEdgeBottom];
+        outside = true;
+    } else if (position.y < map.regionTop) {
+        link = map.GetRoom(current.x + offsetX, current.y + offsetY + 1).edges[MapFormat::kEdgeTop];
+        outside = true;
+    }
+    if (position.x > map.regionRight) {
+        link = map.GetRoom(current.x + offsetX - 1, current.y + offsetY).edges[MapFormat::kEdgeRight];
+        outside = true;
+    } else if (position.x < map.regionLeft) {
+        link = map.GetRoom(current.x + offsetX + 1, current.y + offsetY).edges[MapFormat::kEdgeLeft];
+        outside = true;
+    }
+    if (!outside || (offsetX == 0 && offsetY == 0))
+        return;
+    const NVec3 arrival(WrapIntoSpan(position.x, kRoomWidth), WrapIntoSpan(position.y, kRoomHeight), 0.0f);
+    HandOffToRoom(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY, arrival,
+                  spatial->GetCurrentState().velocity, link, true);
+}
+
+// ============================================================================
+// Region hooks
+// ============================================================================
+
+void Player::SetBGMusicTune(const NString& tuneName)
+{
+    if (tuneName == musicTune)
+        return;
+    musicDelay = kMusicDelay;
+    musicTune = tuneName;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game != nullptr && game->zuvuvEvedo != nullptr)
+        game->zuvuvEvedo->StopTune(MusicTag());
+}
+
+void Player::UpdateMusicDelay(float dt)
+{
+    // Negative: no tune waiting.
+    if (musicDelay <= 0.0f)
+        return;
+    musicDelay -= dt;
+    if (musicDelay > 0.0f)
+        return;
+    musicDelay = -1.0f;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (musicTune.IsEmpty() || game == nullptr || game->zuvuvEvedo == nullptr)
+        return;
+    NString fileName = game->campaignPrefix;
+    fileName += musicTune;
+    ZOVTune song;
+    if (!LoadZOVSong(fileName.c_str(), kMusicPriority, kMusicChannelMask, song))
+        return;
+    game->zuvuvEvedo->PlayTune(song, MusicTag(), kMusicCategory, false);
+}
+
+void Player::SetSpriteSheet(const NString& sheetName)
+{
+    // Textures need the renderer running; a test of the rules has none.
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (sprite == nullptr || renderer == nullptr || !renderer->IsInitialised())
+        return;
+    if (!sheetName.IsEmpty()) {
+        NString key("Texture_PlayerSprite_Alternate_");
+        key += sheetName;
+        sprite->SetTexture(sheetName.c_str(), NHashedString(key.c_str()));
+    } else if (overworldMode) {
+        sprite->SetTexture("rozavomapsheet.bmp", NHashedString("Texture_PlayerSprite_Overworld"));
+    } else {
+        sprite->SetTexture("rozavosheetredux.bmp", NHashedString("Texture_PlayerSprite_Default"));
+    }
+}
+
+void Player::SetSafeRegion(bool safe) { safeRegion = safe; }
+
+void Player::SetUnderwaterRegion(bool underwater, bool toxic)
+{
+    underwaterRegion = underwater;
+    toxicRegion = underwater && toxic;
+    RefreshLiquidEffects(false, false);
+}
+
+void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedString& courseName)
+{
+    if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
+        speedrun->SetCourseState(onCourse, timerActive, courseName);
+}
+
+void Player::LoadMinimapForMap(bool build, const NString& minimapName)
+{
+    MinimapComponent* minimap = GetComponent<MinimapComponent>();
+    if (minimap == nullptr)
+        return;
+    // The minimap passes show only while the map has a minimap; the
+    // "FullMap" control follows the same flag.
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game != nullptr) {
+        game->currentMapHasMinimap = false;
+        OnShowMinimapChanged();
+    }
+    if (!minimap->SelectMinimapFromDefinitions(minimapName) || game == nullptr)
+        return;
+    game->currentMapHasMinimap = true;
+    OnShowMinimapChanged();
+}
+
+void Player::SetOverworldMode(bool on)
+{
+    if (on == overworldMode)
+        return;
+    overworldMode = on;
+    ApplyMovementMode();
+}

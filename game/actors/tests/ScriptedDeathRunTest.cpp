@@ -1,0 +1,180 @@
+// The scripted-run program end to end under Xvfb: a quick start into the
+// demo campaign's "Town", a run right past the checkpoint, over the pool,
+// the spikes and the toxic pool, picking up the boots, over the wall of the
+// town's east room and out of the region into the edge room (2, 0), down
+// onto its deadly pit floor; then the death, the frozen steps, the respawn
+// at the checkpoint and the save file the run leaves.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/entities/SerialResource.h"
+#include "engine/foundation/DefFile.h"
+#include "game/actors/PowerupComponent.h"
+#include "game/actors/tests/ActorTestSupport.h"
+#include "game/actors/tests/ScriptedRunSupport.h"
+#include "game/app/tests/AppTestSupport.h"
+
+namespace {
+
+using namespace scriptedrun;
+using actortest::SavedDatum;
+
+// The checkpoint flag of Town (0, 0) stands at (56, 184).
+constexpr float kCheckpointX = 56.0f;
+
+// The way over the wall of the town's east room takes the double-jump
+// boots lying on the way: their pickup grants them once the powerup
+// component reads its definition's "Make" and "Model".
+bool BootsPickupGrantsTheBoots()
+{
+    NDefFileNode node;
+    node.name = NHashedString("Powerup");
+    node.values[NHashedString("Make")] = NString("Boots");
+    node.values[NHashedString("Model")] = NString("DoubleJump");
+    PowerupComponent pickup;
+    pickup.ReadDef(node);
+    return pickup.powerupId == 0x20002u;
+}
+
+class ScriptedDeathRunTest : public apptest::QuorvaneGameTest {
+protected:
+    void SetUp() override
+    {
+        apptest::QuorvaneGameTest::SetUp();
+        if (!ScriptedRun::CanRun())
+            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
+    }
+
+    // From row from on: one death in room (deathRoomX, 0), the steps frozen
+    // while it lasts, then Town (0, 0) at the checkpoint, saved; the save
+    // file after exit holds the death and the checkpoint.
+    void ExpectOneDeathThenTheCheckpoint(size_t from, int deathRoomX)
+    {
+        const std::vector<TraceRow>& trace = scripted.trace;
+        for (size_t i = 0; i < from; ++i)
+            ASSERT_EQ(trace[i].deaths, 0) << "step " << trace[i].step;
+        size_t death = from;
+        while (death < trace.size() && trace[death].deaths == 0)
+            ++death;
+        ASSERT_LT(death, trace.size()) << "never died";
+        EXPECT_EQ(trace[death].roomX, deathRoomX);
+        EXPECT_GT(trace[death].deathTimer, 0.0f);
+        size_t frozen = 0;
+        while (death + frozen < trace.size() && trace[death + frozen].deathTimer > 0.0f) {
+            EXPECT_EQ(trace[death + frozen].x, trace[death].x);
+            EXPECT_EQ(trace[death + frozen].y, trace[death].y);
+            ++frozen;
+        }
+        EXPECT_TRUE(frozen == 36 || frozen == 37) << frozen;
+
+        const size_t respawn = death + frozen;
+        ASSERT_LT(respawn, trace.size());
+        const TraceRow& back = trace[respawn];
+        EXPECT_EQ(back.roomX, 0);
+        EXPECT_EQ(back.roomY, 0);
+        EXPECT_NEAR(back.x, kCheckpointX, 0.01f);
+        EXPECT_NEAR(back.y, 184.0f, 0.05f) << "on the ground";
+        EXPECT_GT(back.lastSaveTime, trace[respawn - 1].lastSaveTime) << "saved";
+        EXPECT_EQ(trace.back().deaths, 1);
+        EXPECT_EQ(trace.back().roomX, 0);
+
+        const std::string savePath = scripted.run.userFolder + "Saves/autosave.ysd";
+        NSerialResource::GetInstance()->Load(savePath.c_str());
+        EXPECT_EQ(SavedDatum("DeathsCount"), "1");
+        EXPECT_EQ(SavedDatum("CheckpointMap"), "Town");
+        EXPECT_EQ(SavedDatum("CheckpointRoomX"), "0");
+        EXPECT_EQ(SavedDatum("CheckpointRoomY"), "0");
+        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kCheckpointX, 0.01);
+        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY").c_str()), 184.0, 0.01);
+    }
+
+    ScriptedRun scripted;
+};
+
+constexpr int kLastStep = 620;
+
+const char* const kScript =
+    "# step, group, control, value\n"
+    "1, Gameplay, MoveRight, 1\n"
+    "# over the pool\n"
+    "42, Gameplay, Jump, 1\n"
+    "66, Gameplay, Jump, 0\n"
+    "# over the spikes\n"
+    "100, Gameplay, Jump, 1\n"
+    "124, Gameplay, Jump, 0\n"
+    "# over the toxic pool\n"
+    "209, Gameplay, Jump, 1\n"
+    "233, Gameplay, Jump, 0\n"
+    "# onto the block, then over the wall with the boots' second jump\n"
+    "296, Gameplay, Jump, 1\n"
+    "306, Gameplay, Jump, 0\n"
+    "335, Gameplay, Jump, 1\n"
+    "358, Gameplay, Jump, 0\n"
+    "360, Gameplay, Jump, 1\n"
+    "380, Gameplay, Jump, 0\n"
+    "# off the ledge of the edge room, falling onto its spikes\n"
+    "530, Gameplay, MoveRight, 0\n";
+
+TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheCheckpoint)
+{
+    if (!BootsPickupGrantsTheBoots())
+        GTEST_SKIP() << "needs the boots pickup of the town's east room";
+    ASSERT_TRUE(scripted.Run(game, kScript, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+    EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+    const std::vector<TraceRow>& trace = scripted.trace;
+    ASSERT_EQ(trace.size(), size_t(kLastStep)) << scripted.Explain();
+    if (getenv("QV_DUMP_TRACE") != nullptr) {
+        for (const TraceRow& r : trace)
+            printf("TRACE %d %s %d %d %.3f %.3f %.3f %.3f %d %.3f %d %.3f\n", r.step, r.map.c_str(), r.roomX, r.roomY,
+                   r.x, r.y, r.vx, r.vy, int(r.grounded), r.deathTimer, r.deaths, r.lastSaveTime);
+    }
+
+    // Walking on land, then the first jump, held: airborne from the step it
+    // is pressed, highest at its 23rd step, as the physics tests pin it.
+    EXPECT_NEAR(trace[20].vx, 88.32f, 0.01f);
+    EXPECT_TRUE(trace[40].grounded);
+    const float ground = trace[40].y;
+    EXPECT_FALSE(trace[41].grounded) << "the jump pressed at step 42";
+    EXPECT_LT(trace[41].vy, -240.0f);
+    size_t peak = 41;
+    for (size_t i = 41; i < 80; ++i)
+        peak = trace[i].y < trace[peak].y ? i : peak;
+    EXPECT_EQ(trace[peak].step, 42 + 22);
+    EXPECT_NEAR(ground - trace[peak].y, 49.74f, 0.01f);
+
+    // The crossing into (2, 0): the step that leaves the region arrives at
+    // x 0 of the edge room, and the hand-off saves.
+    size_t crossing = 0;
+    while (crossing < trace.size() && trace[crossing].roomX != 2)
+        ++crossing;
+    ASSERT_LT(crossing, trace.size()) << "never reached the edge room";
+    ASSERT_GT(crossing, 0u);
+    EXPECT_EQ(trace[crossing].roomY, 0);
+    EXPECT_EQ(trace[crossing].map, "Town");
+    EXPECT_NEAR(trace[crossing].x, 0.0f, 0.01f);
+    EXPECT_GT(trace[crossing - 1].x, 500.0f) << "the step before, in (0, 0)'s frame";
+    EXPECT_GT(trace[crossing].lastSaveTime, trace[crossing - 1].lastSaveTime) << "saved";
+
+    ExpectOneDeathThenTheCheckpoint(crossing, 2);
+}
+
+TEST_F(ScriptedDeathRunTest, WalkingIntoThePoolWithoutTheSuitDrownsAndRespawnsAtTheCheckpoint)
+{
+    const char* script =
+        "1, Gameplay, MoveRight, 1\n"
+        "# off the bank at step 43, into the water\n"
+        "50, Gameplay, MoveRight, 0\n";
+    ASSERT_TRUE(scripted.Run(game, script, 130, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+    EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), 130u) << scripted.Explain();
+    ExpectOneDeathThenTheCheckpoint(0, 0);
+}
+
+}  // namespace

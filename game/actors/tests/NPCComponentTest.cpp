@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/CollisionComponent.h"
 #include "engine/collision/tests/PhysicsTestSupport.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
@@ -364,6 +365,34 @@ TEST_F(NPCComponentTest, WhileItsConversationIsOpenItKeepsTheFacingItWasGiven)
     provider->consumer = NHandle();
     RunSteps(1);
     EXPECT_EQ(NPC(npc)->GetFacing().x, walking < 0 ? -1.0f : 1.0f);
+}
+
+TEST_F(NPCComponentTest, PostsOnlyTownsfolkSweepAgainstKeepAStrollerOnItsStretch)
+{
+    // As the demo's weaver: its box answers the player's interaction probe,
+    // and it sweeps only against the posts' filter, which the player's
+    // sweeps leave out.
+    WritePalette(kFiveRows);
+    for (float x : {130.0f, 210.0f})
+        BuildBox(NVec3(x, 150, 0), NVec3(2, 16, 1), {{"Blocker", "True"}, {"Sweep", "0"}});
+    for (NEntity* post : {entities[0], entities[1]})
+        MainPrimitive(post)->SetCollisionFilterType(0x400000);
+    NEntity* npc = BuildNPC(0xa017, {{"WalkSpeed", "24"}}, 170.0f);
+    NCollisionComponent* collision = npc->AddComponent<NCollisionComponent>();
+    collision->ReadDef(ComponentNode("Collision", {{"Sweep", "400000"}},
+                                     {BoxNode(NVec3(6, 12, 1), {{"Filter", "100000"}})}));
+    NPC(npc)->InitAppearance();
+    float left = 1e9f;
+    float right = -1e9f;
+    for (int step = 0; step < 60 * 120; ++step) {
+        RunSteps(1);
+        left = std::min(left, Spatial(npc)->GetPosition().x);
+        right = std::max(right, Spatial(npc)->GetPosition().x);
+    }
+    EXPECT_GE(left, 130.0f + 2.0f + 6.0f - 0.5f);
+    EXPECT_LE(right, 210.0f - 2.0f - 6.0f + 0.5f);
+    EXPECT_LT(left, 150.0f) << "it did stroll";
+    EXPECT_GT(right, 190.0f) << "it did stroll";
 }
 
 }  // namespace

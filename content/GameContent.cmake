@@ -74,15 +74,20 @@ foreach(source IN LISTS game_tilesets)
 endforeach()
 
 # status_glyphs.pxa becomes a DDS in the pictures step; the other pixel art
-# becomes 8-bit BMPs in the art palette.
+# becomes 8-bit BMPs in the art palette, or in a palette of the picture's own
+# name (the townsfolk sheet's pure key colours are no art colours).
 file(GLOB game_textures CONFIGURE_DEPENDS "${game_source_dir}/textures/*.pxa")
 foreach(source IN LISTS game_textures)
   get_filename_component(name "${source}" NAME_WE)
   if(name STREQUAL "status_glyphs")
     continue()
   endif()
-  game_convert("${game_generated_dir}/${name}.bmp" SOURCES "${source}" "${game_palette_source}"
-               ARGS indexed "${source}" "${game_palette_source}" "${game_generated_dir}/${name}.bmp"
+  set(picture_palette "${game_palette_source}")
+  if(EXISTS "${game_source_dir}/palettes/${name}.palette")
+    set(picture_palette "${game_source_dir}/palettes/${name}.palette")
+  endif()
+  game_convert("${game_generated_dir}/${name}.bmp" SOURCES "${source}" "${picture_palette}"
+               ARGS indexed "${source}" "${picture_palette}" "${game_generated_dir}/${name}.bmp"
                COMMENT "Picture ${name}.bmp")
 endforeach()
 

@@ -18,6 +18,7 @@
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/AnimComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/DataComponent.h"
@@ -28,6 +29,7 @@
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/entities/SpriteComponent.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/StreamMgr.h"
@@ -632,15 +634,32 @@ TEST_F(ScriptCommandTest, PlayerAndSpeedrunCommandsReachThePlayersComponents)
     EXPECT_TRUE(player->HasPowerup(0x20002u, true));
     EXPECT_EQ(physics->GetJumpCount(), 2);
     EXPECT_TRUE(programtest::PathExists(SavePath()));
+
+    // An acting entity that is no pickup grants nothing.
+    player->GrantPowerup(0x20002u, false);
+    NEntity plain;
+    Run("powerup Other", plain.GetHandle(), player->GetHandle());
+    EXPECT_FALSE(player->HasPowerup(0x20002u, true));
+    EXPECT_FALSE(player->HasPowerup(0u, true));
 }
 
 TEST_F(ScriptCommandTest, TownsfolkMinimapAndMenuCommandsFindTheirComponents)
 {
-    NEntity townsperson;
-    NPCComponent* npc = townsperson.AddComponent<NPCComponent>();
-    Run("initnpc", townsperson.GetHandle());
-    Run("TryPop", townsperson.GetHandle());
-    EXPECT_EQ(npc->appearanceBuilds, 2);
+    // Both words build the acting townsperson's look, once: the animation
+    // gets its two modifiers and keeps them when the look is asked for again.
+    for (const char* word : {"initnpc", "TryPop"}) {
+        NEntity townsperson;
+        townsperson.AddComponent<NGUIDComponent>()->SetGUID(0xa0);
+        townsperson.AddComponent<NRenderableComponent>();
+        townsperson.AddComponent<NSpriteComponent>();
+        NAnimComponent* anim = townsperson.AddComponent<NAnimComponent>();
+        anim->SetUpStrip(2, false, false, 1.0f);
+        NPCComponent* npc = townsperson.AddComponent<NPCComponent>();
+        Run(word, townsperson.GetHandle());
+        EXPECT_GE(npc->characterRow, 0) << word;
+        Run("initnpc", townsperson.GetHandle());
+        EXPECT_EQ(anim->FindSequence(NHashedString())->mods.count, 2u) << word;
+    }
 
     // "mapfixprep" keeps self's place under self for the minimap named.
     NEntity helper;

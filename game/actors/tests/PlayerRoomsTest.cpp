@@ -417,13 +417,13 @@ TEST_F(PlayerRoomTest, AnEmptySheetNameRestoresTheModesOwnSheet)
     if (renderer == nullptr || !renderer->IsInitialised())
         GTEST_SKIP() << "needs the renderer";
     player->SetSpriteSheet(NString("objects.bmp"));
-    EXPECT_EQ(player->sprite->textureKey, NHashedString("Texture_PlayerSprite_Alternate_objects.bmp"));
+    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Alternate_objects.bmp"));
     player->SetSpriteSheet(NString());
-    EXPECT_EQ(player->sprite->textureKey, NHashedString("Texture_PlayerSprite_Default"));
+    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Default"));
     player->SetSpriteSheet(NString("objects.bmp"));
     player->overworldMode = true;
     player->SetSpriteSheet(NString());
-    EXPECT_EQ(player->sprite->textureKey, NHashedString("Texture_PlayerSprite_Overworld"));
+    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
     player->overworldMode = false;
 }
 
@@ -465,7 +465,7 @@ TEST_F(PlayerRoomTest, AnOverworldMapSwitchesTheModeBeforeItsFirstRoom)
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, 0.0f, 1.0f));
     NRenderer* renderer = NRenderer::PeekInstance();
     if (renderer != nullptr && renderer->IsInitialised())
-        EXPECT_EQ(player->sprite->textureKey, NHashedString("Texture_PlayerSprite_Overworld"));
+        EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
     game->LoadMap(NString("Town"));
     EXPECT_FALSE(player->overworldMode);
     EXPECT_EQ(player->mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));

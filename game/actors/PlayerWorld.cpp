@@ -238,6 +238,7 @@ void Player::Respawn()
 
 void Player::SnapToGround(float lift, float drop)
 {
+    // On the overworld nothing stands on anything: the place stays as it is.
     if (spatial != nullptr && collision != nullptr && mainBox != nullptr && !overworldMode) {
         NVec3& position = spatial->GetCurrentState().position;
         position.y -= lift;
@@ -271,9 +272,8 @@ void Player::SnapToGround(float lift, float drop)
             }
             landingTimer = 0.0f;
         }
-    }
-    if (spatial != nullptr)
         spatial->SnapSpatialHistory();
+    }
     RecordPlayerGhostSample(*this, true);
 }
 

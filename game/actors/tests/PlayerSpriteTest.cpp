@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/renderer/Camera.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderTarget.h"
 #include "game/actors/Player.h"
@@ -172,6 +174,11 @@ TEST_F(PlayerSpriteMoveTest, ShowsTheLandingSquashAndTheLeftFacingWalk)
         for (int i = 0; i < step.steps; ++i)
             Step(step.left ? std::initializer_list<int>{playertest::kLeft} : std::initializer_list<int>{});
         ASSERT_EQ(player->GetAnimationFrame(), step.frame) << step.name;
+        // The camera follows the Player; the comparison reads the picture as
+        // the frame of a camera at the first screen's middle.
+        NCamera* view = player->camera->GetCamera();
+        ASSERT_NE(view, nullptr);
+        view->SetPosition(NVec3(128.0f, 112.0f, view->position.z));
         const Picture picture = DrawPlayerSprite(*player);
         EXPECT_EQ(CompareWithCell(picture, *player, "rozavosheetredux.bmp", step.frame, 16, 24), "") << step.name;
     }

@@ -65,16 +65,15 @@ protected:
     float BlockTop(float blockY) const { return blockY - kBlockExtents.y; }
     float BlockBottom(float blockY) const { return blockY + kBlockExtents.y; }
 
-    // Jumps from the floor under x and holds jump for the whole rise.
-    NEntity* JumpFromFloor(float x, int steps)
+    // A mover jumps from the floor under x, holding jump for the whole rise.
+    void JumpFromFloor(float x, int steps)
     {
-        NEntity* mover = BuildMover(NVec3(x, RestingY(), 0));
+        BuildMover(NVec3(x, RestingY(), 0));
         Owner(owners.size() - 1).pressed = true;
         Owner(owners.size() - 1).held = true;
         RunSteps(1);
         Owner(owners.size() - 1).pressed = false;
         RunSteps(steps - 1);
-        return mover;
     }
 
     int PopEvents() const
@@ -97,7 +96,7 @@ TEST_F(PopComponentTest, StruckFromBelowItPopsShowsFiresOnPopAndStopsTheJump)
     EXPECT_FALSE(Shown(block));
     EXPECT_FALSE(Popped(block));
 
-    NEntity* mover = JumpFromFloor(kBlockX, 40);
+    JumpFromFloor(kBlockX, 40);
     float highest = 1e9f;
     for (const NVec3& at : Owner().positions)
         highest = std::min(highest, at.y);
@@ -108,7 +107,6 @@ TEST_F(PopComponentTest, StruckFromBelowItPopsShowsFiresOnPopAndStopsTheJump)
     ASSERT_EQ(PopEvents(), 1);
     EXPECT_EQ(events[0].self, block->GetComponent<PopComponent>()->GetHandle().GetId());
     EXPECT_EQ(events[0].other, 0u);
-    (void)mover;
 }
 
 TEST_F(PopComponentTest, FromAboveAndFromTheSideItIsPassedThrough)

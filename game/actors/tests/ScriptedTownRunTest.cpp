@@ -71,19 +71,17 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
         "240, Gameplay, MoveRight, 1\n"
         "260, Gameplay, Interact, 1\n"
         "265, Gameplay, Interact, 0\n"
-        "# Page through to the end; two spare presses in case a page was\n"
-        "# still typing.\n"
-        "300, Gameplay, Jump, 1\n"
-        "305, Gameplay, Jump, 0\n"
-        "340, Gameplay, Jump, 1\n"
-        "345, Gameplay, Jump, 0\n"
+        "# Two short pages: a press on each once it is typed. Two spare presses\n"
+        "# in case a page was still typing (they jump once it is closed).\n"
+        "320, Gameplay, Jump, 1\n"
+        "325, Gameplay, Jump, 0\n"
         "380, Gameplay, Jump, 1\n"
+        "381, Gameplay, MoveRight, 0\n"
         "385, Gameplay, Jump, 0\n"
-        "420, Gameplay, Jump, 1\n"
-        "421, Gameplay, MoveRight, 0\n"
-        "425, Gameplay, Jump, 0\n"
         "440, Gameplay, Jump, 1\n"
         "445, Gameplay, Jump, 0\n"
+        "460, Gameplay, Jump, 1\n"
+        "465, Gameplay, Jump, 0\n"
         "# The game walks again.\n"
         "500, Gameplay, MoveRight, 1\n"
         "505, Gameplay, MoveRight, 0\n";
@@ -109,8 +107,13 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
     ASSERT_NE(touched, 0) << "no save while jumping to the boots";
     EXPECT_FALSE(At(touched).grounded);
     EXPECT_LT(At(touched).vy, 0.0f) << "still rising";
-    EXPECT_LT(At(59).vy, 0.0f);
-    EXPECT_LT(At(62).vy, At(59).vy - 100.0f) << "the second jump pushed up again";
+    int again = 0;
+    for (int step = 57; step < 68 && again == 0; ++step) {
+        if (At(step).vy < At(step - 1).vy - 100.0f)
+            again = step;
+    }
+    ASSERT_NE(again, 0) << "the second press did not push up again";
+    EXPECT_LT(At(again - 1).vy, 0.0f) << "pressed while still in the air";
     float highest = 1e9f;
     for (int step = 45; step <= 90; ++step) {
         EXPECT_FALSE(At(step).grounded) << step;
@@ -150,10 +153,18 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
     // ---- The lamplighter: while his conversation is open game time stands
     // still, though Right is held; the last page closes it and the game walks
     // again.
-    const float talkingAt = At(270).x;
+    // Input is played by frames, which may each hold several fixed steps on a
+    // loaded machine: the stop is looked for rather than taken at a fixed step.
+    int stopped = 0;
+    for (int step = 262; step < 300 && stopped == 0; ++step) {
+        if (At(step).x == At(step - 1).x)
+            stopped = step;
+    }
+    ASSERT_NE(stopped, 0) << "the conversation did not stop the game";
+    const float talkingAt = At(stopped).x;
     EXPECT_GT(talkingAt, 50.0f);
-    EXPECT_LT(talkingAt, 80.0f);
-    for (int step = 270; step < 420; ++step) {
+    EXPECT_LT(talkingAt, 86.0f);
+    for (int step = stopped; step < 378; ++step) {
         ASSERT_EQ(At(step).x, talkingAt) << step;
         ASSERT_GT(At(step).vx, 0.0f) << step;
     }

@@ -106,12 +106,12 @@ Apex FindApex(const std::vector<TraceRow>& trace, int jumpStep, int within)
     return apex;
 }
 
-// The square of "Town" (0, 0): the quick start puts the Player at x 40 on
-// the grass (top y 192), which runs from the wall (x 8) to the pool (x 96),
-// under a one-way plank (x 32 to 80, top y 144). The run jumps twice, the
-// first time from the grass onto the plank, the second from the plank, then
-// walks to the wall and from there a second to the right, along the whole
-// grass: the trace ends as the Player reaches the pool's edge.
+// The cave's first room: its floor (top y 192) runs clear from the wall
+// (x 16) to the pad back to town (x 200); the town square is too short for a
+// second's walk and holds pickups (coffee, boots) that would change the
+// numbers. The quick start puts the Player on the floor at tile (4, 23). The
+// run jumps twice in place, walks to the wall and from there a second to the
+// right, short of the low ceiling's shadow and far from the pad.
 TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
 {
     constexpr int kFirstJump = 30;
@@ -127,7 +127,8 @@ TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
         "160, Gameplay, MoveLeft, 1\n"
         "210, Gameplay, MoveLeft, 0\n"
         "210, Gameplay, MoveRight, 1\n";
-    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Cave", "0", "0", "4", "23"}))
+        << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
     ASSERT_EQ(scripted.trace.size(), size_t(kLastStep)) << scripted.Explain();
@@ -150,36 +151,34 @@ TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
         EXPECT_NEAR(first.rise, 49.74f, 0.05f);
     }
 
-    // Held after a landing (on the plank): 51.917 above the take-off, at
-    // the 23rd step (0.383 s).
+    // Held after a landing: 51.917 above the take-off, at the 23rd step
+    // (0.383 s).
     ASSERT_TRUE(row(kSecondJump - 1).grounded);
-    EXPECT_NEAR(row(kSecondJump - 1).y, 136.0f, 0.05f) << "on the plank";
+    EXPECT_NEAR(row(kSecondJump - 1).y, 184.0f, 0.05f) << "on the floor";
     const Apex second = FindApex(trace, kSecondJump, 60);
     EXPECT_NEAR(second.rise, 51.917f, 0.02f);
     EXPECT_EQ(second.step, 23);
 
     // From the wall, 60 steps of 1/60 s at full walking speed.
     ASSERT_TRUE(row(kWalkRight - 1).grounded);
-    EXPECT_NEAR(row(kWalkRight - 1).x, 13.0f, 0.05f) << "against the wall";
+    EXPECT_NEAR(row(kWalkRight - 1).x, 21.0f, 0.05f) << "against the wall";
     for (int step = kWalkRight; step <= kLastStep; ++step)
         EXPECT_NEAR(row(step).vx, 88.32f, 0.005f) << step;
     EXPECT_NEAR(row(kLastStep).x - row(kWalkRight - 1).x, 88.32f, 0.05f);
 
     for (const TraceRow& each : trace) {
-        EXPECT_EQ(each.map, "Town") << each.step;
+        EXPECT_EQ(each.map, "Cave") << each.step;
         EXPECT_EQ(each.roomX, 0) << each.step;
         EXPECT_EQ(each.roomY, 0) << each.step;
         EXPECT_EQ(each.deaths, 0) << each.step;
     }
 
-    // The last save (the checkpoint flag at x 56, passed on the walk) holds
-    // a resume point on the grass and the play time counted step by step,
-    // never more than the run's steps.
+    // Nothing in the cave saves again: the last save is the quick start's,
+    // a resume point on the floor at play time 0.
     NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
     EXPECT_NEAR(std::strtof(SavedDatum("CheckpointPositionY_QuickSave").c_str(), nullptr), 184.0f, 0.1f);
-    const float playTime = std::strtof(SavedDatum("PlayTimeSeconds").c_str(), nullptr);
-    EXPECT_GT(playTime, 0.0f);
-    EXPECT_LE(playTime, float(kLastStep) / 60.0f + 0.001f);
+    EXPECT_EQ(SavedDatum("CheckpointMap_QuickSave"), "Cave");
+    EXPECT_FLOAT_EQ(std::strtof(SavedDatum("PlayTimeSeconds").c_str(), nullptr), 0.0f);
 }
 
 TEST_F(ScriptedRunTest, AControlTheGameDoesNotRecordIsRefused)

@@ -97,6 +97,28 @@ uint64_t RoomCount(const RoomCoords& first, const RoomCoords& end)
     return width > 0 && height > 0 ? uint64_t(width) * uint64_t(height) : 0;
 }
 
+// Calls visit(cell, roomX, roomY, column, row, x, y) for each cell of the
+// layer in the existing rooms of [first, end), x and y its top-left corner
+// relative to the current room.
+template <typename Visit>
+void ForEachRegionCell(const WorldMap& map, const RoomCoords& first, const RoomCoords& end, bool fore, Visit visit)
+{
+    for (int32_t roomX = first.x; roomX < end.x; ++roomX) {
+        for (int32_t roomY = first.y; roomY < end.y; ++roomY) {
+            if (!map.RoomExists(roomX, roomY))
+                continue;
+            const WorldMapRoom& room = map.GetRoom(roomX, roomY);
+            const float ox = float((roomX - map.currentRoom.x) * kRoomWidth);
+            const float oy = float((roomY - map.currentRoom.y) * kRoomHeight);
+            for (int32_t column = 0; column < kRoomColumns; ++column) {
+                for (int32_t row = 0; row < kRoomRows; ++row)
+                    visit(room.GetCell(column, row, fore), roomX, roomY, column, row, ox + float(kTileSize * column),
+                          oy + float(kTileSize * row));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // ============================================================================
@@ -192,43 +214,33 @@ void WorldMesh::Build(const WorldMap& map, const RoomCoords& first, const RoomCo
 
     uint32_t vertexCount = 0;
     uint32_t leftOut = 0;
-    for (int32_t roomX = first.x; roomX < end.x; ++roomX) {
-        for (int32_t roomY = first.y; roomY < end.y; ++roomY) {
-            if (!map.RoomExists(roomX, roomY))
-                continue;
-            const WorldMapRoom& room = map.GetRoom(roomX, roomY);
-            const float ox = float((roomX - map.currentRoom.x) * kRoomWidth);
-            const float oy = float((roomY - map.currentRoom.y) * kRoomHeight);
-            for (int32_t column = 0; column < kRoomColumns; ++column) {
-                for (int32_t row = 0; row < kRoomRows; ++row) {
-                    const TileCell& cell = room.GetCell(column, row, fore);
-                    if (cell.kind != kCellStatic && cell.kind != kCellCustom)
-                        continue;
-                    TileQuad quad;
-                    if (!map.ResolveCellTile(cell, quad.column, quad.row))
-                        continue;
-                    if (vertexCount + kVerticesPerQuad > reservedVertices) {
-                        ++leftOut;
-                        continue;
-                    }
-                    const TileSet& tileSet = map.tileSets[uint32_t(cell.tileSet)];
-                    quad.depth = TileAnaglyphDepth(map.GetCellCollisionType(roomX, roomY, column, row, fore), fore,
-                                                   overworld, false);
-                    ApplyAnaglyphForces(tileSet.anaglyphForces, quad.column, quad.row, cell.kind, quad.depth);
-                    quad.x = ox + float(kTileSize * column);
-                    quad.y = oy + float(kTileSize * row);
-                    quad.z = z;
-                    quad.u = tileSet.u;
-                    quad.v = tileSet.v;
-                    quad.du = tileSet.texelU;
-                    quad.dv = tileSet.texelV;
-                    WriteTileQuad(target, vertexCount, quad);
-                    WriteQuadIndices(&indices[vertexCount / kVerticesPerQuad * kIndicesPerQuad], vertexCount);
-                    vertexCount += kVerticesPerQuad;
-                }
-            }
+    const auto addQuad = [&](const TileCell& cell, int32_t roomX, int32_t roomY, int32_t column, int32_t row,
+                             float x, float y) {
+        if (cell.kind != kCellStatic && cell.kind != kCellCustom)
+            return;
+        TileQuad quad;
+        if (!map.ResolveCellTile(cell, quad.column, quad.row))
+            return;
+        if (vertexCount + kVerticesPerQuad > reservedVertices) {
+            ++leftOut;
+            return;
         }
-    }
+        const TileSet& tileSet = map.tileSets[uint32_t(cell.tileSet)];
+        quad.depth =
+            TileAnaglyphDepth(map.GetCellCollisionType(roomX, roomY, column, row, fore), fore, overworld, false);
+        ApplyAnaglyphForces(tileSet.anaglyphForces, quad.column, quad.row, cell.kind, quad.depth);
+        quad.x = x;
+        quad.y = y;
+        quad.z = z;
+        quad.u = tileSet.u;
+        quad.v = tileSet.v;
+        quad.du = tileSet.texelU;
+        quad.dv = tileSet.texelV;
+        WriteTileQuad(target, vertexCount, quad);
+        WriteQuadIndices(&indices[vertexCount / kVerticesPerQuad * kIndicesPerQuad], vertexCount);
+        vertexCount += kVerticesPerQuad;
+    };
+    ForEachRegionCell(map, first, end, fore, addQuad);
     if (leftOut > 0)
         NLogger::Log(FormatTempString("Tile mesh: %u cells of the region's %s layer left out: 16-bit indices "
                                       "reach %u cells",
@@ -269,37 +281,26 @@ void DynWorldMesh::CollectTiles(const WorldMap& map, const RoomCoords& first, co
 {
     cells.setSize(0);
     const float z = fore ? kForeDepth : kBackDepth;
-    for (int32_t roomX = first.x; roomX < end.x; ++roomX) {
-        for (int32_t roomY = first.y; roomY < end.y; ++roomY) {
-            if (!map.RoomExists(roomX, roomY))
-                continue;
-            const WorldMapRoom& room = map.GetRoom(roomX, roomY);
-            const float ox = float((roomX - map.currentRoom.x) * kRoomWidth);
-            const float oy = float((roomY - map.currentRoom.y) * kRoomHeight);
-            for (int32_t column = 0; column < kRoomColumns; ++column) {
-                for (int32_t row = 0; row < kRoomRows; ++row) {
-                    const TileCell& cell = room.GetCell(column, row, fore);
-                    if (cell.kind != kCellAnimated || cell.tileSet < 0 || uint32_t(cell.tileSet) >= map.tileSets.count)
-                        continue;
-                    const TileSet& tileSet = map.tileSets[uint32_t(cell.tileSet)];
-                    // An index outside the list has nothing to show.
-                    if (cell.column < 0 || uint32_t(cell.column) >= tileSet.animatedTiles.count)
-                        continue;
-                    AnimatedCell animated;
-                    animated.x = ox + float(kTileSize * column);
-                    animated.y = oy + float(kTileSize * row);
-                    animated.z = z;
-                    animated.tile = &tileSet.animatedTiles[uint32_t(cell.column)];
-                    animated.texelU = tileSet.texelU;
-                    animated.texelV = tileSet.texelV;
-                    animated.u = tileSet.u;
-                    animated.v = tileSet.v;
-                    animated.fore = fore;
-                    cells.push(animated);
-                }
-            }
-        }
-    }
+    const auto collect = [&](const TileCell& cell, int32_t, int32_t, int32_t, int32_t, float x, float y) {
+        if (cell.kind != kCellAnimated || cell.tileSet < 0 || uint32_t(cell.tileSet) >= map.tileSets.count)
+            return;
+        const TileSet& tileSet = map.tileSets[uint32_t(cell.tileSet)];
+        // An index outside the list has nothing to show.
+        if (cell.column < 0 || uint32_t(cell.column) >= tileSet.animatedTiles.count)
+            return;
+        AnimatedCell animated;
+        animated.x = x;
+        animated.y = y;
+        animated.z = z;
+        animated.tile = &tileSet.animatedTiles[uint32_t(cell.column)];
+        animated.texelU = tileSet.texelU;
+        animated.texelV = tileSet.texelV;
+        animated.u = tileSet.u;
+        animated.v = tileSet.v;
+        animated.fore = fore;
+        cells.push(animated);
+    };
+    ForEachRegionCell(map, first, end, fore, collect);
     tileSets = &map.tileSets;
 }
 

@@ -14,7 +14,6 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
-#include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 
 namespace {
@@ -49,19 +48,8 @@ bool RendererReady()
 // The flat logo: a quad of -1..1 with the picture upright on it.
 NMesh* CreateLogoQuad(NShaderParamInformant* parentInformant, NHashedString groupName)
 {
-    static const float positions[12] = {-1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
-    static const float texCoords[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-    static const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
-    NVertStr streams[2];
-    streams[0].data = positions;
-    streams[0].stride = 12;
-    streams[0].usage = STREAM_USAGE_POSITION;
-    streams[1].data = texCoords;
-    streams[1].stride = 8;
-    streams[1].usage = STREAM_USAGE_TEXCOORD0;
-
     NMesh* quad = new NMesh();
-    if (!quad->CreateBuffers(streams, 2, 4, indices, 6))
+    if (!BuildClipQuadMesh(quad, 0.0f))
         NLogger::Log("Splash: the logo quad could not be made");
     NZLTMaterial* material = new NZLTMaterial();
     material->SetParentInformant(parentInformant);

@@ -290,18 +290,9 @@ NMesh* NewClipQuad(bool flipV)
 // top-left corner (y runs upwards); its material places and sizes it.
 NMesh* NewUnitQuad(float z)
 {
-    const float positions[12] = {0.0f, 0.0f, z, 1.0f, 0.0f, z, 1.0f, 1.0f, z, 0.0f, 1.0f, z};
-    static const float texCoords[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    NVertStr descriptors[2];
-    descriptors[0].data = positions;
-    descriptors[0].stride = 12;
-    descriptors[0].usage = STREAM_USAGE_POSITION;
-    descriptors[1].data = texCoords;
-    descriptors[1].stride = 8;
-    descriptors[1].usage = STREAM_USAGE_TEXCOORD0;
+    const float corners[4][3] = {{0.0f, 1.0f, z}, {1.0f, 1.0f, z}, {0.0f, 0.0f, z}, {1.0f, 0.0f, z}};
     NMesh* mesh = new NMesh();
-    mesh->CreateBuffers(descriptors, 2, 4, indices, 6);
+    BuildCornerQuadMesh(mesh, corners);
     return mesh;
 }
 

@@ -1,10 +1,11 @@
 // The collide-and-slide step of the spatial component: one sweep of the
 // entity's main primitive, then its hits settled in the order they happened.
 //
-// Scripts run on the way (touch events, "OnBased") and may delete
-// primitives, even swap the room, at once; so every hit's primitive is
-// looked up again by handle before each use, and a nested step started from
-// a script borrows result storage of its own (NCollisionScratch).
+// Scripts run on the way (touch events, "OnBased"). A room swap they ask
+// for waits for the end of the fixed step, but code callbacks may still
+// delete primitives at once; so every hit's primitive is looked up again by
+// handle before each use, and a nested step started from a script borrows
+// result storage of its own (NCollisionScratch).
 
 #include "engine/collision/SpatialComponent.h"
 

@@ -2,9 +2,10 @@
 // For code that walks a query's results and calls scripts on the way (the
 // collide-and-slide step, switching collision on).
 //
-// A script may delete primitives at once (a teleport that swaps the room),
-// so the walk records the handles of the primitives its results name and
-// looks each up again before use (ResolveHit, ReportTouch).
+// A callback may delete primitives at once (a room swap that scripts ask
+// for waits for the end of the fixed step, code is not held back), so the
+// walk records the handles of the primitives its results name and looks
+// each up again before use (ResolveHit, ReportTouch).
 //
 // A script may also start another such walk, so each nesting level borrows
 // result storage of its own (NCollisionScratch). The storage of every level

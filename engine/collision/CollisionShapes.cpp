@@ -32,6 +32,17 @@ bool NCollisionBox::WallReach(NCollisionInterface* other, float& halfWidth, floa
         lift += otherBox->extents.z;
         return true;
     }
+    // A sphere meets the box as the square around it, as it meets a
+    // collision line: the walls stay one-sided, so a sweep that starts
+    // inside (a swing from its own body) never meets them.
+    if (NCollisionSphere* sphere = Cast<NCollisionSphere>(other))
+    {
+        const float radius = fabsf(sphere->GetScaledRadius());
+        halfWidth += radius;
+        halfHeight += radius;
+        lift += radius;
+        return true;
+    }
     return Cast<NCollisionPoint>(other) != nullptr;
 }
 
@@ -139,8 +150,8 @@ float NCollisionSphere::GetScaledRadius()
 
 bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
 {
-    if (Cast<NCollisionBox>(other) != nullptr)
-        return other->Expand(list, this, mover);
+    // A box moving into a resting sphere meets nothing: the box's walls
+    // against a sphere stand around the box itself.
     if (NCollisionSphere* otherSphere = Cast<NCollisionSphere>(other))
         list.push(NExpandedCollision::Sphere(GetPlacedPosition(), otherSphere->GetScaledRadius() + GetScaledRadius()));
     return true;
@@ -148,8 +159,6 @@ bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface*
 
 bool NCollisionSphere::GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds)
 {
-    if (Cast<NCollisionBox>(other) != nullptr)
-        return other->GetReachBounds(this, bounds);
     NCollisionSphere* otherSphere = Cast<NCollisionSphere>(other);
     if (otherSphere == nullptr)
     {

@@ -2,14 +2,14 @@
 // The simple collision shapes: box, point, sphere and quad. Their pairings:
 //
 //   this \ other | box                  | point            | sphere
-//   box          | four walls, summed   | four walls, own  | nothing
+//   box          | four walls, summed   | four walls, own  | four walls, own + radius
 //   point        | the box's walls      | never (false)    | nothing
 //   sphere       | nothing              | nothing          | one sphere
 //   quad         | nothing              | nothing          | one fixed triangle
 //
 // Box tests are two-dimensional (x and y); the boxes' z extents only lift the
-// height of their walls. A sphere meets only spheres, triangle meshes and
-// quads: boxes, points and walls let it through.
+// height of their walls. A moving sphere meets a box as the square around
+// it; a resting sphere is met only by spheres, and points let it through.
 
 #include "engine/collision/CollisionInterface.h"
 
@@ -26,7 +26,8 @@ public:
 
     // Four EXPANDED_SEGMENT walls around this box's position, facing out, in
     // the order (-x,-y)->(+x,-y)->(+x,+y)->(-x,+y)->(-x,-y): the Minkowski
-    // rectangle with another box, or this box itself against a point.
+    // rectangle with another box or with the square around a sphere, or this
+    // box itself against a point.
     bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
     // Inclusive 2-D overlap with a box or a point placed at otherPosition.
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
@@ -39,7 +40,8 @@ public:
 
 private:
     // The half extents of the wall rectangle against other and the lift of
-    // its walls; false when other meets no walls (anything but a box or point).
+    // its walls; false when other meets no walls (anything but a box, a
+    // sphere or a point).
     bool WallReach(NCollisionInterface* other, float& halfWidth, float& halfHeight, float& lift);
 
     NVec3 extents;  // half extents

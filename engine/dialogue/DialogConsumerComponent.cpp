@@ -10,6 +10,7 @@
 #include "engine/dialogue/DialogBackdrop.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/Entity.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Font.h"
@@ -213,8 +214,12 @@ void NDialogConsumerComponent::CloseDialog()
     NUtilVector<NString> actions;
     actions.copyFrom(deferredActions);
     deferredActions.setSize(0);
-    for (uint32_t i = 0; i < actions.count; ++i)
-        NLogicCore::RunAction(actions[i], closedProvider, self);
+    {
+        // This component is used after them: a room swap waits.
+        NScriptRunnerScope running;
+        for (uint32_t i = 0; i < actions.count; ++i)
+            NLogicCore::RunAction(actions[i], closedProvider, self);
+    }
 
     if (linked != nullptr) {
         if (NDialogClosedCallback callback = GetClosedCallback()) {

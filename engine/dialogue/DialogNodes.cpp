@@ -7,6 +7,7 @@
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/Entity.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -170,6 +171,8 @@ BaseNode* ActionNode::OnTraversed(bool& consumed)
     Substitute(provider, text);
     const int position = Detach();
     if (!defer) {
+        // The search holds this tree and its speaker: a room swap waits.
+        NScriptRunnerScope running;
         NLogicCore::RunAction(text, HandleOf(provider), ConsumerOf(provider));
     } else if (NDialogConsumerComponent* listener = FindComponent<NDialogConsumerComponent>(ConsumerOf(provider))) {
         listener->deferredActions.push(text);

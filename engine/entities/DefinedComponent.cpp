@@ -43,6 +43,9 @@ void NDefinedComponent::RunEventNode(const NDefFileNode& node, NHandle self, NHa
 {
     static const NHashedString ActionTag("Action");
     static const NHashedString QueryTag("Query");
+    // Event scripts run in the middle of walks (a sweep's hits, a timer
+    // list, a frob): a room swap asked for here waits for the safe point.
+    NScriptRunnerScope running;
     for (uint32_t i = 0; i < node.children.count; ++i) {
         const NDefFileNode& child = node.children[i];
         if (child.name == ActionTag)

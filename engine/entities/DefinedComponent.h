@@ -12,7 +12,9 @@
 //
 // The event runner (RunEventNode and its two steps) walks "Action" and
 // "Query" children; it uses nothing of the component and may be called
-// without one.
+// without one. It holds a script runner scope (LogicActions.h) while it
+// runs, so a room swap asked for by an event waits for the end of the fixed
+// step.
 
 #include "engine/entities/Component.h"
 #include "engine/foundation/DefFile.h"

@@ -3,6 +3,7 @@
 #include "engine/entities/Entity.h"
 
 #include "engine/collision/CollisionComponent.h"
+#include "engine/entities/RenderableComponent.h"
 
 NEntity::NEntity() = default;
 
@@ -12,6 +13,12 @@ NEntity::~NEntity()
     // to this entity's components through their controller and callbacks.
     if (NCollisionComponent* collision = GetComponent<NCollisionComponent>())
         collision->DestroyPrimitives();
+    // So do the renderables while they are in render groups, through their
+    // parent informants (a sprite's is the sprite component). They are the
+    // entity's: a plain entity built from a definition has nobody else to
+    // destroy them, and a subclass that keeps its own takes them out first.
+    if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
+        renderables->DestroyRenderables();
     DeleteComponents();
 }
 

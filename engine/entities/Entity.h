@@ -16,8 +16,8 @@ public:
     using ComponentMap = NUtilMap<NComponent*, NHashedString>;
 
     NEntity();
-    // Deletes the collision primitives, then the components, before the root
-    // gives up the entity's handle.
+    // Deletes the collision primitives, then the renderables, then the
+    // components, before the root gives up the entity's handle.
     ~NEntity() override;
 
     // The component filed under T's class name, or else the first one in key

@@ -111,11 +111,13 @@ NHandle NFrobComponent::FindFrobTarget()
 
 bool NFrobComponent::Frob()
 {
-    NEntity* target = Cast<NEntity>(frobTarget.Get());
-    if (NFrobComponent* targetFrob = target != nullptr ? target->GetComponent<NFrobComponent>() : nullptr)
+    // A copy: the target's script may destroy this component as well.
+    const NHandle target = frobTarget;
+    NEntity* targetEntity = Cast<NEntity>(target.Get());
+    if (NFrobComponent* targetFrob = targetEntity != nullptr ? targetEntity->GetComponent<NFrobComponent>() : nullptr)
         targetFrob->OnFrobbed(owner != nullptr ? owner->GetHandle() : NHandle());
     // The target's script may have destroyed it.
-    return frobTarget.Get() != nullptr;
+    return target.Get() != nullptr;
 }
 
 bool NFrobComponent::CanFrob(NHandle target)
@@ -131,8 +133,12 @@ bool NFrobComponent::CanBeFrobbedBy(NHandle frobber)
 void NFrobComponent::OnFrobbed(NHandle frobber)
 {
     static const NHashedString OnFrobbedEvent("OnFrobbed");
+    const NHandle self = GetHandle();
     if (onFrobbed != nullptr)
         onFrobbed(owner, frobber);
+    // The callback may have destroyed this component with its entity.
+    if (self.Get() == nullptr)
+        return;
     NEntity* frobberEntity = FindComponent<NEntity>(frobber);
     FireEvent(OnFrobbedEvent, GetHandle(), frobberEntity != nullptr ? frobberEntity->GetHandle() : NHandle());
 }

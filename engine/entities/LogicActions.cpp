@@ -22,6 +22,15 @@ NUtilVector<LogicCoreAction>& Queue()
     return queue;
 }
 
+NUtilVector<NHashedString>& SafePointWords()
+{
+    static NUtilVector<NHashedString> words;
+    return words;
+}
+
+// Script runner scopes held now.
+uint32_t gScriptRunnerDepth = 0;
+
 NUtilVector<NHandle>& RespawnQueue()
 {
     static NUtilVector<NHandle> queue;
@@ -71,7 +80,13 @@ void NLogicCore::RunAction(const NString& text, NHandle self, NHandle other)
     TokenizeExpression(text, words);
     if (words.count == 0)
         return;
-    DispatchLogicAction(NHashedString(words[0].c_str()), words, self, other);
+    const NHashedString name(words[0].c_str());
+    // The same text and handles a deferred "Action" node would queue.
+    if (NScriptRunnerScope::IsOpen() && IsSafePointWord(name)) {
+        QueueLogicAction(text, self, other);
+        return;
+    }
+    DispatchLogicAction(name, words, self, other);
 }
 
 void QueueLogicAction(const NString& text, NHandle self, NHandle other)
@@ -114,4 +129,34 @@ void QueueEntityRespawn(NHandle entity)
 uint32_t GetQueuedRespawnCount()
 {
     return RespawnQueue().count;
+}
+
+NScriptRunnerScope::NScriptRunnerScope()
+{
+    ++gScriptRunnerDepth;
+}
+
+NScriptRunnerScope::~NScriptRunnerScope()
+{
+    --gScriptRunnerDepth;
+}
+
+bool NScriptRunnerScope::IsOpen()
+{
+    return gScriptRunnerDepth > 0;
+}
+
+void RegisterSafePointWord(const NHashedString& word)
+{
+    SafePointWords().pushUniqueElement(word);
+}
+
+bool IsSafePointWord(const NHashedString& word)
+{
+    const NUtilVector<NHashedString>& words = SafePointWords();
+    for (uint32_t i = 0; i < words.count; ++i) {
+        if (words[i] == word)
+            return true;
+    }
+    return false;
 }

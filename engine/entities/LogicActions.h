@@ -9,6 +9,20 @@
 // calls at the end of every fixed step; actions queued during a flush run in
 // it, behind the others. Entities waiting to be rebuilt ("respawn") are
 // rebuilt after the flush's actions, each once.
+//
+// The flush is the safe point of the fixed step: nothing is walking the
+// world then. Code that runs scripts in the middle of a walk (the event
+// runner, and with it every touch, timer, frob and animation script; the
+// dialogue's actions) holds an NScriptRunnerScope meanwhile, and an action
+// whose command word is registered as a safe-point word (a room swap, which
+// frees the room's lines and entities at once) is then queued as a deferred
+// action is, instead of run:
+//
+//     {
+//         NScriptRunnerScope running;     // what the walk holds stays alive
+//         NLogicCore::RunAction("teleport Other", self, other);  // queued
+//     }
+//     FlushLogicActions();                // the room swaps here
 
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -49,3 +63,21 @@ uint32_t GetQueuedLogicActionCount();
 // once.
 void QueueEntityRespawn(NHandle entity);
 uint32_t GetQueuedRespawnCount();
+
+// Held while scripts run in the middle of a walk over live objects; scopes
+// nest.
+class NScriptRunnerScope {
+public:
+    NScriptRunnerScope();
+    ~NScriptRunnerScope();
+    NScriptRunnerScope(const NScriptRunnerScope&) = delete;
+    NScriptRunnerScope& operator=(const NScriptRunnerScope&) = delete;
+
+    // True while any scope is held.
+    static bool IsOpen();
+};
+
+// Actions with this command word wait for the next flush while a script
+// runner scope is held; registering a word twice changes nothing.
+void RegisterSafePointWord(const NHashedString& word);
+bool IsSafePointWord(const NHashedString& word);

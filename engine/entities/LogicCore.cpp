@@ -11,6 +11,8 @@
 
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/DeleteComponent.h"
+#include "engine/entities/PickupComponent.h"
 #include "engine/foundation/Tokenizer.h"
 #include "engine/shell/BaseGame.h"
 
@@ -332,4 +334,24 @@ bool NLogicCore::ClearData(NHandle entity)
         return false;
     data->data.clear();
     return true;
+}
+
+// ============================================================================
+// Collecting
+// ============================================================================
+
+void NLogicCore::TryCollect(NEntity* a, NEntity* b)
+{
+    NCollectComponent* collected = a != nullptr ? a->GetComponent<NCollectComponent>() : nullptr;
+    NCollectComponent* collector = b != nullptr ? b->GetComponent<NCollectComponent>() : nullptr;
+    if (collected == nullptr || collector == nullptr || !collected->GetFlag() || !collector->GetSecondFlag())
+        return;
+    if (NDeleteComponent* deletion = FindComponent<NDeleteComponent>(collected))
+        deletion->Delete(NDeleteComponent::DELETE_DELETE, NDefFileNode());
+}
+
+void NLogicCore::TryCollectMutual(NEntity* a, NEntity* b)
+{
+    TryCollect(a, b);
+    TryCollect(b, a);
 }

@@ -99,4 +99,11 @@ public:
     static bool InitDatum(NHandle entity, NHashedString name, const GenericData& value);
     // Empties the data map without override or notification.
     static bool ClearData(NHandle entity);
+
+    // a is collected by b: when both have a collect component, a's first
+    // flag and b's second are set, a is deleted (a plain deletion) through
+    // its delete component. Nothing happens without either.
+    static void TryCollect(NEntity* a, NEntity* b);
+    // TryCollect(a, b), then TryCollect(b, a).
+    static void TryCollectMutual(NEntity* a, NEntity* b);
 };

@@ -2,7 +2,8 @@
 // Carrying things. NPickupComponent marks an item that an entity can pick
 // up, carry, throw, stash away and take out again; NInventoryComponent is the
 // carrier's store of stashed items, swapping the item in hand for the next
-// or previous one; NCollectComponent is an empty marker.
+// or previous one; NCollectComponent marks what can be collected and what
+// collects it (NLogicCore::TryCollect).
 //
 // Carrying rides on basing: a held item is an attached rider of its
 // carrier, held at the attach offset (0, 0, 1.8), and the carrier's movement
@@ -96,7 +97,12 @@ public:
     // Writes nothing.
     void Serialize(NDefFileNode& node) override;
 
+    // The first flag marks what can be collected, the second what collects
+    // (NLogicCore::TryCollect).
     void SetFlag(bool value) { flag = value; }
+    void SetSecondFlag(bool value) { secondFlag = value; }
+    bool GetFlag() const { return flag; }
+    bool GetSecondFlag() const { return secondFlag; }
 
 private:
     bool flag;

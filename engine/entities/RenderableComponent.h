@@ -5,7 +5,8 @@
 // (its sprite, its meshes) is stored under a name so the entity can show,
 // hide, refresh or destroy them all at once and other code can find one by
 // name. The renderables count as the entity's, but only DestroyRenderables
-// deletes them; the component's destructor just forgets them.
+// deletes them (the entity's teardown calls it); the component's destructor
+// just forgets them.
 //
 // NSPIComponent answers shader parameters for the entity through a plain
 // callback. It answers only for renderables whose parent informant it is;

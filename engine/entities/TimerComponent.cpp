@@ -77,12 +77,17 @@ void NTimerComponent::PreTick(uint8_t mask, float timeStep)
     for (NUtilMapIter<TimerRecord, NHashedString> it(timers); it.isValid(); it.next())
         names.push(it.current->key);
     const NHandle self = GetOwner() != nullptr ? GetOwner()->GetHandle() : NHandle();
+    const NHandle component = GetHandle();
     for (uint32_t i = 0; i < names.count; ++i) {
         NUtilMapNode<TimerRecord, NHashedString>* entry = timers.findDeleteNode(names[i]);
         if (entry == nullptr || !entry->value.Advance(timeStep))
             continue;
         const NDefFileNode script(entry->value.onElapsed);
         RunEventNode(script, self, NHandle());
+        // The script may have destroyed this component with its entity; the
+        // timers left are gone with it.
+        if (component.Get() == nullptr)
+            return;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EngineScriptCommands.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
@@ -552,6 +553,13 @@ const NWordEntry<ScriptCommandHandler> kCommandWords[] = {
 void BuildGameScriptCommandTable()
 {
     FillWordTable(CommandTable(), kCommandWords);
+}
+
+void RegisterGameSafePointWords()
+{
+    // Both free the room's lines and spawned entities at once.
+    for (const char* word : {"teleport", "restartcourse"})
+        RegisterSafePointWord(NHashedString(word));
 }
 
 bool RunGameScriptCommand(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)

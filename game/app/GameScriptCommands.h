@@ -15,3 +15,7 @@
 bool RunGameScriptCommand(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other);
 // Fills the command table; does nothing once it holds an entry.
 void BuildGameScriptCommandTable();
+// Registers the commands that swap the room ("teleport", "restartcourse")
+// as safe-point words: run by a script in the middle of a walk (a touch, a
+// timer, a frob, a dialogue action) they wait for the end of the fixed step.
+void RegisterGameSafePointWords();

@@ -35,6 +35,7 @@ void QuorvaneGame::preinit()
     NBaseGame::preinit();
     RegisterComponentCreator(CreateGameComponentByName);
     RegisterLogicActionHandler(RunGameScriptCommand);
+    RegisterGameSafePointWords();
 }
 
 // ============================================================================

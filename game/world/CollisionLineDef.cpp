@@ -2,6 +2,8 @@
 
 #include "game/world/CollisionLineDef.h"
 
+#include <cmath>
+
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/entities/Component.h"
@@ -36,6 +38,22 @@ NEntity* MoverEntity(NCollisionInterface* other)
     return owner != nullptr ? owner->GetOwner() : nullptr;
 }
 
+// The half extents a mover meets a line with: a box's own; a sphere's radius
+// on every axis, the square around it. False for any other primitive.
+bool MoverExtents(NCollisionInterface* other, NVec3& extents)
+{
+    if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
+        extents = box->GetExtents();
+        return true;
+    }
+    if (NCollisionSphere* sphere = Cast<NCollisionSphere>(other)) {
+        const float radius = fabsf(sphere->GetScaledRadius());
+        extents = NVec3(radius, radius, radius);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CollisionLineDef::CollisionLineDef(const CollisionSegment& segment)
@@ -64,9 +82,9 @@ bool CollisionLineDef::IgnoreOtherHit(NCollisionInterface*, NCollisionInterface*
 
 bool CollisionLineDef::ExpandedPiece(NCollisionInterface* other, NVec3& v0, NVec3& v1)
 {
-    if (const NCollisionBox* box = Cast<NCollisionBox>(other)) {
+    NVec3 extents;
+    if (MoverExtents(other, extents)) {
         const NVec3 direction = GetDirection();
-        const NVec3& extents = box->GetExtents();
         const NVec3 along = MulPerAxis(direction, extents);
         const NVec3 out = MulPerAxis(Facing(direction), extents);
         if (type == kCollisionLiquidSide) {

@@ -36,8 +36,9 @@ public:
 
     // Against a box: the line grown by its extents at both ends and moved
     // toward the open side by them (an open liquid side: shrunk and moved
-    // away, so the box crosses only when all of it has). Against a point:
-    // the line itself. Against anything else: nothing. Always true.
+    // away, so the box crosses only when all of it has); against a sphere
+    // the same with its radius as every extent. Against a point: the line
+    // itself. Against anything else: nothing. Always true.
     bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
     // A fixed box around every room position, wherever a sweep goes.

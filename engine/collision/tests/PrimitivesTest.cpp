@@ -23,27 +23,52 @@ class PrimitivesTest : public CollisionWorldTest {};
 
 // ---- Expansion ------------------------------------------------------------------
 
-TEST_F(PrimitivesTest, BoxAgainstBoxGivesFourOutwardWallsOnTheSummedRectangle)
+TEST_F(PrimitivesTest, BoxAgainstABoxOrASphereGivesFourOutwardWallsOnTheSummedRectangle)
 {
     TestController at(NVec3(10, 20, 0));
     TestController moverAt(NVec3(-50, 0, 0));
+    TestController scaledAt(NVec3(-50, 0, 0));
+    scaledAt.scale = NVec3(1.0f, 0.5f, 2.0f);
     auto box = MakeBox(&at, NVec3(4, 5, 1));
-    auto mover = MakeBox(&moverAt, NVec3(2, 3, 1));
-    NExpandedCollisionList pieces;
-    EXPECT_TRUE(box->Expand(pieces, mover.get(), mover.get()));
-    ASSERT_EQ(pieces.count, 4u);
-    const NVec3 corners[4] = {NVec3(4, 12, 2), NVec3(16, 12, 2), NVec3(16, 28, 2), NVec3(4, 28, 2)};
-    for (uint32_t wall = 0; wall < 4; ++wall)
+    auto moverBox = MakeBox(&moverAt, NVec3(2, 3, 1));
+    // A sphere meets the box as the square around it: its radius (4 x the
+    // smallest scale, 0.5) on every axis.
+    auto moverSphere = MakeSphere(&scaledAt, 4.0f);
+    struct Case {
+        const char* name;
+        NCollisionInterface* mover;
+        NVec3 corners[4];
+    };
+    const Case cases[] = {
+        {"box", moverBox.get(), {NVec3(4, 12, 2), NVec3(16, 12, 2), NVec3(16, 28, 2), NVec3(4, 28, 2)}},
+        {"sphere", moverSphere.get(), {NVec3(4, 13, 3), NVec3(16, 13, 3), NVec3(16, 27, 3), NVec3(4, 27, 3)}},
+    };
+    for (const Case& row : cases)
     {
-        SCOPED_TRACE(wall);
-        EXPECT_EQ(pieces[wall].type, uint32_t(EXPANDED_SEGMENT));
-        ExpectVec3Near(pieces[wall].GetVec3(0), corners[wall], 0.0f, "V0");
-        ExpectVec3Near(pieces[wall].GetVec3(3), corners[(wall + 1) % 4], 0.0f, "V1");
-        // The segment normal points away from the box's centre.
-        const NVec3 along = collision::Sub(pieces[wall].GetVec3(3), pieces[wall].GetVec3(0));
-        const NVec3 normal = collision::Cross(along, NVec3(0, 0, 1));
-        const NVec3 middle = collision::Scale(collision::Add(pieces[wall].GetVec3(0), pieces[wall].GetVec3(3)), 0.5f);
-        EXPECT_GT(collision::Dot(normal, collision::Sub(middle, NVec3(10, 20, 2))), 0.0f);
+        SCOPED_TRACE(row.name);
+        NExpandedCollisionList pieces;
+        EXPECT_TRUE(box->Expand(pieces, row.mover, row.mover));
+        ASSERT_EQ(pieces.count, 4u);
+        for (uint32_t wall = 0; wall < 4; ++wall)
+        {
+            SCOPED_TRACE(wall);
+            EXPECT_EQ(pieces[wall].type, uint32_t(EXPANDED_SEGMENT));
+            ExpectVec3Near(pieces[wall].GetVec3(0), row.corners[wall], 0.0f, "V0");
+            ExpectVec3Near(pieces[wall].GetVec3(3), row.corners[(wall + 1) % 4], 0.0f, "V1");
+            // The segment normal points away from the box's centre.
+            const NVec3 along = collision::Sub(pieces[wall].GetVec3(3), pieces[wall].GetVec3(0));
+            const NVec3 normal = collision::Cross(along, NVec3(0, 0, 1));
+            const NVec3 middle =
+                collision::Scale(collision::Add(pieces[wall].GetVec3(0), pieces[wall].GetVec3(3)), 0.5f);
+            EXPECT_GT(collision::Dot(normal, collision::Sub(middle, NVec3(10, 20, 2))), 0.0f);
+        }
+        // The reach box is the rectangle, at every height.
+        CollisionBounds reach;
+        ASSERT_TRUE(box->GetReachBounds(row.mover, reach));
+        EXPECT_FLOAT_EQ(reach.min.x, row.corners[0].x);
+        EXPECT_FLOAT_EQ(reach.min.y, row.corners[0].y);
+        EXPECT_FLOAT_EQ(reach.max.x, row.corners[2].x);
+        EXPECT_FLOAT_EQ(reach.max.y, row.corners[2].y);
     }
 }
 
@@ -64,8 +89,8 @@ TEST_F(PrimitivesTest, PairingsThatGiveNoPieces)
     };
     const Pairing pairings[] = {
         {"point against point", point.get(), otherPoint.get(), false},
+        // A box moving into a resting sphere.
         {"sphere against box", sphere.get(), box.get(), true},
-        {"box against sphere", box.get(), sphere.get(), true},
         {"point against sphere", point.get(), sphere.get(), true},
         {"sphere against point", sphere.get(), point.get(), true},
         {"quad against box", quad.get(), box.get(), true},

@@ -175,6 +175,15 @@ std::vector<SweepCase> Scenarios()
         {"slide along the up vector", {TallBlock()}, {.setsSlideFactors = true, .horizontalFactor = 1}, origin,
          slantEnd, 0, false, {{0, kSlantContact}, {-1, NVec3(3.985f, 5, 0)}},
          {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}, true, NVec3(0, -1, 0)},
+        // A sphere meets a box as the square around it: a radius and a skin
+        // short of the face, and beside it within the radius.
+        {"sphere into a box wall", {Block()}, {.shape = Shape::Sphere, .radius = 0.5f}, origin, ahead, 0, false,
+         {{0, NVec3(3.485f, 0, 0)}, {-1, NVec3(3.485f, 0, 0)}}, {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
+        {"sphere beside a box, within its radius", {Block()}, {.shape = Shape::Sphere, .radius = 0.5f},
+         NVec3(0, 2.4f, 0), NVec3(10, 2.4f, 0), 0, false, {{0, NVec3(3.485f, 2.4f, 0)}, {-1, NVec3(3.485f, 2.4f, 0)}},
+         {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
+        {"sphere beside a box, clear of it", {Block()}, {.shape = Shape::Sphere, .radius = 0.5f}, NVec3(0, 2.6f, 0),
+         NVec3(10, 2.6f, 0), 0, true, {{-1, NVec3(10, 2.6f, 0)}}, {.blocks = 1}},
         {"touch-only primitive", {Block(kResponds)}, point, origin, ahead, 0, false, {{0, atBlock}, {-1, ahead}},
          {.responds = 1, .sweepHits = 1}},
         {"the fifth blocking hit ends the sweep",

@@ -3,6 +3,7 @@
 // counts, both sides may veto, and a frobbed target runs its hook and its
 // "OnFrobbed" event.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ void NoteFrobbed(NEntity* owner, NHandle frobber)
 {
     gFrobbedOwner = owner;
     gFrobber = frobber.GetId();
+}
+
+// A hook that destroys the frobbed entity at once, as game code may.
+std::function<void(NEntity*)> gDestroyOwner;
+
+void DestroyFrobbed(NEntity* owner, NHandle frobber)
+{
+    gDestroyOwner(owner);
 }
 
 class FrobTest : public WorldTest {
@@ -175,6 +184,20 @@ TEST_F(FrobTest, AFrobRunsTheTargetsHookAndEventAndAnswersWhetherTheTargetLives)
     Destroy(talker);
     EXPECT_FALSE(Frob(actor)->Frob());
     EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(FrobTest, AHookThatDestroysItsTargetEndsTheFrobThere)
+{
+    NEntity* actor = BuildActor(NFacingComponent::FACING_RIGHT);
+    NEntity* fragile = BuildTarget(6.0f, true, {"OnFrobbed"});
+    gDestroyOwner = [this](NEntity* owner) { Destroy(owner); };
+    Frob(fragile)->SetOnFrobbedCallback(DestroyFrobbed);
+    Frob(actor)->UpdateTarget();
+    ASSERT_EQ(Frob(actor)->GetFrobTarget(), fragile->GetHandle());
+
+    EXPECT_FALSE(Frob(actor)->Frob()) << "the target is gone";
+    EXPECT_TRUE(events.empty()) << "no event of a component that is gone";
+    gDestroyOwner = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Action handlers, the deferred queue and the event runner.
+// Action handlers, the deferred queue, the event runner and the safe point.
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,73 @@ TEST_F(LogicActionsTest, EventNodesRunActionsAndQueriesInFileOrder)
     });
     NDefinedComponent::RunEventNode(script, self.GetHandle(), NHandle());
     EXPECT_EQ(ran, (std::vector<std::string>{"one", "rich", "not four", "rich again", "two"}));
+}
+
+TEST_F(LogicActionsTest, ASafePointWordWaitsForTheFlushWhileAScriptRunnerIsOpen)
+{
+    RegisterSafePointWord(NHashedString("swaproom"));
+    RegisterSafePointWord(NHashedString("SwapRoom"));
+    EXPECT_TRUE(IsSafePointWord(NHashedString("SWAPROOM")));
+    EXPECT_FALSE(IsSafePointWord(NHashedString("swap")));
+
+    NEntity self;
+    NEntity other;
+    std::vector<std::string> ran;
+    std::vector<std::pair<uint32_t, uint32_t>> handles;
+    gTestActionSlots[0] = [&](const std::vector<std::string>& words, NHandle s, NHandle o) {
+        std::string line;
+        for (const std::string& word : words)
+            line += (line.empty() ? "" : " ") + word;
+        ran.push_back(line);
+        handles.emplace_back(s.GetId(), o.GetId());
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> atOnce;
+        std::vector<std::string> atFlush;
+    };
+    const Case cases[] = {
+        {"no runner", [&] { NLogicCore::RunAction(NString("SwapRoom 2 1"), self.GetHandle(), other.GetHandle()); },
+         {"SwapRoom 2 1"}, {}},
+        {"an event script",
+         [&] {
+             NDefinedComponent::RunEventNode(MakeNode("OnTouch", {}, {Action("before"), Action("SwapRoom 2 1"),
+                                                                     Action("after")}),
+                                             self.GetHandle(), other.GetHandle());
+         },
+         {"before", "after"}, {"SwapRoom 2 1"}},
+        {"a nested query",
+         [&] {
+             NDefinedComponent::RunEventNode(
+                 MakeNode("OnTouch", {}, {MakeNode("Query", {{"Text", "1 == 1"}},
+                                                   {MakeNode("True", {}, {Action("SwapRoom 2 1")})})}),
+                 self.GetHandle(), other.GetHandle());
+         },
+         {}, {"SwapRoom 2 1"}},
+        {"a scope held by code",
+         [&] {
+             NScriptRunnerScope running;
+             NLogicCore::RunAction(NString("swaproom 2 1"), self.GetHandle(), other.GetHandle());
+             NLogicCore::RunAction(NString("swap 2 1"), self.GetHandle(), other.GetHandle());
+         },
+         {"swap 2 1"}, {"swaproom 2 1"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ran.clear();
+        row.run();
+        EXPECT_FALSE(NScriptRunnerScope::IsOpen());
+        EXPECT_EQ(ran, row.atOnce);
+        ran.clear();
+        handles.clear();
+        FlushLogicActions();
+        EXPECT_EQ(ran, row.atFlush);
+        // The queued action keeps both handles.
+        for (const auto& pair : handles)
+            EXPECT_EQ(pair, std::make_pair(self.GetHandle().GetId(), other.GetHandle().GetId()));
+    }
 }
 
 TEST_F(LogicActionsTest, AScriptMayRebuildTheEntityThatFiredIt)

@@ -1,5 +1,5 @@
 // The logic core: literals, comparisons, entity tokens, where datums are
-// found, and query trees.
+// found, query trees, and collecting.
 
 #include <climits>
 #include <memory>
@@ -9,8 +9,10 @@
 
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/PickupComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 
 namespace {
@@ -285,6 +287,63 @@ TEST_F(LogicCoreTest, DataThroughAHandle)
     EXPECT_FALSE(NLogicCore::CreateAndSetDatum(other.GetHandle(), coins, GenericData::MakeInt(1)));
     EXPECT_FALSE(NLogicCore::InitDatum(NHandle(), coins, GenericData::MakeInt(1)));
     EXPECT_FALSE(NLogicCore::ClearData(other.GetHandle()));
+}
+
+// The first flag marks what can be collected, the second what collects.
+TEST(TryCollectTest, TheCollectedSideIsDeletedOnlyWhenBothFlagsAgree)
+{
+    struct Side {
+        bool collect;
+        bool first;
+        bool second;
+        bool deletable;
+    };
+    struct Case {
+        const char* name;
+        Side a;
+        Side b;
+        bool aDeleted;
+        bool bDeleted;  // by TryCollectMutual only
+    };
+    const Side coin{true, true, false, true};
+    const Side collector{true, false, true, true};
+    const Case cases[] = {
+        {"a coin and its collector", coin, collector, true, false},
+        {"the other way round", collector, coin, false, true},
+        {"both flags on both", {true, true, true, true}, {true, true, true, true}, true, true},
+        {"a coin without a delete component", {true, true, false, false}, collector, false, false},
+        {"no collect component on the collector", coin, {false, false, false, true}, false, false},
+        {"a collector that does not collect", coin, {true, true, false, true}, false, false},
+        {"two coins", coin, coin, false, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (bool mutual : {false, true}) {
+            NEntity entities[2];
+            const Side* sides[2] = {&row.a, &row.b};
+            for (int i = 0; i < 2; ++i) {
+                if (sides[i]->collect) {
+                    NCollectComponent* collect = entities[i].AddComponent<NCollectComponent>();
+                    collect->SetFlag(sides[i]->first);
+                    collect->SetSecondFlag(sides[i]->second);
+                }
+                if (sides[i]->deletable)
+                    entities[i].AddComponent<NDeleteComponent>();
+            }
+            if (mutual)
+                NLogicCore::TryCollectMutual(&entities[0], &entities[1]);
+            else
+                NLogicCore::TryCollect(&entities[0], &entities[1]);
+            const bool expected[2] = {row.aDeleted, mutual && row.bDeleted};
+            for (int i = 0; i < 2; ++i) {
+                NDeleteComponent* deletion = entities[i].GetComponent<NDeleteComponent>();
+                const int32_t state = deletion != nullptr ? deletion->GetDeleteState() : NDeleteComponent::DELETE_NONE;
+                EXPECT_EQ(state, expected[i] ? NDeleteComponent::DELETE_DELETE : NDeleteComponent::DELETE_NONE)
+                    << (mutual ? "mutual, " : "one way, ") << "side " << i;
+            }
+        }
+    }
+    NLogicCore::TryCollect(nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The melee swing: its phase clock and the "Throw" sound (through the real
 // audio manager on SDL's dummy driver), the movement ramp, the arc of the
 // swing point, hits on real collision spheres with and without a facing
-// shield, and the weapon's matrix as its "wvpMat".
+// shield, hits on definition boxes and the walls that stop a swing, and the
+// weapon's matrix as its "wvpMat".
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,44 @@ TEST_F(MeleeComponentTest, TheStrikeHurtsTheFirstBodyItMeetsUnlessItsShieldFaces
         EXPECT_EQ(target->GetComponent<NHealthComponent>()->hitPoints, row.hitPointsLeft);
         Destroy(attacker);
         Destroy(target);
+    }
+}
+
+TEST_F(MeleeComponentTest, TheStrikeHitsABoxInReachAndStopsAtAWallBetween)
+{
+    // Mid-strike the hit sphere (radius 0.8) sweeps from the attacker's
+    // centre 3 units along +x: a box face up to 3.8 units ahead is hit.
+    constexpr float kNone = 1000.0f;
+    struct Case {
+        const char* name;
+        NVec3 target;  // a box of half extents (0.5, 0.5) with health
+        float wallX;   // a solid box of half extents (0.2, 4) without health
+        int hitPointsLeft;
+    };
+    const Case cases[] = {
+        {"in reach", NVec3(3.5f, 0, 0), kNone, 2},
+        {"face within the sphere's reach", NVec3(4.25f, 0, 0), kNone, 2},
+        {"just beyond the reach", NVec3(4.4f, 0, 0), kNone, 3},
+        {"a wall between", NVec3(3.5f, 0, 0), 1.8f, 3},
+        {"a wall behind the target", NVec3(2.5f, 0, 0), 3.5f, 2},
+        {"beside the path, within the radius", NVec3(2.0f, 1.2f, 0), kNone, 2},
+        {"beside the path, clear of it", NVec3(2.0f, 1.4f, 0), kNone, 3},
+        {"behind the attacker", NVec3(-2.5f, 0, 0), kNone, 3},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        // The attacker's own solid body is no obstacle: the swing starts inside it.
+        NEntity* attacker = BuildBox(NVec3(), NVec3(1, 1, 1), {{"Blocker", "True"}}, {}, {ComponentNode("Melee")});
+        NEntity* target = BuildBox(row.target, NVec3(0.5f, 0.5f, 1), {}, {}, {ComponentNode("Health")});
+        NEntity* wall = row.wallX != kNone ? BuildBox(NVec3(row.wallX, 0, 0), NVec3(0.2f, 4, 1), {{"Blocker", "True"}})
+                                           : nullptr;
+        StrikeTo(Melee(attacker), kMidStrike);
+        Melee(attacker)->SweepHits(1.0f / 60.0f);
+        EXPECT_EQ(target->GetComponent<NHealthComponent>()->hitPoints, row.hitPointsLeft);
+        Destroy(attacker);
+        Destroy(target);
+        if (wall != nullptr)
+            Destroy(wall);
     }
 }
 

@@ -39,6 +39,10 @@ protected:
     {
         owner.reset();
         game->hudFont = nullptr;
+        const NUtilMapNode<NEntity*, NHashedString>* filed =
+            game->GetNamedEntities().findDeleteNode(NHashedString("Popup Backdrop"));
+        if (filed != nullptr && filed->value != nullptr)
+            TakePanelBack(filed->value);
         game->DestroyMappedEntities(false);
         game.reset();
     }
@@ -58,6 +62,13 @@ protected:
         backdrop->GetComponent<NRenderableComponent>()->SetRenderable(&panel, NHashedString());
         game->GetNamedEntities().insert(backdrop, NHashedString("Popup Backdrop"));
         return backdrop;
+    }
+
+    // The panel is the test's: taken back before the backdrop goes, which
+    // destroys the renderables it still holds.
+    static void TakePanelBack(NEntity* backdrop)
+    {
+        backdrop->GetComponent<NRenderableComponent>()->RemoveRenderables();
     }
 
     NPopupComponent* MakePopup()
@@ -194,6 +205,7 @@ TEST_F(PopupTest, WithoutABackdropOrWithItDestroyedFirstTheTextStillDraws)
     popup->UpdateMessages(1.0f);
     // The game tears its backdrop down first; the panel must not be touched.
     game->GetNamedEntities().clear();
+    TakePanelBack(backdrop);
     delete backdrop;
     material.SetParentInformant(nullptr);
     panel.visible = false;

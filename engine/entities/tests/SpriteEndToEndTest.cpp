@@ -5,7 +5,10 @@
 // run loop's clocks step game time, the engine's render graph draws the room
 // into the window's 256 x 224 back buffer, and the frames show in turn, in
 // front of the engine's depth backdrop, which covers the rest of the room in
-// half mid grey over the black clear.
+// half mid grey over the black clear. The coins of the "spawn" command are
+// plain entities of the game's list: destroyed at once, as a room change
+// destroys them, their sprites leave the group and the next frame shows the
+// backdrop where they were.
 
 #include <GL/glew.h>
 
@@ -14,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AnimComponent.h"
+#include "engine/entities/EngineScriptCommands.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SpriteComponent.h"
@@ -141,6 +146,30 @@ TEST_F(SpriteEndToEndTest, SteppingGameTimeShowsTheSheetsFramesInTurnInFrontOfTh
     // A quarter of a second a frame, at 60 frames a second.
     EXPECT_NEAR(anim->GetTime(), 0.5f, 1.0f / 60.0f + 1e-4f);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(SpriteEndToEndTest, SpawnedCoinsDestroyedAtOnceLeaveNothingToDraw)
+{
+    const std::vector<int> backdrop = {64, 64, 64};
+    const std::vector<int> red = {255, 0, 0};
+    NEntity spot;
+    spot.AddComponent<NSpatialComponent>()->SetPosition(NVec3(128.0f, 112.0f, 0.0f));
+    NUtilVector<NString> words;
+    words.push(NString("spawn"));
+    ASSERT_TRUE(RunEngineScriptCommand(NHashedString("spawn"), words, spot.GetHandle(), NHandle()));
+    ASSERT_EQ(game->GetListedEntities().count, 3u);
+    NRenderGroup* sprites = NRenderer::GetInstance()->FindRenderGroup(game->GetSpriteRenderableGroupName());
+    ASSERT_NE(sprites, nullptr);
+    EXPECT_EQ(sprites->renderables.count, 3u);
+
+    Frame();
+    ExpectNear(At(Draw(), 128, 112), red, 1);
+
+    game->DestroyListedEntities(false);
+    EXPECT_EQ(game->GetListedEntities().count, 0u);
+    EXPECT_EQ(sprites->renderables.count, 0u);
+    Frame();
+    ExpectNear(At(Draw(), 128, 112), backdrop, 1);
 }
 
 }  // namespace

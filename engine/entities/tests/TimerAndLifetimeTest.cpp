@@ -207,6 +207,29 @@ TEST_F(TimerComponentTest, TimersOfOneStepRunInNameIdOrderAndMayAddTimers)
     EXPECT_EQ(added, 60);
 }
 
+TEST_F(TimerComponentTest, AScriptThatDestroysTheTimersEntityEndsTheWalk)
+{
+    // The action frees the entity at once, as code may (scripts' room swaps
+    // wait for the flush); the other two timers of the step go with it.
+    NEntity* doomed = new NEntity();
+    NTimerComponent* doomedTimers = doomed->AddComponent<NTimerComponent>();
+    NDefFileNode definition = MakeNode("Timer");
+    for (const char* name : {"Zeta", "Alpha", "Mid"})
+        definition.children.push(TimerNode(name, {{"Duration", "1"}}));
+    doomedTimers->ReadDef(definition);
+    for (const char* name : {"Zeta", "Alpha", "Mid"})
+        doomedTimers->StartTimer(NHashedString(name), false);
+    gTestActionSlots[0] = [&](const std::vector<std::string>& words, NHandle self, NHandle) {
+        received.push_back(words[1]);
+        delete Cast<NEntity>(self.Get());
+        return true;
+    };
+    const NHandle doomedHandle = doomed->GetHandle();
+    Step(1.0f);
+    EXPECT_EQ(received.size(), 1u);
+    EXPECT_EQ(doomedHandle.Get(), nullptr);
+}
+
 // ============================================================================
 // Lifetime
 // ============================================================================

@@ -72,8 +72,6 @@ protected:
         // Entities still listed are the game object's to release.
         game->DestroyListedEntities(false);
         game->DestroyMappedEntities(false);
-        for (NRenderable* renderable : renderables)
-            delete renderable;
         NSerialResource::DestroyInstance();
         GameObjectTest::TearDown();
     }
@@ -94,10 +92,10 @@ protected:
         return entity;
     }
 
+    // The entity's: its teardown destroys it.
     NRenderable* AddRenderable(NEntity* entity, const NHashedString& name)
     {
         NRenderable* renderable = new NRenderable();
-        renderables.push_back(renderable);
         entity->AddComponent<NRenderableComponent>()->SetRenderable(renderable, name);
         return renderable;
     }
@@ -123,7 +121,6 @@ protected:
     }
 
     NBaseGame* game = nullptr;
-    std::vector<NRenderable*> renderables;
 };
 
 TEST_F(WorldEntities, TheFixedTickRemovesMarkedEntitiesAfterUnbasingNotifyingAndSaving)

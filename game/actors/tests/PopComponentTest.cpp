@@ -3,8 +3,7 @@
 // stops the jump; from above and from the side it is passed through; its
 // popped state comes back with the saved data when the block is rebuilt.
 
-#include <memory>
-#include <vector>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,6 @@ protected:
     void TearDown() override
     {
         PhysicsTest::TearDown();
-        renderables.clear();
         NSerialResource::GetInstance()->Clear();
         NRenderer::DestroyInstance();
     }
@@ -49,8 +47,8 @@ protected:
                                   {ComponentNode("GUID", {{"GUID", "0000b0b0"}}), ComponentNode("Render")});
         if (withData)
             block->AddComponent<NDataComponent>();
-        renderables.push_back(std::make_unique<NRenderable>());
-        block->GetComponent<NRenderableComponent>()->SetRenderable(renderables.back().get(), NHashedString());
+        // The block's: its teardown destroys it.
+        block->GetComponent<NRenderableComponent>()->SetRenderable(new NRenderable(), NHashedString());
         block->AddComponent<PopComponent>()->ReadDef(ComponentNode("Pop", {}, EventNodes({"OnPop"})));
         NEntityFactory::PostBuildEntity(block, NHashedString(), NHandle());
         return block;
@@ -84,7 +82,6 @@ protected:
         return count;
     }
 
-    std::vector<std::unique_ptr<NRenderable>> renderables;
 };
 
 TEST_F(PopComponentTest, StruckFromBelowItPopsShowsFiresOnPopAndStopsTheJump)

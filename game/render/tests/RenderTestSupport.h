@@ -161,6 +161,18 @@ protected:
         windowHeight = height;
     }
 
+    // StartGame in a small window, then play starts in the demo campaign on
+    // the test's frame clock: the run loop's steps come from clock.nextDelta.
+    void StartInDemoCampaign()
+    {
+        StartGame(320, 240);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game->SetFrameClock(&clock);
+        game->SetStartupThrottleReached(true);
+        game->LoadCampaign("HXB.qdd", false, true);
+    }
+
     // One frame as the run loop draws it: the composite swap, then every
     // pass; nothing is presented, so the window's back buffer can be read.
     void DrawFrame()

@@ -121,7 +121,8 @@ TEST_F(CollisionLineTest, EndPointsAndPieces)
     ExpectVec(wall.GetStart(), 6.0f, 2.0f, 0.0f);
     ExpectVec(wall.GetEnd(), 6.0f, 14.0f, 0.0f);
 
-    // A point meets the line itself, a sphere nothing.
+    // A point meets the line itself; a sphere (radius 3) the square around
+    // it, as a box would; anything else nothing.
     std::unique_ptr<Mover> point = Mover::Make<NCollisionPoint>(new NEntity());
     pieces.setSize(0);
     EXPECT_TRUE(floor->Expand(pieces, point->primitive.get(), point->primitive.get()));
@@ -129,11 +130,39 @@ TEST_F(CollisionLineTest, EndPointsAndPieces)
     ExpectVec(pieces[0].GetVec3(0), 0.0f, 8.0f, 0.0f);
     ExpectVec(pieces[0].GetVec3(3), 16.0f, 8.0f, 0.0f);
     std::unique_ptr<Mover> sphere = Mover::Make<NCollisionSphere>(new NEntity());
+    static_cast<NCollisionSphere*>(sphere->primitive.get())->SetRadius(3.0f);
     pieces.setSize(0);
     EXPECT_TRUE(floor->Expand(pieces, sphere->primitive.get(), sphere->primitive.get()));
-    EXPECT_EQ(pieces.count, 0u);
+    ASSERT_EQ(pieces.count, 1u);
+    ExpectVec(pieces[0].GetVec3(0), -3.0f, 5.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 19.0f, 5.0f, 0.0f);
     ASSERT_TRUE(floor->GetReachBounds(sphere->primitive.get(), reach));
+    EXPECT_FLOAT_EQ(reach.min.x, -3.0f);
+    EXPECT_FLOAT_EQ(reach.max.y, 5.0f);
+    pieces.setSize(0);
+    open->Expand(pieces, sphere->primitive.get(), sphere->primitive.get());
+    ASSERT_EQ(pieces.count, 1u);
+    ExpectVec(pieces[0].GetVec3(0), 3.0f, 11.0f, 0.0f);
+    ExpectVec(pieces[0].GetVec3(3), 13.0f, 11.0f, 0.0f);
+    std::unique_ptr<Mover> quad = Mover::Make<NCollisionQuad>(new NEntity());
+    pieces.setSize(0);
+    EXPECT_TRUE(floor->Expand(pieces, quad->primitive.get(), quad->primitive.get()));
+    EXPECT_EQ(pieces.count, 0u);
+    ASSERT_TRUE(floor->GetReachBounds(quad->primitive.get(), reach));
     EXPECT_GT(reach.min.x, reach.max.x) << "no pieces: nothing to reach";
+
+    // A sphere swept down onto the floor stops a radius and a skin above it;
+    // swept up from below, it passes the one-sided line.
+    NUtilVector<NCollisionResult> results;
+    NGameOctree::GetInstance()->SweepCollision(results, sphere->primitive.get(), NVec3(8, -10, 0), NVec3(8, 20, 0), 0,
+                                               0xFFFFFFFF);
+    ASSERT_EQ(results.count, 2u);
+    EXPECT_EQ(results[0].other, floor.get());
+    ExpectVec(results[1].position, 8.0f, 5.0f - NGameOctree::kSkinWidth, 0.0f);
+    results.setSize(0);
+    EXPECT_TRUE(NGameOctree::GetInstance()->SweepCollision(results, sphere->primitive.get(), NVec3(8, 20, 0),
+                                                           NVec3(8, -10, 0), 0, 0xFFFFFFFF));
+    results.free();
 
     // A line of no length has no direction: no inset, and its point.
     CollisionLineDef dot(Segment(5, 5, 5, 5, 4));

@@ -38,12 +38,9 @@ protected:
     void SetUp() override
     {
         rendertest::GameStartTest::SetUp();
-        StartGame(320, 240);
+        StartInDemoCampaign();
         if (IsSkipped() || HasFatalFailure())
             return;
-        game->SetFrameClock(&clock);
-        game->SetStartupThrottleReached(true);
-        game->LoadCampaign("HXB.qdd", false, true);
         player = game->player;
         ASSERT_NE(player, nullptr);
         MakeEntrant();
@@ -160,6 +157,8 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     font->ClearQueue();
     ReleaseSprites();
     ASSERT_TRUE(entrant->EnterDoor());
+    // The door's trip starts at the end of the step, with the deferred actions.
+    FlushLogicActions();
     EXPECT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town") << "the swap waits for the covered picture";
     Run(0.7f);

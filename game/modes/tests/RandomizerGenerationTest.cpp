@@ -410,7 +410,16 @@ TEST_F(RandomizerTest, TheSeedComponentGeneratesFromTheHashOfItsNormalisedText)
     EXPECT_TRUE(RandomizerSeenLocations.isEmpty());
 }
 
-TEST_F(RandomizerTest, PropertiesOverTenThousandSeeds)
+// Ten thousand seeds in eight slices, so that each runs well within a
+// test's time under the sanitizers and the slices can run side by side.
+constexpr uint32_t kPropertySeeds = 10000;
+constexpr uint32_t kPropertySlices = 8;
+
+class RandomizerPropertiesTest : public RandomizerTest, public testing::WithParamInterface<uint32_t> {};
+
+INSTANTIATE_TEST_SUITE_P(TenThousandSeeds, RandomizerPropertiesTest, testing::Range(0u, kPropertySlices));
+
+TEST_P(RandomizerPropertiesTest, HoldForEverySeed)
 {
     UseFixture();
     NUtilVector<LocationKey> table;
@@ -442,8 +451,8 @@ TEST_F(RandomizerTest, PropertiesOverTenThousandSeeds)
     const LocationKey shopTier2("HXB_EntInst_2d3cdf64.ydd", "tier2");
     const char* mirrors[] = {"HXB_EntInst_327eb074.ydd", "HXB_EntInst_7aad9576.ydd", "HXB_EntInst_5ad065e0.ydd"};
 
-    constexpr uint32_t kSeeds = 10000;
-    for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+    const uint32_t first = GetParam() * (kPropertySeeds / kPropertySlices);
+    for (uint32_t seed = first; seed < first + kPropertySeeds / kPropertySlices; ++seed) {
         LocationKeyMap& map = game->locationMap;
         GenerateRandomizedWorld(map, seed * 2654435761u);
         ASSERT_EQ(map.count, 166u) << seed;

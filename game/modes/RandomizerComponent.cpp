@@ -4,27 +4,22 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerGeneration.h"
 
-namespace {
-
-// a-z to capitals and every space removed; nothing else changes.
-NString NormalizeSeed(const NString& seedText)
-{
-    NString normalized;
-    const char* text = seedText.c_str();
-    for (int i = 0; i < seedText.Length(); ++i) {
-        const char c = text[i];
-        if (c == ' ')
-            continue;
-        const char kept[2] = {c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c, '\0'};
-        normalized += kept;
-    }
-    return normalized;
-}
-
-}  // namespace
-
 RandomizerComponent::RandomizerComponent() {}
 RandomizerComponent::~RandomizerComponent() {}
+
+void RandomizerComponent::ReadDef(const NDefFileNode& node)
+{
+    static const NHashedString SeedKey("RandomSeedString");
+    static const NHashedString VersionKey("AlgorithmVersion");
+
+    NSerialComponent::ReadDef(node);
+    if (node.values.exists(SeedKey) && node.values.exists(VersionKey)) {
+        enabled = true;
+        seedText = node.GetKeyValue(SeedKey);
+        algorithmVersion = node.GetKeyValue(VersionKey).ToInt();
+    }
+    ApplySeed(enabled, seedText);
+}
 
 NHashedString RandomizerComponent::GetSerialDataTag() const
 {
@@ -32,12 +27,38 @@ NHashedString RandomizerComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void RandomizerComponent::Serialize(NDefFileNode& node) {}
-
-void RandomizerComponent::ApplySeed(bool on, const NString& seedText)
+void RandomizerComponent::Serialize(NDefFileNode& node)
 {
+    static const NHashedString SeedKey("RandomSeedString");
+    static const NHashedString VersionKey("AlgorithmVersion");
+
+    if (!enabled)
+        return;
+    node.values[SeedKey] = seedText;
+    node.values[VersionKey] = NString(FormatTempString("%d", algorithmVersion));
+}
+
+NString RandomizerComponent::NormalizeSeed(const NString& text)
+{
+    NUtilVector<char> bytes;
+    const char* source = text.c_str();
+    for (int i = 0; i < text.Length(); ++i) {
+        const char c = source[i];
+        if (c != ' ')
+            bytes.push(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    bytes.push('\0');
+    const NString normalized(bytes.items, int(bytes.count) - 1);
+    bytes.free();
+    return normalized;
+}
+
+void RandomizerComponent::ApplySeed(bool on, const NString& text)
+{
+    // The text may be this component's own.
+    const NString given = text;
     enabled = on;
-    seed = on ? seedText.Trim() : NString();
+    seedText = on ? given : NString();
     seedHash = on ? HashStringPJW(NormalizeSeed(seedText).c_str()) : 0;
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)

@@ -1,7 +1,8 @@
 // The randomizer end to end: quorvane-scripted under Xvfb, quick-started
 // with and without a seed word, the fixture manifest, minimaps and strings
-// in the user's "Mods/", and the location map and log the program leaves
-// beside its trace compared with the same generation in this process.
+// in the user's "Mods/"; the location map and log the program leaves beside
+// its trace compared with the same generation in this process, and the seed
+// in the save file it leaves.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/SerialResource.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 #include "game/actors/tests/ScriptedRunSupport.h"
 #include "game/modes/RandomizerGeneration.h"
@@ -45,6 +47,27 @@ protected:
         log = qvtest::ReadBytes(folder + "RandomizerCriticalPath.txt");
     }
 
+    // The "Randomizer" node of the player's entry in the save file the run
+    // left.
+    NDefFileNode SavedRandomizer()
+    {
+        NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
+        const NDefFileNode& saved = NSerialResource::GetInstance()->GetSerialNode(kPlayerGUID);
+        EXPECT_FALSE(saved.dummy) << "the player is saved";
+        return saved.GetChildByName(NHashedString("Randomizer"));
+    }
+
+    // The world of the seed hash from the fixture, in this process.
+    std::string ExpectedMap(uint32_t seedHash)
+    {
+        UseFixture();
+        GenerateRandomizedWorld(game->locationMap, seedHash);
+        EXPECT_EQ(game->locationMap.count, 166u);
+        return DescribeLocationMap(game->locationMap).c_str();
+    }
+
+    static constexpr uint32_t kPlayerGUID = 0x80000001;
+
     scriptedrun::ScriptedRun scripted;
     std::string map;
     std::string log;
@@ -56,17 +79,27 @@ TEST_F(RandomizerScriptedRunTest, AQuickStartSeedWordGivesTheSameWorldAsInProces
 {
     RunQuickStart({"HXB.qdd", "Town", "0", "0", "16", "14", "ABCDEFGH"});
 
-    UseFixture();
-    GenerateRandomizedWorld(game->locationMap, 0x06789EE8);
-    const NString expectedMap = DescribeLocationMap(game->locationMap);
-    ASSERT_EQ(game->locationMap.count, 166u);
-    EXPECT_EQ(map, std::string(expectedMap.c_str()));
+    EXPECT_EQ(map, ExpectedMap(0x06789EE8));
     EXPECT_EQ(log, std::string(RandomizerCriticalPath.c_str()));
 }
 
-TEST_F(RandomizerScriptedRunTest, WithoutASeedWordTheMapIsEmpty)
+TEST_F(RandomizerScriptedRunTest, AQuotedSeedWithASpaceIsSavedAsTyped)
+{
+    // The program joins its arguments into one command line; the quotes
+    // keep the seed one word.
+    RunQuickStart({"HXB.qdd", "Town", "0", "0", "16", "14", "\"abcd efgh\""});
+
+    EXPECT_EQ(map, ExpectedMap(0x06789EE8));
+    const NDefFileNode node = SavedRandomizer();
+    ASSERT_FALSE(node.dummy);
+    EXPECT_STREQ(node.GetKeyValue(NHashedString("RandomSeedString")).c_str(), "abcd efgh");
+    EXPECT_STREQ(node.GetKeyValue(NHashedString("AlgorithmVersion")).c_str(), "15");
+}
+
+TEST_F(RandomizerScriptedRunTest, WithoutASeedWordTheMapIsEmptyAndNothingIsSaved)
 {
     RunQuickStart({"HXB.qdd", "Town", "0", "0", "16", "14"});
     EXPECT_EQ(map, "");
     EXPECT_EQ(log, "");
+    EXPECT_TRUE(SavedRandomizer().dummy);
 }

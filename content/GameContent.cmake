@@ -303,8 +303,9 @@ if(TARGET gamecontent_tests)
   add_dependencies(gamecontent_tests game_pack engine_pack)
 endif()
 
-# The render pipeline's tests and benchmark start the game on both packs.
-foreach(pack_user IN ITEMS game_render_tests crtbench)
+# The render pipeline's tests and benchmark, and the randomizer page's
+# tests, start the game on both packs.
+foreach(pack_user IN ITEMS game_render_tests game_modes_tests crtbench)
   if(TARGET ${pack_user})
     add_dependencies(${pack_user} game_pack engine_pack)
   endif()

@@ -11,6 +11,7 @@
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/FileSystem.h"
@@ -265,6 +266,13 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
         player->ResetForNewGame();
         if (RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>())
             randomizer->ApplySeed(seeded, seed);
+        // Loading the campaign reloads the world from the save file, and the
+        // player with it: the new game's player is saved first, so an
+        // earlier save's seed does not come back.
+        NEntityFactory::SaveEntity(player);
+        const NString savePath = GetSaveFilePath();
+        if (!savePath.IsEmpty())
+            NSerialResource::GetInstance()->Save(savePath.c_str());
     }
 
     LoadCampaign(campaignFile, false, false);

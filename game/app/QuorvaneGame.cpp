@@ -125,6 +125,7 @@ QuorvaneGame::~QuorvaneGame()
 {
     debugStarts.free();
     entityInstanceRooms.clear();
+    locationMap.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
 }

@@ -36,6 +36,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
 #include "game/app/GameConfig.h"
+#include "game/modes/RandomizerState.h"
 #include "game/render/GameFonts.h"
 #include "game/render/RenderPipeline.h"
 #include "game/world/WorldMap.h"
@@ -143,7 +144,8 @@ public:
     // and, with enter, loads the entry map, activates the entry room, spawns
     // its entities and puts the player at its checkpoint (the resume point
     // with useQuickSavePosition). A campaign whose ID would make entity
-    // file names too long is refused, changing nothing.
+    // file names too long is refused, changing nothing. A loaded campaign
+    // ends by listing the randomizer's seen locations on standard output.
     void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter);
     // Loads the map entry of that name (any case) with its tile sets, atlas
     // and map file; nothing when it is the loaded map (same case) or no entry
@@ -295,6 +297,8 @@ public:
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 
     WorldMap worldMap;
+    // The randomizer's location map: empty while the game is not randomized.
+    LocationKeyMap locationMap;
     // The loaded campaign file, and copies of its map and tile-set entries.
     NDefFileNode campaignRoot;
     NUtilVector<NDefFileNode> mapEntries;

@@ -9,6 +9,10 @@
 // Steps count from 1, the first fixed step after start-up. The trace's
 // columns are named on its first line. The status is the game's, or 2 for
 // wrong arguments or a recording or trace that cannot be opened.
+//
+// At shutdown the randomizer's location map and critical-path log are
+// written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
+// "RandomizerCriticalPath.txt".
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/RandomizerState.h"
 
 namespace {
 
@@ -34,9 +39,16 @@ constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,
 
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep)
-        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep)
+    ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep)
+        : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep)
     {
+    }
+
+    void Shutdown() override
+    {
+        WriteText("RandomizerMap.txt", DescribeLocationMap(locationMap));
+        WriteText("RandomizerCriticalPath.txt", RandomizerCriticalPath);
+        QuorvaneGame::Shutdown();
     }
 
     void postinit() override
@@ -90,8 +102,22 @@ private:
         fflush(trace);
     }
 
+    void WriteText(const char* name, const NString& text) const
+    {
+        const std::string path = traceFolder + name;
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file == nullptr) {
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+            return;
+        }
+        fwrite(text.c_str(), 1, size_t(text.Length()), file);
+        fclose(file);
+    }
+
     const char* recordingPath;
     FILE* trace;
+    // The trace's folder, ending in "/".
+    std::string traceFolder;
     long lastStep;
     long step = 0;
 };
@@ -143,7 +169,10 @@ int main(int argc, char** argv)
 
     // The game object of the core slot is this one; the run wrapper finds it
     // there as it would find the plain game.
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep);
+    const std::string tracePath = AbsolutePath(argv[2]);
+    const size_t slash = tracePath.rfind('/');
+    const std::string traceFolder = tracePath.substr(0, slash + 1);
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep);
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

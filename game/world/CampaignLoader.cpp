@@ -5,6 +5,7 @@
 // Every path named by campaign or map data is read through the data sources,
 // which hold only relative paths inside themselves.
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/collision/SpatialComponent.h"
@@ -23,6 +24,7 @@
 #include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/modes/RandomizerState.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
@@ -233,6 +235,11 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     subroutines->StopChannel(MenuCloserChannel);
     subroutines->Start(new HackMenuCloser(), MenuCloserChannel, -1);
+
+    for (NUtilSetIter<LocationKey> it(RandomizerSeenLocations); it.isValid(); it.next()) {
+        const LocationKey& seen = it.key();
+        printf("%s (%s, %s)\n", NameText(seen.file), seen.global ? "true" : "false", NameText(seen.globalId));
+    }
 }
 
 // ============================================================================

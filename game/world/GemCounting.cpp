@@ -82,27 +82,18 @@ int32_t SavedTaken(const NDefFileNode& saved, int32_t count)
 
 }  // namespace
 
-void MinimapComponent::BuildCollections(const NUtilVector<NDefFileNode>& mapEntries)
+void ReadMinimapCollectionTables(const NDefFileNode& root, NUtilMap<NHashedString, NHashedString>& collectionLabels,
+                                 NUtilMap<NHashedString, NHashedString>& minimapCollections)
 {
-    static const NHashedString FileName("Minimaps.ydd");
     static const NHashedString CollectionsTag("Collections");
     static const NHashedString CollectionTag("Collection");
     static const NHashedString MinimapsTag("Minimaps");
     static const NHashedString MinimapTag("Minimap");
-    static const NHashedString MetadataTag("Metadata");
     static const NHashedString IDKey("ID");
     static const NHashedString LocKeyKey("LocKey");
     static const NHashedString NameKey("Name");
     static const NHashedString CollIDKey("CollID");
-    static const NHashedString SrcKey("Src");
 
-    roomEntityIds.clear();
-    collectionEntityIds.clear();
-    minimapCollections.clear();
-    collectionLabels.clear();
-    touchPositions.clear();
-
-    const NDefFileNode& root = NDefMgr::GetInstance()->GetDefFile(FileName);
     for (NDefFileChildIter it(root.GetChildByName(CollectionsTag), CollectionTag); it.IsValid(); it.Next()) {
         const NDefFileNode& entry = it.Get();
         if (entry.values.exists(IDKey) && entry.values.exists(LocKeyKey))
@@ -115,6 +106,23 @@ void MinimapComponent::BuildCollections(const NUtilVector<NDefFileNode>& mapEntr
             minimapCollections[NHashedString(entry.GetKeyValue(NameKey).c_str())] =
                 NHashedString(entry.GetKeyValue(CollIDKey).c_str());
     }
+}
+
+void MinimapComponent::BuildCollections(const NUtilVector<NDefFileNode>& mapEntries)
+{
+    static const NHashedString FileName("Minimaps.ydd");
+    static const NHashedString MinimapTag("Minimap");
+    static const NHashedString MetadataTag("Metadata");
+    static const NHashedString NameKey("Name");
+    static const NHashedString SrcKey("Src");
+
+    roomEntityIds.clear();
+    collectionEntityIds.clear();
+    minimapCollections.clear();
+    collectionLabels.clear();
+    touchPositions.clear();
+
+    ReadMinimapCollectionTables(NDefMgr::GetInstance()->GetDefFile(FileName), collectionLabels, minimapCollections);
 
     for (uint32_t index = 0; index < mapEntries.count; ++index) {
         const NDefFileNode& entry = mapEntries[index];

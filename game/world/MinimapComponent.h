@@ -56,6 +56,12 @@ struct MinimapPixels {
 // edge), as the minimap, its marker and the full map place the player.
 RoomCoords MinimapRoomAtPosition(const WorldMap& map, const NVec2& position);
 
+// The two tables of "Minimaps.ydd", given its root: collection "ID" ->
+// "LocKey" and minimap "Name" -> "CollID". Entries lacking either key are
+// skipped; a later entry of the same id or name wins. Adds to the maps.
+void ReadMinimapCollectionTables(const NDefFileNode& root, NUtilMap<NHashedString, NHashedString>& collectionLabels,
+                                 NUtilMap<NHashedString, NHashedString>& minimapCollections);
+
 class MinimapComponent : public NSerialComponent, public NTickableGameFixed {
     DECLARE_RTTI(MinimapComponent, NSerialComponent)
 public:

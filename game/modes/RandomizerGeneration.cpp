@@ -1,0 +1,425 @@
+#include "game/modes/RandomizerGeneration.h"
+
+#include "engine/foundation/DefMgr.h"
+#include "engine/foundation/IniFile.h"
+#include "engine/foundation/LocMgr.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Random.h"
+#include "engine/foundation/StringUtil.h"
+#include "game/modes/AreaName.h"
+#include "game/world/MinimapComponent.h"
+
+namespace {
+
+constexpr const char* kManifestFileName = "HXB_RndMnfst.txt";
+constexpr const char* kMinimapsFileName = "Minimaps.ydd";
+constexpr const char* kLocationFilePrefix = "HXB_EntInst_";
+constexpr int kLocationIdOffset = 12;
+constexpr int kLocationIdLength = 8;
+constexpr int kCandidatesPerRound = 5;
+
+// The shop whose two offers are rows 10 and 11, and the shops that mirror it.
+constexpr const char* kShopId = "2d3cdf64";
+constexpr const char* kMirrorShopIds[] = {"327eb074", "7aad9576", "5ad065e0"};
+
+constexpr const char* kHeartPiece6File = "HXB_EntInst_00eeb92c.ydd";
+constexpr const char* kCatalystFile = "HXB_EntInst_7c258cc8.ydd";
+constexpr const char* kBootsFile = "HXB_EntInst_5f7f9e53.ydd";
+constexpr const char* kGlovesFile = "HXB_EntInst_6eb34d07.ydd";
+
+constexpr uint32_t kBootsBit = 0x10;
+constexpr uint32_t kGlovesBit = 0x20;
+constexpr uint32_t kClimbBits = kBootsBit | kGlovesBit;
+constexpr uint32_t kRedAuraBit = 0x2;
+constexpr uint32_t kSnorkelBit = 0x100;
+constexpr uint32_t kSealBit = 0x10000;
+
+struct KeyItemRow {
+    const char* id;
+    const char* tier;
+    const char* name;
+    uint32_t bit;
+};
+
+// Rows 1-17: the key items' homes.
+constexpr KeyItemRow kKeyItemRows[kRandomizerKeyItemCount] = {
+    {"286b357a", "", "Red Aura", 0x2},
+    {"4cc0c613", "", "Blue Aura", 0x1},
+    {"5f7f9e53", "", "Springheel Boots", 0x10},
+    {"6eb34d07", "", "Spider Gloves", 0x20},
+    {"4d276775", "", "Magic Snorkel", 0x100},
+    {"7a20cde6", "", "Mask of the Arcadians", 0x1000},
+    {"553154a0", "", "Tesla Badge", 0x2000},
+    {"7a9c5ad0", "", "Arcadians' Seal", 0x10000},
+    {"7c258cc8", "", "Steelskin Catalyst", 0x200},
+    {"2d3cdf64", "tier2", "Underworld Ticket", 0x20000},
+    {"2d3cdf64", "tier1", "Skeleton Key", 0x100000},
+    {"00603f10", "", "Heart Piece 1", 0x4},
+    {"2caa9552", "", "Heart Piece 2", 0x8},
+    {"00748e55", "", "Heart Piece 3", 0x40},
+    {"00c6ebe0", "", "Heart Piece 4", 0x80},
+    {"00b8c24a", "", "Heart Piece 5", 0x400},
+    {"00eeb92c", "", "Heart Piece 6", 0x800},
+};
+
+// Rows 18-160: the fillers' homes, ten a line.
+constexpr int kFillerCount = kRandomizerLocationCount - kRandomizerKeyItemCount;
+constexpr const char* kFillerIds[kFillerCount] = {
+    "4b40e32e", "17761d87", "7c170019", "5bc2270b", "6ab9bc47", "5afde7b3", "5cabcdf3", "4e7daf43", "55249af4", "00a0e9ac",
+    "4d76d34e", "153886cf", "76f5e6ff", "22a69760", "283c7e22", "007a4feb", "5f7ad67c", "22a2add5", "56fe66b5", "34655006",
+    "32a4c860", "344a19c4", "22aeb00f", "5c44bdbf", "004df734", "3125ee9a", "5acc8fca", "46f9c415", "00b9e539", "33a25fc0",
+    "716ffc63", "33090a5d", "4d8c134e", "4d8c687a", "6b65cadd", "4ab6a7a6", "03616f0d", "0944f814", "33fde596", "4a8b0476",
+    "4e0bce1b", "13110b9d", "2c9f68a8", "22720377", "4b9c5487", "5f84951d", "4f27cfbe", "29523fe0", "4e2ec612", "344d1ff2",
+    "329a7e2b", "5b60c761", "764068cc", "6ed8a9ed", "4df6231a", "004f8358", "4fb145d9", "6b10f81b", "5c2d8388", "7a387b1a",
+    "03500788", "33e7cc8a", "4f2943ae", "4d722769", "576f84e0", "46e04b6d", "05c4da55", "17bfe53f", "295ae7ed", "05b6d17a",
+    "5745ae52", "2cfade22", "284c2d9c", "007a3ddb", "4eb17b4b", "565cf6a6", "6ab5d382", "6efeb767", "719ef890", "0349a610",
+    "343d014c", "5bed537b", "328cae3d", "5536b19b", "4eb2a742", "336b4e6d", "56397b94", "229eaa4f", "4cc80230", "4d6831bd",
+    "4d5892ca", "059d5abb", "334f0205", "05b8c5e4", "4e0bb571", "46f9a4f8", "003d633d", "34038240", "22a3e841", "2280c891",
+    "5a799262", "001a7f6e", "4ca9c9e3", "2295a2f4", "469691e4", "54fc4dc5", "4b9ac687", "56867cdf", "4f27ea86", "5c2877c3",
+    "0361a4c9", "035c34ab", "6f34f363", "3123b069", "4f1259ef", "6b758d82", "5582491b", "4f1eb5e0", "2729ba20", "5f99013a",
+    "6b761543", "7aa229f6", "4f147128", "003d83e1", "7a777f38", "2ce6ce6c", "4d2071ec", "7a60564c", "6efbdce8", "471f0c42",
+    "22b99457", "007a65cd", "559f280f", "54eaa24a", "4eb195c8", "5f5016a2", "553afb66", "79eefddb", "005b280f", "76c2d2ab",
+    "0350203c", "6b3e5edc", "008288ff",
+};
+
+LocationKey MakeTableKey(const char* id, const char* tier)
+{
+    const NString fileName = NString(kLocationFilePrefix) + id + ".ydd";
+    return LocationKey(fileName.c_str(), tier);
+}
+
+int CountBits(uint32_t value)
+{
+    int count = 0;
+    for (; value != 0; value &= value - 1)
+        ++count;
+    return count;
+}
+
+bool Holds(uint32_t held, uint32_t needed) { return (needed & ~held) == 0; }
+
+bool IsTier2(const LocationKey& key)
+{
+    static const NHashedString Tier2("tier2");
+    return key.globalId == Tier2;
+}
+
+NString LocationId(const LocationKey& location) { return NString(NameText(location.file)).Mid(kLocationIdOffset, kLocationIdLength); }
+
+void Swap(NUtilVector<RandomizerKeyItem>& items, int first, int second)
+{
+    const RandomizerKeyItem kept = items[first];
+    items[first] = items[second];
+    items[second] = kept;
+}
+
+// One generation's inputs and working lists. Pool entries are table rows.
+struct Generation {
+    NMersenne generator;
+    RandomizerAreaNames areas;
+    NUtilVector<LocationKey> table;
+    NUtilVector<RandomizerManifestEntry> manifest;
+    NUtilVector<RandomizerKeyItem> keyItems;
+    NUtilVector<int> pool;
+    NUtilVector<uint32_t> held;
+    NUtilVector<NString> lines;
+    NUtilMap<LocationKey, LocationKey> keyPlacements;
+
+    explicit Generation(uint32_t seed) : generator(seed) {}
+
+    PlacementCandidate Evaluate(int poolIndex, int position) const
+    {
+        const int row = pool[poolIndex];
+        return EvaluatePlacementCandidate(poolIndex, manifest[row], keyItems[position], held[position], table[row]);
+    }
+
+    bool AnyValidInPool(int position) const
+    {
+        for (uint32_t index = 0; index < pool.count; ++index) {
+            if (Evaluate(int(index), position).valid)
+                return true;
+        }
+        return false;
+    }
+
+    // False when no location of the pool can take the item.
+    bool Place(int position)
+    {
+        const RandomizerKeyItem& item = keyItems[position];
+        NUtilVector<int> drawn;
+        NUtilVector<PlacementCandidate> candidates;
+        bool scanned = false;
+        for (;;) {
+            DrawPlacementCandidates(generator, int(pool.count), drawn);
+            candidates.setSize(0);
+            for (uint32_t index = 0; index < drawn.count; ++index)
+                candidates.push(Evaluate(drawn[index], position));
+            const int chosen = ChoosePlacementCandidate(candidates);
+            if (chosen >= 0) {
+                const int poolIndex = candidates[chosen].poolIndex;
+                const int row = pool[poolIndex];
+                const LocationKey& location = table[row];
+                const RandomizerManifestEntry& entry = manifest[row];
+                const NString place = areas.AreaName(entry.minimapName) + LocationTail(entry.location);
+                lines[position] = MakePlacementLogLine(item, location, place);
+                keyPlacements.insert(item.home, location);
+                pool.erase(uint32_t(poolIndex), 1);
+                return true;
+            }
+            // The pool only changes when an item is placed: one look at the
+            // whole of it tells whether drawing can ever end.
+            if (!scanned) {
+                scanned = true;
+                if (!AnyValidInPool(position))
+                    return false;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+// ============================================================================
+// Area names
+// ============================================================================
+
+void RandomizerAreaNames::Load()
+{
+    collectionLabels.clear();
+    minimapCollections.clear();
+    const NDefFileNode& root = NDefMgr::GetInstance()->GetDefFile(NHashedString(kMinimapsFileName));
+    ReadMinimapCollectionTables(root, collectionLabels, minimapCollections);
+}
+
+NString RandomizerAreaNames::AreaName(const NString& minimapName) const
+{
+    static const NHashedString StringFile("QuorvaneGame");
+    static const NHashedString StringSection("Collections");
+    const NHashedString collection = minimapCollections[NHashedString(minimapName.c_str())];
+    const NHashedString label = collectionLabels[collection];
+    return FormatAreaName(NLocMgr::GetInstance()->GetString(StringFile, StringSection, label));
+}
+
+// ============================================================================
+// The steps
+// ============================================================================
+
+void BuildRandomizerLocationTable(NUtilVector<LocationKey>& table)
+{
+    table.setSize(0);
+    for (const KeyItemRow& row : kKeyItemRows)
+        table.push(MakeTableKey(row.id, row.tier));
+    for (const char* id : kFillerIds)
+        table.push(MakeTableKey(id, ""));
+}
+
+void GetRandomizerKeyItems(NUtilVector<RandomizerKeyItem>& keyItems)
+{
+    keyItems.setSize(0);
+    for (const KeyItemRow& row : kKeyItemRows) {
+        RandomizerKeyItem item;
+        item.home = MakeTableKey(row.id, row.tier);
+        item.name = row.name;
+        item.bit = row.bit;
+        keyItems.push(item);
+    }
+}
+
+int RandomizerDraw(NMersenne& generator, int count) { return generator.RandomInt(count, 0); }
+
+void ShuffleKeyItems(NMersenne& generator, NUtilVector<RandomizerKeyItem>& keyItems)
+{
+    for (int n = 8; n >= 2; --n)
+        Swap(keyItems, n - 1, RandomizerDraw(generator, n));
+    Swap(keyItems, 9, 8 + RandomizerDraw(generator, 2));
+    for (int n = 15; n >= 11; --n)
+        Swap(keyItems, n, 10 + RandomizerDraw(generator, n - 9));
+}
+
+void DrawPlacementCandidates(NMersenne& generator, int poolCount, NUtilVector<int>& drawn)
+{
+    drawn.setSize(0);
+    const uint32_t wanted = uint32_t(poolCount < kCandidatesPerRound ? poolCount : kCandidatesPerRound);
+    while (drawn.count < wanted)
+        drawn.pushUniqueElement(RandomizerDraw(generator, poolCount));
+}
+
+RandomizerManifestEntry ReadManifestEntry(const NINIFile& manifest, const LocationKey& location)
+{
+    static const NHashedString ReqsKey("Reqs");
+    static const NHashedString LocationKeyName("Location");
+    static const NHashedString MinimapNameKey("MinimapName");
+
+    RandomizerManifestEntry entry;
+    const NHashedString section(LocationId(location).c_str());
+    entry.present = manifest.base.exists(section);
+    if (!entry.present)
+        return entry;
+    NString requirements;
+    manifest.GetValue(section, ReqsKey, requirements);
+    entry.requirements = ParseHexString(requirements.c_str());
+    manifest.GetValue(section, LocationKeyName, entry.location);
+    manifest.GetValue(section, MinimapNameKey, entry.minimapName);
+    return entry;
+}
+
+PlacementCandidate EvaluatePlacementCandidate(int poolIndex, const RandomizerManifestEntry& entry,
+                                              const RandomizerKeyItem& item, uint32_t held,
+                                              const LocationKey& location)
+{
+    static const NHashedString HeartPiece6File(kHeartPiece6File);
+    static const NHashedString CatalystFile(kCatalystFile);
+    static const NHashedString BootsFile(kBootsFile);
+    static const NHashedString GlovesFile(kGlovesFile);
+
+    PlacementCandidate candidate;
+    candidate.poolIndex = poolIndex;
+    if (!entry.present)
+        return candidate;
+    uint32_t requirements = entry.requirements;
+    candidate.valid = (requirements & kReqsKeyItemAllowed) != 0;
+    requirements &= ~kReqsKeyItemAllowed;
+    if (!Holds(held, requirements)) {
+        candidate.valid = false;
+        // Either aura-like item opens these, whatever the allowed bit said.
+        if ((requirements & kReqsAuraOrSnorkel) != 0) {
+            const uint32_t others = requirements & ~kReqsAuraOrSnorkel;
+            candidate.valid = Holds(held, others | kRedAuraBit) || Holds(held, others | kSnorkelBit);
+        }
+    }
+    const bool climbable = (requirements & kClimbBits) == kClimbBits;
+    if (IsTier2(item.home) && !climbable)
+        candidate.valid = false;
+    if (item.home.file == HeartPiece6File && (requirements & kSealBit) == 0)
+        candidate.valid = false;
+    if (item.home.file == CatalystFile && !climbable)
+        candidate.valid = false;
+    if ((item.home.file == BootsFile || item.home.file == GlovesFile) && IsTier2(location))
+        candidate.valid = false;
+    candidate.requirements = requirements;
+    return candidate;
+}
+
+int ChoosePlacementCandidate(const NUtilVector<PlacementCandidate>& candidates)
+{
+    int chosen = -1;
+    for (uint32_t index = 0; index < candidates.count; ++index) {
+        const PlacementCandidate& candidate = candidates[index];
+        if (!candidate.valid)
+            continue;
+        if (chosen >= 0) {
+            const PlacementCandidate& best = candidates[chosen];
+            const int bits = CountBits(candidate.requirements & kReqsScoredBits);
+            const int bestBits = CountBits(best.requirements & kReqsScoredBits);
+            if (bits < bestBits || (bits == bestBits && candidate.requirements <= best.requirements))
+                continue;
+        }
+        chosen = int(index);
+    }
+    return chosen;
+}
+
+NString LocationTail(const NString& location)
+{
+    const int brace = location.Find("{");
+    return brace > 0 ? location.Mid(brace - 1, location.Length()) : location;
+}
+
+NString MakePlacementLogLine(const RandomizerKeyItem& item, const LocationKey& location, const NString& place)
+{
+    NString line = NString("Assigned ") + item.name + " to " + LocationId(location);
+    const char* opportunity = NameText(location.opportunity);
+    if (opportunity[0] != '\0')
+        line += NString(" \"") + opportunity + "\"";
+    return line + ", " + place;
+}
+
+// ============================================================================
+// Generation
+// ============================================================================
+
+void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
+{
+    Generation run(seed);
+    run.areas.Load();
+    BuildRandomizerLocationTable(run.table);
+    NINIFile manifestFile;
+    LoadINIFile(manifestFile, kManifestFileName, false, false, false);
+    for (uint32_t row = 0; row < run.table.count; ++row)
+        run.manifest.push(ReadManifestEntry(manifestFile, run.table[row]));
+
+    GetRandomizerKeyItems(run.keyItems);
+    for (int row = 0; row < kRandomizerLocationCount; ++row)
+        run.pool.push(row);
+
+    ShuffleKeyItems(run.generator, run.keyItems);
+    uint32_t heldSoFar = 0;
+    int tier2Position = -1;
+    int catalystPosition = -1;
+    static const NHashedString CatalystFile(kCatalystFile);
+    for (uint32_t position = 0; position < run.keyItems.count; ++position) {
+        run.held.push(heldSoFar);
+        heldSoFar |= run.keyItems[position].bit;
+        if (IsTier2(run.keyItems[position].home))
+            tier2Position = int(position);
+        if (run.keyItems[position].home.file == CatalystFile)
+            catalystPosition = int(position);
+    }
+
+    RandomizerCriticalPath = NString();
+    NUtilVector<int> order;
+    order.push(kRandomizerKeyItemCount - 1);
+    if (RandomizerDraw(run.generator, 2) != 0) {
+        order.push(tier2Position);
+        order.push(catalystPosition);
+    } else {
+        order.push(catalystPosition);
+        order.push(tier2Position);
+    }
+    for (int position = 0; position < kRandomizerKeyItemCount; ++position)
+        order.pushUniqueElement(position);
+    run.lines.setSize(kRandomizerKeyItemCount);
+
+    for (uint32_t step = 0; step < order.count; ++step) {
+        const int position = order[step];
+        if (!run.Place(position)) {
+            const char* name = run.keyItems[position].name;
+            locationMap.clear();
+            RandomizerCriticalPath = NString("Could not place ") + name + ": no location can take it";
+            NLogger::Log(FormatTempString("Randomizer seed 0x%08X: no location can take %s; the designed layout "
+                                          "stays",
+                                          seed, name));
+            return;
+        }
+    }
+
+    NString log;
+    for (uint32_t position = 0; position < run.lines.count; ++position)
+        log += (position > 0 ? NString("\n") : NString()) + run.lines[position];
+    RandomizerCriticalPath = log;
+
+    const int fillerCount = int(run.pool.count);
+    NUtilVector<int> permutation;
+    for (int index = 0; index < fillerCount; ++index)
+        permutation.push(index);
+    for (int m = fillerCount; m >= 2; --m) {
+        const int j = RandomizerDraw(run.generator, m);
+        const int kept = permutation[m - 1];
+        permutation[m - 1] = permutation[j];
+        permutation[j] = kept;
+    }
+
+    locationMap.clear();
+    locationMap.CopyDataFrom(run.keyPlacements);
+    for (int m = 0; m < fillerCount; ++m)
+        locationMap[run.table[run.pool[permutation[m]]]] = run.table[kRandomizerKeyItemCount + m];
+
+    const LocationKey shopTier1 = MakeTableKey(kShopId, "tier1");
+    const LocationKey shopTier2 = MakeTableKey(kShopId, "tier2");
+    const LocationKey offer1 = locationMap[shopTier1];
+    const LocationKey offer2 = locationMap[shopTier2];
+    for (const char* id : kMirrorShopIds) {
+        locationMap[MakeTableKey(id, "tier1")] = offer1;
+        locationMap[MakeTableKey(id, "tier2")] = offer2;
+    }
+}

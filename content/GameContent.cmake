@@ -101,6 +101,22 @@ foreach(source IN LISTS game_maps)
                COMMENT "Map ${name}.map")
 endforeach()
 
+# Every door, pad and edge of the campaign leads to a map, room and entity
+# that exist; a broken link stops the build before the pack is made.
+file(GLOB game_campaign_sources CONFIGURE_DEPENDS "${game_source_dir}/campaigns/*.xml")
+set(game_link_checks)
+foreach(source IN LISTS game_campaign_sources)
+  get_filename_component(name "${source}" NAME_WE)
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/game_links_${name}.checked")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND gamecontent links "${source}" "${game_source_dir}/maps" "${game_source_dir}/definitions" "${stamp}"
+    DEPENDS gamecontent "${source}" ${game_maps} ${game_definition_sources}
+    COMMENT "Links of the campaign ${name}"
+    VERBATIM)
+  list(APPEND game_link_checks "${stamp}")
+endforeach()
+
 file(GLOB game_songs CONFIGURE_DEPENDS "${game_source_dir}/songs/*.song")
 foreach(source IN LISTS game_songs)
   get_filename_component(name "${source}" NAME_WE)
@@ -275,7 +291,7 @@ add_custom_command(
           "-DLABEL=Game content"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   DEPENDS ${game_packed_sources} ${game_generated_files} ${game_generated_effect_files} ${game_definition_outputs}
-          packtool
+          ${game_link_checks} packtool
           "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   COMMENT "Packing Quorvane.ypk"
   VERBATIM)

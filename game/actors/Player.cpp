@@ -806,6 +806,8 @@ void Player::HandleGameplayInput(float dt)
     NFrobComponent* frob = GetComponent<NFrobComponent>();
     if (frob != nullptr)
         frob->UpdateTarget();
+    if (DoorComponent* door = GetComponent<DoorComponent>())
+        door->UpdateFacingDoor();
 
     if (!overworldMode) {
         if (controller->IsControlPressed(GameplayGroup(), Status)) {
@@ -1166,9 +1168,17 @@ void Player::UpdateOverworldStep(uint8_t mask, NVec3& move, float dt)
 // Doors and the coffee boost
 // ============================================================================
 
-bool Player::EnterDoor() { return false; }
+bool Player::EnterDoor()
+{
+    DoorComponent* door = GetComponent<DoorComponent>();
+    return door != nullptr && door->EnterDoor();
+}
 
-void Player::DrawEnterPrompt() {}
+void Player::DrawEnterPrompt()
+{
+    if (DoorComponent* door = GetComponent<DoorComponent>())
+        door->DrawEnterPrompt();
+}
 
 void Player::ApplyCoffeeBoost(NVec3& move)
 {

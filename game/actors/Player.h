@@ -314,7 +314,7 @@ private:
     void FrameStep(float dt);
     // The region edge test at the end of an overworld step.
     void CheckOverworldEdges();
-    // Doors, until their component offers them; the coffee boost.
+    // The door component's entering and prompt; the coffee boost.
     bool EnterDoor();
     void DrawEnterPrompt();
     void ApplyCoffeeBoost(NVec3& move);

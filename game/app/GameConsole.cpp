@@ -15,6 +15,7 @@
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/FileSystem.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Renderable.h"
@@ -276,9 +277,24 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     }
 
     LoadCampaign(campaignFile, false, false);
-    LoadMap(mapName);
-    worldMap.currentRoom.x = roomX.ToInt();
-    worldMap.currentRoom.y = roomY.ToInt();
+    RoomCoords room{roomX.ToInt(), roomY.ToInt()};
+    if (CampaignHasMap(mapName)) {
+        LoadMap(mapName);
+    } else {
+        // A room of no map is an endless fall through nothing: the campaign's
+        // entry instead.
+        NString entryMap;
+        GetCampaignEntry(entryMap, room);
+        if (!CampaignHasMap(entryMap)) {
+            NLogger::Log(FormatTempString("QuickStart: \"%s\" has no map \"%s\" and no entry map: nothing is entered",
+                                          campaignFile.c_str(), mapName.c_str()));
+            return;
+        }
+        NLogger::Log(FormatTempString("QuickStart: \"%s\" has no map \"%s\"; entering \"%s\" room (%d, %d) instead",
+                                      campaignFile.c_str(), mapName.c_str(), entryMap.c_str(), room.x, room.y));
+        LoadMap(entryMap);
+    }
+    worldMap.currentRoom = room;
     ActivateRoom();
     SpawnEntityInstances(false);
     if (player == nullptr)

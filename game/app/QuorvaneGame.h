@@ -151,6 +151,11 @@ public:
     // and map file; nothing when it is the loaded map (same case) or no entry
     // carries it (logged).
     void LoadMap(const NString& mapName);
+    // Whether a map entry of the loaded campaign carries that name (any case).
+    bool CampaignHasMap(const NString& mapName) const;
+    // The loaded campaign's entry: map name and room ("Entry" of its
+    // metadata; the room is (0, 0) where it gives none).
+    void GetCampaignEntry(NString& mapName, RoomCoords& room) const;
     // Makes the region around the current room the live world: the region's
     // settings to the player and the clear passes, its bounds, collision
     // lines and tile meshes, and its entity instances queued for spawning

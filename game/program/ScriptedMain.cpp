@@ -1,14 +1,21 @@
 // quorvane-scripted: the game program for end-to-end tests. It runs the game
 // as the game program does, with a "QuickStart" command line, plays an input
-// recording from the first fixed step on (the recorder holds the fixed step
-// at 1/60 s while it plays), writes one CSV line about the player after each
-// fixed step and ends the game after a given step.
+// recording from the first fixed step in which the player may move (the
+// recorder holds the fixed step at 1/60 s while it plays), writes one CSV
+// line about the player after each fixed step played and ends the game after
+// a given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> QuickStart <campaign> <map> <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart <campaign> <map>
+//                     <room x> <room y> ...
 //
-// Steps count from 1, the first fixed step after start-up. The trace's
-// columns are named on its first line. The status is the game's, or 2 for
-// wrong arguments or a recording or trace that cannot be opened.
+// Each "-console" line runs on the game's console once the quick start has
+// placed the player (a run that starts with a powerup the way to its spot
+// would have given: "power 60001"). Steps count from 1, the first fixed step
+// played. The trace's columns are named on its first line: beside the
+// player's place and state, facing_door is 1 while the player stands at a
+// door it may enter (its "Enter" prompt shows), hidden_shown counts the
+// room's hidden things drawn. The status is the game's, or 2 for wrong
+// arguments or a recording or trace that cannot be opened.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
@@ -17,17 +24,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/renderer/Renderable.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerState.h"
+#include "game/world/DoorComponent.h"
+#include "game/world/HiddenComponent.h"
 
 namespace {
 
@@ -35,12 +48,34 @@ namespace {
 // the time the status is chosen.
 bool gRecordingFailed = false;
 
-constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
+// Fixed steps the script waits at most for the player to be free to move.
+constexpr long kMostStepsWaited = 600;
+
+constexpr const char* kTraceHeader =
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
+
+// The listed entities with a hidden component whose pictures are drawn.
+int CountShownHiddenThings(QuorvaneGame& game)
+{
+    int shown = 0;
+    const NUtilVector<NEntity*>& listed = game.GetListedEntities();
+    for (uint32_t i = 0; i < listed.count; ++i) {
+        if (listed[i] == nullptr || listed[i]->GetComponent<HiddenComponent>() == nullptr)
+            continue;
+        NRenderableComponent* renderables = listed[i]->GetComponent<NRenderableComponent>();
+        NRenderableInterface* picture = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
+        if (picture != nullptr && picture->visible)
+            ++shown;
+    }
+    return shown;
+}
 
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep)
-        : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep)
+    ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
+                 std::vector<std::string> consoleLines)
+        : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
+          consoleLines(std::move(consoleLines))
     {
     }
 
@@ -54,19 +89,32 @@ public:
     void postinit() override
     {
         QuorvaneGame::postinit();
-        NInputRecorder* recorder = NInputRecorder::GetInstance();
-        if (!recorder->LoadRecording(recordingPath)) {
+        // The quick start of the command line has run: the player stands at
+        // its start.
+        for (const std::string& line : consoleLines)
+            ExecuteConsoleLine(line.c_str());
+        if (!NInputRecorder::GetInstance()->LoadRecording(recordingPath)) {
             fprintf(stderr, "quorvane-scripted: cannot play %s\n", recordingPath);
             gRecordingFailed = true;
             Exit();
-            return;
         }
-        recorder->TogglePlayback();
     }
 
     void FixedTick() override
     {
         QuorvaneGame::FixedTick();
+        if (!playing) {
+            // Game time stands still while the start fades in, for as many
+            // (empty) steps as frames come in that real time: the script
+            // starts once a step moves the game and the player may move, its
+            // steps the same on every machine.
+            const bool waiting = GetStepLength() <= 0.0f || (player != nullptr && player->IsInputBlocked());
+            if (waiting && ++waitedSteps < kMostStepsWaited)
+                return;
+            NInputRecorder::GetInstance()->TogglePlayback();
+            playing = true;
+            return;
+        }
         if (step >= lastStep)
             return;
         ++step;
@@ -85,6 +133,7 @@ private:
         float deathTimer = 0.0f;
         int32_t deaths = 0;
         float lastSave = -1.0f;
+        bool facingDoor = false;
         if (player != nullptr) {
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
@@ -95,10 +144,13 @@ private:
             deathTimer = player->deathTimer;
             deaths = player->GetDeathsCount();
             lastSave = player->lastSaveTime;
+            if (DoorComponent* door = player->GetComponent<DoorComponent>())
+                facingDoor = door->GetFacingDoor().Get() != nullptr;
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f\n", step, map != nullptr ? map : "",
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d\n", step, map != nullptr ? map : "",
                 worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
-                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave));
+                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
+                int(facingDoor), CountShownHiddenThings(*this));
         fflush(trace);
     }
 
@@ -119,6 +171,9 @@ private:
     // The trace's folder, ending in "/".
     std::string traceFolder;
     long lastStep;
+    std::vector<std::string> consoleLines;
+    bool playing = false;
+    long waitedSteps = 0;
     long step = 0;
 };
 
@@ -139,8 +194,8 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> QuickStart <campaign> <map> <room x> "
-                        "<room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart "
+                        "<campaign> <map> <room x> <room y> [...]\n",
                 argv[0]);
         return 2;
     }
@@ -159,12 +214,20 @@ int main(int argc, char** argv)
     }
     fprintf(trace, "%s\n", kTraceHeader);
 
-    // The command line as the run wrapper takes it: the remaining words.
+    std::vector<std::string> consoleLines;
+    int first = 4;
+    while (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
+        consoleLines.push_back(argv[first + 1]);
+        first += 2;
+    }
+    // The command line as the run wrapper takes it: the remaining words, a
+    // word with blanks ("Overworld Map") in quotes.
     std::string commandLine;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         if (!commandLine.empty())
             commandLine += ' ';
-        commandLine += argv[i];
+        const bool blanks = strchr(argv[i], ' ') != nullptr;
+        commandLine += blanks ? std::string("\"") + argv[i] + "\"" : std::string(argv[i]);
     }
 
     // The game object of the core slot is this one; the run wrapper finds it
@@ -172,7 +235,7 @@ int main(int argc, char** argv)
     const std::string tracePath = AbsolutePath(argv[2]);
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep);
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

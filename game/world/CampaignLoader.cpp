@@ -164,11 +164,7 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     static const NHashedString PaletteTag("Palette");
     static const NHashedString MetadataTag("Metadata");
     static const NHashedString InitPlayerTag("InitPlayer");
-    static const NHashedString EntryTag("Entry");
     static const NHashedString IdKey("ID");
-    static const NHashedString MapNameKey("MapName");
-    static const NHashedString MapXKey("MapX");
-    static const NHashedString MapYKey("MapY");
     static const NHashedString MenuCloserChannel("HACK_MENU_CLOSER");
 
     // Read first: a campaign that cannot be used changes nothing.
@@ -203,9 +199,11 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     campaignPrefix = campaign.GetKeyValue(IdKey) + "_";
 
     if (enter) {
-        const NDefFileNode& entry = metadata.GetChildByName(EntryTag);
-        LoadMap(entry.GetKeyValue(MapNameKey));
-        worldMap.currentRoom = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
+        NString entryMap;
+        RoomCoords entryRoom;
+        GetCampaignEntry(entryMap, entryRoom);
+        LoadMap(entryMap);
+        worldMap.currentRoom = entryRoom;
         ActivateRoom();
         SpawnEntityInstances(false);
         if (player != nullptr) {
@@ -242,9 +240,33 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     }
 }
 
+void QuorvaneGame::GetCampaignEntry(NString& mapName, RoomCoords& room) const
+{
+    static const NHashedString CampaignTag("Campaign");
+    static const NHashedString MetadataTag("Metadata");
+    static const NHashedString EntryTag("Entry");
+    static const NHashedString MapNameKey("MapName");
+    static const NHashedString MapXKey("MapX");
+    static const NHashedString MapYKey("MapY");
+    const NDefFileNode& entry =
+        campaignRoot.GetChildByName(CampaignTag).GetChildByName(MetadataTag).GetChildByName(EntryTag);
+    mapName = entry.GetKeyValue(MapNameKey);
+    room = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
+}
+
 // ============================================================================
 // Maps
 // ============================================================================
+
+bool QuorvaneGame::CampaignHasMap(const NString& mapName) const
+{
+    static const NHashedString NameKey("Name");
+    for (uint32_t index = 0; index < mapEntries.count; ++index) {
+        if (mapEntries[index].GetKeyValue(NameKey).EqualsNoCase(mapName))
+            return true;
+    }
+    return false;
+}
 
 void QuorvaneGame::LoadMap(const NString& mapName)
 {
@@ -267,10 +289,7 @@ void QuorvaneGame::LoadMap(const NString& mapName)
 
     if (mapName == worldMap.mapName)
         return;
-    bool known = false;
-    for (uint32_t index = 0; index < mapEntries.count && !known; ++index)
-        known = mapEntries[index].GetKeyValue(NameKey).EqualsNoCase(mapName);
-    if (!known) {
+    if (!CampaignHasMap(mapName)) {
         NLogger::Log(FormatTempString("No map \"%s\" in the campaign: the loaded map stays", mapName.c_str()));
         return;
     }

@@ -10,6 +10,10 @@
 //   gamecontent meshes   OUT_DIR                        "Screen.m3d", "Monitor2.m3d"
 //   gamecontent pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR
 //                                                       fonts and drawn textures
+//   gamecontent links    CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR STAMP
+//                                                       the campaign's links lead
+//                                                       somewhere (every broken
+//                                                       one reported)
 //
 // A source that does not convert stops with "FILE:LINE: message" on standard
 // error and exit code 1; every file is written to "<name>.tmp" and renamed,
@@ -18,10 +22,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/renderer/Image.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
+#include "tools/gamecontent/LinkCheck.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
 #include "tools/gamecontent/SongSource.h"
@@ -41,7 +47,8 @@ int Usage() {
     fprintf(stderr,
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
-            "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR\n");
+            "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
+            "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP\n");
     return 2;
 }
 
@@ -101,6 +108,19 @@ int Run(int argc, char** argv) {
     }
     if (command == "pictures" && argc == 7)
         return WriteGamePictures(argv[2], argv[3], argv[4], argv[5], argv[6], problem) ? 0 : Report(problem);
+    if (command == "links" && argc == 6) {
+        std::vector<SourceProblem> problems;
+        if (!CheckCampaignLinks(argv[2], argv[3], argv[4], problems)) {
+            for (const SourceProblem& broken : problems)
+                Report(broken);
+            return 1;
+        }
+        const std::string stampText = "links checked\n";
+        NUtilVector<uint8_t> stamp;
+        for (const char c : stampText)
+            stamp.push(uint8_t(c));
+        return WriteOutput(argv[5], stamp) ? 0 : 1;
+    }
     return Usage();
 }
 

@@ -8,11 +8,13 @@
 //
 // (commas or blanks between the four fields; '#' starts a comment). The
 // script becomes a ".yir" input recording on the game's own control
-// channels, which quorvane-scripted plays from its first fixed step at 1/60
-// s steps after a "QuickStart" into the campaign; the program writes one
-// CSV line per fixed step and ends after the last step the test asks for.
+// channels, which quorvane-scripted plays at 1/60 s steps after a
+// "QuickStart" into the campaign, from the first fixed step in which the
+// player may move; the program writes one CSV line per step played and ends
+// after the last step the test asks for.
 // Step n of the script is step n of the trace: the value holds from that
-// step on.
+// step on. Console lines given to a run are typed once the quick start has
+// placed the player, before the first step.
 
 #include <sys/wait.h>
 
@@ -28,6 +30,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/tests/AppTestSupport.h"
 
 namespace scriptedrun {
 
@@ -134,9 +137,12 @@ struct TraceRow {
     float deathTimer = 0.0f;
     int deaths = 0;
     float lastSaveTime = 0.0f;
+    bool facingDoor = false;   // the "Enter" prompt of a door shows
+    int hiddenShown = 0;       // hidden things of the room drawn
 };
 
-constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
+constexpr const char* kTraceHeader =
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -152,7 +158,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         std::string cell;
         while (std::getline(cells, cell, ','))
             fields.push_back(cell);
-        if (fields.size() != 12)
+        if (fields.size() != 14)
             break;
         TraceRow row;
         row.step = std::atoi(fields[0].c_str());
@@ -167,6 +173,8 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.deathTimer = std::strtof(fields[9].c_str(), nullptr);
         row.deaths = std::atoi(fields[10].c_str());
         row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
+        row.facingDoor = fields[12] == "1";
+        row.hiddenShown = std::atoi(fields[13].c_str());
         rows.push_back(row);
     }
     return rows;
@@ -193,7 +201,8 @@ public:
 
     // Writes the recording, runs the program to its end and reads the trace.
     // The exit status is in status (-1 when it had to be killed).
-    bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart)
+    bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart,
+             const std::vector<std::string>& consoleLines = {})
     {
         std::vector<ScriptLine> lines;
         if (!ParseScript(script, lines, error))
@@ -203,7 +212,12 @@ public:
         if (!WriteRecording(game, lines, recording, error))
             return false;
         run.SeedConfig(programtest::kSmallWindowConfig);
-        std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep), "QuickStart"};
+        std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep)};
+        for (const std::string& line : consoleLines) {
+            arguments.push_back("-console");
+            arguments.push_back(line);
+        }
+        arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
         if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
             error = "the program did not start";
@@ -222,6 +236,21 @@ public:
     std::vector<TraceRow> trace;
     int status = -1;
     std::string error;
+};
+
+// The fixture of the scripted runs: the game object in the core slot (the
+// recording is written with its controls) and a run, skipped where the
+// program, Xvfb or xdotool is missing.
+class ScriptedRunFixture : public apptest::QuorvaneGameTest {
+protected:
+    void SetUp() override
+    {
+        apptest::QuorvaneGameTest::SetUp();
+        if (!ScriptedRun::CanRun())
+            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
+    }
+
+    ScriptedRun scripted;
 };
 
 }  // namespace scriptedrun

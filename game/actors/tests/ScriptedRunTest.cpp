@@ -13,25 +13,13 @@
 #include "game/actors/Player.h"
 #include "game/actors/tests/ActorTestSupport.h"
 #include "game/actors/tests/ScriptedRunSupport.h"
-#include "game/app/tests/AppTestSupport.h"
 
 namespace {
 
 using namespace scriptedrun;
 using actortest::SavedDatum;
 
-
-class ScriptedRunTest : public apptest::QuorvaneGameTest {
-protected:
-    void SetUp() override
-    {
-        apptest::QuorvaneGameTest::SetUp();
-        if (!ScriptedRun::CanRun())
-            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
-    }
-
-    ScriptedRun scripted;
-};
+using ScriptedRunTest = ScriptedRunFixture;
 
 TEST(ScriptParsing, ReadsFourFieldsALineAndRefusesTheRest)
 {
@@ -81,6 +69,14 @@ TEST_F(ScriptedRunTest, AQuickStartRunTracesEveryStepAndLeavesThePlayersSave)
     EXPECT_EQ(SavedDatum("CheckpointMap_QuickSave"), "Town");
     EXPECT_EQ(SavedDatum("CheckpointRoomX_QuickSave"), "0");
     EXPECT_EQ(SavedDatum("EnteredCode"), "false");
+
+    // The square is safe to resume from: the walk went on past the
+    // checkpoint flag (whose touch saved last), and ending the game wrote
+    // the resume point where the Player stood.
+    const TraceRow& last = scripted.trace.back();
+    EXPECT_GT(last.x, 80.0f);
+    EXPECT_NEAR(std::strtof(SavedDatum("CheckpointPositionX_QuickSave").c_str(), nullptr), last.x, 0.01f);
+    EXPECT_NEAR(std::strtof(SavedDatum("CheckpointPositionY_QuickSave").c_str(), nullptr), last.y, 0.01f);
 }
 
 // The highest point of a jump whose button goes down at the trace's step
@@ -106,28 +102,28 @@ Apex FindApex(const std::vector<TraceRow>& trace, int jumpStep, int within)
     return apex;
 }
 
-// The cave's first room: its floor (top y 192) runs clear from the wall
-// (x 16) to the pad back to town (x 200); the town square is too short for a
-// second's walk and holds pickups (coffee, boots) that would change the
-// numbers. The quick start puts the Player on the floor at tile (4, 23). The
-// run jumps twice in place, walks to the wall and from there a second to the
-// right, short of the low ceiling's shadow and far from the pad.
+// The cave's glow chamber: its floor (top y 192) runs clear under a high
+// roof from the mask (x 120) to the east wall (x 240); the town square is
+// too short for a second's walk and holds pickups (coffee, boots) that would
+// change the numbers. The quick start puts the Player on the floor at tile
+// (26, 23). The run jumps twice in place, walks to the wall and from there a
+// second to the west, short of the mask.
 TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
 {
     constexpr int kFirstJump = 30;
     constexpr int kSecondJump = 100;
-    constexpr int kWalkRight = 210;
-    constexpr int kLastStep = kWalkRight + 59;
+    constexpr int kWalkLeft = 210;
+    constexpr int kLastStep = kWalkLeft + 59;
     const char* script =
         "# step, group, control, value\n"
         "30, Gameplay, Jump, 1\n"
         "80, Gameplay, Jump, 0\n"
         "100, Gameplay, Jump, 1\n"
         "150, Gameplay, Jump, 0\n"
-        "160, Gameplay, MoveLeft, 1\n"
-        "210, Gameplay, MoveLeft, 0\n"
-        "210, Gameplay, MoveRight, 1\n";
-    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Cave", "0", "0", "4", "23"}))
+        "160, Gameplay, MoveRight, 1\n"
+        "210, Gameplay, MoveRight, 0\n"
+        "210, Gameplay, MoveLeft, 1\n";
+    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Cave", "1", "0", "26", "23"}))
         << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
@@ -160,15 +156,15 @@ TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
     EXPECT_EQ(second.step, 23);
 
     // From the wall, 60 steps of 1/60 s at full walking speed.
-    ASSERT_TRUE(row(kWalkRight - 1).grounded);
-    EXPECT_NEAR(row(kWalkRight - 1).x, 21.0f, 0.05f) << "against the wall";
-    for (int step = kWalkRight; step <= kLastStep; ++step)
-        EXPECT_NEAR(row(step).vx, 88.32f, 0.005f) << step;
-    EXPECT_NEAR(row(kLastStep).x - row(kWalkRight - 1).x, 88.32f, 0.05f);
+    ASSERT_TRUE(row(kWalkLeft - 1).grounded);
+    EXPECT_NEAR(row(kWalkLeft - 1).x, 235.0f, 0.05f) << "against the wall";
+    for (int step = kWalkLeft; step <= kLastStep; ++step)
+        EXPECT_NEAR(row(step).vx, -88.32f, 0.005f) << step;
+    EXPECT_NEAR(row(kWalkLeft - 1).x - row(kLastStep).x, 88.32f, 0.05f);
 
     for (const TraceRow& each : trace) {
         EXPECT_EQ(each.map, "Cave") << each.step;
-        EXPECT_EQ(each.roomX, 0) << each.step;
+        EXPECT_EQ(each.roomX, 1) << each.step;
         EXPECT_EQ(each.roomY, 0) << each.step;
         EXPECT_EQ(each.deaths, 0) << each.step;
     }

@@ -21,6 +21,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "game/actors/Player.h"
@@ -430,6 +431,32 @@ TEST_F(QuickStartTest, TileWordsPlaceThePlayerAndASeedWordOfItsOwnTurnsTheRandom
         EXPECT_EQ(randomizer->IsEnabled(), c.randomized) << c.extra.size() << " extra words";
         EXPECT_STREQ(randomizer->GetSeed().c_str(), c.seed) << c.extra.size() << " extra words";
     }
+}
+
+// A map name the campaign does not have ("Overworld" for "Overworld Map")
+// would leave the player falling through nothing: the quick start says so
+// and enters the campaign's entry instead, at its debug start. The name is
+// compared without regard to case.
+TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
+{
+    game->SetDoLogging(true);
+    {
+        LogCapture log;
+        RunPass({"QuickStart", "HXB.qdd", "Overworld", "3", "2"}, true);
+        EXPECT_EQ(log.CountLinesWith({"QuickStart", "\"Overworld\"", "\"Town\" room (0, 0)"}), 1);
+    }
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_TRUE(player->alive);
+    EXPECT_EQ(PlayerPosition().x, 40.0f);
+    EXPECT_NEAR(PlayerPosition().y, 184.0f, 0.05f) << "standing on the square";
+
+    LogCapture quiet;
+    RunPass({"QuickStart", "HXB.qdd", "overworld map", "0", "0"}, true);
+    EXPECT_EQ(quiet.CountLinesWith({"has no map"}), 0);
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "overworld map");
+    EXPECT_TRUE(game->overworld);
 }
 
 TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)

@@ -23,6 +23,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/SpeedrunComponent.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ namespace {
 // the time the status is chosen.
 bool gRecordingFailed = false;
 
-constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
+constexpr const char* kTraceHeader =
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,on_course,timer_active,elapsed";
 
 class ScriptedGame : public QuorvaneGame {
 public:
@@ -73,6 +75,9 @@ private:
         float deathTimer = 0.0f;
         int32_t deaths = 0;
         float lastSave = -1.0f;
+        bool onCourse = false;
+        bool timerActive = false;
+        float elapsed = 0.0f;
         if (player != nullptr) {
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
@@ -83,10 +88,16 @@ private:
             deathTimer = player->deathTimer;
             deaths = player->GetDeathsCount();
             lastSave = player->lastSaveTime;
+            if (const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>()) {
+                onCourse = speedrun->onCourse;
+                timerActive = speedrun->timerActive;
+                elapsed = speedrun->elapsed;
+            }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f\n", step, map != nullptr ? map : "",
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%.6f\n", step, map != nullptr ? map : "",
                 worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
-                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave));
+                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
+                int(onCourse), int(timerActive), double(elapsed));
         fflush(trace);
     }
 

@@ -134,9 +134,14 @@ struct TraceRow {
     float deathTimer = 0.0f;
     int deaths = 0;
     float lastSaveTime = 0.0f;
+    bool onCourse = false;
+    bool timerActive = false;
+    float elapsed = 0.0f;  // of the speedrun course's timer
 };
 
-constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
+constexpr const char* kTraceHeader =
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,on_course,timer_active,elapsed";
+constexpr size_t kTraceColumns = 15;
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -152,7 +157,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         std::string cell;
         while (std::getline(cells, cell, ','))
             fields.push_back(cell);
-        if (fields.size() != 12)
+        if (fields.size() != kTraceColumns)
             break;
         TraceRow row;
         row.step = std::atoi(fields[0].c_str());
@@ -167,6 +172,9 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.deathTimer = std::strtof(fields[9].c_str(), nullptr);
         row.deaths = std::atoi(fields[10].c_str());
         row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
+        row.onCourse = fields[12] == "1";
+        row.timerActive = fields[13] == "1";
+        row.elapsed = std::strtof(fields[14].c_str(), nullptr);
         rows.push_back(row);
     }
     return rows;

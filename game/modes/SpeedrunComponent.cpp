@@ -17,6 +17,7 @@
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GenericData.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -41,6 +42,10 @@ constexpr float kTimerX = 16.0f;
 constexpr float kTimerY = 16.0f;
 constexpr uint32_t kTimerColour = 0xFFFFFFFF;
 constexpr float kTimerShadow = 1.0f;
+
+// A room's size in world units.
+constexpr float kRoomWidth = 256.0f;
+constexpr float kRoomHeight = 224.0f;
 
 // "Powerup_" and eight hexadecimal digits.
 constexpr size_t kPowerupKeyLength = 16;
@@ -299,6 +304,74 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
     if (const NFacingComponent* facing = owner->GetComponent<NFacingComponent>())
         sample.facing = facing->facing;
     recording.push(sample);
+}
+
+void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const RoomCoords current = game != nullptr ? game->worldMap.currentRoom : RoomCoords{0, 0};
+    const uint32_t count = playback.count;
+    NVec3 position;
+    int32_t facing = NFacingComponent::FACING_RIGHT;
+    RoomCoords offsetRoom = current;  // the room the place is measured from
+    RoomCoords otherRoom = current;   // the pair's other room
+    if (count == 0) {
+        NEntity* owner = GetOwner();
+        if (const NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr)
+            position = spatial->GetCurrentState().position;
+        if (const NFacingComponent* ownerFacing = owner != nullptr ? owner->GetComponent<NFacingComponent>() : nullptr)
+            facing = ownerFacing->facing;
+    } else {
+        const float t = elapsed;
+        bool matched = false;
+        const GhostSample* chosen = &playback[count - 1];
+        if (count >= 2) {
+            // With times that never fall only one pair matches; otherwise
+            // the last one does.
+            for (uint32_t i = playbackCursor > 0 ? uint32_t(playbackCursor) : 0u; i + 1 < count; ++i) {
+                const GhostSample& from = playback[i];
+                const GhostSample& to = playback[i + 1];
+                if (!(from.time <= t && t < to.time))
+                    continue;
+                const float f = (t - from.time) / (to.time - from.time);
+                position = NVec3(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, 0.0f);
+                facing = f < 0.5f ? from.facing : to.facing;
+                offsetRoom = RoomCoords{to.roomX, to.roomY};
+                otherRoom = RoomCoords{from.roomX, from.roomY};
+                playbackCursor = int32_t(i);
+                matched = true;
+            }
+        }
+        if (!matched) {
+            // Before the cursor's pair or past the end: the last sample.
+            position = NVec3(chosen->x, chosen->y, 0.0f);
+            facing = chosen->facing;
+            offsetRoom = RoomCoords{chosen->roomX, chosen->roomY};
+            otherRoom = offsetRoom;
+        }
+    }
+    position.x += float(offsetRoom.x - current.x) * kRoomWidth;
+    position.y += float(offsetRoom.y - current.y) * kRoomHeight;
+    ghostSpatial.SetScale(NVec3(16.0f, 24.0f, 1.0f));
+    ghostSpatial.SetPosition(NVec3(position.x, position.y, 1.0f));
+    ghostSpatial.SnapSpatialHistory();
+
+    NEntity* ghostEntity = ghostSpatial.GetOwner();
+    if (ghostEntity == nullptr)
+        return;
+    if (NFacingComponent* ghostFacing = ghostEntity->GetComponent<NFacingComponent>())
+        ghostFacing->facing = facing;
+    bool shown = false;
+    if (count > 0 && game != nullptr) {
+        const WorldMap& map = game->worldMap;
+        auto inRegion = [&map](const RoomCoords& room) {
+            return room.x >= map.regionMinimum.x && room.x < map.regionMaximum.x && room.y >= map.regionMinimum.y &&
+                   room.y < map.regionMaximum.y;
+        };
+        shown = inRegion(offsetRoom) && inRegion(otherRoom);
+    }
+    if (NRenderableComponent* renderables = ghostEntity->GetComponent<NRenderableComponent>())
+        renderables->SetVisible(shown);
 }
 
 // ============================================================================
@@ -595,16 +668,23 @@ bool SpeedrunComponent::ReadGhostFile(const NHashedString& id, bool intoRecordin
 
 bool SpeedrunComponent::WriteGhostFile(const NHashedString& id)
 {
+    NUtilVector<uint8_t> bytes;
+    EncodeGhostFile(recording, elapsed, deaths, bytes);
+    return WriteGhostFileBytes(id, bytes);
+}
+
+bool SpeedrunComponent::WriteGhostFileBytes(const NHashedString& id, const NUtilVector<uint8_t>& bytes)
+{
     NString path;
     if (!GetGhostFilePath(id, path))
         return false;
-    NUtilVector<uint8_t> bytes;
-    EncodeGhostFile(recording, elapsed, deaths, bytes);
     NString tempPath;
     FILE* file = BeginReplaceFile(path.c_str(), tempPath);
     if (file == nullptr)
         return false;
-    fwrite(bytes.items, 1, bytes.count, file);
+    // A race of a missing course writes an empty file.
+    if (bytes.count > 0)
+        fwrite(bytes.items, 1, bytes.count, file);
     return CommitReplaceFile(file, tempPath, path.c_str());
 }
 

@@ -30,6 +30,7 @@
 
 class GenericData;
 class Ghost;
+class NSpatialComponent;
 
 // A course's best: a commit sets the time alone, a restore all three.
 struct SpeedrunResult {
@@ -77,6 +78,10 @@ public:
     // Appends at most one sample of the owner's place; force skips the
     // distance and time rules, always records off a course or timer too.
     void RecordGhostSample(bool force, bool always);
+    // The ghost's place, facing and visibility at the current run time: the
+    // playback's samples interpolated, drawn relative to the current room
+    // and shown only while the pair's rooms lie in the current region.
+    void PlaceGhostForPlayback(NSpatialComponent& ghostSpatial);
 
     // Leaves and re-enters the current course (or only resets off one): a
     // fresh run with the equipment emptied, one jump given back, the coffee
@@ -142,6 +147,8 @@ public:
     // The recording with the run's time and deaths, through a temporary file
     // that replaces the old one only once whole. False, logged, on failure.
     bool WriteGhostFile(const NHashedString& id);
+    // The bytes as the file of the id, the same way.
+    bool WriteGhostFileBytes(const NHashedString& id, const NUtilVector<uint8_t>& bytes);
     // The whole file; false for a missing one, one over kMaxGhostFileSize or
     // an id that names no file.
     bool ReadGhostFileBytes(const NHashedString& id, NUtilVector<uint8_t>& outBytes) const;

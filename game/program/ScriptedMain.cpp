@@ -6,24 +6,36 @@
 //
 //   quorvane-scripted <recording.yir> <trace.csv> <last step> QuickStart <campaign> <map> <room x> <room y> ...
 //
+// What a recording cannot hold (it leaves out the "Menus" controls) comes
+// from the steps file beside it, "<recording.yir>.steps", when there is one:
+// one "<step> <kind> <argument>" a line, run before that step's tick:
+//   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
+//
 // Steps count from 1, the first fixed step after start-up. The trace's
 // columns are named on its first line. The status is the game's, or 2 for
 // wrong arguments or a recording or trace that cannot be opened.
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Renderable.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/render/GameSprites.h"
 
 namespace {
 
@@ -32,12 +44,41 @@ namespace {
 bool gRecordingFailed = false;
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,on_course,timer_active,elapsed";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,on_course,timer_active,elapsed,"
+    "ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
+
+// A step of the steps file.
+struct StepEvent {
+    long step = 0;
+    int menuEvent = 0;
+};
+
+// The steps file's lines in file order; a missing file gives none, a line
+// that is not "<step> menu <code>" is reported and skipped.
+std::vector<StepEvent> ReadStepEvents(const std::string& path)
+{
+    std::vector<StepEvent> events;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return events;
+    char line[256];
+    while (fgets(line, sizeof(line), file) != nullptr) {
+        StepEvent event;
+        char kind[32] = "";
+        if (sscanf(line, "%ld %31s %d", &event.step, kind, &event.menuEvent) == 3 && strcmp(kind, "menu") == 0)
+            events.push_back(event);
+        else if (line[strspn(line, " \t\r\n")] != '\0')
+            fprintf(stderr, "quorvane-scripted: %s: not a step: %s", path.c_str(), line);
+    }
+    fclose(file);
+    return events;
+}
 
 class ScriptedGame : public QuorvaneGame {
 public:
     ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep)
-        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep)
+        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep),
+          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
     {
     }
 
@@ -56,6 +97,12 @@ public:
 
     void FixedTick() override
     {
+        for (const StepEvent& event : stepEvents) {
+            if (event.step == step + 1) {
+                int code = event.menuEvent;
+                NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
+            }
+        }
         QuorvaneGame::FixedTick();
         if (step >= lastStep)
             return;
@@ -78,6 +125,11 @@ private:
         bool onCourse = false;
         bool timerActive = false;
         float elapsed = 0.0f;
+        // The ghost's place from the corner of its room.
+        bool ghost = false;
+        RoomCoords ghostRoom = worldMap.currentRoom;
+        NVec3 ghostPosition;
+        bool ghostVisible = false;
         if (player != nullptr) {
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
@@ -92,12 +144,25 @@ private:
                 onCourse = speedrun->onCourse;
                 timerActive = speedrun->timerActive;
                 elapsed = speedrun->elapsed;
+                const NSpatialComponent* spatial =
+                    speedrun->ghost != nullptr ? speedrun->ghost->GetComponent<NSpatialComponent>() : nullptr;
+                if (spatial != nullptr) {
+                    ghost = true;
+                    ghostPosition = spatial->GetCurrentState().position;
+                    const int32_t roomsX = int32_t(floorf(ghostPosition.x / 256.0f));
+                    const int32_t roomsY = int32_t(floorf(ghostPosition.y / 224.0f));
+                    ghostRoom = RoomCoords{worldMap.currentRoom.x + roomsX, worldMap.currentRoom.y + roomsY};
+                    ghostPosition.x -= float(roomsX) * 256.0f;
+                    ghostPosition.y -= float(roomsY) * 224.0f;
+                    ghostVisible = speedrun->ghost->sprite != nullptr && speedrun->ghost->sprite->visible;
+                }
             }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%.6f\n", step, map != nullptr ? map : "",
-                worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
-                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
-                int(onCourse), int(timerActive), double(elapsed));
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d\n", step,
+                map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
+                double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
+                double(lastSave), int(onCourse), int(timerActive), double(elapsed), int(ghost), ghostRoom.x,
+                ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y), int(ghostVisible));
         fflush(trace);
     }
 
@@ -105,6 +170,7 @@ private:
     FILE* trace;
     long lastStep;
     long step = 0;
+    std::vector<StepEvent> stepEvents;
 };
 
 // The game changes its working folder to its resources: paths given

@@ -31,13 +31,25 @@ protected:
             GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
     }
 
+    // The script from a quick start in the speedrun hall, to its last step.
+    void RunFromTheHall(const std::string& script, int lastStep)
+    {
+        ASSERT_TRUE(scripted.Run(game, script, lastStep, {"HXB.qdd", "\"Town Interiors\"", "13", "0"}))
+            << scripted.Explain();
+        ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+        EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+        DumpTrace();
+        ASSERT_EQ(scripted.trace.size(), size_t(lastStep)) << scripted.Explain();
+    }
+
     void DumpTrace()
     {
         if (getenv("QV_DUMP_TRACE") == nullptr)
             return;
         for (const TraceRow& r : scripted.trace)
-            printf("TRACE %d %s %d %d %.3f %.3f %d %d %.4f\n", r.step, r.map.c_str(), r.roomX, r.roomY, r.x, r.y,
-                   int(r.onCourse), int(r.timerActive), r.elapsed);
+            printf("TRACE %d %s %d %d %.3f %.3f %d %d %.4f ghost %d %d %d %.3f %.3f %d\n", r.step, r.map.c_str(),
+                   r.roomX, r.roomY, r.x, r.y, int(r.onCourse), int(r.timerActive), r.elapsed, int(r.ghost),
+                   r.ghostRoomX, r.ghostRoomY, r.ghostX, r.ghostY, int(r.ghostVisible));
     }
 
     ScriptedRun scripted;
@@ -49,13 +61,15 @@ protected:
 // wall. After the second restart the player stops at the start. The
 // scrolls run on the engine clock: a loaded machine takes other steps for
 // them, so the tests look for the rooms rather than for fixed steps.
-const char* const kScript =
+const std::string kFirstRun =
     "# step, group, control, value\n"
     "1, Gameplay, MoveRight, 1\n"
     "470, Gameplay, Jump, 1\n"
     "493, Gameplay, Jump, 0\n"
     "495, Gameplay, Jump, 1\n"
-    "515, Gameplay, Jump, 0\n"
+    "515, Gameplay, Jump, 0\n";
+
+const std::string kScript = kFirstRun +
     "# the second run\n"
     "1526, Gameplay, Jump, 1\n"
     "1549, Gameplay, Jump, 0\n"
@@ -88,13 +102,10 @@ size_t FrozenRows(const std::vector<TraceRow>& trace, size_t first)
 
 TEST_F(SpeedrunRunTest, OldArcadiaFromTheHallToTheFinishAndBack)
 {
-    ASSERT_TRUE(scripted.Run(game, kScript, kLastStep, {"HXB.qdd", "\"Town Interiors\"", "13", "0"}))
-        << scripted.Explain();
-    ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
-    EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
-    DumpTrace();
+    RunFromTheHall(kScript, kLastStep);
+    if (HasFatalFailure())
+        return;
     const std::vector<TraceRow>& trace = scripted.trace;
-    ASSERT_EQ(trace.size(), size_t(kLastStep)) << scripted.Explain();
     constexpr float kStep = 1.0f / 60.0f;
 
     // The hall is no course; the pad leads to the start, not timed.
@@ -199,6 +210,121 @@ TEST_F(SpeedrunRunTest, OldArcadiaFromTheHallToTheFinishAndBack)
     EXPECT_STREQ(result.GetKeyValue(NHashedString("CourseID")).c_str(), "OldArcadia");
     EXPECT_NEAR(result.GetKeyValue(NHashedString("Elapsed")).ToFloat(), firstTime, 0.001f) << "as the file keeps it";
     EXPECT_STREQ(saved.GetKeyValue(NHashedString("OnCourse")).c_str(), "true");
+}
+
+// The first run of OldArcadia as above; the restart pad, then back along
+// the start to the hall's pad, the kiosk of the course, its leaderboard
+// page: the row, Yes to the race; then the race, run as the first but
+// waiting longer at the wall, so the first run stays the best.
+const std::string kRaceScript = kFirstRun +
+    "# back at the start after the restart pad: to the hall\n"
+    "1040, Gameplay, MoveRight, 0\n"
+    "1045, Gameplay, MoveLeft, 1\n"
+    "1150, Gameplay, MoveLeft, 0\n"
+    "# to the kiosk, and its page\n"
+    "1155, Gameplay, MoveRight, 1\n"
+    "1190, Gameplay, MoveRight, 0\n"
+    "1240, Gameplay, Interact, 1\n"
+    "1245, Gameplay, Interact, 0\n"
+    "1300, MenuEvent, Accept, 0\n"
+    "1360, MenuEvent, Left, 0\n"
+    "1400, MenuEvent, Accept, 0\n"
+    "# the race\n"
+    "1460, Gameplay, MoveRight, 1\n"
+    "1950, Gameplay, Jump, 1\n"
+    "1973, Gameplay, Jump, 0\n"
+    "1975, Gameplay, Jump, 1\n"
+    "1995, Gameplay, Jump, 0\n";
+
+constexpr int kRaceLastStep = 2420;
+
+// A place in whole-map units: the room's corner plus the place in it.
+float MapX(int roomX, float x) { return float(roomX) * 256.0f + x; }
+float MapY(int roomY, float y) { return float(roomY) * 224.0f + y; }
+
+TEST_F(SpeedrunRunTest, TheKioskRacesTheFirstRunsGhost)
+{
+    RunFromTheHall(kRaceScript, kRaceLastStep);
+    if (HasFatalFailure())
+        return;
+    const std::vector<TraceRow>& trace = scripted.trace;
+
+    // The first run, without a ghost to show.
+    const size_t finish = FindRow(trace, 0, [](const TraceRow& row) { return row.roomX == 3; });
+    ASSERT_LT(finish, trace.size());
+    const float firstTime = trace[finish].elapsed;
+    for (size_t i = 0; i < finish; ++i)
+        ASSERT_FALSE(trace[i].ghostVisible) << trace[i].step;
+
+    // Back in the hall, then the race sends the player to the start.
+    const size_t hall = FindRow(trace, finish, [](const TraceRow& row) { return row.map == "Town Interiors"; });
+    ASSERT_LT(hall, trace.size()) << "never back in the hall";
+    const size_t race = FindRow(trace, hall, [](const TraceRow& row) { return row.map == "Speedrun Maps"; });
+    ASSERT_LT(race, trace.size()) << "the race never began";
+    EXPECT_GT(trace[race].step, 1390) << "not before the page's Yes";
+    EXPECT_EQ(trace[race].roomX, 0);
+    EXPECT_NEAR(trace[race].x, 40.0f, 0.01f) << "at SpeedrunIntro";
+    EXPECT_EQ(trace[race].elapsed, 0.0f);
+    const size_t timed = FindRow(trace, race, [](const TraceRow& row) { return row.roomX == 1; });
+    ASSERT_LT(timed, trace.size());
+    for (size_t i = race; i < timed; ++i) {
+        ASSERT_TRUE(trace[i].ghost) << trace[i].step;
+        ASSERT_FALSE(trace[i].ghostVisible) << "hidden in the start region, step " << trace[i].step;
+    }
+
+    // The race copy is the course's file, which the slower race kept.
+    const std::string course = programtest::ReadTextFile(scripted.run.userFolder + "Ghosts/OldArcadia.qgd");
+    const std::string copy = programtest::ReadTextFile(scripted.run.userFolder + "Ghosts/Leaderboard_Ghost.qgd");
+    EXPECT_EQ(copy, course);
+    GhostFileHeader header;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(copy.data());
+    ASSERT_TRUE(ReadGhostFileHeader(data, uint32_t(copy.size()), "Leaderboard Ghost", header));
+    EXPECT_NEAR(header.timeMs, floor(double(firstTime) * 1000.0), 1.0);
+    ASSERT_GE(header.count, 10u);
+
+    // At every time the first run took a sample, the ghost stands where the
+    // first run's player stood then. (The step of a room hand-off may show
+    // the ghost where the step before placed it: the entities the hand-off
+    // removes skip its tick. The time stands still over the scroll, so the
+    // last row of a time is the one to look at.)
+    const size_t raceFinish = FindRow(trace, timed, [](const TraceRow& row) { return row.roomX == 3; });
+    ASSERT_LT(raceFinish, trace.size());
+    EXPECT_GT(trace[raceFinish].elapsed, firstTime) << "the race is the slower run";
+    uint32_t compared = 0;
+    for (uint32_t i = 0; i < header.count; ++i) {
+        // Samples of one time were taken in one step (a jump's before and
+        // after its move): the ghost stands at the last of them.
+        const GhostSample sample = ReadGhostFileSample(data, header, i);
+        if (i + 1 < header.count && ReadGhostFileSample(data, header, i + 1).time == sample.time) {
+            ++compared;
+            continue;
+        }
+        size_t at = trace.size();
+        for (size_t row = timed; row < raceFinish; ++row) {
+            if (std::fabs(trace[row].elapsed - sample.time) < 0.00001f)
+                at = row;
+        }
+        ASSERT_LT(at, trace.size()) << "no step of the race at " << sample.time << " s";
+        const TraceRow& row = trace[at];
+        ASSERT_TRUE(row.ghost) << row.step;
+        EXPECT_NEAR(MapX(row.ghostRoomX, row.ghostX), MapX(sample.roomX, sample.x), 1.0f)
+            << "sample " << i << " at " << sample.time << " s, step " << row.step;
+        EXPECT_NEAR(MapY(row.ghostRoomY, row.ghostY), MapY(sample.roomY, sample.y), 1.0f) << "sample " << i;
+        ++compared;
+    }
+    EXPECT_EQ(compared, header.count);
+
+    // Shown in the regions the race shares with it; gone after the finish.
+    bool shownIn[4] = {false, false, false, false};
+    for (size_t row = timed; row < raceFinish; ++row) {
+        const TraceRow& r = trace[row];
+        if (r.ghostVisible && r.roomX >= 0 && r.roomX < 4)
+            shownIn[r.roomX] = true;
+    }
+    EXPECT_TRUE(shownIn[1]);
+    EXPECT_TRUE(shownIn[2]);
+    for (size_t row = raceFinish; row < trace.size(); ++row)
+        ASSERT_FALSE(trace[row].ghost) << trace[row].step;
 }
 
 }  // namespace

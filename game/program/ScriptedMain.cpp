@@ -221,12 +221,12 @@ int main(int argc, char** argv)
         first += 2;
     }
     // The command line as the run wrapper takes it: the remaining words, a
-    // word with blanks ("Overworld Map") in quotes.
+    // word with blanks ("Overworld Map") in quotes unless it brings its own.
     std::string commandLine;
     for (int i = first; i < argc; ++i) {
         if (!commandLine.empty())
             commandLine += ' ';
-        const bool blanks = strchr(argv[i], ' ') != nullptr;
+        const bool blanks = strchr(argv[i], ' ') != nullptr && argv[i][0] != '"';
         commandLine += blanks ? std::string("\"") + argv[i] + "\"" : std::string(argv[i]);
     }
 

@@ -29,12 +29,6 @@ constexpr float kTextualTitleLeft = 128.0f;
 constexpr float kTextualTitleCentreY = 192.0f;
 constexpr float kTextualTitleShadow = 4.0f;
 
-// 0 at 0, 1 at 1, flat at both ends.
-float Smootherstep(float f)
-{
-    return f * f * f * (f * (f * 6.0f - 15.0f) + 10.0f);
-}
-
 // Yes to the exit question: the title page ends the program when it is
 // revealed again, after the question has closed.
 void OnExitConfirmed(void* context)
@@ -80,6 +74,26 @@ bool IsDemoMode()
 
 }  // namespace
 
+float Smootherstep(float f)
+{
+    return f * f * f * (f * (f * 6.0f - 15.0f) + 10.0f);
+}
+
+NMesh* CreateTitleQuad(NShaderParamInformant* parent)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr || !game->DrawTexturalTitle())
+        return nullptr;
+    NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
+    material->SetParentInformant(parent);
+    NMesh* quad = CreateMenuQuadMesh(kTitleQuadCorners, material);
+    if (quad != nullptr) {
+        quad->visible = false;
+        NRenderer::GetInstance()->AddToRenderGroup(quad, game->GetDefaultTitleScreenGroupName());
+    }
+    return quad;
+}
+
 // ============================================================================
 // Title screen
 // ============================================================================
@@ -104,15 +118,7 @@ void NDefaultTitleScreenMenu::BuildTitle()
     static const NHashedString ExitName("Exit");
 
     fadeTimer = 0.0f;
-    titleQuad = nullptr;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr && game->DrawTexturalTitle()) {
-        titleQuad = CreateMenuQuadMesh(kTitleQuadCorners, new NDefaultTitleScreenMaterial());
-        if (titleQuad != nullptr) {
-            titleQuad->visible = false;
-            NRenderer::GetInstance()->AddToRenderGroup(titleQuad, game->GetDefaultTitleScreenGroupName());
-        }
-    }
+    titleQuad = CreateTitleQuad(nullptr);
     exitRequested = false;
     noBackClose = true;
 

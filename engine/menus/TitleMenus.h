@@ -17,6 +17,17 @@
 #include "engine/menus/GameMenu.h"
 
 class NMesh;
+class NShaderParamInformant;
+
+// 0 at 0, 1 at 1, flat at both ends: t^3 (6t^2 - 15t + 10).
+float Smootherstep(float t);
+
+// The full-screen quad of the title picture (NBaseGame::
+// GetDefaultTitleScreenTextureFilename) with its own title material, whose
+// parameters the material does not answer go to parent (may be null);
+// hidden, in the title-screen group. Null when the game draws no title
+// picture or no renderer runs. Freed with DeleteMenuQuadMesh.
+NMesh* CreateTitleQuad(NShaderParamInformant* parent);
 
 class NDefaultTitleScreenMenu : public NGameMenu {
 public:

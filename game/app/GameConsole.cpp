@@ -10,10 +10,7 @@
 
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/collision/PhysicsComponent.h"
-#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/RenderableComponent.h"
-#include "engine/entities/SerialResource.h"
-#include "engine/foundation/FileSystem.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Renderable.h"
@@ -30,9 +27,6 @@ namespace {
 const char* const kDefaultTileX = "16";
 const char* const kDefaultTileY = "14";
 constexpr float kTileSize = 8.0f;
-// How far the player is lifted and then looked under for ground.
-constexpr float kQuickStartLift = 4.0f;
-constexpr float kQuickStartDrop = 12.0f;
 
 Player* GamePlayer()
 {
@@ -48,12 +42,8 @@ bool IsWord(const char* word, const char* name) { return strcasecmp(word, name) 
 
 void NukeSave(NUtilVector<char*>& words)
 {
-    NSerialResource::GetInstance()->Clear();
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        const NString path = game->GetSaveFilePath();
-        if (!path.IsEmpty() && FileExists(path.c_str()))
-            remove(path.c_str());
-    }
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        game->DeleteSavedGame();
     if (Player* player = GamePlayer())
         player->ResetForNewGame();
 }
@@ -268,11 +258,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     }
 
     LoadCampaign(campaignFile, false, false);
-    LoadMap(mapName);
-    worldMap.currentRoom.x = roomX.ToInt();
-    worldMap.currentRoom.y = roomY.ToInt();
-    ActivateRoom();
-    SpawnEntityInstances(false);
+    EnterMapRoom(mapName, RoomCoords{roomX.ToInt(), roomY.ToInt()});
     if (player == nullptr)
         return;
 
@@ -280,21 +266,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     const NHandle debugStart = FindBestDebugStart();
     if (debugStart != NHandle())
         player->SaveCheckpoint(debugStart, false);
-
-    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-        const NVec2 start = player->GetCheckpointPosition(false);
-        SpatialState& state = spatial->GetCurrentState();
-        state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-        state.position = NVec3(start.x, start.y, 0.0f);
-        spatial->SnapSpatialHistory();
-    }
-    player->SnapToGround(kQuickStartLift, kQuickStartDrop);
-    player->StartEdgeAutoWalk();
-    player->alive = true;
-    player->SnapCamera();
-    player->RefreshLiquidState();
-
-    player->SaveCheckpoint(player->GetHandle(), false);
+    PutPlayerAtCheckpoint(false);
     if (SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>())
         speedrun->eligibleForUpload = false;
 }

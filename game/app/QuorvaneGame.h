@@ -90,6 +90,9 @@ public:
     NString GetSaveFilePath() const;
     // Empties the save store and reads the save file into it.
     void LoadSaveFile();
+    // Empties the save store and deletes the save file, as a new game and
+    // the console's "nukesave" start over.
+    void DeleteSavedGame();
 
     // ==== Controls and string files (GameControls.cpp) =======================
     // "Gameplay" and "Overworld" first, then the engine's groups.
@@ -154,6 +157,14 @@ public:
     // lines and tile meshes, and its entity instances queued for spawning
     // (game/world/RoomActivation.cpp).
     void ActivateRoom();
+    // LoadMap, then the room made current, activated and its entities
+    // spawned.
+    void EnterMapRoom(const NString& mapName, RoomCoords room);
+    // The player at the checkpoint's position (the resume point with quick)
+    // in the current room: stopped, on the ground below, walked in from a
+    // side bound, alive, the camera on it, its liquid state refreshed, and
+    // the checkpoint saved there.
+    void PutPlayerAtCheckpoint(bool quick);
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
     void SpawnEntityInstances(bool namedOnly);

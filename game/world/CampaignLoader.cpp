@@ -202,28 +202,14 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
 
     if (enter) {
         const NDefFileNode& entry = metadata.GetChildByName(EntryTag);
-        LoadMap(entry.GetKeyValue(MapNameKey));
-        worldMap.currentRoom = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
-        ActivateRoom();
-        SpawnEntityInstances(false);
+        EnterMapRoom(entry.GetKeyValue(MapNameKey),
+                     RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()});
         if (player != nullptr) {
             const NHandle debugStart = FindBestDebugStart();
             if (debugStart != NHandle())
                 player->SaveCheckpoint(debugStart, false);
-            if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-                const NVec2 checkpoint = player->GetCheckpointPosition(useQuickSavePosition);
-                SpatialState& state = spatial->GetCurrentState();
-                state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-                state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
-                spatial->SnapSpatialHistory();
-            }
-            player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
-            player->StartEdgeAutoWalk();
-            player->alive = true;
-            player->SnapCamera();
-            player->RefreshLiquidState();
-            player->SaveCheckpoint(player->GetHandle(), false);
         }
+        PutPlayerAtCheckpoint(useQuickSavePosition);
     }
 
     // The gem collections cover every map, entered or not.
@@ -233,6 +219,33 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
     subroutines->StopChannel(MenuCloserChannel);
     subroutines->Start(new HackMenuCloser(), MenuCloserChannel, -1);
+}
+
+void QuorvaneGame::EnterMapRoom(const NString& mapName, RoomCoords room)
+{
+    LoadMap(mapName);
+    worldMap.currentRoom = room;
+    ActivateRoom();
+    SpawnEntityInstances(false);
+}
+
+void QuorvaneGame::PutPlayerAtCheckpoint(bool quick)
+{
+    if (player == nullptr)
+        return;
+    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
+        const NVec2 checkpoint = player->GetCheckpointPosition(quick);
+        SpatialState& state = spatial->GetCurrentState();
+        state.velocity = NVec3(0.0f, 0.0f, 0.0f);
+        state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
+        spatial->SnapSpatialHistory();
+    }
+    player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
+    player->StartEdgeAutoWalk();
+    player->alive = true;
+    player->SnapCamera();
+    player->RefreshLiquidState();
+    player->SaveCheckpoint(player->GetHandle(), false);
 }
 
 // ============================================================================

@@ -37,23 +37,6 @@ void OnExitConfirmed(void* context)
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Back);
 }
 
-// Yes to the pause page's return question.
-void OnReturnToTitleConfirmed(void* context)
-{
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const bool demo = game->demoMode;
-    game->ResetToTitle(true);
-    NMenuMgr* menus = NMenuMgr::GetInstance();
-    menus->CloseAll(MenuNavigation_Back);
-    menus->OpenMenu(game->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
-    // Straight back from a game the title page scrolls in over the standing
-    // backdrop; in demo mode it comes as at start.
-    if (!demo)
-        menus->SetPendingMenuFlags(true, true);
-}
-
 // A question without Cancel, on this page's behalf.
 void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMenuDialogCallback yesCallback)
 {
@@ -73,6 +56,22 @@ bool IsDemoMode()
 }
 
 }  // namespace
+
+void ReturnToTitleScreen(void* context)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const bool demo = game->demoMode;
+    game->ResetToTitle(true);
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    menus->CloseAll(MenuNavigation_Back);
+    menus->OpenMenu(game->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
+    // Straight back from a game the title page scrolls in over the standing
+    // backdrop; in demo mode it comes as at start.
+    if (!demo)
+        menus->SetPendingMenuFlags(true, true);
+}
 
 float Smootherstep(float f)
 {
@@ -252,22 +251,27 @@ NDefaultPauseMenu::NDefaultPauseMenu()
 
 void NDefaultPauseMenu::HandleNavigation(int* code, void* data)
 {
+    NGameMenu::HandleNavigation(code, data);
+    const NMenuButton* selected = GetSelectedWidget();
+    if (*code == MenuEvent_Accept && selected != nullptr)
+        AcceptPauseEntry(*this, selected->id, ReturnToTitleScreen);
+}
+
+bool AcceptPauseEntry(NGameMenu& page, NHashedString id, NMenuDialogCallback onTitleConfirmed)
+{
     static const NHashedString Section("PauseMenu");
     static const NHashedString ResumeName("Resume");
     static const NHashedString OptionsName("Options");
     static const NHashedString TitleName("Title");
     static const NHashedString ConfirmResetKey("ConfirmReset");
 
-    NGameMenu::HandleNavigation(code, data);
-    if (*code != MenuEvent_Accept)
-        return;
-    const NMenuButton* selected = GetSelectedWidget();
-    if (selected == nullptr)
-        return;
-    if (selected->id == ResumeName)
+    if (id == ResumeName)
         NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
-    else if (selected->id == OptionsName)
+    else if (id == OptionsName)
         OpenOptions();
-    else if (selected->id == TitleName)
-        AskQuestion(this, Section, ConfirmResetKey, OnReturnToTitleConfirmed);
+    else if (id == TitleName)
+        AskQuestion(&page, Section, ConfirmResetKey, onTitleConfirmed);
+    else
+        return false;
+    return true;
 }

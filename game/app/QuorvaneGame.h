@@ -161,10 +161,13 @@ public:
     // spawned.
     void EnterMapRoom(const NString& mapName, RoomCoords room);
     // The player at the checkpoint's position (the resume point with quick)
-    // in the current room: stopped, on the ground below, walked in from a
-    // side bound, alive, the camera on it, its liquid state refreshed, and
-    // the checkpoint saved there.
+    // in the current room, entering play (PlacePlayer).
     void PutPlayerAtCheckpoint(bool quick);
+    // The player at the position in the current room: on the ground below,
+    // walked in from a side bound, the camera on it, its liquid state
+    // refreshed, and the checkpoint saved there. Entering play it is also
+    // stopped first and marked alive.
+    void PlacePlayer(const NVec2& position, bool enteringPlay);
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
     void SpawnEntityInstances(bool namedOnly);

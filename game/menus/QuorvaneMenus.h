@@ -1,7 +1,7 @@
 #pragma once
 // The game's menu pages that the game object hands to the engine, and the
 // pages they open. Pages still to come are the engine's stock page of their
-// kind (an empty page for the idle page) under the game's class.
+// kind under the game's class.
 
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
@@ -11,18 +11,10 @@
 #include "game/menus/AnaglyphMenu.h"
 #include "game/menus/CRTMenu.h"
 #include "game/menus/CampaignMenus.h"
+#include "game/menus/DemoIdleMenu.h"
 #include "game/menus/OptionsTopMenu.h"
+#include "game/menus/PauseMenu.h"
 #include "game/menus/TitleScreenMenu.h"
 
-// Shown in demo mode when the game has been left alone: counts down and then
-// returns to the title.
-class DemoIdleMenu : public NGameMenu {
-public:
-    DemoIdleMenu(bool flag, float countdownSeconds) : idleFlag(flag), countdown(countdownSeconds) {}
-    bool idleFlag;
-    float countdown;  // seconds
-};
-
-class QuorPauseMenu : public NDefaultPauseMenu {};
 class QuorvaneAudioMenu : public NDefaultAudioMenu {};
 class QuorvaneGameOptionsMenu : public NDefaultGameOptionsMenu {};

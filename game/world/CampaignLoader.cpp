@@ -36,7 +36,7 @@ const char* const kEntityInstanceFormat = "%sEntInst_%08x.ydd";
 constexpr int kMaxDataNameLength = 255;
 constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", the id, ".ydd"
 
-// Where entering a campaign puts the player relative to its checkpoint.
+// Where placing the player looks for ground: lifted, then swept down.
 constexpr float kEnterGroundLift = 4.0f;
 constexpr float kEnterGroundDrop = 12.0f;
 
@@ -231,18 +231,25 @@ void QuorvaneGame::EnterMapRoom(const NString& mapName, RoomCoords room)
 
 void QuorvaneGame::PutPlayerAtCheckpoint(bool quick)
 {
+    if (player != nullptr)
+        PlacePlayer(player->GetCheckpointPosition(quick), true);
+}
+
+void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
+{
     if (player == nullptr)
         return;
     if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-        const NVec2 checkpoint = player->GetCheckpointPosition(quick);
         SpatialState& state = spatial->GetCurrentState();
-        state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-        state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
+        if (enteringPlay)
+            state.velocity = NVec3(0.0f, 0.0f, 0.0f);
+        state.position = NVec3(position.x, position.y, 0.0f);
         spatial->SnapSpatialHistory();
     }
     player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
     player->StartEdgeAutoWalk();
-    player->alive = true;
+    if (enteringPlay)
+        player->alive = true;
     player->SnapCamera();
     player->RefreshLiquidState();
     player->SaveCheckpoint(player->GetHandle(), false);

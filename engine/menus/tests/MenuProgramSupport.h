@@ -129,4 +129,13 @@ private:
     std::string data;
 };
 
+// Pixels of the band around a menu row of the centre column (x 371 to 653
+// in menu units) whose colour passes the test.
+template <class Test>
+int CountInCentreRow(const Screenshot& shot, float menuY, Test test)
+{
+    const int centre = int(menuY * Screenshot::kPixelsPerUnit);
+    return shot.Count(232, centre - 12, 408, centre + 13, test);
+}
+
 }  // namespace menuprogram

@@ -21,17 +21,9 @@
 namespace {
 
 using namespace programtest;
+using menuprogram::CountInCentreRow;
 using menuprogram::IsTextGrey;
 using menuprogram::IsWhite;
-
-// Pixels of the band around a menu row of the centre column whose colour
-// passes the test.
-template <class Test>
-int CountInRow(const menuprogram::Screenshot& shot, float menuY, Test test)
-{
-    const int centre = int(menuY * menuprogram::Screenshot::kPixelsPerUnit);
-    return shot.Count(232, centre - 12, 408, centre + 13, test);
-}
 
 TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
 {
@@ -45,14 +37,14 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     const menuprogram::Screenshot shot(frames.Screenshot());
     ASSERT_TRUE(shot.IsComplete()) << run.Log();
     // New Game (selected) in white; Options and Exit in grey, with no white.
-    EXPECT_GT(CountInRow(shot, 520.0f, IsWhite), 200);
+    EXPECT_GT(CountInCentreRow(shot, 520.0f, IsWhite), 200);
     for (float row : {576.0f, 632.0f}) {
         SCOPED_TRACE(row);
-        EXPECT_GT(CountInRow(shot, row, IsTextGrey), 150);
-        EXPECT_EQ(CountInRow(shot, row, IsWhite), 0);
+        EXPECT_GT(CountInCentreRow(shot, row, IsTextGrey), 150);
+        EXPECT_EQ(CountInCentreRow(shot, row, IsWhite), 0);
     }
     // Nothing of them between and below the rows.
-    EXPECT_EQ(CountInRow(shot, 680.0f, IsWhite) + CountInRow(shot, 680.0f, IsTextGrey), 0);
+    EXPECT_EQ(CountInCentreRow(shot, 680.0f, IsWhite) + CountInCentreRow(shot, 680.0f, IsTextGrey), 0);
 
     // Down twice to Exit; Enter asks (fades out the title page, fades the
     // question in, on No); Left to Yes; Enter closes it and the program ends

@@ -4,10 +4,14 @@
 // its own): after the splash the prompt over the title picture; Enter gives
 // the three rows; New Game starts the demo campaign in the town; Alt+F4 ends
 // with status 0 and a save naming campaign and map. A second start on that
-// save lists Continue first, which brings the same room back.
+// save lists Continue first, which brings the same room back; Escape shows
+// the pause page over the darkened picture, its Title (Yes) the list again,
+// and Exit (Yes) ends the program well. In demo mode Ctrl+R in play counts
+// down and brings back the prompt.
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,6 +26,7 @@ namespace {
 
 using namespace programtest;
 using apptest::GameProgram;
+using menuprogram::CountInCentreRow;
 using menuprogram::IsTextGrey;
 using menuprogram::IsWhite;
 using menuprogram::Screenshot;
@@ -30,6 +35,11 @@ using menuprogram::Screenshot;
 bool IsTitleOrange(int red, int green, int blue) { return red >= 200 && green >= 60 && green <= 190 && blue <= 90; }
 // The highlight behind a selected widget.
 bool IsHighlightBlue(int red, int green, int blue) { return blue >= 150 && blue - red >= 60; }
+// A label's colour, (192, 192, 192), with the font's own edges.
+bool IsLabelGrey(int red, int green, int blue)
+{
+    return red >= 175 && red <= 205 && std::abs(red - green) <= 8 && std::abs(green - blue) <= 8;
+}
 // The town's sky, #47ACFF.
 bool IsSky(int red, int green, int blue)
 {
@@ -57,9 +67,10 @@ protected:
 
     // Started with the picture's own colours and waited for until the title
     // page is up, has the keyboard and is past its fade.
-    static void StartAtTitle(EngineProgramRun& run)
+    static void StartAtTitle(EngineProgramRun& run, bool seed = true)
     {
-        run.SeedConfig(std::string(kSmallWindowConfig) + "CRTSim: false\r\n");
+        if (seed)
+            run.SeedConfig(std::string(kSmallWindowConfig) + "CRTSim: false\r\n");
         ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
         ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
         ASSERT_TRUE(run.WaitForLogLine("Pausing", kStartTimeout)) << run.Stderr() << run.Log();
@@ -202,6 +213,67 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
         }
     }
     EXPECT_GT(same, Screenshot::kWidth * Screenshot::kHeight * 9 / 10);
+
+    // Escape pauses: three entries over the darkened picture.
+    frames.Step("Escape");
+    const Screenshot pause =
+        ShotWhen(frames, [](const Screenshot& shot) { return CountInCentreRow(shot, 440.0f, IsTextGrey) > 100; });
+    EXPECT_GT(CountInCentreRow(pause, 328.0f, IsWhite), 150) << "Resume, selected";
+    EXPECT_GT(CountInCentreRow(pause, 384.0f, IsTextGrey), 100) << "Options";
+    EXPECT_EQ(CountInCentreRow(pause, 496.0f, IsTextGrey), 0) << "nothing below Title";
+    EXPECT_LT(pause.Count(0, 0, Screenshot::kWidth, Screenshot::kHeight, IsSky), 100) << "the picture darkened";
+
+    // Title, Yes: the main list again, Continue first.
+    for (const char* key : {"Down", "Down", "Return", "Left", "Return"})
+        frames.Step(key);
+    const Screenshot title =
+        ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
+    EXPECT_GT(CountInListRow(title, 556.0f, IsWhite), 80) << "Continue, selected";
+    EXPECT_GT(TitleLetters(title), 1000);
+
+    // Exit (Up wraps round to it), Yes: the program ends well, the game saved.
+    for (const char* key : {"Up", "Return", "Left"})
+        frames.Step(key);
+    menuprogram::Tap(run, "Return", 0.0);
+    const int status = run.WaitForExit(kExitTimeout);
+    ASSERT_NE(status, -1) << "Exit did not end the program\n" << run.Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+    const std::string saved = ReadTextFile(run.userFolder + "Saves/autosave.ysd");
+    EXPECT_NE(saved.find("HXB.qdd"), std::string::npos);
+    EXPECT_NE(saved.find("Town"), std::string::npos);
+}
+
+TEST_F(TitleFlowEndToEnd, InDemoModeCtrlRCountsDownToThePrompt)
+{
+    EngineProgramRun run(GameProgram());
+    run.SeedConfig(std::string("DemoMode: true\r\n") + kSmallWindowConfig + "CRTSim: false\r\n");
+    StartAtTitle(run, false);
+    if (HasFatalFailure())
+        return;
+    menuprogram::Frames frames(run);
+    frames.Step("Return");
+    const Screenshot list =
+        ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 570.0f, IsWhite) > 80; });
+    EXPECT_EQ(CountInListRow(list, 598.0f, IsTextGrey), 0) << "New Game alone";
+    frames.Step("Return");
+    ASSERT_TRUE(WaitForPlay(run, 1)) << run.Log();
+    ExpectTown(ShotWhen(frames, IsTownShown));
+
+    ASSERT_TRUE(run.HoldKeys("ctrl+r"));
+    const auto countdownShown = [](const Screenshot& shot) {
+        return CountInCentreRow(shot, 400.0f, IsLabelGrey) > 100;
+    };
+    const Screenshot countdown = ShotWhen(frames, countdownShown);
+    EXPECT_TRUE(countdownShown(countdown));
+    EXPECT_EQ(CountInCentreRow(countdown, 480.0f, IsTextGrey) + CountInCentreRow(countdown, 480.0f, IsWhite), 0)
+        << "no Resume";
+    const auto shownAt = std::chrono::steady_clock::now();
+    const Screenshot prompt = ShotWhen(frames, [](const Screenshot& shot) { return TitleLetters(shot) > 1000; });
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - shownAt).count();
+    EXPECT_GT(TitleLetters(prompt), 1000);
+    EXPECT_GT(prompt.Count(200, 372, 440, 412, IsHighlightBlue), 300) << "the press-start prompt";
+    EXPECT_GT(waited, 3.0) << "about six seconds of the countdown";
     EndWithAltF4(run);
 }
 

@@ -309,7 +309,7 @@ TEST_F(GamePackTest, EveryPlacedEntityAndEveryNamedFileIsInThePack) {
     std::set<std::string> files = {"Minimaps.ydd", "Coin.ydd", "Blob.ydd", "Bullet.ydd", "Landing.ydd",
                                    "Splash.ydd", "Bubble.ydd", prefix + "Strings.txt", "menu.wav",
                                    "nes_palette_w_trans.pal", "ntsc.pal", "Screen.m3d", "Monitor2.m3d",
-                                   "dialog.yms", "dialog_opt.yms", "throw.wav", "pickup.wav"};
+                                   "dialog.yms", "dialog_opt.yms", "throw.wav", "pickup.wav", "zlt.wav"};
     for (const char* foot : {"right", "left"}) {
         for (int step = 1; step <= 4; ++step)
             files.insert("footstep_" + std::string(foot) + "_" + std::to_string(step) + ".wav");

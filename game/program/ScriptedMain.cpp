@@ -9,17 +9,25 @@
 // Steps count from 1, the first fixed step after start-up. The trace's
 // columns are named on its first line. The status is the game's, or 2 for
 // wrong arguments or a recording or trace that cannot be opened.
+//
+// With QV_TICK_ORDER_FILE naming a file, the program also writes there, after
+// each fixed step, "step,count,hash": the fixed-step group's tickables in
+// their order, each by its class and its place in the order of making,
+// folded into one 64-bit FNV-1a hash, so that two runs can be compared.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/TickMgr.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -34,8 +42,8 @@ constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,
 
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep)
-        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep)
+    ScriptedGame(const char* recordingPath, FILE* traceFile, FILE* tickOrderFile, long lastStep)
+        : recordingPath(recordingPath), trace(traceFile), tickOrder(tickOrderFile), lastStep(lastStep)
     {
     }
 
@@ -50,6 +58,10 @@ public:
             return;
         }
         recorder->TogglePlayback();
+        // The recording counts fixed steps from the first: the start-up
+        // throttle's empty steps, as many as the machine's first frames are
+        // slow, would shift the world's clock against it from run to run.
+        SetStartupThrottleReached(true);
     }
 
     void FixedTick() override
@@ -59,6 +71,7 @@ public:
             return;
         ++step;
         WriteTraceLine();
+        WriteTickOrderLine();
         if (step == lastStep)
             Exit();
     }
@@ -90,8 +103,31 @@ private:
         fflush(trace);
     }
 
+    void WriteTickOrderLine()
+    {
+        if (tickOrder == nullptr)
+            return;
+        const NUtilVector<NTickableBase*>& list = NTickableManager::GetInstance()->GetTickList(TICKGROUP_GAME_FIXED);
+        uint64_t hash = 0xcbf29ce484222325ull;
+        auto fold = [&hash](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i) {
+                hash ^= static_cast<const unsigned char*>(bytes)[i];
+                hash *= 0x100000001b3ull;
+            }
+        };
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const char* name = typeid(*list[i]).name();
+            const uint64_t made = list[i]->GetTickOrder();
+            fold(name, strlen(name));
+            fold(&made, sizeof(made));
+        }
+        fprintf(tickOrder, "%ld,%u,%016llx\n", step, list.count, static_cast<unsigned long long>(hash));
+        fflush(tickOrder);
+    }
+
     const char* recordingPath;
     FILE* trace;
+    FILE* tickOrder;
     long lastStep;
     long step = 0;
 };
@@ -132,6 +168,15 @@ int main(int argc, char** argv)
         return 2;
     }
     fprintf(trace, "%s\n", kTraceHeader);
+    FILE* tickOrder = nullptr;
+    if (const char* tickOrderPath = getenv("QV_TICK_ORDER_FILE")) {
+        tickOrder = fopen(tickOrderPath, "wb");
+        if (tickOrder == nullptr) {
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", tickOrderPath);
+            fclose(trace);
+            return 2;
+        }
+    }
 
     // The command line as the run wrapper takes it: the remaining words.
     std::string commandLine;
@@ -143,11 +188,13 @@ int main(int argc, char** argv)
 
     // The game object of the core slot is this one; the run wrapper finds it
     // there as it would find the plain game.
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep);
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, tickOrder, lastStep);
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;
     const int status = RunQuorvane(nullptr, 0, commandLine.c_str(), 1);
     fclose(trace);
+    if (tickOrder != nullptr)
+        fclose(tickOrder);
     return gRecordingFailed ? 2 : status;
 }

@@ -10,6 +10,8 @@
 //   gamecontent meshes   OUT_DIR                        "Screen.m3d", "Monitor2.m3d"
 //   gamecontent pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR
 //                                                       fonts and drawn textures
+//   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
+//                                                       (the stamp lists them)
 //
 // A source that does not convert stops with "FILE:LINE: message" on standard
 // error and exit code 1; every file is written to "<name>.tmp" and renamed,
@@ -18,8 +20,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/renderer/Image.h"
+#include "tools/gamecontent/DefinitionCheck.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
 #include "tools/gamecontent/MapSource.h"
@@ -41,7 +45,7 @@ int Usage() {
     fprintf(stderr,
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
-            "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR\n");
+            "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR | definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
 
@@ -101,6 +105,17 @@ int Run(int argc, char** argv) {
     }
     if (command == "pictures" && argc == 7)
         return WriteGamePictures(argv[2], argv[3], argv[4], argv[5], argv[6], problem) ? 0 : Report(problem);
+    if (command == "definitions" && argc == 4) {
+        std::vector<std::string> checked;
+        if (!CheckDefinitionFolder(argv[2], checked, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> stamp;
+        for (const std::string& name : checked) {
+            for (char c : name + "\n")
+                stamp.push(uint8_t(c));
+        }
+        return WriteOutput(argv[3], stamp) ? 0 : 1;
+    }
     return Usage();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The collision world: one process-wide list of every collision primitive, in
-// registration order, and the skin width that keeps movers off surfaces. The
-// list is scanned in full, in order, by every query: the order is the
-// tie-break between contacts at the same time, so any faster structure must
-// keep it (and every reject test below). After the reject tests, which ask
-// the callbacks, a primitive that tells where its contacts can lie
-// (GetReachBounds) is skipped when the leg's ray cannot get there; the
-// answers stay exactly those of timing every piece.
+// The collision world: every collision primitive, in registration order, and
+// the skin width that keeps movers off surfaces. The primitives are filed in
+// a grid over the active region (CollisionGrid.h); each leg of a sweep, and
+// each overlap query, gathers those filed near it, and visits them in
+// registration order: the order is the tie-break between contacts at the
+// same time. A visited primitive goes through every reject test below, in
+// order, and then, when it tells where its contacts can lie
+// (GetReachBounds), is skipped unless the leg comes within the skin width of
+// there. So a primitive that a leg cannot reach is never asked its
+// callbacks, and every answer is that of timing every piece of every
+// primitive whose contacts lie within the skin width of the leg.
 //
 // SweepCollision moves a primitive (the mover) along a straight path, finds
 // the earliest contact, lets the primitive hit decide whether it is only
@@ -27,6 +30,7 @@
 
 #include <cstdint>
 
+#include "engine/collision/CollisionGrid.h"
 #include "engine/collision/CollisionInterface.h"
 #include "engine/foundation/UtilVector.h"
 
@@ -56,12 +60,20 @@ public:
     static NGameOctree* PeekInstance();
 
     float GetSkinWidth() const { return skinWidth; }
-    const NUtilVector<NCollisionInterface*>& GetPrimitives() const { return primitives; }
+    // Every primitive in registration order (made afresh after a change).
+    const NUtilVector<NCollisionInterface*>& GetPrimitives() { return grid.GetInOrder(); }
+    uint32_t GetPrimitiveCount() const { return grid.GetCount(); }
 
     // Called by the primitives themselves: appends unless present; removes
-    // keeping the order of the others.
+    // keeping the order of the others. Constant time (removal: in the
+    // cells the primitive spans).
     void AddPrimitive(NCollisionInterface* primitive);
     void RemovePrimitive(NCollisionInterface* primitive);
+
+    // With false every query visits every primitive, as a flat list would:
+    // the baseline of the benchmarks and the tests. True from the start.
+    void SetIndexed(bool useGrid) { indexed = useGrid; }
+    const NCollisionGrid& GetGrid() const { return grid; }
 
     // True when results holds exactly one record afterwards: for an emptied
     // list, nothing was hit or touched. The mover need not be findable itself.
@@ -96,6 +108,21 @@ private:
     NVec3 SlideVector(NCollisionInterface* mover, const NVec3& remaining, const NVec3& normal,
                       const NVec3& normalPart, float normalLengthSquared);
 
-    NUtilVector<NCollisionInterface*> primitives;  // not owned
+    // The candidates of the query at this depth of nesting: a callback may
+    // run a query of its own without spoiling the one that called it. Kept
+    // lists up to kKeptCandidateLists deep; deeper ones are made and freed.
+    NUtilVector<NCollisionCandidate>* BeginCandidates();
+    void EndCandidates(NUtilVector<NCollisionCandidate>* candidates);
+    // Gathers what the leg (or, with start = end, the position) may reach for
+    // a mover or probe whose reach margin is known; everything otherwise.
+    void GatherCandidates(NCollisionInterface* mover, const NVec3& start, const NVec3& end,
+                          NUtilVector<NCollisionCandidate>& candidates);
+
+    static constexpr uint32_t kKeptCandidateLists = 4;
+
+    NCollisionGrid grid;  // the primitives, not owned
+    NUtilVector<NCollisionCandidate> candidateLists[kKeptCandidateLists];
+    uint32_t queryDepth = 0;
+    bool indexed = true;
     float skinWidth;
 };

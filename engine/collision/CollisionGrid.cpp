@@ -69,13 +69,13 @@ bool NCollisionGrid::Remove(NCollisionInterface* primitive)
     if (slot.filing == FILING_UNFILED)
     {
         // Never filed: no footprint, cells or counts to undo.
-        RemoveFromList(unfiled, slot.listIndex, false);
+        RemoveFromList(unfiled, slot.listIndex);
     }
     else
     {
         Unfile(slotIndex);
         if (slot.kind == FOOTPRINT_PLACED)
-            RemoveFromList(placed, slot.placedIndex, true);
+            RemovePlaced(slot.placedIndex);
         if (slot.kind == FOOTPRINT_FIXED && Fileable(slot.footprint) && --fixedCount == 0)
             fixedBoundsEmpty = true;  // the next fixed footprints size the grid anew
     }
@@ -100,19 +100,26 @@ const NUtilVector<NCollisionInterface*>& NCollisionGrid::GetInOrder()
     return inOrder;
 }
 
-void NCollisionGrid::RemoveFromList(NUtilVector<uint32_t>& list, uint32_t position, bool placedList)
+void NCollisionGrid::RemoveFromList(NUtilVector<uint32_t>& list, uint32_t position)
 {
     const uint32_t last = list.count - 1;
     if (position != last)
     {
-        const uint32_t moved = list[last];
-        list[position] = moved;
-        if (placedList)
-            slots[moved].placedIndex = position;
-        else
-            slots[moved].listIndex = position;
+        list[position] = list[last];
+        slots[list[position]].listIndex = position;
     }
     list.pop();
+}
+
+void NCollisionGrid::RemovePlaced(uint32_t position)
+{
+    const uint32_t last = placed.count - 1;
+    if (position != last)
+    {
+        placed[position] = placed[last];
+        slots[placed[position].slot].placedIndex = position;
+    }
+    placed.pop();
 }
 
 // ---- Filing ---------------------------------------------------------------------
@@ -121,7 +128,7 @@ int32_t NCollisionGrid::CellOf(float value, float origin, uint32_t count) const
 {
     // Compared in floats first: anything beyond the grid (or NaN) lands in a
     // border cell without an overflowing conversion.
-    const float cell = (value - origin) / cellSize;
+    const float cell = (value - origin) * cellsPerUnit;
     if (!(cell >= 1.0f))
         return 0;
     if (cell >= float(count))
@@ -146,7 +153,7 @@ void NCollisionGrid::Unfile(uint32_t slotIndex)
     Slot& slot = slots[slotIndex];
     if (slot.filing == FILING_ALWAYS)
     {
-        RemoveFromList(always, slot.listIndex, false);
+        RemoveFromList(always, slot.listIndex);
     }
     else if (slot.filing == FILING_CELLS)
     {
@@ -208,6 +215,7 @@ void NCollisionGrid::Regrid()
     originX = 0.0f;
     originY = 0.0f;
     cellSize = kCellSize;
+    cellsPerUnit = 1.0f / kCellSize;
     columns = 1;
     rows = 1;
     if (!fixedBoundsEmpty)
@@ -224,6 +232,7 @@ void NCollisionGrid::Regrid()
         originX = float(minX);
         originY = float(minY);
         cellSize = float(size);
+        cellsPerUnit = float(1.0 / size);
         columns = uint32_t(std::ceil(width / size));
         rows = uint32_t(std::ceil(height / size));
     }
@@ -251,7 +260,7 @@ void NCollisionGrid::Regrid()
     }
 }
 
-void NCollisionGrid::Update()
+void NCollisionGrid::FileNewcomers()
 {
     if (cells.count == 0)
         Regrid();
@@ -266,7 +275,8 @@ void NCollisionGrid::Update()
         if (slot.kind == FOOTPRINT_PLACED)
         {
             slot.placedIndex = placed.count;
-            placed.push(slotIndex);
+            placed.push(Placed{slot.primitive, slotIndex, slot.footprint.min.x, slot.footprint.min.y,
+                               slot.footprint.max.x, slot.footprint.max.y});
         }
         if (slot.kind != FOOTPRINT_FIXED || !Fileable(slot.footprint))
             continue;
@@ -298,14 +308,26 @@ void NCollisionGrid::Update()
         FileByFootprint(unfiled[i]);
     }
     unfiled.setSize(0);
+}
 
-    // Placed footprints follow their controllers: moved when their cells changed.
+void NCollisionGrid::Update()
+{
+    FileNewcomers();
+    // Placed footprints follow their controllers: moved when their cells
+    // changed. Most stand still: an unchanged footprint is all it takes.
     for (uint32_t i = 0; i < placed.count; ++i)
     {
-        const uint32_t slotIndex = placed[i];
-        Slot& slot = slots[slotIndex];
+        Placed& entry = placed[i];
         CollisionBounds now;
-        slot.primitive->GetFootprint(now);
+        entry.primitive->GetFootprint(now);
+        if (now.min.x == entry.minX && now.min.y == entry.minY && now.max.x == entry.maxX && now.max.y == entry.maxY)
+            continue;
+        entry.minX = now.min.x;
+        entry.minY = now.min.y;
+        entry.maxX = now.max.x;
+        entry.maxY = now.max.y;
+        const uint32_t slotIndex = entry.slot;
+        Slot& slot = slots[slotIndex];
         slot.footprint = now;
         const bool fileable = Fileable(now);
         if (fileable && slot.filing == FILING_CELLS && RangeOf(now) == slot.cells)

@@ -9,8 +9,9 @@
 //     sized to cover all of them, so it follows the active region, and grows
 //     when one lands outside it;
 //   - placed footprints (boxes and spheres, which stand wherever their
-//     controller says) are looked at again by every Update and moved when
-//     they changed cells; beyond the grid they fall into its border cells;
+//     controller says) are looked at again by every Update, at the start of
+//     each query, and moved when they changed cells; beyond the grid they
+//     fall into its border cells;
 //   - primitives without a footprint, or with one over more than
 //     kMaxFiledCells cells, are gathered by every query.
 //
@@ -57,9 +58,12 @@ public:
     // Every primitive in registration order; rebuilt after a change.
     const NUtilVector<NCollisionInterface*>& GetInOrder();
 
-    // Files what registered since the last Update and moves the placed
-    // footprints that changed cells. Before every gather.
+    // Files what registered since and moves the placed footprints that
+    // changed cells: at the start of every query.
     void Update();
+    // Only files what registered since: before every further gather of a
+    // query, as callbacks may have made primitives.
+    void FileNewcomers();
     // Appends, in registration order, every primitive filed in a cell that
     // the box (x and y only) touches and every one gathered always; a box
     // with a NaN gathers everything.
@@ -100,9 +104,18 @@ private:
         CollisionFootprint kind = FOOTPRINT_NONE;
     };
 
+    // A placed primitive and its footprint as last filed, kept together so
+    // that the check before every gather walks one small array.
+    struct Placed {
+        NCollisionInterface* primitive;
+        uint32_t slot;
+        float minX, minY, maxX, maxY;
+    };
+
     bool IsIn(const NCollisionInterface* primitive) const;
-    // Swap-removes entry from list, fixing the moved slot's index.
-    void RemoveFromList(NUtilVector<uint32_t>& list, uint32_t position, bool placedList);
+    // Swap-removes the entry at position, fixing the moved slot's index.
+    void RemoveFromList(NUtilVector<uint32_t>& list, uint32_t position);
+    void RemovePlaced(uint32_t position);
     void Unfile(uint32_t slotIndex);
     // Files the slot by its stored footprint: in cells, or gathered always.
     void FileByFootprint(uint32_t slotIndex);
@@ -118,7 +131,7 @@ private:
     NUtilVector<uint32_t> freeSlots;
     NUtilVector<uint32_t> unfiled;
     NUtilVector<uint32_t> always;
-    NUtilVector<uint32_t> placed;
+    NUtilVector<Placed> placed;
     NUtilVector<NUtilVector<uint32_t>> cells;  // row by row
     NUtilVector<unsigned char> sortScratch;
     NUtilVector<NCollisionInterface*> inOrder;
@@ -132,6 +145,7 @@ private:
     float originX = 0.0f;
     float originY = 0.0f;
     float cellSize = kCellSize;
+    float cellsPerUnit = 1.0f / kCellSize;
     uint32_t columns = 0;
     uint32_t rows = 0;
     // The union of the fixed footprints filed since their count was last 0.

@@ -47,22 +47,31 @@ NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
 }
 
 // Same component, same entity, or a rider of the mover: a mover never meets
-// its own entity, and a carrier passes through what rides on it. The
-// mover's spatial owner is looked up once per query.
-bool SharesOwner(NSpatialComponent* moverOwner, NCollisionInterface* other)
+// its own entity, and a carrier passes through what rides on it.
+bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* other)
 {
-    NSpatialComponent* otherOwner = moverOwner != nullptr ? GetSpatialOwner(other) : nullptr;
+    NSpatialComponent* otherOwner = mover.spatial != nullptr ? GetSpatialOwner(other) : nullptr;
     if (otherOwner == nullptr)
         return false;
-    NEntity* moverEntity = moverOwner->GetOwner();
     NEntity* otherEntity = otherOwner->GetOwner();
-    if (moverEntity == nullptr || otherEntity == nullptr)
+    if (mover.entity == nullptr || otherEntity == nullptr)
         return false;
-    if (moverOwner == otherOwner || moverEntity == otherEntity)
+    if (mover.spatial == otherOwner || mover.entity == otherEntity)
         return true;
-    NBasingComponent* moverBasing = moverEntity->GetComponent<NBasingComponent>();
+    if (mover.basing == nullptr)
+        return false;
     NBasingComponent* otherBasing = otherEntity->GetComponent<NBasingComponent>();
-    return moverBasing != nullptr && otherBasing != nullptr && otherBasing->GetBase() == moverEntity;
+    return otherBasing != nullptr && otherBasing->GetBase() == mover.entity;
+}
+
+// What the owner tests ask of the mover, looked up once a query.
+NGameOctree::MoverOwner FindMoverOwner(NCollisionInterface* mover)
+{
+    NGameOctree::MoverOwner owner;
+    owner.spatial = GetSpatialOwner(mover);
+    owner.entity = owner.spatial != nullptr ? owner.spatial->GetOwner() : nullptr;
+    owner.basing = owner.entity != nullptr ? owner.entity->GetComponent<NBasingComponent>() : nullptr;
+    return owner;
 }
 
 // Whether the segment from start to start + path passes through bounds
@@ -211,7 +220,7 @@ void NGameOctree::GatherCandidates(NCollisionInterface* mover, const NVec3& star
                                    NUtilVector<NCollisionCandidate>& candidates)
 {
     candidates.setSize(0);
-    grid.Update();
+    grid.FileNewcomers();
     NVec3 reachMargin;
     if (!indexed || !mover->GetReachMargin(reachMargin))
     {
@@ -245,8 +254,11 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
     // within one sweep could bring the same contact back for ever.
     const uint32_t hitLimit = uint32_t(kMaxBlockingHits) + grid.GetCount();
     uint32_t hitCount = 0;
-    NSpatialComponent* moverOwner = GetSpatialOwner(mover);
+    const MoverOwner moverOwner = FindMoverOwner(mover);
     NUtilVector<NCollisionCandidate>* candidates = BeginCandidates();
+    // Where the placed primitives stand is read once a query: every leg
+    // finds them there (and tests each where it then stands).
+    grid.Update();
     while (!done)
     {
         NCollisionResult best;
@@ -283,7 +295,7 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
 }
 
 bool NGameOctree::RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                                  NSpatialComponent* moverOwner, NCollisionInterface* other,
+                                  const MoverOwner& moverOwner, NCollisionInterface* other,
                                   const CollisionBounds& box, uint64_t flags, uint64_t mask)
 {
     // Cheap tests first: only then the owners, the callbacks and the bounds.
@@ -427,8 +439,9 @@ bool NGameOctree::QueryOverlaps(NUtilVector<NCollisionResult>& results, NCollisi
                                 const NVec3& position, uint64_t flags, uint64_t mask)
 {
     const CollisionBounds box = Grow(probe->GetSweptBounds(position, position), skinWidth);
-    NSpatialComponent* probeOwner = GetSpatialOwner(probe);
+    const MoverOwner probeOwner = FindMoverOwner(probe);
     NUtilVector<NCollisionCandidate>* candidates = BeginCandidates();
+    grid.Update();
     GatherCandidates(probe, position, position, *candidates);
     for (uint32_t i = 0; i < candidates->count; ++i)
     {

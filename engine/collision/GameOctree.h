@@ -9,7 +9,10 @@
 // (GetReachBounds), is skipped unless the leg comes within the skin width of
 // there. So a primitive that a leg cannot reach is never asked its
 // callbacks, and every answer is that of timing every piece of every
-// primitive whose contacts lie within the skin width of the leg.
+// primitive whose contacts lie within the skin width of the leg. Where the
+// boxes and spheres stand is read at the start of each query (each is still
+// tested where it then stands): one that a callback moves far during a
+// sweep is found at its new place from the next query on.
 //
 // SweepCollision moves a primitive (the mover) along a straight path, finds
 // the earliest contact, lets the primitive hit decide whether it is only
@@ -34,6 +37,8 @@
 #include "engine/collision/CollisionInterface.h"
 #include "engine/foundation/UtilVector.h"
 
+class NBasingComponent;
+class NEntity;
 class NSpatialComponent;
 
 // Sweep flags: bit 0 ends the motion at the first blocking contact; the other
@@ -75,6 +80,13 @@ public:
     void SetIndexed(bool useGrid) { indexed = useGrid; }
     const NCollisionGrid& GetGrid() const { return grid; }
 
+    // What the owner tests of a query ask of its mover, looked up once.
+    struct MoverOwner {
+        NSpatialComponent* spatial = nullptr;
+        NEntity* entity = nullptr;
+        NBasingComponent* basing = nullptr;
+    };
+
     // True when results holds exactly one record afterwards: for an emptied
     // list, nothing was hit or touched. The mover need not be findable itself.
     bool SweepCollision(NUtilVector<NCollisionResult>& results, NCollisionInterface* mover, const NVec3& start,
@@ -92,9 +104,10 @@ private:
 
     // True to skip other: itself, trace, filtered, same owner, an already
     // recorded touch, or bounds outside the broad-phase box.
-    // moverOwner: the mover's spatial component, if a spatial component places it.
+    // moverOwner: the mover's spatial component, if one places it, with its
+    // entity and that entity's basing component.
     bool RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                         NSpatialComponent* moverOwner, NCollisionInterface* other, const CollisionBounds& box,
+                         const MoverOwner& moverOwner, NCollisionInterface* other, const CollisionBounds& box,
                          uint64_t flags, uint64_t mask);
     // Times other's pieces from start to end; an accepted earlier contact
     // replaces best.

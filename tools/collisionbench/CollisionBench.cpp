@@ -20,7 +20,7 @@
 // per query or step after warm-up (counted over 1000 of them outside the
 // timed loop), which must be 0. A summary at the end gives the aims: a sweep
 // among 721 primitives under 1.5 times one among 181, and the busy room at
-// 300 times real time or more.
+// 300 times real time or more (medians with --benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -434,12 +435,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With --benchmark_repetitions the median stands for the runs.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.str();
+            if (run.error_occurred || (!median && (run.run_type != Run::RT_Iteration || medians.count(name) != 0)))
                 continue;
-            cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (median)
+                medians.insert(name);
+            cpuTimes[name] = run.GetAdjustedCPUTime();
             const auto realTime = run.counters.find("x real time");
             if (realTime != run.counters.end())
-                timesRealTime[run.benchmark_name()] = realTime->second.value;
+                timesRealTime[name] = realTime->second.value;
         }
     }
 
@@ -469,6 +475,7 @@ private:
 
     std::map<std::string, double> cpuTimes;
     std::map<std::string, double> timesRealTime;
+    std::set<std::string> medians;
 };
 
 }  // namespace

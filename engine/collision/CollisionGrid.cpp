@@ -17,10 +17,13 @@ bool Fileable(const CollisionBounds& bounds)
            std::isfinite(bounds.max.y) && bounds.min.x <= bounds.max.x && bounds.min.y <= bounds.max.y;
 }
 
-int CompareSequences(const NCollisionCandidate* a, const NCollisionCandidate* b, void*)
-{
-    return (a->sequence > b->sequence) - (a->sequence < b->sequence);
-}
+// A function object rather than a function, so that the sort inlines it.
+struct CompareSequences {
+    int operator()(const NCollisionCandidate* a, const NCollisionCandidate* b, void*) const
+    {
+        return (a->sequence > b->sequence) - (a->sequence < b->sequence);
+    }
+};
 
 }  // namespace
 
@@ -365,7 +368,7 @@ void NCollisionGrid::SortBySequence(NUtilVector<NCollisionCandidate>& out, uint3
     const uintptr_t misalignment = reinterpret_cast<uintptr_t>(scratch) % alignof(NCollisionCandidate);
     if (misalignment != 0)
         scratch += alignof(NCollisionCandidate) - misalignment;
-    StableSort(out.items + first, count, CompareSequences, nullptr, scratch);
+    StableSort(out.items + first, count, CompareSequences(), nullptr, scratch);
 }
 
 void NCollisionGrid::Gather(const CollisionBounds& box, NUtilVector<NCollisionCandidate>& out)

@@ -12,7 +12,8 @@
 #   maps/        XML                      -> ".map"           (gamecontent map)
 #   songs/       note lists               -> ".yms"           (gamecontent song)
 #   sounds/      ".sfx" recipes           -> ".wav"           (gamecontent sound)
-#   definitions/ XML                      -> ".ydd"           (defcompile)
+#   definitions/ XML                      -> ".ydd"           (defcompile, checked
+#                                                                by gamecontent definitions)
 #   campaigns/   XML                      -> ".qdd"           (defcompile)
 #   version/     "Version.ini"            -> QuorvaneVersion.ypk
 # The fonts, the CRT models and the drawn textures come from gamecontent's
@@ -116,6 +117,13 @@ foreach(source IN LISTS game_campaign_sources)
     VERBATIM)
   list(APPEND game_link_checks "${stamp}")
 endforeach()
+
+# A definition that could not work in play (a script deleting its own entity
+# without a "Delete" node) stops the build; the stamp lists what was checked.
+set(game_definitions_checked "${CMAKE_CURRENT_BINARY_DIR}/game_definitions_checked.txt")
+game_convert("${game_definitions_checked}" SOURCES ${game_definition_sources}
+             ARGS definitions "${game_source_dir}/definitions" "${game_definitions_checked}"
+             COMMENT "Checking the entity definitions")
 
 file(GLOB game_songs CONFIGURE_DEPENDS "${game_source_dir}/songs/*.song")
 foreach(source IN LISTS game_songs)

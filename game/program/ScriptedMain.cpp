@@ -26,6 +26,11 @@
 // from the steps file beside it, "<recording.yir>.steps", when there is one:
 // one "<step> <kind> <argument>" a line, run before that step's tick:
 //   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
+//
+// With QV_TICK_ORDER_FILE naming a file, the program also writes there, after
+// each fixed step, "step,count,hash": the fixed-step group's tickables in
+// their order, each by its class and its place in the order of making,
+// folded into one 64-bit FNV-1a hash, so that two runs can be compared.
 
 #include <cerrno>
 #include <cmath>
@@ -34,6 +39,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <typeinfo>
 
 #include <unistd.h>
 
@@ -43,6 +49,7 @@
 #include "engine/foundation/Core.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/foundation/TickMgr.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -111,10 +118,11 @@ std::vector<StepEvent> ReadStepEvents(const std::string& path)
 
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
-                 std::vector<std::string> consoleLines)
-        : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
-          consoleLines(std::move(consoleLines)), stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
+    ScriptedGame(const char* recordingPath, FILE* traceFile, FILE* tickOrderFile, const std::string& traceFolder,
+                 long lastStep, std::vector<std::string> consoleLines)
+        : recordingPath(recordingPath), trace(traceFile), tickOrder(tickOrderFile), traceFolder(traceFolder),
+          lastStep(lastStep), consoleLines(std::move(consoleLines)),
+          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
     {
     }
 
@@ -164,6 +172,7 @@ public:
             return;
         ++step;
         WriteTraceLine();
+        WriteTickOrderLine();
         if (step == lastStep)
             Exit();
     }
@@ -238,8 +247,31 @@ private:
         fclose(file);
     }
 
+    void WriteTickOrderLine()
+    {
+        if (tickOrder == nullptr)
+            return;
+        const NUtilVector<NTickableBase*>& list = NTickableManager::GetInstance()->GetTickList(TICKGROUP_GAME_FIXED);
+        uint64_t hash = 0xcbf29ce484222325ull;
+        auto fold = [&hash](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i) {
+                hash ^= static_cast<const unsigned char*>(bytes)[i];
+                hash *= 0x100000001b3ull;
+            }
+        };
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const char* name = typeid(*list[i]).name();
+            const uint64_t made = list[i]->GetTickOrder();
+            fold(name, strlen(name));
+            fold(&made, sizeof(made));
+        }
+        fprintf(tickOrder, "%ld,%u,%016llx\n", step, list.count, static_cast<unsigned long long>(hash));
+        fflush(tickOrder);
+    }
+
     const char* recordingPath;
     FILE* trace;
+    FILE* tickOrder;
     // The trace's folder, ending in "/".
     std::string traceFolder;
     long lastStep;
@@ -286,6 +318,15 @@ int main(int argc, char** argv)
         return 2;
     }
     fprintf(trace, "%s\n", kTraceHeader);
+    FILE* tickOrder = nullptr;
+    if (const char* tickOrderPath = getenv("QV_TICK_ORDER_FILE")) {
+        tickOrder = fopen(tickOrderPath, "wb");
+        if (tickOrder == nullptr) {
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", tickOrderPath);
+            fclose(trace);
+            return 2;
+        }
+    }
 
     std::vector<std::string> consoleLines;
     int first = 4;
@@ -308,11 +349,14 @@ int main(int argc, char** argv)
     const std::string tracePath = AbsolutePath(argv[2]);
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines));
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, tickOrder, traceFolder, lastStep,
+                                          std::move(consoleLines));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;
     const int status = RunQuorvane(nullptr, 0, commandLine.c_str(), 1);
     fclose(trace);
+    if (tickOrder != nullptr)
+        fclose(tickOrder);
     return gRecordingFailed ? 2 : status;
 }

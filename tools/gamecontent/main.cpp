@@ -14,6 +14,8 @@
 //                                                       the campaign's links lead
 //                                                       somewhere (every broken
 //                                                       one reported)
+//   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
+//                                                       (the stamp lists them)
 //
 // A source that does not convert stops with "FILE:LINE: message" on standard
 // error and exit code 1; every file is written to "<name>.tmp" and renamed,
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "engine/renderer/Image.h"
+#include "tools/gamecontent/DefinitionCheck.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
 #include "tools/gamecontent/LinkCheck.h"
@@ -48,7 +51,8 @@ int Usage() {
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
-            "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP\n");
+            "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
+            "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
 
@@ -120,6 +124,17 @@ int Run(int argc, char** argv) {
         for (const char c : stampText)
             stamp.push(uint8_t(c));
         return WriteOutput(argv[5], stamp) ? 0 : 1;
+    }
+    if (command == "definitions" && argc == 4) {
+        std::vector<std::string> checked;
+        if (!CheckDefinitionFolder(argv[2], checked, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> stamp;
+        for (const std::string& name : checked) {
+            for (char c : name + "\n")
+                stamp.push(uint8_t(c));
+        }
+        return WriteOutput(argv[3], stamp) ? 0 : 1;
     }
     return Usage();
 }

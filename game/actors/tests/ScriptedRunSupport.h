@@ -293,7 +293,9 @@ public:
         }
         arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
-        if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
+        std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        if (!run.Start(environment, arguments)) {
             error = "the program did not start";
             return false;
         }
@@ -306,6 +308,8 @@ public:
     std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
+    // More variables for the program (QV_TICK_ORDER_FILE, say).
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;

@@ -25,6 +25,7 @@ constexpr int kFrameWidth = 256;
 constexpr int kFrameHeight = 224;
 constexpr int kTile = 8;
 constexpr int kSmallFontHeight = 8;
+constexpr int kGuillemetWidth = 5;
 constexpr int kLargeFontHeight = 32;
 constexpr int kAttractPictures = 7;
 
@@ -403,11 +404,22 @@ bool WriteGamePictures(const std::string& sourceFolder, const std::string& palet
         return problem.Set(largeFontPath, 0, "has no 32-pixel size");
     Art art;
     Picture statusGlyphs;
+    Picture guillemets;
     if (!LoadArt(sourceFolder + "/tilesets/TownTiles.pxa", art.tiles, problem) ||
         !LoadArt(sourceFolder + "/textures/rozavosheetredux.pxa", art.player, problem) ||
         !LoadArt(sourceFolder + "/textures/objects.pxa", art.objects, problem) ||
-        !LoadArt(sourceFolder + "/textures/status_glyphs.pxa", statusGlyphs, problem))
+        !LoadArt(sourceFolder + "/textures/status_glyphs.pxa", statusGlyphs, problem) ||
+        !LoadArt(sourceFolder + "/fonts/small_guillemets.pxa", guillemets, problem))
         return false;
+    // The small pixel font draws « and » blank; the dialogue box marks the
+    // selected option with ».
+    if (guillemets.width != 2 * kGuillemetWidth || guillemets.height != kSmallFontHeight)
+        return problem.Set(sourceFolder + "/fonts/small_guillemets.pxa", 0, "is not two 5 x 8 cells");
+    for (const uint32_t code : {0xABu, 0xBBu}) {
+        Picture cell(kGuillemetWidth, kSmallFontHeight, 0);
+        cell.Draw(guillemets, code == 0xABu ? 0 : -kGuillemetWidth, 0);
+        small.SetDrawnGlyph(code, cell);
+    }
 
     if (!contentgen::WriteFontFiles(small, contentgen::DefaultFontCodes(), 128, 128, outFolder, "PressStart2P_6.dds",
                                     "PressStart2P_6.uv") ||

@@ -340,18 +340,18 @@ Picture CrtDistortion() {
     return picture;
 }
 
-// An aperture grille of red, green and blue stripes two pixels wide, under
-// tall scanlines: three bright rows and one dark in every four.
+// One scanline down the picture's 64 rows: a single smooth swell, dark at
+// the line's edges and full in its middle, grey (the screen shader reads
+// one channel). The tube repeats it once a frame line, so it holds no finer
+// detail that could beat against the window's pixels.
 Picture Scanlines() {
     Picture picture(48, 64, 0);
-    const uint32_t stripes[3] = {0xFFFF4040, 0xFF40FF40, 0xFF4040FF};
+    constexpr float kTwoPi = 6.2831853f;
     for (int y = 0; y < picture.height; ++y) {
-        const float row = (y % 4) == 3 ? 0.35f : ((y % 4) == 1 ? 1.0f : 0.8f);
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t colour = stripes[(x / 2) % 3];
-            const auto channel = [&](int shift) { return uint32_t(float((colour >> shift) & 0xFF) * row) << shift; };
-            picture.Set(x, y, 0xFF000000 | channel(16) | channel(8) | channel(0));
-        }
+        const float phase = (float(y) + 0.5f) / float(picture.height);
+        const uint32_t level = uint32_t(255.0f * (0.5f - 0.5f * std::cos(kTwoPi * phase)) + 0.5f);
+        for (int x = 0; x < picture.width; ++x)
+            picture.Set(x, y, 0xFF000000 | level * 0x010101u);
     }
     return picture;
 }

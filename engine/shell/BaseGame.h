@@ -139,6 +139,10 @@ public:
     virtual void BeginFrame();
     virtual void FrameUpdate();
     virtual void FixedTick();
+    // This frame's fixed ticks, each after the fixed clock moved on by the
+    // step length (the count and length are read afresh, a tick may change
+    // them).
+    void RunFixedTicks();
     virtual void TickGameTimeGroup();
     virtual void PreRenderHook();
     virtual void PostRenderHook();

@@ -495,6 +495,9 @@ public:
     // ---- Debug services (DebugServices.cpp) ---------------------------------
     // The final target, upright, into the next free "Screenshots/screen_NNNN.bmp".
     void TakeScreenshot();
+    // The final target, upright, into a 24-bit BMP at path; false (logged)
+    // without a final target or when the file cannot be written.
+    bool WriteFinalPicture(const char* path);
     // The string files of the table of contents into "Localization/English/".
     void DumpStringTables();
     // Every pack entry into "Content Dump/".

@@ -4,25 +4,37 @@
 // at 1/60 s while it plays), writes one CSV line about the player after each
 // fixed step and ends the game after a given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> QuickStart <campaign> <map> <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [--shots <folder> <step>[,<step>...]]
+//                     [--set <step> <variable> <value>]... QuickStart <campaign> <map> <room x> <room y> ...
 //
 // Steps count from 1, the first fixed step after start-up. The trace's
-// columns are named on its first line. The status is the game's, or 2 for
-// wrong arguments or a recording or trace that cannot be opened.
+// columns are named on its first line. With "--shots", the picture as the
+// player sees it after a listed step is written into the folder with the
+// CRT simulation on and off, from that frame and the next:
+// "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the setting is put back
+// afterwards). A listed step needs a frame or two before the last. Each
+// "--set" changes a configuration variable ("Name" or "Section:Name") as the
+// console's "set" would, once that step has run. The status is the game's,
+// or 2 for wrong arguments or a recording or trace that cannot be opened.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/render/RenderPipeline.h"
 
 namespace {
 
@@ -32,10 +44,24 @@ bool gRecordingFailed = false;
 
 constexpr const char* kTraceHeader = "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time";
 
+// Where and after which steps the pictures are written (no steps, none),
+// and the settings changed on the way.
+struct RunPlan {
+    struct Setting {
+        long step = 0;
+        std::string section;
+        std::string name;
+        std::string value;
+    };
+    std::string folder;
+    std::set<long> steps;
+    std::vector<Setting> settings;
+};
+
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep)
-        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep)
+    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep, RunPlan shots)
+        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep), shots(std::move(shots))
     {
     }
 
@@ -59,8 +85,37 @@ public:
             return;
         ++step;
         WriteTraceLine();
+        if (shots.steps.count(step) != 0 && shotStep == 0)
+            shotStep = step;
+        for (const RunPlan::Setting& setting : shots.settings) {
+            if (setting.step != step)
+                continue;
+            // Unsectioned variables sit under the null name.
+            const NHashedString section =
+                setting.section.empty() ? NHashedString() : NHashedString(setting.section.c_str());
+            if (!NConfigFile::SetConfigFromText(section, NHashedString(setting.name.c_str()), setting.value.c_str()))
+                fprintf(stderr, "quorvane-scripted: no setting %s\n", setting.name.c_str());
+        }
         if (step == lastStep)
             Exit();
+    }
+
+    // The frame after a listed step is written as it is drawn; the next
+    // frame is drawn with the CRT simulation switched the other way and
+    // written too, then the setting goes back. (One frame cannot be drawn
+    // twice: the HUD glyphs are used up by their first drawing.)
+    void Render() override
+    {
+        QuorvaneGame::Render();
+        if (shotStep == 0)
+            return;
+        WriteShot(settings.crtSim);
+        settings.crtSim = !settings.crtSim;
+        OnCRTSimChanged();
+        if (++shotsWritten == 2) {
+            shotStep = 0;
+            shotsWritten = 0;
+        }
     }
 
 private:
@@ -90,11 +145,38 @@ private:
         fflush(trace);
     }
 
+    void WriteShot(bool crt)
+    {
+        const std::string path =
+            shots.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
+        if (!WriteFinalPicture(path.c_str()))
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+    }
+
     const char* recordingPath;
     FILE* trace;
     long lastStep;
     long step = 0;
+    RunPlan shots;
+    long shotStep = 0;  // the listed step whose pictures are due, 0 for none
+    int shotsWritten = 0;
 };
+
+// "12,40,300" into steps of 1 or more; false for anything else.
+bool ParseSteps(const char* text, std::set<long>& steps)
+{
+    const char* at = text;
+    while (*at != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long value = strtol(at, &end, 10);
+        if (errno != 0 || end == at || value < 1 || (*end != ',' && *end != '\0'))
+            return false;
+        steps.insert(value);
+        at = *end == ',' ? end + 1 : end;
+    }
+    return !steps.empty();
+}
 
 // The game changes its working folder to its resources: paths given
 // relative to the caller's folder are made absolute first.
@@ -113,8 +195,8 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> QuickStart <campaign> <map> <room x> "
-                        "<room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [--shots <folder> <steps>] [--set <step> "
+                        "<variable> <value>]... QuickStart <campaign> <map> <room x> <room y> [...]\n",
                 argv[0]);
         return 2;
     }
@@ -123,6 +205,35 @@ int main(int argc, char** argv)
     const long lastStep = strtol(argv[3], &end, 10);
     if (errno != 0 || end == argv[3] || *end != '\0' || lastStep < 1) {
         fprintf(stderr, "quorvane-scripted: the last step must be a whole number above 0, not \"%s\"\n", argv[3]);
+        return 2;
+    }
+    int firstWord = 4;
+    RunPlan shots;
+    while (firstWord < argc && argv[firstWord][0] == '-') {
+        const std::string option = argv[firstWord];
+        if (option == "--shots" && firstWord + 2 < argc && ParseSteps(argv[firstWord + 2], shots.steps)) {
+            shots.folder = AbsolutePath(argv[firstWord + 1]);
+            firstWord += 3;
+            continue;
+        }
+        std::set<long> at;
+        if (option == "--set" && firstWord + 3 < argc && ParseSteps(argv[firstWord + 1], at) && at.size() == 1) {
+            RunPlan::Setting setting;
+            setting.step = *at.begin();
+            setting.name = argv[firstWord + 2];
+            const size_t colon = setting.name.find(':');
+            if (colon != std::string::npos) {
+                setting.section = setting.name.substr(0, colon);
+                setting.name.erase(0, colon + 1);
+            }
+            setting.value = argv[firstWord + 3];
+            shots.settings.push_back(setting);
+            firstWord += 4;
+            continue;
+        }
+        fprintf(stderr, "quorvane-scripted: \"%s\" wants --shots <folder> <steps such as 30,120> or --set <step> "
+                        "<variable> <value>\n",
+                option.c_str());
         return 2;
     }
     const std::string recordingPath = AbsolutePath(argv[1]);
@@ -135,7 +246,7 @@ int main(int argc, char** argv)
 
     // The command line as the run wrapper takes it: the remaining words.
     std::string commandLine;
-    for (int i = 4; i < argc; ++i) {
+    for (int i = firstWord; i < argc; ++i) {
         if (!commandLine.empty())
             commandLine += ' ';
         commandLine += argv[i];
@@ -143,7 +254,7 @@ int main(int argc, char** argv)
 
     // The game object of the core slot is this one; the run wrapper finds it
     // there as it would find the plain game.
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep);
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep, std::move(shots));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

@@ -41,15 +41,8 @@ bool BootsPickupGrantsTheBoots()
     return pickup.powerupId == 0x20002u;
 }
 
-class ScriptedDeathRunTest : public apptest::QuorvaneGameTest {
+class ScriptedDeathRunTest : public ScriptedRunFixture {
 protected:
-    void SetUp() override
-    {
-        apptest::QuorvaneGameTest::SetUp();
-        if (!ScriptedRun::CanRun())
-            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
-    }
-
     // From row from on: one death in room (deathRoomX, 0), the steps frozen
     // while it lasts, then Town (0, 0) at the checkpoint, saved; the save
     // file after exit holds the death and the checkpoint.
@@ -92,8 +85,6 @@ protected:
         EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kCheckpointX, 0.01);
         EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY").c_str()), 184.0, 0.01);
     }
-
-    ScriptedRun scripted;
 };
 
 constexpr int kLastStep = 620;

@@ -28,6 +28,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/tests/AppTestSupport.h"
 
 namespace scriptedrun {
 
@@ -192,8 +193,10 @@ public:
     static bool CanRun() { return programtest::EngineProgramRun::CanRun("quorvane-scripted"); }
 
     // Writes the recording, runs the program to its end and reads the trace.
-    // The exit status is in status (-1 when it had to be killed).
-    bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart)
+    // The exit status is in status (-1 when it had to be killed). The
+    // options ("--shots", "--set") go before the command line.
+    bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart,
+             const std::vector<std::string>& options = {})
     {
         std::vector<ScriptLine> lines;
         if (!ParseScript(script, lines, error))
@@ -202,8 +205,10 @@ public:
         tracePath = run.folder.path + "/trace.csv";
         if (!WriteRecording(game, lines, recording, error))
             return false;
-        run.SeedConfig(programtest::kSmallWindowConfig);
-        std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep), "QuickStart"};
+        run.SeedConfig(config);
+        std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
         if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
             error = "the program did not start";
@@ -218,10 +223,26 @@ public:
     std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
+    // The "Config.ini" the run starts with.
+    std::string config = programtest::kSmallWindowConfig;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;
     std::string error;
+};
+
+// The fixture of a scripted run: the game object the recording's controls
+// are built with; skipped where the program, Xvfb or xdotool is missing.
+class ScriptedRunFixture : public apptest::QuorvaneGameTest {
+protected:
+    void SetUp() override
+    {
+        apptest::QuorvaneGameTest::SetUp();
+        if (!ScriptedRun::CanRun())
+            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
+    }
+
+    ScriptedRun scripted;
 };
 
 }  // namespace scriptedrun

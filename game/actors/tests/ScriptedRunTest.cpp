@@ -21,17 +21,7 @@ using namespace scriptedrun;
 using actortest::SavedDatum;
 
 
-class ScriptedRunTest : public apptest::QuorvaneGameTest {
-protected:
-    void SetUp() override
-    {
-        apptest::QuorvaneGameTest::SetUp();
-        if (!ScriptedRun::CanRun())
-            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
-    }
-
-    ScriptedRun scripted;
-};
+class ScriptedRunTest : public ScriptedRunFixture {};
 
 TEST(ScriptParsing, ReadsFourFieldsALineAndRefusesTheRest)
 {

@@ -35,19 +35,10 @@ std::string SavedEntityDatum(uint32_t guid, const char* name)
     return "(missing)";
 }
 
-class ScriptedTownRunTest : public apptest::QuorvaneGameTest {
+class ScriptedTownRunTest : public ScriptedRunFixture {
 protected:
-    void SetUp() override
-    {
-        apptest::QuorvaneGameTest::SetUp();
-        if (!ScriptedRun::CanRun())
-            GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
-    }
-
     // The row of a step (steps count from 1).
     const TraceRow& At(int step) const { return scripted.trace[size_t(step - 1)]; }
-
-    ScriptedRun scripted;
 };
 
 TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)

@@ -2,12 +2,14 @@
 // as the game program does, with a "QuickStart" command line, plays an input
 // recording from the first fixed step on (the recorder holds the fixed step
 // at 1/60 s while it plays), writes one CSV line about the player after each
-// fixed step and ends the game after a given step.
+// fixed step and ends the game after a given step. The steps count from the
+// frame in which the start-up throttle lets time run: the empty ticks before
+// it, as many as the machine's speed makes them, are no steps.
 //
 //   quorvane-scripted <recording.yir> <trace.csv> <last step> [--shots <folder> <step>[,<step>...]]
 //                     [--set <step> <variable> <value>]... QuickStart <campaign> <map> <room x> <room y> ...
 //
-// Steps count from 1, the first fixed step after start-up. The trace's
+// Steps count from 1, the first fixed step once time runs. The trace's
 // columns are named on its first line. With "--shots", the picture as the
 // player sees it after a listed step is written into the folder with the
 // CRT simulation on and off, from that frame and the next:
@@ -60,8 +62,8 @@ struct RunPlan {
 
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep, RunPlan shots)
-        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep), shots(std::move(shots))
+    ScriptedGame(const char* recordingPath, FILE* traceFile, long lastStep, RunPlan plan)
+        : recordingPath(recordingPath), trace(traceFile), lastStep(lastStep), plan(std::move(plan))
     {
     }
 
@@ -73,21 +75,28 @@ public:
             fprintf(stderr, "quorvane-scripted: cannot play %s\n", recordingPath);
             gRecordingFailed = true;
             Exit();
-            return;
         }
-        recorder->TogglePlayback();
+    }
+
+    void OnStartupThrottleReached() override
+    {
+        QuorvaneGame::OnStartupThrottleReached();
+        if (gRecordingFailed)
+            return;
+        NInputRecorder::GetInstance()->TogglePlayback();
+        running = true;
     }
 
     void FixedTick() override
     {
         QuorvaneGame::FixedTick();
-        if (step >= lastStep)
+        if (!running || step >= lastStep)
             return;
         ++step;
         WriteTraceLine();
-        if (shots.steps.count(step) != 0 && shotStep == 0)
+        if (plan.steps.count(step) != 0 && shotStep == 0)
             shotStep = step;
-        for (const RunPlan::Setting& setting : shots.settings) {
+        for (const RunPlan::Setting& setting : plan.settings) {
             if (setting.step != step)
                 continue;
             // Unsectioned variables sit under the null name.
@@ -148,7 +157,7 @@ private:
     void WriteShot(bool crt)
     {
         const std::string path =
-            shots.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
+            plan.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
         if (!WriteFinalPicture(path.c_str()))
             fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
     }
@@ -157,7 +166,8 @@ private:
     FILE* trace;
     long lastStep;
     long step = 0;
-    RunPlan shots;
+    bool running = false;  // time runs and the recording plays
+    RunPlan plan;
     long shotStep = 0;  // the listed step whose pictures are due, 0 for none
     int shotsWritten = 0;
 };
@@ -208,11 +218,11 @@ int main(int argc, char** argv)
         return 2;
     }
     int firstWord = 4;
-    RunPlan shots;
+    RunPlan plan;
     while (firstWord < argc && argv[firstWord][0] == '-') {
         const std::string option = argv[firstWord];
-        if (option == "--shots" && firstWord + 2 < argc && ParseSteps(argv[firstWord + 2], shots.steps)) {
-            shots.folder = AbsolutePath(argv[firstWord + 1]);
+        if (option == "--shots" && firstWord + 2 < argc && ParseSteps(argv[firstWord + 2], plan.steps)) {
+            plan.folder = AbsolutePath(argv[firstWord + 1]);
             firstWord += 3;
             continue;
         }
@@ -227,7 +237,7 @@ int main(int argc, char** argv)
                 setting.name.erase(0, colon + 1);
             }
             setting.value = argv[firstWord + 3];
-            shots.settings.push_back(setting);
+            plan.settings.push_back(setting);
             firstWord += 4;
             continue;
         }
@@ -254,7 +264,7 @@ int main(int argc, char** argv)
 
     // The game object of the core slot is this one; the run wrapper finds it
     // there as it would find the plain game.
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep, std::move(shots));
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, lastStep, std::move(plan));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

@@ -667,20 +667,23 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         SCOPED_TRACE("the status screen");
         const Shot& status = Picture(kStatusStep, false);
         const Shot& before = Picture(kPromptStep, false);
-        // Rows of white text within the panel's left and right, above the
-        // accept prompt at its bottom; bands of them are the lines.
+        // The panel's top and bottom where it differs from the picture
+        // before (left of the full-map key's prompt, which goes away while
+        // a text screen is open).
         int panelTop = 0;
-        while (panelTop < 112 && Same(FlatFramePixel(status, 200, panelTop), FlatFramePixel(before, 200, panelTop), 6.0f))
+        while (panelTop < 112 && Same(FlatFramePixel(status, 150, panelTop), FlatFramePixel(before, 150, panelTop), 6.0f))
             ++panelTop;
         int panelBottom = 223;
         while (panelBottom > panelTop &&
-               Same(FlatFramePixel(status, 200, panelBottom), FlatFramePixel(before, 200, panelBottom), 6.0f))
+               Same(FlatFramePixel(status, 150, panelBottom), FlatFramePixel(before, 150, panelBottom), 6.0f))
             --panelBottom;
         EXPECT_GT(panelBottom - panelTop, 120) << "ten lines' panel";
-        // The text block: title, time, deaths, gems and the boots once, the
-        // game font's 6-row lines at a spacing of one line, the last one's
-        // glyphs 7 rows tall with their shadow. The panel spans x 104 to
-        // 240, 15 columns of text from x 120; its frame is left out.
+        // The text block: title, time, deaths, gems and, when they were
+        // picked up on the way, the boots, once: the game font's 8-row lines
+        // at a spacing of one line, the last one's glyphs 7 rows tall with
+        // their shadow (the text twice would take 8 lines or more). The
+        // panel spans x 104 to 240, 15 columns of text from x 120; its frame
+        // is left out.
         int first = -1;
         int last = -1;
         for (int y = panelTop + 6; y < panelBottom - 14; ++y) {
@@ -693,7 +696,8 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
                 last = y;
         }
         ASSERT_GE(first, 0) << "no text on the status screen";
-        EXPECT_NEAR(last - first + 1, 4 * 6 + 7, 3) << "rows " << first << " to " << last;
+        EXPECT_GE(last - first + 1, 3 * 8 + 7) << "rows " << first << " to " << last;
+        EXPECT_LE(last - first + 1, 4 * 8 + 7) << "rows " << first << " to " << last;
         const Colour panel = FlatFramePixel(status, 110, panelBottom - 30);
         EXPECT_LT(panel.Luma(), 80.0f) << "the text stands on the dark panel: " << panel;
     }

@@ -89,7 +89,8 @@ NVec2 NSpriteComponent::GetFrameSizeInPixels() const
     // Untextured, the quad keeps its own size rather than collapsing.
     if (sheet.x <= 0.0f || sheet.y <= 0.0f)
         return NVec2(1.0f, 1.0f);
-    const NAnimComponent* anim = FindComponent<NAnimComponent>(const_cast<NSpriteComponent*>(this));
+    NEntity* owner = GetOwner();
+    const NAnimComponent* anim = owner != nullptr ? owner->GetComponent<NAnimComponent>() : nullptr;
     const NVec2 fraction = anim != nullptr ? anim->GetFrameSize() : NVec2(1.0f, 1.0f);
     return NVec2(fraction.x * sheet.x, fraction.y * sheet.y);
 }

@@ -152,7 +152,7 @@ set(game_picture_names
 list(TRANSFORM game_picture_names PREPEND "${game_generated_dir}/" OUTPUT_VARIABLE game_picture_files)
 game_convert("${game_picture_files}"
              SOURCES "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}" ${game_textures}
-                     ${game_tileset_art}
+                     ${game_tileset_art} "${game_source_dir}/fonts/small_guillemets.pxa"
              ARGS pictures "${game_source_dir}" "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}"
                   "${game_generated_dir}"
              COMMENT "The game's fonts and drawn pictures")

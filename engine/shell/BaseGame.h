@@ -139,6 +139,10 @@ public:
     virtual void BeginFrame();
     virtual void FrameUpdate();
     virtual void FixedTick();
+    // This frame's fixed ticks, each after the fixed clock moved on by the
+    // step length (the count and length are read afresh, a tick may change
+    // them).
+    void RunFixedTicks();
     virtual void TickGameTimeGroup();
     virtual void PreRenderHook();
     virtual void PostRenderHook();
@@ -491,6 +495,9 @@ public:
     // ---- Debug services (DebugServices.cpp) ---------------------------------
     // The final target, upright, into the next free "Screenshots/screen_NNNN.bmp".
     void TakeScreenshot();
+    // The final target, upright, into a 24-bit BMP at path; false (logged)
+    // without a final target or when the file cannot be written.
+    bool WriteFinalPicture(const char* path);
     // The string files of the table of contents into "Localization/English/".
     void DumpStringTables();
     // Every pack entry into "Content Dump/".

@@ -115,11 +115,7 @@ void NBaseGame::Run(void* instanceHandle, uint64_t secondHandle, const char* com
             break;
         BeginFrame();
         if (WantsFrameUpdate()) {
-            // A tick may change the count or the length; read both afresh.
-            for (int32_t tick = 0; tick < stepCount; ++tick) {
-                fixedClock += stepLength;
-                FixedTick();
-            }
+            RunFixedTicks();
             const float fixedStep = GetFixedGameStep();
             renderTime = fixedClock;
             if (fixedStep > 0.0f)
@@ -349,6 +345,15 @@ void NBaseGame::BeginFrame()
 // ============================================================================
 // Fixed tick and the game-time group
 // ============================================================================
+
+void NBaseGame::RunFixedTicks()
+{
+    // A tick may change the count or the length; read both afresh.
+    for (int32_t tick = 0; tick < stepCount; ++tick) {
+        fixedClock += stepLength;
+        FixedTick();
+    }
+}
 
 void NBaseGame::FixedTick()
 {

@@ -1,22 +1,31 @@
 // quorvane-scripted: the game program for end-to-end tests. It runs the game
 // as the game program does, with a "QuickStart" command line, plays an input
-// recording from the first fixed step in which the player may move (the
-// recorder holds the fixed step at 1/60 s while it plays), writes one CSV
-// line about the player after each fixed step played and ends the game after
-// a given step.
+// recording from the first fixed step on (the recorder holds the fixed step
+// at 1/60 s while it plays, and the start-up throttle is passed at once, so
+// the world's clock is the recording's on every machine), writes one CSV
+// line about the player after each fixed step and ends the game after a
+// given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart <campaign> <map>
-//                     <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]...
+//                     [--shots <folder> <step>[,<step>...]] [--set <step> <variable> <value>]...
+//                     QuickStart <campaign> <map> <room x> <room y> ...
 //
 // Each "-console" line runs on the game's console once the quick start has
 // placed the player (a run that starts with a powerup the way to its spot
-// would have given: "power 60001"). Steps count from 1, the first fixed step
-// played. The trace's columns are named on its first line: beside the
+// would have given: "power 60001"). Steps count from 1, the first fixed
+// step. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
 // room's hidden things drawn, then the speedrun course's state and timer and
 // the ghost's room, place and visibility. The status is the game's, or 2 for
 // wrong arguments or a recording or trace that cannot be opened.
+//
+// With "--shots", the picture as the player sees it after a listed step is
+// written into the folder with the CRT simulation on and off, from that frame
+// and the next: "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the setting is
+// put back afterwards). A listed step needs a frame or two before the last.
+// Each "--set" changes a configuration variable ("Name" or "Section:Name") as
+// the console's "set" would, once that step has run.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
@@ -37,7 +46,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include <typeinfo>
 
@@ -50,6 +61,7 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/foundation/TickMgr.h"
+#include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -59,15 +71,13 @@
 #include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameSprites.h"
+#include "game/render/RenderPipeline.h"
 
 namespace {
 
 // Set when the recording could not be played; the game object is gone by
 // the time the status is chosen.
 bool gRecordingFailed = false;
-
-// Fixed steps the script waits at most for the player to be free to move.
-constexpr long kMostStepsWaited = 600;
 
 constexpr const char* kTraceHeader =
     "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
@@ -116,13 +126,27 @@ std::vector<StepEvent> ReadStepEvents(const std::string& path)
     return events;
 }
 
+// Where and after which steps the pictures are written (no steps, none),
+// and the settings changed on the way.
+struct RunPlan {
+    struct Setting {
+        long step = 0;
+        std::string section;
+        std::string name;
+        std::string value;
+    };
+    std::string folder;
+    std::set<long> steps;
+    std::vector<Setting> settings;
+};
+
 class ScriptedGame : public QuorvaneGame {
 public:
     ScriptedGame(const char* recordingPath, FILE* traceFile, FILE* tickOrderFile, const std::string& traceFolder,
-                 long lastStep, std::vector<std::string> consoleLines)
+                 long lastStep, std::vector<std::string> consoleLines, RunPlan plan)
         : recordingPath(recordingPath), trace(traceFile), tickOrder(tickOrderFile), traceFolder(traceFolder),
           lastStep(lastStep), consoleLines(std::move(consoleLines)),
-          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
+          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps")), plan(std::move(plan))
     {
     }
 
@@ -140,11 +164,20 @@ public:
         // its start.
         for (const std::string& line : consoleLines)
             ExecuteConsoleLine(line.c_str());
-        if (!NInputRecorder::GetInstance()->LoadRecording(recordingPath)) {
+        NInputRecorder* recorder = NInputRecorder::GetInstance();
+        if (!recorder->LoadRecording(recordingPath)) {
             fprintf(stderr, "quorvane-scripted: cannot play %s\n", recordingPath);
             gRecordingFailed = true;
             Exit();
+            return;
         }
+        recorder->TogglePlayback();
+        // The recording counts fixed steps from the first: the start-up
+        // throttle's empty steps, and the one step of real time that ends
+        // them, would shift the world's clock against it as the machine's
+        // speed makes them.
+        SetStartupThrottleReached(true);
+        playing = true;
     }
 
     void FixedTick() override
@@ -156,25 +189,42 @@ public:
             }
         }
         QuorvaneGame::FixedTick();
-        if (!playing) {
-            // Game time stands still while the start fades in, for as many
-            // (empty) steps as frames come in that real time: the script
-            // starts once a step moves the game and the player may move, its
-            // steps the same on every machine.
-            const bool waiting = GetStepLength() <= 0.0f || (player != nullptr && player->IsInputBlocked());
-            if (waiting && ++waitedSteps < kMostStepsWaited)
-                return;
-            NInputRecorder::GetInstance()->TogglePlayback();
-            playing = true;
-            return;
-        }
-        if (step >= lastStep)
+        if (!playing || step >= lastStep)
             return;
         ++step;
         WriteTraceLine();
         WriteTickOrderLine();
+        if (plan.steps.count(step) != 0 && shotStep == 0)
+            shotStep = step;
+        for (const RunPlan::Setting& setting : plan.settings) {
+            if (setting.step != step)
+                continue;
+            // Unsectioned variables sit under the null name.
+            const NHashedString section =
+                setting.section.empty() ? NHashedString() : NHashedString(setting.section.c_str());
+            if (!NConfigFile::SetConfigFromText(section, NHashedString(setting.name.c_str()), setting.value.c_str()))
+                fprintf(stderr, "quorvane-scripted: no setting %s\n", setting.name.c_str());
+        }
         if (step == lastStep)
             Exit();
+    }
+
+    // The frame after a listed step is written as it is drawn; the next
+    // frame is drawn with the CRT simulation switched the other way and
+    // written too, then the setting goes back. (One frame cannot be drawn
+    // twice: the HUD glyphs are used up by their first drawing.)
+    void Render() override
+    {
+        QuorvaneGame::Render();
+        if (shotStep == 0)
+            return;
+        WriteShot(settings.crtSim);
+        settings.crtSim = !settings.crtSim;
+        OnCRTSimChanged();
+        if (++shotsWritten == 2) {
+            shotStep = 0;
+            shotsWritten = 0;
+        }
     }
 
 private:
@@ -247,6 +297,14 @@ private:
         fclose(file);
     }
 
+    void WriteShot(bool crt)
+    {
+        const std::string path =
+            plan.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
+        if (!WriteFinalPicture(path.c_str()))
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+    }
+
     void WriteTickOrderLine()
     {
         if (tickOrder == nullptr)
@@ -276,11 +334,29 @@ private:
     std::string traceFolder;
     long lastStep;
     std::vector<std::string> consoleLines;
-    bool playing = false;
-    long waitedSteps = 0;
+    bool playing = false;  // the recording plays
     long step = 0;
     std::vector<StepEvent> stepEvents;
+    RunPlan plan;
+    long shotStep = 0;  // the listed step whose pictures are due, 0 for none
+    int shotsWritten = 0;
 };
+
+// "12,40,300" into steps of 1 or more; false for anything else.
+bool ParseSteps(const char* text, std::set<long>& steps)
+{
+    const char* at = text;
+    while (*at != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long value = strtol(at, &end, 10);
+        if (errno != 0 || end == at || value < 1 || (*end != ',' && *end != '\0'))
+            return false;
+        steps.insert(value);
+        at = *end == ',' ? end + 1 : end;
+    }
+    return !steps.empty();
+}
 
 // The game changes its working folder to its resources: paths given
 // relative to the caller's folder are made absolute first.
@@ -299,8 +375,9 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart "
-                        "<campaign> <map> <room x> <room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... [--shots <folder> "
+                        "<steps>] [--set <step> <variable> <value>]... QuickStart <campaign> <map> <room x> <room y> "
+                        "[...]\n",
                 argv[0]);
         return 2;
     }
@@ -329,10 +406,42 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::string> consoleLines;
+    RunPlan plan;
     int first = 4;
-    while (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
-        consoleLines.push_back(argv[first + 1]);
-        first += 2;
+    while (first < argc && argv[first][0] == '-') {
+        const std::string option = argv[first];
+        if (option == "-console" && first + 1 < argc) {
+            consoleLines.push_back(argv[first + 1]);
+            first += 2;
+            continue;
+        }
+        if (option == "--shots" && first + 2 < argc && ParseSteps(argv[first + 2], plan.steps)) {
+            plan.folder = AbsolutePath(argv[first + 1]);
+            first += 3;
+            continue;
+        }
+        std::set<long> at;
+        if (option == "--set" && first + 3 < argc && ParseSteps(argv[first + 1], at) && at.size() == 1) {
+            RunPlan::Setting setting;
+            setting.step = *at.begin();
+            setting.name = argv[first + 2];
+            const size_t colon = setting.name.find(':');
+            if (colon != std::string::npos) {
+                setting.section = setting.name.substr(0, colon);
+                setting.name.erase(0, colon + 1);
+            }
+            setting.value = argv[first + 3];
+            plan.settings.push_back(setting);
+            first += 4;
+            continue;
+        }
+        fprintf(stderr, "quorvane-scripted: \"%s\" wants -console <line>, --shots <folder> <steps such as 30,120> or "
+                        "--set <step> <variable> <value>\n",
+                option.c_str());
+        fclose(trace);
+        if (tickOrder != nullptr)
+            fclose(tickOrder);
+        return 2;
     }
     // The command line as the run wrapper takes it: the remaining words, a
     // word with blanks ("Overworld Map") in quotes unless it brings its own.
@@ -350,7 +459,7 @@ int main(int argc, char** argv)
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
     ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, tickOrder, traceFolder, lastStep,
-                                          std::move(consoleLines));
+                                          std::move(consoleLines), std::move(plan));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

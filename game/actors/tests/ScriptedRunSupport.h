@@ -274,9 +274,11 @@ public:
     static bool CanRun() { return programtest::EngineProgramRun::CanRun("quorvane-scripted"); }
 
     // Writes the recording, runs the program to its end and reads the trace.
-    // The exit status is in status (-1 when it had to be killed).
+    // The exit status is in status (-1 when it had to be killed). The
+    // options ("--shots", "--set") go before the console lines and the
+    // command line.
     bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart,
-             const std::vector<std::string>& consoleLines = {})
+             const std::vector<std::string>& consoleLines = {}, const std::vector<std::string>& options = {})
     {
         std::vector<ScriptLine> lines;
         if (!ParseScript(script, lines, error))
@@ -285,8 +287,9 @@ public:
         tracePath = run.folder.path + "/trace.csv";
         if (!WriteRecording(game, lines, recording, error))
             return false;
-        run.SeedConfig(programtest::kSmallWindowConfig);
+        run.SeedConfig(config);
         std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
         for (const std::string& line : consoleLines) {
             arguments.push_back("-console");
             arguments.push_back(line);
@@ -310,6 +313,8 @@ public:
     programtest::EngineProgramRun run{ScriptedProgram()};
     // More variables for the program (QV_TICK_ORDER_FILE, say).
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    // The "Config.ini" the run starts with.
+    std::string config = programtest::kSmallWindowConfig;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;

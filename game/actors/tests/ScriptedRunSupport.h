@@ -28,6 +28,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/tests/AppTestSupport.h"
 
 namespace scriptedrun {
 
@@ -174,10 +175,8 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
 
 inline programtest::ProgramIdentity ScriptedProgram()
 {
-    programtest::ProgramIdentity identity;
+    programtest::ProgramIdentity identity = apptest::GameProgram();
     identity.programName = "quorvane-scripted";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
     return identity;
 }
 
@@ -202,7 +201,7 @@ public:
         tracePath = run.folder.path + "/trace.csv";
         if (!WriteRecording(game, lines, recording, error))
             return false;
-        run.SeedConfig(programtest::kSmallWindowConfig);
+        run.SeedConfig(config);
         std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep), "QuickStart"};
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
         if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
@@ -218,6 +217,8 @@ public:
     std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
+    // The "Config.ini" the run starts with.
+    std::string config = programtest::kSmallWindowConfig;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;

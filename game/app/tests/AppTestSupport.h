@@ -17,6 +17,16 @@
 
 namespace apptest {
 
+// The game program as its end-to-end runs start it.
+inline programtest::ProgramIdentity GameProgram()
+{
+    programtest::ProgramIdentity identity;
+    identity.programName = "quorvane";
+    identity.appFolderName = "Mighty Leap Quest";
+    identity.windowTitle = "Mighty Leap Quest";
+    return identity;
+}
+
 // The game object in the core slot, with a resources folder and a per-user
 // folder of its own (the start-up fixture's, under the game's name).
 class QuorvaneGameTest : public StartupFolderTest {

@@ -1,8 +1,10 @@
 #include "engine/foundation/Log.h"
 
 #include <SDL_mutex.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -45,18 +47,26 @@ bool WriteLine(FILE* file, const char* text) {
 }
 
 // The run's first line as the whole of a new log at path. The previous log
-// is replaced only once the new one holds the line.
+// is replaced only once the new one holds the line. The temporary file's name
+// is the run's own: two programs of one user starting together each write
+// their own.
 bool StartLogFile(const std::string& path, const char* text) {
-    const std::string tempPath = path + ".tmp";
-    FILE* file = fopen(tempPath.c_str(), "wb");
+    std::string tempPath = path + ".XXXXXX";
+    const int descriptor = mkstemp(tempPath.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    FILE* file = fdopen(descriptor, "wb");
     if (file == nullptr) {
+        close(descriptor);
+        unlink(tempPath.c_str());
         return false;
     }
     const bool written = WriteLine(file, text);
     if (fclose(file) == 0 && written && rename(tempPath.c_str(), path.c_str()) == 0) {
         return true;
     }
-    remove(tempPath.c_str());
+    unlink(tempPath.c_str());
     return false;
 }
 

@@ -5,8 +5,9 @@
 // text unchanged, then CR LF. There are no levels: nothing at all is written while
 // the core's logging switch is off, except what Report is given.
 //
-// The first line is written to "Log.txt.tmp" and renamed over the previous
-// run's log only once it is on disk: a full disk never costs the old log.
+// The first line is written to a temporary file beside it, which is renamed
+// over the previous run's log only once it holds the line: a full disk never
+// costs the old log.
 //
 // Usage: NLogger::Log("text"), or NLogger::Log(FormatTempString("...", ...)).
 

@@ -6,6 +6,7 @@
 
 #include <SDL_timer.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,6 +61,19 @@ protected:
         NCore::SetInstance(savedCore);
         savedVariables.Restore();
         qvtest::RemoveTree(root);
+    }
+
+    static std::vector<std::string> FolderEntries(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* listing = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                if (entry->d_name[0] != '.') {
+                    names.push_back(entry->d_name);
+                }
+            }
+            closedir(listing);
+        }
+        return names;
     }
 
     static bool Exists(const std::string& path) {
@@ -120,7 +134,7 @@ TEST_F(LogTest, APreviousLogIsKeptUntilTheNewOneCanBeWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(ReadBytes(logPath), "previous run\r\n");
-    EXPECT_FALSE(Exists(logPath + ".tmp"));
+    EXPECT_EQ(FolderEntries(logsFolder), std::vector<std::string>{"Log.txt"}) << "no temporary file is left";
 
     // Once there is room the run's first line written starts the file.
     testing::internal::CaptureStdout();

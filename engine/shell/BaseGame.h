@@ -379,7 +379,10 @@ public:
     void SetFrameClock(NFrameClock* clock);
     NFrameClock* GetFrameClock();
     // The three derived steps, recomputed from "FixedEngineFPS",
-    // "FixedGameFPS" and "MinGameFPS" by their change callback.
+    // "FixedGameFPS" and "MinGameFPS" by their change callback. A "MinGameFPS"
+    // above kMaxMinGameFPS counts as that: a smaller largest step would slow
+    // game time on any display.
+    static constexpr float kMaxMinGameFPS = 60.0f;
     void UpdateFrameRateSteps();
     // The fixed game step, or 1/60 s while the input recorder records or plays.
     float GetFixedGameStep() const;

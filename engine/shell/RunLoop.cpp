@@ -11,6 +11,7 @@
 // exactly one fixed tick of length 0 runs, so fixed-step code still sees
 // every frame.
 
+#include <cmath>
 #include <cstring>
 
 #include <SDL_events.h>
@@ -237,7 +238,7 @@ void NBaseGame::UpdateFrameRateSteps()
     if (fixedGameFPS > 0.0f)
         fixedGameStep = 1.0f / fixedGameFPS;
     if (minGameFPS > 0.0f)
-        maxGameStep = 1.0f / minGameFPS;
+        maxGameStep = 1.0f / fminf(minGameFPS, kMaxMinGameFPS);
 }
 
 float NBaseGame::GetFixedGameStep() const

@@ -256,10 +256,8 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
 
 inline programtest::ProgramIdentity ScriptedProgram()
 {
-    programtest::ProgramIdentity identity;
+    programtest::ProgramIdentity identity = apptest::GameProgram();
     identity.programName = "quorvane-scripted";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
     return identity;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/menus/GameMenu.h"
 
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
@@ -50,6 +51,11 @@ NString GetMenuString(NHashedString section, NHashedString key)
 {
     static const NHashedString MenusFile("Menus");
     return NLocMgr::GetInstance()->GetString(MenusFile, section, key);
+}
+
+NString BuildSpinnerText(const NString& label, const NString& value)
+{
+    return NString(FormatTempString("< %s: %s >", label.c_str(), value.c_str()));
 }
 
 // ============================================================================

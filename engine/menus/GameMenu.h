@@ -115,6 +115,8 @@ NVec4 MenuColorToVector(uint32_t color);
 
 // The text of a key of the engine's menu string file ("Menus").
 NString GetMenuString(NHashedString section, NHashedString key);
+// A horizontal spinner's text: "< label: value >".
+NString BuildSpinnerText(const NString& label, const NString& value);
 
 // ---- Pages --------------------------------------------------------------------------
 

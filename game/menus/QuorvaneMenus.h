@@ -1,8 +1,8 @@
 #pragma once
-// The game's menu pages that the game object hands to the engine. For now
-// each is the engine's stock page of its kind (an empty page for the idle
-// page) under the game's class; the game's own buttons, drawing and
-// behaviour come with the game's menus.
+// The game's menu pages that the game object hands to the engine. The game
+// options and audio pages are the game's own (GameOptionsMenu.h,
+// GameAudioMenu.h); the others are, for now, the engine's stock page of their
+// kind (an empty page for the idle page) under the game's class.
 
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
@@ -10,6 +10,8 @@
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
 #include "engine/shell/Subroutine.h"
+#include "game/menus/GameAudioMenu.h"
+#include "game/menus/GameOptionsMenu.h"
 
 // Shown in demo mode when the game has been left alone: counts down and then
 // returns to the title.
@@ -28,8 +30,6 @@ public:
 
 class QuorPauseMenu : public NDefaultPauseMenu {};
 class QuorvaneOptionsMenu : public NDefaultOptionsMenu {};
-class QuorvaneAudioMenu : public NDefaultAudioMenu {};
-class QuorvaneGameOptionsMenu : public NDefaultGameOptionsMenu {};
 
 // Pops the top menu (the loading page) a moment after it starts, so that the
 // page stays up for the frame that loads the campaign.

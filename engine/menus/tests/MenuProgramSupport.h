@@ -2,9 +2,12 @@
 // What the menus' end-to-end tests of the engine program share: a run
 // started and waited for until its first page (the title page) is up, and
 // key taps with time for the fades (the program draws a few frames a second
-// under the sanitizers, and pages take no input while they fade).
+// under the sanitizers, and pages take no input while they fade), and its
+// screenshots read by pixel.
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -41,6 +44,56 @@ inline void Tap(programtest::EngineProgramRun& run, const std::string& key, doub
     Pause(settle);
 }
 
+// A screenshot of the 640 x 480 window: a 24-bit bottom-up BMP, read by pixel.
+class Screenshot {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    static constexpr size_t kHeaderBytes = 54;
+
+    explicit Screenshot(const std::string& bytes) : data(bytes) {}
+
+    bool IsComplete() const { return data.size() == kHeaderBytes + size_t(kWidth) * kHeight * 3; }
+
+    // Red, green and blue of the pixel, (0, 0) at the top left.
+    void Get(int x, int y, int& red, int& green, int& blue) const
+    {
+        const size_t at = kHeaderBytes + (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
+        blue = uint8_t(data[at]);
+        green = uint8_t(data[at + 1]);
+        red = uint8_t(data[at + 2]);
+    }
+
+    // Pixels of the band around a menu row, from pixel column left up to
+    // right, whose colour passes the test: the 1024 x 768 menu space maps
+    // 0.625 pixels to a unit here.
+    template <class Test>
+    int CountInRow(float menuY, Test test, int left = 232, int right = 408) const
+    {
+        const int centre = int(menuY * 0.625f);
+        int count = 0;
+        for (int y = centre - 12; y <= centre + 12; ++y) {
+            for (int x = left; x < right; ++x) {
+                int red = 0, green = 0, blue = 0;
+                Get(x, y, red, green, blue);
+                count += test(red, green, blue) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    std::string data;
+};
+
+inline bool IsWhite(int red, int green, int blue) { return red >= 230 && green >= 230 && blue >= 230; }
+
+// The unselected state colour, (128, 128, 128), with the font's own edges.
+inline bool IsTextGrey(int red, int green, int blue)
+{
+    return red >= 110 && red <= 150 && std::abs(red - green) <= 8 && std::abs(green - blue) <= 8;
+}
+
 // The program's screenshots ("Print") of its 640 x 480 window, in order. One
 // is taken in a frame: once its file is complete, every key tapped before it
 // has been read. A busy machine draws a frame every few seconds, and two taps
@@ -69,7 +122,7 @@ public:
         Pause(1.5);
     }
 
-    static constexpr size_t kBytes = 54 + 640 * 480 * 3;
+    static constexpr size_t kBytes = Screenshot::kHeaderBytes + Screenshot::kWidth * Screenshot::kHeight * 3;
 
 private:
     programtest::EngineProgramRun& run;

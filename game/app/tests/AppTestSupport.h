@@ -2,7 +2,8 @@
 // Helpers of the game application's tests: a fixture that puts the game
 // object in the core slot with a resources folder and a per-user folder of
 // its own, SDL's dummy audio driver and headless message boxes, and tears
-// down what the game and the start-up made.
+// down what the game and the start-up made; and the game program's identity
+// for the end-to-end runs.
 
 #include <string>
 
@@ -16,6 +17,17 @@
 #include "game/app/QuorvaneGame.h"
 
 namespace apptest {
+
+// The game program, for the end-to-end runs: its per-user folder and its
+// window are named after the game.
+inline programtest::ProgramIdentity GameProgram()
+{
+    programtest::ProgramIdentity identity;
+    identity.programName = "quorvane";
+    identity.appFolderName = "Mighty Leap Quest";
+    identity.windowTitle = "Mighty Leap Quest";
+    return identity;
+}
 
 // The game object in the core slot, with a resources folder and a per-user
 // folder of its own (the start-up fixture's, under the game's name).

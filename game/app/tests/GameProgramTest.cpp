@@ -25,15 +25,6 @@ namespace {
 
 using namespace programtest;
 
-ProgramIdentity GameProgram()
-{
-    ProgramIdentity identity;
-    identity.programName = "quorvane";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
-    return identity;
-}
-
 class GameProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,7 +43,7 @@ protected:
         EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
     }
 
-    EngineProgramRun run{GameProgram()};
+    EngineProgramRun run{apptest::GameProgram()};
 };
 
 TEST_F(GameProgramTest, AFirstRunMakesTheUserFolderAndWritesEveryVariable)

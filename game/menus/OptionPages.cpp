@@ -6,6 +6,14 @@
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "game/menus/OptionsTopMenu.h"
+
+namespace {
+
+// The answers No and Cancel to a reset question.
+void KeepEverything(void* page) {}
+
+}  // namespace
 
 NString GetQuorvaneMenuString(NHashedString section, NHashedString key)
 {
@@ -37,4 +45,25 @@ void CloseOptionPageOnBack(int code, const NGameMenu& page)
 {
     if ((code == MenuEvent_Accept && page.selectedIndex == 0) || code == MenuEvent_Back)
         NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+}
+
+void OverrideBackdropWhileShown(float& opacity)
+{
+    const NMenuMgr* menus = NMenuMgr::GetInstance();
+    const MenuState state = menus->GetTransitionState();
+    const MenuNavigation direction = menus->GetDirection();
+    const bool fading = (state == MenuState_FadingIn && direction == MenuNavigation_Forward) ||
+                        (state == MenuState_FadingOut && direction == MenuNavigation_Back);
+    opacity = fading ? 1.0f - menus->GetMenuOpacity() : 0.0f;
+}
+
+void AskResetQuestion(NHashedString section, NGameMenu* page, NMenuDialogCallback reset)
+{
+    static const NHashedString ConfirmResetKey("ConfirmReset");
+    NoBackdropConfirmationMenu* question = new NoBackdropConfirmationMenu(true);
+    question->SetMessage(GetQuorvaneMenuString(section, ConfirmResetKey));
+    question->yesCallback = reset;
+    question->noCallback = KeepEverything;
+    question->callbackData = page;
+    NMenuMgr::GetInstance()->OpenMenu(question, MenuNavigation_Forward);
 }

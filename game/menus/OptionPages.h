@@ -11,7 +11,9 @@
 //     ...
 //     ShowOptionSpinnerValue(*GetSelectedWidget(), section, reverb, on);
 //
-// And their way out: accept on Back (widget 0) and back close the page.
+// And their way out: accept on Back (widget 0) and back close the page; the
+// backdrop of the pages that show the picture behind them; the reset question
+// of the CRT and anaglyph pages.
 //
 // Main thread only.
 
@@ -20,6 +22,8 @@
 
 class NGameMenu;
 class NMenuButton;
+
+typedef void (*NMenuDialogCallback)(void* context);
 
 struct OptionSpinner {
     NHashedString id;  // the widget's id
@@ -42,3 +46,13 @@ void ShowOptionSpinnerValue(NMenuButton& widget, NHashedString section, const Op
 // After the base's handling: accept on widget 0 and back close the page
 // backward. The page sets noBackClose, so back closes it once.
 void CloseOptionPageOnBack(int code, const NGameMenu& page);
+
+// The backdrop of a page that shows the picture behind it: it follows the
+// fade (1 - the menu opacity) while the page comes in forward or leaves
+// backward, so the backdrop of the page below fades out and back in; 0 at
+// all other times.
+void OverrideBackdropWhileShown(float& opacity);
+
+// The question "ConfirmReset" of the page's section, with Cancel and without
+// the darkening backdrop; Yes runs reset(page), No and Cancel change nothing.
+void AskResetQuestion(NHashedString section, NGameMenu* page, NMenuDialogCallback reset);

@@ -1,8 +1,8 @@
 #pragma once
-// The game's menu pages that the game object hands to the engine. The game
-// options and audio pages are the game's own (GameOptionsMenu.h,
-// GameAudioMenu.h); the others are, for now, the engine's stock page of their
-// kind (an empty page for the idle page) under the game's class.
+// The game's menu pages that the game object hands to the engine and the
+// pages they open. The game options, audio, CRT and anaglyph pages are the
+// game's own; the others are, for now, the engine's stock page of their kind
+// (an empty page for the idle page) under the game's class.
 
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
@@ -10,6 +10,8 @@
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
 #include "engine/shell/Subroutine.h"
+#include "game/menus/AnaglyphMenu.h"
+#include "game/menus/CRTMenu.h"
 #include "game/menus/GameAudioMenu.h"
 #include "game/menus/GameOptionsMenu.h"
 

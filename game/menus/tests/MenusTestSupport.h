@@ -9,11 +9,14 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuSlider.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/Subroutine.h"
 #include "game/render/tests/RenderTestSupport.h"
@@ -155,6 +158,40 @@ protected:
     }
 
     static std::string Text(const NMenuButton& widget) { return widget.text.c_str(); }
+
+    // The page's config sliders, in order.
+    static std::vector<NConfigSlider*> Sliders(NGameMenu& page)
+    {
+        std::vector<NConfigSlider*> sliders;
+        for (uint32_t i = 0; i < page.widgets.count; ++i) {
+            if (NConfigSlider* slider = dynamic_cast<NConfigSlider*>(page.widgets[i]))
+                sliders.push_back(slider);
+        }
+        return sliders;
+    }
+
+    static int32_t IndexOf(const NGameMenu& page, const NMenuButton* widget)
+    {
+        for (uint32_t i = 0; i < page.widgets.count; ++i) {
+            if (page.widgets[i] == widget)
+                return int32_t(i);
+        }
+        return -1;
+    }
+
+    // The texels of the NTSC lookup texture.
+    std::vector<uint8_t> LookupTexels()
+    {
+        NTexture* lookup = game->render.ntscLUT;
+        if (lookup == nullptr)
+            return {};
+        const uint8_t* data = static_cast<const uint8_t*>(lookup->Lock(0));
+        std::vector<uint8_t> copy;
+        if (data != nullptr)
+            copy.assign(data, data + size_t(lookup->width) * size_t(lookup->height) * 4);
+        lookup->Unlock(0);
+        return copy;
+    }
 
     CompleteInputState input;
     NMenuMgr* menus = nullptr;

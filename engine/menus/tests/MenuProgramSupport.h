@@ -4,6 +4,8 @@
 // key taps with time for the fades (the program draws a few frames a second
 // under the sanitizers, and pages take no input while they fade).
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,17 @@ inline void StartAtTitle(programtest::EngineProgramRun& run)
     ASSERT_TRUE(run.WaitForLogLine("Pausing", programtest::kStartTimeout)) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
     Pause(3.0);
+}
+
+// Waits for the program to end after the step named by what: by itself,
+// not by a signal, with status 0 (under the sanitizers a leak or a bad
+// access would change that).
+inline void ExpectEndsWell(programtest::EngineProgramRun& run, const std::string& what)
+{
+    const int status = run.WaitForExit(programtest::kExitTimeout);
+    ASSERT_NE(status, -1) << what << " did not end the program\n" << run.Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
 }
 
 // A tap, then settle seconds: a key held longer than the repeat delay would

@@ -387,8 +387,9 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
 
     // The file that is not a campaign shows its number alone.
     for (uint32_t index = 0; index < page->campaignFiles.count; ++index) {
-        if (std::string(page->campaignFiles[index].c_str()) == "F.qdd")
+        if (std::string(page->campaignFiles[index].c_str()) == "F.qdd") {
             EXPECT_TRUE(page->campaignNames[index].IsEmpty());
+        }
     }
 
     // A row starts its campaign as a new game; the randomizer stays as it was.

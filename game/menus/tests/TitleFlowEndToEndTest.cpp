@@ -9,8 +9,6 @@
 // and Exit (Yes) ends the program well. In demo mode Ctrl+R in play counts
 // down and brings back the prompt.
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -114,10 +112,7 @@ protected:
     static void EndWithAltF4(EngineProgramRun& run)
     {
         ASSERT_TRUE(run.HoldKeys("alt+F4"));
-        const int status = run.WaitForExit(kExitTimeout);
-        ASSERT_NE(status, -1) << "Alt+F4 did not end the program\n" << run.Stderr();
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
-        EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+        menuprogram::ExpectEndsWell(run, "Alt+F4");
     }
 
     // The town's room: mostly sky, no title picture, no list.
@@ -235,10 +230,9 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     for (const char* key : {"Up", "Return", "Left"})
         frames.Step(key);
     menuprogram::Tap(run, "Return", 0.0);
-    const int status = run.WaitForExit(kExitTimeout);
-    ASSERT_NE(status, -1) << "Exit did not end the program\n" << run.Stderr();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+    menuprogram::ExpectEndsWell(run, "Exit");
+    if (HasFatalFailure())
+        return;
     const std::string saved = ReadTextFile(run.userFolder + "Saves/autosave.ysd");
     EXPECT_NE(saved.find("HXB.qdd"), std::string::npos);
     EXPECT_NE(saved.find("Town"), std::string::npos);

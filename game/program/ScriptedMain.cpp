@@ -5,16 +5,19 @@
 // line about the player after each fixed step played and ends the game after
 // a given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart <campaign> <map>
-//                     <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]...
+//                     [-console-at <step> <line>]... QuickStart <campaign> <map> <room x> <room y> ...
 //
 // Each "-console" line runs on the game's console once the quick start has
 // placed the player (a run that starts with a powerup the way to its spot
-// would have given: "power 60001"). Steps count from 1, the first fixed step
-// played. The trace's columns are named on its first line: beside the
+// would have given: "power 60001"); each "-console-at" line runs before the
+// fixed step it names (a powerup picked up on the way). Steps count from 1,
+// the first fixed step played. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
-// room's hidden things drawn. The status is the game's, or 2 for wrong
+// room's hidden things drawn, powerups lists the powerups the player holds
+// (the ids of its "Powerup_" keys, as its checks answer them, in hex, joined
+// by "+"). The status is the game's, or 2 for wrong
 // arguments or a recording or trace that cannot be opened.
 //
 // At shutdown the randomizer's location map and critical-path log are
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -32,8 +36,10 @@
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/DataComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
@@ -52,7 +58,7 @@ bool gRecordingFailed = false;
 constexpr long kMostStepsWaited = 600;
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,powerups";
 
 // The listed entities with a hidden component whose pictures are drawn.
 int CountShownHiddenThings(QuorvaneGame& game)
@@ -70,12 +76,37 @@ int CountShownHiddenThings(QuorvaneGame& game)
     return shown;
 }
 
+// A console line typed before a given step.
+struct TimedConsoleLine {
+    long step = 0;
+    std::string line;
+};
+
+// The powerups the player holds: "20002+30001", or "" for none.
+std::string HeldPowerups(Player& player)
+{
+    static const char kPrefix[] = "Powerup_";
+    std::string held;
+    NDataComponent* data = player.GetDataComponent();
+    if (data == nullptr)
+        return held;
+    for (NUtilMapIter<GenericData, NHashedString> it(data->data); it.isValid(); it.next()) {
+        const char* key = it.current->key.GetString();
+        if (key == nullptr || strncasecmp(key, kPrefix, sizeof(kPrefix) - 1) != 0)
+            continue;
+        const uint32_t id = uint32_t(strtoul(key + sizeof(kPrefix) - 1, nullptr, 16));
+        if (player.HasPowerup(id, false))
+            held += (held.empty() ? "" : "+") + std::string(FormatTempString("%x", id));
+    }
+    return held;
+}
+
 class ScriptedGame : public QuorvaneGame {
 public:
     ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
-                 std::vector<std::string> consoleLines)
+                 std::vector<std::string> consoleLines, std::vector<TimedConsoleLine> timedLines)
         : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
-          consoleLines(std::move(consoleLines))
+          consoleLines(std::move(consoleLines)), timedLines(std::move(timedLines))
     {
     }
 
@@ -102,6 +133,12 @@ public:
 
     void FixedTick() override
     {
+        if (playing && step < lastStep) {
+            for (const TimedConsoleLine& timed : timedLines) {
+                if (timed.step == step + 1)
+                    ExecuteConsoleLine(timed.line.c_str());
+            }
+        }
         QuorvaneGame::FixedTick();
         if (!playing) {
             // Game time stands still while the start fades in, for as many
@@ -134,7 +171,9 @@ private:
         int32_t deaths = 0;
         float lastSave = -1.0f;
         bool facingDoor = false;
+        std::string powerups;
         if (player != nullptr) {
+            powerups = HeldPowerups(*player);
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
                 velocity = spatial->GetCurrentState().velocity;
@@ -147,10 +186,10 @@ private:
             if (DoorComponent* door = player->GetComponent<DoorComponent>())
                 facingDoor = door->GetFacingDoor().Get() != nullptr;
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d\n", step, map != nullptr ? map : "",
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%s\n", step, map != nullptr ? map : "",
                 worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
                 double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
-                int(facingDoor), CountShownHiddenThings(*this));
+                int(facingDoor), CountShownHiddenThings(*this), powerups.c_str());
         fflush(trace);
     }
 
@@ -172,6 +211,7 @@ private:
     std::string traceFolder;
     long lastStep;
     std::vector<std::string> consoleLines;
+    std::vector<TimedConsoleLine> timedLines;
     bool playing = false;
     long waitedSteps = 0;
     long step = 0;
@@ -194,8 +234,8 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart "
-                        "<campaign> <map> <room x> <room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... "
+                        "[-console-at <step> <line>]... QuickStart <campaign> <map> <room x> <room y> [...]\n",
                 argv[0]);
         return 2;
     }
@@ -215,10 +255,28 @@ int main(int argc, char** argv)
     fprintf(trace, "%s\n", kTraceHeader);
 
     std::vector<std::string> consoleLines;
+    std::vector<TimedConsoleLine> timedLines;
     int first = 4;
-    while (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
-        consoleLines.push_back(argv[first + 1]);
-        first += 2;
+    for (;;) {
+        if (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
+            consoleLines.push_back(argv[first + 1]);
+            first += 2;
+        } else if (first + 2 < argc && strcmp(argv[first], "-console-at") == 0) {
+            TimedConsoleLine timed;
+            timed.step = strtol(argv[first + 1], &end, 10);
+            if (*end != '\0' || timed.step < 1) {
+                fprintf(stderr, "quorvane-scripted: a console line's step must be a whole number above 0, not "
+                                "\"%s\"\n",
+                        argv[first + 1]);
+                fclose(trace);
+                return 2;
+            }
+            timed.line = argv[first + 2];
+            timedLines.push_back(timed);
+            first += 3;
+        } else {
+            break;
+        }
     }
     // The command line as the run wrapper takes it: the remaining words, a
     // word with blanks ("Overworld Map") in quotes.
@@ -235,7 +293,8 @@ int main(int argc, char** argv)
     const std::string tracePath = AbsolutePath(argv[2]);
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines));
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines),
+                                          std::move(timedLines));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

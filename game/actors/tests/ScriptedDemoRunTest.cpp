@@ -301,10 +301,12 @@ TEST_F(ScriptedDemoRunTest, TheRedAuraOpensTheWallAndTheMaskBringsTheStepsToTheL
     }
     EXPECT_GT(Last().x, 176.0f) << "on the ledge";
 
+    // The aura and the mask were saved by the hand-offs since; the toxic suit
+    // is held (the cave saves only at its doors and edges).
     LoadSave();
     EXPECT_EQ(SavedDatum("Powerup_00010001"), "true") << "the red aura";
     EXPECT_EQ(SavedDatum("Powerup_00040001"), "true") << "the mask";
-    EXPECT_EQ(SavedDatum("Powerup_00060002"), "true") << "the toxic suit";
+    EXPECT_TRUE(Last().Holds(0x60002)) << "the toxic suit";
 }
 
 // Without the red aura the same wall stands.
@@ -344,8 +346,7 @@ TEST_F(ScriptedDemoRunTest, TheToxicSuitKeepsThePlayerAliveInTheToxicSump)
     EXPECT_GT(Last().x, 104.0f) << "out, east of the sump";
     EXPECT_NEAR(Last().y, kTownGround, 0.05f);
 
-    LoadSave();
-    EXPECT_EQ(SavedDatum("Powerup_00060002"), "true");
+    EXPECT_TRUE(Last().Holds(0x60002));
 }
 
 }  // namespace

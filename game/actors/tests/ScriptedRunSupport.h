@@ -14,7 +14,10 @@
 // after the last step the test asks for.
 // Step n of the script is step n of the trace: the value holds from that
 // step on. Console lines given to a run are typed once the quick start has
-// placed the player, before the first step.
+// placed the player, before the first step; a script line of the group
+// "Console" types the rest of its line on the console before step n:
+//
+//     120, Console, power 30001
 
 #include <sys/wait.h>
 
@@ -34,15 +37,19 @@
 
 namespace scriptedrun {
 
+constexpr const char* kConsoleGroup = "Console";
+
 struct ScriptLine {
     int step = 0;
     std::string group;
     std::string control;
     float value = 0.0f;
+    // For the group "Console": the words typed.
+    std::string console;
 };
 
-// False, with the line in error, for a line that is not four fields with a
-// step of 1 or more.
+// False, with the line in error, for a line that is not four fields (or a
+// step, "Console" and words) with a step of 1 or more.
 inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error)
 {
     std::istringstream lines(text);
@@ -64,7 +71,19 @@ inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, s
             error = "not a step: " + line;
             return false;
         }
-        if (!(fields >> entry.group >> entry.control >> entry.value) || (fields >> extra) || entry.step < 1) {
+        if ((fields >> entry.group) && entry.group == kConsoleGroup) {
+            std::getline(fields, entry.console);
+            const size_t first = entry.console.find_first_not_of(' ');
+            if (first == std::string::npos || entry.step < 1) {
+                error = "not step, Console, words: " + line;
+                return false;
+            }
+            entry.console = entry.console.substr(first, entry.console.find_last_not_of(' ') - first + 1);
+            out.push_back(entry);
+            continue;
+        }
+        if (entry.group.empty() || !(fields >> entry.control >> entry.value) || (fields >> extra) ||
+            entry.step < 1) {
             error = "not step, group, control, value: " + line;
             return false;
         }
@@ -90,6 +109,8 @@ inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& sc
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.step < b.step; });
     for (const ScriptLine& line : ordered) {
+        if (line.group == kConsoleGroup)
+            continue;
         const int32_t group = config->FindGroupIndex(NHashedString(line.group.c_str()));
         const int32_t control = config->FindControlIndex(NHashedString(line.group.c_str()),
                                                          NHashedString(line.control.c_str()));
@@ -139,10 +160,22 @@ struct TraceRow {
     float lastSaveTime = 0.0f;
     bool facingDoor = false;   // the "Enter" prompt of a door shows
     int hiddenShown = 0;       // hidden things of the room drawn
+    std::string powerups;      // held powerups in hex, joined by "+"
+
+    bool Holds(uint32_t powerupId) const
+    {
+        std::istringstream ids(powerups);
+        std::string id;
+        while (std::getline(ids, id, '+')) {
+            if (std::strtoul(id.c_str(), nullptr, 16) == powerupId)
+                return true;
+        }
+        return false;
+    }
 };
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,powerups";
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -158,7 +191,10 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         std::string cell;
         while (std::getline(cells, cell, ','))
             fields.push_back(cell);
-        if (fields.size() != 14)
+        // The last column may be empty, which getline does not return.
+        if (!line.empty() && line.back() == ',')
+            fields.push_back(std::string());
+        if (fields.size() != 15)
             break;
         TraceRow row;
         row.step = std::atoi(fields[0].c_str());
@@ -175,6 +211,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
         row.facingDoor = fields[12] == "1";
         row.hiddenShown = std::atoi(fields[13].c_str());
+        row.powerups = fields[14];
         rows.push_back(row);
     }
     return rows;
@@ -216,6 +253,13 @@ public:
         for (const std::string& line : consoleLines) {
             arguments.push_back("-console");
             arguments.push_back(line);
+        }
+        for (const ScriptLine& line : lines) {
+            if (line.group != kConsoleGroup)
+                continue;
+            arguments.push_back("-console-at");
+            arguments.push_back(std::to_string(line.step));
+            arguments.push_back(line.console);
         }
         arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());

@@ -19,13 +19,6 @@ constexpr uint32_t kSnorkelBit = 0x100;
 constexpr uint32_t kBootsAndGloves = 0x30;
 constexpr uint32_t kSealBit = 0x10000;
 
-// The least the randomizer needs: key-capable locations that need nothing,
-// exactly the boots and gloves, the Seal, and the either-aura bit.
-constexpr int kLeastOpen = 14;
-constexpr int kLeastBootsAndGloves = 3;
-constexpr int kLeastSeal = 2;
-constexpr int kLeastAuraOrSnorkel = 1;
-
 // A room of a map; maps by their lower-cased names, as links name them in
 // any letter case.
 using RoomId = std::pair<std::string, RoomKey>;
@@ -160,6 +153,10 @@ RoomNeedsTable RandomizerRoomNeedsTable() {
         ParseHex32(std::string(NameText(items[index].home.file)).substr(kIdOffset, 8), home);
         table.keyItems.push_back({items[index].bit, home});
     }
+    table.leastOpen = 14;
+    table.leastBootsAndGloves = 3;
+    table.leastSeal = 2;
+    table.leastAuraOrSnorkel = 1;
     return table;
 }
 
@@ -196,11 +193,13 @@ bool CheckRoomNeeds(const CampaignSources& sources, const LocationTable& locatio
         }
         const LocationEntry& entry = *found->second;
         const bool shop = wanted.count("") == 0;
-        if (entry.stable != shop || entry.offers.size() != wanted.size())
+        if (entry.stable != shop || entry.offers.size() != wanted.size()) {
             problems.push_back({entry.source, entry.line,
                                 "location " + IdText(id) + " must be " +
                                     (shop ? "a stable shop with the offers of its tiers"
                                           : "an unstable item with one offer")});
+            continue;
+        }
         for (const LocationOffer& offer : entry.offers) {
             if (wanted.count(offer.id) == 0 || offer.global != shop || (shop && offer.globalId != offer.id))
                 problems.push_back({entry.source, entry.line,
@@ -250,10 +249,10 @@ bool CheckRoomNeeds(const CampaignSources& sources, const LocationTable& locatio
         int least;
         const char* what;
     } counts[] = {
-        {open, kLeastOpen, "need nothing"},
-        {bootsAndGloves, kLeastBootsAndGloves, "need exactly the boots and the gloves"},
-        {seal, kLeastSeal, "need the Seal"},
-        {auraOrSnorkel, kLeastAuraOrSnorkel, "need Red Aura or Magic Snorkel"},
+        {open, table.leastOpen, "need nothing"},
+        {bootsAndGloves, table.leastBootsAndGloves, "need exactly the boots and the gloves"},
+        {seal, table.leastSeal, "need the Seal"},
+        {auraOrSnorkel, table.leastAuraOrSnorkel, "need Red Aura or Magic Snorkel"},
     };
     for (const auto& count : counts) {
         if (count.count < count.least)

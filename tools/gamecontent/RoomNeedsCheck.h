@@ -12,10 +12,9 @@
 //     unstable item;
 //   - a bit is needed that no item gives: no location is the home of the
 //     key item with that bit;
-//   - fewer than 14 locations that may take a key item need nothing, 3
-//     exactly the boots and the gloves, 2 the Seal, 1 the "Red Aura or
-//     Magic Snorkel" bit (the least the randomizer needs to place every key
-//     item for every seed);
+//   - fewer locations that may take a key item than the table asks for need
+//     nothing, exactly the boots and the gloves, the Seal, the "Red Aura or
+//     Magic Snorkel" bit;
 //   - there is not exactly one ending.
 
 #include <cstdint>
@@ -40,9 +39,21 @@ struct RoomNeedsTable {
         uint32_t homeId = 0;
     };
     std::vector<KeyItem> keyItems;
+    // The least locations that may take a key item and need nothing, exactly
+    // the boots and the gloves, the Seal (among others), and Red Aura or
+    // Magic Snorkel.
+    int leastOpen = 0;
+    int leastBootsAndGloves = 0;
+    int leastSeal = 0;
+    int leastAuraOrSnorkel = 0;
 };
 
-// The randomizer's own table (game/modes/RandomizerGeneration.h).
+// The randomizer's own table (game/modes/RandomizerGeneration.h), with the
+// least it needs to place every key item for every seed: 14 open locations
+// (the fourteen key items placed after the last heart piece, the catalyst
+// and the ticket may each take one), 3 for the boots and the gloves (the
+// catalyst and the ticket must go there), 2 for the Seal (the last heart
+// piece must), 1 for the either-aura bit.
 RoomNeedsTable RandomizerRoomNeedsTable();
 
 bool CheckRoomNeeds(const CampaignSources& sources, const LocationTable& locations, const RoomNeedsTable& table,

@@ -5,33 +5,41 @@
 // line about the player after each fixed step played and ends the game after
 // a given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]...
-//                     [-console-at <step> <line>]... QuickStart <campaign> <map> <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart <campaign> <map>
+//                     <room x> <room y> ...
 //
 // Each "-console" line runs on the game's console once the quick start has
 // placed the player (a run that starts with a powerup the way to its spot
-// would have given: "power 60001"); each "-console-at" line runs before the
-// fixed step it names (a powerup picked up on the way). Steps count from 1,
-// the first fixed step played. The trace's columns are named on its first line: beside the
+// would have given: "power 60001"). Steps count from 1, the first fixed step
+// played. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
-// room's hidden things drawn, powerups lists the powerups the player holds
-// (the ids of its "Powerup_" keys, as its checks answer them, in hex, joined
-// by "+"). The status is the game's, or 2 for wrong
-// arguments or a recording or trace that cannot be opened.
+// room's hidden things drawn, then the speedrun course's state and timer, the
+// ghost's room, place and visibility, and the powerups the player holds (the
+// ids of its "Powerup_" keys, as its checks answer them, in hex, joined by
+// "+"). The status is the game's, or 2 for wrong arguments or a recording or
+// trace that cannot be opened.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
 // "RandomizerCriticalPath.txt".
+//
+// What a recording cannot hold (it leaves out the "Menus" controls) comes
+// from the steps file beside it, "<recording.yir>.steps", when there is one:
+// one "<step> <kind> <argument>" a line, run before that step's tick:
+//   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
+//   <step> console <line>      typed on the game's console (a powerup picked
+//                              up on the way: "power 30001")
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
@@ -40,6 +48,7 @@
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
@@ -47,6 +56,9 @@
 #include "game/modes/RandomizerState.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/HiddenComponent.h"
+#include "game/modes/Ghost.h"
+#include "game/modes/SpeedrunComponent.h"
+#include "game/render/GameSprites.h"
 
 namespace {
 
@@ -58,7 +70,8 @@ bool gRecordingFailed = false;
 constexpr long kMostStepsWaited = 600;
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,powerups";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
+    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible,powerups";
 
 // The listed entities with a hidden component whose pictures are drawn.
 int CountShownHiddenThings(QuorvaneGame& game)
@@ -76,11 +89,41 @@ int CountShownHiddenThings(QuorvaneGame& game)
     return shown;
 }
 
-// A console line typed before a given step.
-struct TimedConsoleLine {
+// A step of the steps file: a menu event, or a console line when it has one.
+struct StepEvent {
     long step = 0;
-    std::string line;
+    int menuEvent = 0;
+    std::string console;
 };
+
+// The steps file's lines in file order; a missing file gives none, a line
+// that is not "<step> menu <code>" or "<step> console <line>" is reported
+// and skipped.
+std::vector<StepEvent> ReadStepEvents(const std::string& path)
+{
+    std::vector<StepEvent> events;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return events;
+    char line[256];
+    while (fgets(line, sizeof(line), file) != nullptr) {
+        StepEvent event;
+        char kind[32] = "";
+        int consumed = 0;
+        const bool stepAndKind = sscanf(line, "%ld %31s %n", &event.step, kind, &consumed) == 2;
+        const std::string rest = stepAndKind ? std::string(line + consumed, strcspn(line + consumed, "\r\n")) : "";
+        if (stepAndKind && strcmp(kind, "menu") == 0 && sscanf(rest.c_str(), "%d", &event.menuEvent) == 1) {
+            events.push_back(event);
+        } else if (stepAndKind && strcmp(kind, "console") == 0 && !rest.empty()) {
+            event.console = rest;
+            events.push_back(event);
+        } else if (line[strspn(line, " \t\r\n")] != '\0') {
+            fprintf(stderr, "quorvane-scripted: %s: not a step: %s", path.c_str(), line);
+        }
+    }
+    fclose(file);
+    return events;
+}
 
 // The powerups the player holds: "20002+30001", or "" for none.
 std::string HeldPowerups(Player& player)
@@ -104,9 +147,9 @@ std::string HeldPowerups(Player& player)
 class ScriptedGame : public QuorvaneGame {
 public:
     ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
-                 std::vector<std::string> consoleLines, std::vector<TimedConsoleLine> timedLines)
+                 std::vector<std::string> consoleLines)
         : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
-          consoleLines(std::move(consoleLines)), timedLines(std::move(timedLines))
+          consoleLines(std::move(consoleLines)), stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
     {
     }
 
@@ -133,11 +176,15 @@ public:
 
     void FixedTick() override
     {
-        if (playing && step < lastStep) {
-            for (const TimedConsoleLine& timed : timedLines) {
-                if (timed.step == step + 1)
-                    ExecuteConsoleLine(timed.line.c_str());
+        for (const StepEvent& event : stepEvents) {
+            if (!playing || event.step != step + 1)
+                continue;
+            if (!event.console.empty()) {
+                ExecuteConsoleLine(event.console.c_str());
+                continue;
             }
+            int code = event.menuEvent;
+            NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
         }
         QuorvaneGame::FixedTick();
         if (!playing) {
@@ -171,6 +218,14 @@ private:
         int32_t deaths = 0;
         float lastSave = -1.0f;
         bool facingDoor = false;
+        bool onCourse = false;
+        bool timerActive = false;
+        float elapsed = 0.0f;
+        // The ghost's place from the corner of its room.
+        bool ghost = false;
+        RoomCoords ghostRoom = worldMap.currentRoom;
+        NVec3 ghostPosition;
+        bool ghostVisible = false;
         std::string powerups;
         if (player != nullptr) {
             powerups = HeldPowerups(*player);
@@ -185,11 +240,30 @@ private:
             lastSave = player->lastSaveTime;
             if (DoorComponent* door = player->GetComponent<DoorComponent>())
                 facingDoor = door->GetFacingDoor().Get() != nullptr;
+            if (const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>()) {
+                onCourse = speedrun->onCourse;
+                timerActive = speedrun->timerActive;
+                elapsed = speedrun->elapsed;
+                const NSpatialComponent* spatial =
+                    speedrun->ghost != nullptr ? speedrun->ghost->GetComponent<NSpatialComponent>() : nullptr;
+                if (spatial != nullptr) {
+                    ghost = true;
+                    ghostPosition = spatial->GetCurrentState().position;
+                    const int32_t roomsX = int32_t(floorf(ghostPosition.x / 256.0f));
+                    const int32_t roomsY = int32_t(floorf(ghostPosition.y / 224.0f));
+                    ghostRoom = RoomCoords{worldMap.currentRoom.x + roomsX, worldMap.currentRoom.y + roomsY};
+                    ghostPosition.x -= float(roomsX) * 256.0f;
+                    ghostPosition.y -= float(roomsY) * 224.0f;
+                    ghostVisible = speedrun->ghost->sprite != nullptr && speedrun->ghost->sprite->visible;
+                }
+            }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%s\n", step, map != nullptr ? map : "",
-                worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
-                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
-                int(facingDoor), CountShownHiddenThings(*this), powerups.c_str());
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d,%s\n",
+                step, map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
+                double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
+                double(lastSave), int(facingDoor), CountShownHiddenThings(*this), int(onCourse), int(timerActive),
+                double(elapsed), int(ghost), ghostRoom.x, ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y),
+                int(ghostVisible), powerups.c_str());
         fflush(trace);
     }
 
@@ -211,10 +285,10 @@ private:
     std::string traceFolder;
     long lastStep;
     std::vector<std::string> consoleLines;
-    std::vector<TimedConsoleLine> timedLines;
     bool playing = false;
     long waitedSteps = 0;
     long step = 0;
+    std::vector<StepEvent> stepEvents;
 };
 
 // The game changes its working folder to its resources: paths given
@@ -234,8 +308,8 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... "
-                        "[-console-at <step> <line>]... QuickStart <campaign> <map> <room x> <room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart "
+                        "<campaign> <map> <room x> <room y> [...]\n",
                 argv[0]);
         return 2;
     }
@@ -255,36 +329,18 @@ int main(int argc, char** argv)
     fprintf(trace, "%s\n", kTraceHeader);
 
     std::vector<std::string> consoleLines;
-    std::vector<TimedConsoleLine> timedLines;
     int first = 4;
-    for (;;) {
-        if (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
-            consoleLines.push_back(argv[first + 1]);
-            first += 2;
-        } else if (first + 2 < argc && strcmp(argv[first], "-console-at") == 0) {
-            TimedConsoleLine timed;
-            timed.step = strtol(argv[first + 1], &end, 10);
-            if (*end != '\0' || timed.step < 1) {
-                fprintf(stderr, "quorvane-scripted: a console line's step must be a whole number above 0, not "
-                                "\"%s\"\n",
-                        argv[first + 1]);
-                fclose(trace);
-                return 2;
-            }
-            timed.line = argv[first + 2];
-            timedLines.push_back(timed);
-            first += 3;
-        } else {
-            break;
-        }
+    while (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
+        consoleLines.push_back(argv[first + 1]);
+        first += 2;
     }
     // The command line as the run wrapper takes it: the remaining words, a
-    // word with blanks ("Overworld Map") in quotes.
+    // word with blanks ("Overworld Map") in quotes unless it brings its own.
     std::string commandLine;
     for (int i = first; i < argc; ++i) {
         if (!commandLine.empty())
             commandLine += ' ';
-        const bool blanks = strchr(argv[i], ' ') != nullptr;
+        const bool blanks = strchr(argv[i], ' ') != nullptr && argv[i][0] != '"';
         commandLine += blanks ? std::string("\"") + argv[i] + "\"" : std::string(argv[i]);
     }
 
@@ -293,8 +349,7 @@ int main(int argc, char** argv)
     const std::string tracePath = AbsolutePath(argv[2]);
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines),
-                                          std::move(timedLines));
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;

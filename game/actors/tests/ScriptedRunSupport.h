@@ -14,8 +14,16 @@
 // after the last step the test asks for.
 // Step n of the script is step n of the trace: the value holds from that
 // step on. Console lines given to a run are typed once the quick start has
-// placed the player, before the first step; a script line of the group
-// "Console" types the rest of its line on the console before step n:
+// placed the player, before the first step.
+//
+// The menu pages read controls that recordings leave out; a line of the
+// group "MenuEvent" hands the top page one event before that step instead
+// (the control is the event's name, the value is not used):
+//
+//     700, MenuEvent, Accept, 0
+//
+// and a line of the group "Console" types the rest of its line on the
+// console before that step:
 //
 //     120, Console, power 30001
 
@@ -30,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/menus/GameMenu.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
@@ -93,12 +102,56 @@ inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, s
     return true;
 }
 
+// The menu event of a name (MenuEvent in GameMenu.h), or 0.
+inline int MenuEventCode(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        int code;
+    } kEvents[] = {{"Up", MenuEvent_Up},         {"Down", MenuEvent_Down},     {"Left", MenuEvent_Left},
+                   {"Right", MenuEvent_Right},   {"Next", MenuEvent_Next},     {"Accept", MenuEvent_Accept},
+                   {"Back", MenuEvent_Back}};
+    for (const auto& event : kEvents) {
+        if (name == event.name)
+            return event.code;
+    }
+    return 0;
+}
+
+// The script's "MenuEvent" and "Console" lines as the steps file beside the
+// recording, "<recording>.steps", read by quorvane-scripted.
+inline bool WriteStepsFile(const std::vector<ScriptLine>& script, const std::string& path, std::string& error)
+{
+    std::string text;
+    for (const ScriptLine& line : script) {
+        if (line.group == kConsoleGroup)
+            text += std::to_string(line.step) + " console " + line.console + "\n";
+        if (line.group != "MenuEvent")
+            continue;
+        const int code = MenuEventCode(line.control);
+        if (code == 0) {
+            error = "no menu event " + line.control;
+            return false;
+        }
+        text += std::to_string(line.step) + " menu " + std::to_string(code) + "\n";
+    }
+    FILE* file = fopen((path + ".steps").c_str(), "wb");
+    const bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr)
+        fclose(file);
+    if (!written)
+        error = "cannot write " + path + ".steps";
+    return written;
+}
+
 // The recording of the script on the channels the game's controls give the
-// recorder. Builds the game's controls in this process (the game object must
-// be in the core slot) and takes them down again.
+// recorder, and its steps file. Builds the game's controls in this process
+// (the game object must be in the core slot) and takes them down again.
 inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& script, const std::string& path,
                            std::string& error)
 {
+    if (!WriteStepsFile(script, path, error))
+        return false;
     game->CreateControls();
     NInputRecorder* recorder = NInputRecorder::GetInstance();
     recorder->SetUpChannels();
@@ -110,7 +163,7 @@ inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& sc
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.step < b.step; });
     for (const ScriptLine& line : ordered) {
-        if (line.group == kConsoleGroup)
+        if (line.group == "MenuEvent" || line.group == kConsoleGroup)
             continue;
         const int32_t group = config->FindGroupIndex(NHashedString(line.group.c_str()));
         const int32_t control = config->FindControlIndex(NHashedString(line.group.c_str()),
@@ -161,7 +214,18 @@ struct TraceRow {
     float lastSaveTime = 0.0f;
     bool facingDoor = false;   // the "Enter" prompt of a door shows
     int hiddenShown = 0;       // hidden things of the room drawn
-    std::string powerups;      // held powerups in hex, joined by "+"
+    bool onCourse = false;
+    bool timerActive = false;
+    float elapsed = 0.0f;  // of the speedrun course's timer
+    // The speedrun ghost: whether there is one, its room and its place in
+    // that room, and whether it shows.
+    bool ghost = false;
+    int ghostRoomX = 0;
+    int ghostRoomY = 0;
+    float ghostX = 0.0f;
+    float ghostY = 0.0f;
+    bool ghostVisible = false;
+    std::string powerups;  // held powerups in hex, joined by "+"
 
     bool Holds(uint32_t powerupId) const
     {
@@ -176,7 +240,10 @@ struct TraceRow {
 };
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,powerups";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
+    "timer_active,elapsed,"
+    "ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible,powerups";
+constexpr size_t kTraceColumns = 24;
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -195,7 +262,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         // The last column may be empty, which getline does not return.
         if (!line.empty() && line.back() == ',')
             fields.push_back(std::string());
-        if (fields.size() != 15)
+        if (fields.size() != kTraceColumns)
             break;
         TraceRow row;
         row.step = std::atoi(fields[0].c_str());
@@ -212,7 +279,16 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
         row.facingDoor = fields[12] == "1";
         row.hiddenShown = std::atoi(fields[13].c_str());
-        row.powerups = fields[14];
+        row.onCourse = fields[14] == "1";
+        row.timerActive = fields[15] == "1";
+        row.elapsed = std::strtof(fields[16].c_str(), nullptr);
+        row.ghost = fields[17] == "1";
+        row.ghostRoomX = std::atoi(fields[18].c_str());
+        row.ghostRoomY = std::atoi(fields[19].c_str());
+        row.ghostX = std::strtof(fields[20].c_str(), nullptr);
+        row.ghostY = std::strtof(fields[21].c_str(), nullptr);
+        row.ghostVisible = fields[22] == "1";
+        row.powerups = fields[23];
         rows.push_back(row);
     }
     return rows;
@@ -254,13 +330,6 @@ public:
         for (const std::string& line : consoleLines) {
             arguments.push_back("-console");
             arguments.push_back(line);
-        }
-        for (const ScriptLine& line : lines) {
-            if (line.group != kConsoleGroup)
-                continue;
-            arguments.push_back("-console-at");
-            arguments.push_back(std::to_string(line.step));
-            arguments.push_back(line.console);
         }
         arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,97 @@ TEST_F(DemoCampaignRunTest, TheMaskBuildsTheGallerysBridge)
             EXPECT_EQ(Last().deaths, 1) << "the spikes killed";
         }
     }
+}
+
+// ============================================================================
+// The speedrun courses
+// ============================================================================
+
+struct CourseRun {
+    const char* course;
+    std::vector<std::string> quickStart;
+    std::string script;
+    int startX, startY;  // the start room; the timed rooms and the finish follow east
+    int rooms;           // from the start to the finish
+    uint32_t equipment;
+    int lastStep;
+};
+
+// Wall jumps up a chimney, against its east side.
+std::string ClimbTaps()
+{
+    std::string taps;
+    for (int step = 340; step < 430; step += 6)
+        taps += std::to_string(step) + ", Gameplay, Jump, 1\n" + std::to_string(step + 3) + ", Gameplay, Jump, 0\n";
+    return taps;
+}
+
+const CourseRun kCourseRuns[] = {
+    {"OldArcadia", {"HXB.qdd", "Town Interiors", "13", "0"},
+     "1, Gameplay, MoveRight, 1\n"
+     "470, Gameplay, Jump, 1\n"
+     "493, Gameplay, Jump, 0\n"
+     "495, Gameplay, Jump, 1\n"
+     "515, Gameplay, Jump, 0\n",
+     0, 0, 4, 0x20002, 1000},
+    {"Bonehoard", {"HXB.qdd", "Speedrun Maps", "-1", "6", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n" + ClimbTaps() + "700, Gameplay, MoveRight, 0\n", -1, 6, 3, 0x30001, 760},
+    {"Dreamscape", {"HXB.qdd", "Speedrun Maps", "7", "-6", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n"
+     "700, Gameplay, MoveRight, 0\n",
+     7, -6, 3, 0x10001, 760},
+    {"LegacyCaves", {"HXB.qdd", "Speedrun Maps", "12", "6", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n"
+     "# a long stroke up over the rock\n"
+     "360, Gameplay, Jump, 1\n"
+     "460, Gameplay, Jump, 0\n"
+     "800, Gameplay, MoveRight, 0\n",
+     12, 6, 3, 0x60001, 860},
+    {"Gallery", {"HXB.qdd", "Speedrun Maps", "14", "3", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n"
+     "330, Gameplay, Jump, 1\n"
+     "345, Gameplay, Jump, 0\n"
+     "700, Gameplay, MoveRight, 0\n",
+     14, 3, 3, 0x40001, 760},
+};
+
+void PrintTo(const CourseRun& run, std::ostream* out) { *out << run.course; }
+
+class DemoCampaignCourseTest : public DemoCampaignRunTest, public testing::WithParamInterface<CourseRun> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryCourse, DemoCampaignCourseTest, testing::ValuesIn(kCourseRuns),
+                         [](const testing::TestParamInfo<CourseRun>& info) { return std::string(info.param.course); });
+
+// Each course from its start to its finish, without a death and through its
+// rooms in order: the gate at the start lends its equipment, the timed rooms
+// need it, the finish stops the timer. OldArcadia is entered from the hall
+// (a quick start on "Town Interiors", one quoted word), by its pad; the
+// others from their start. Where a room's scroll takes its time (the engine
+// clock's), the script waits at an obstacle before the move that passes it;
+// past the finish, OldArcadia's run goes on onto its restart pad.
+TEST_P(DemoCampaignCourseTest, IsRunToItsFinish)
+{
+    const CourseRun& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Run(c.script.c_str(), c.lastStep, c.quickStart));
+    ExpectNoDeath();
+    // The rooms in order, each entered once.
+    int from = FirstStep(1, [&c](const TraceRow& row) {
+        return row.map == "Speedrun Maps" && row.roomX == c.startX && row.roomY == c.startY;
+    });
+    ASSERT_NE(from, 0) << "never at the start";
+    EXPECT_TRUE(Row(from).onCourse);
+    EXPECT_FALSE(Row(from).timerActive);
+    for (int room = 1; room < c.rooms; ++room) {
+        const int next = FirstStep(from, [&c, room](const TraceRow& row) { return row.roomX == c.startX + room; });
+        ASSERT_NE(next, 0) << "never in room " << room << " of the course";
+        for (int step = from; step < next; ++step)
+            ASSERT_EQ(Row(step).roomX, c.startX + room - 1) << step;
+        EXPECT_EQ(Row(next).timerActive, room < c.rooms - 1) << "timed until the finish";
+        EXPECT_TRUE(Row(next).Holds(c.equipment)) << "the course's equipment";
+        from = next;
+    }
+    EXPECT_GT(Row(from).elapsed, 1.0f) << "the finish keeps the time";
+    EXPECT_TRUE(Row(from).onCourse);
 }
 
 }  // namespace

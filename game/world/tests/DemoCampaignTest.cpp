@@ -31,6 +31,8 @@
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/TeleportComponent.h"
+#include "game/world/WorldMap.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace {
@@ -142,6 +144,12 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
     } others[] = {
         {"Cave", {"TownTiles.bmp", "CaveTiles.bmp"}},
         {"Overworld Map", {"TownTiles.bmp"}},
+        {"Meadow", {"TownTiles.bmp"}},
+        {"Crag", {"TownTiles.bmp"}},
+        {"Lake", {"TownTiles.bmp"}},
+        {"Keep", {"TownTiles.bmp"}},
+        {"Town Interiors", {"TownTiles.bmp"}},
+        {"Speedrun Maps", {"TownTiles.bmp"}},
         {"Town", {"TownTiles.bmp"}},
     };
     for (const auto& other : others) {
@@ -153,6 +161,147 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
         EXPECT_GT(map.GetRoomCount(), 0);
         ExpectAtlasHoldsSheets(other.sheets);
     }
+}
+
+// Every "Action" text of a definition tree, in order.
+void CollectActions(const NDefFileNode& node, std::vector<std::string>& out)
+{
+    static const NHashedString ActionTag("Action");
+    if (node.name == ActionTag)
+        out.push_back(node.GetKeyValue(NHashedString("Text")).c_str());
+    for (uint32_t index = 0; index < node.children.count; ++index)
+        CollectActions(node.children[index], out);
+}
+
+// The Player's six targets lead to a room where an entity of the target's
+// name stands; the five courses start there, each a row of regions whose
+// "Speedrun" node names it: the start not timed, with the gate of its own
+// equipment, timed rooms, and the finish, not timed, that commits a best
+// run behind "speedrunbest", restarts the course and leads back to the
+// hall. The hall has a leaderboard kiosk per course and the kiosk that
+// stops racing a ghost, off every course, and a door into the town.
+TEST_F(DemoCampaignTest, ThePlayersTargetsLeadToTheHallAndTheFiveCourses)
+{
+    NLocMgr::GetInstance()->AddStringFile("QuorvaneMenus.txt");
+    NLocMgr::GetInstance()->SetDefaultPath("", false);
+    NDefFileNode campaign;
+    ASSERT_TRUE(LoadBinaryDefFile(campaign, "HXB.qdd"));
+    std::map<std::string, std::string> sources;
+    for (NDefFileChildIter map(campaign.GetChildByName(NHashedString("Campaign")).GetChildByName(NHashedString("Maps")),
+                               NHashedString("Map"));
+         map.IsValid(); map.Next()) {
+        const NDefFileNode& entry = map.Get();
+        sources[entry.GetKeyValue(NHashedString("Name")).c_str()] = entry.GetKeyValue(NHashedString("Src")).c_str();
+        EXPECT_TRUE(entry.GetChildByName(NHashedString("Metadata")).GetChildByName(NHashedString("Speedrun")).dummy)
+            << "only regions name courses";
+    }
+    auto outline = [&sources](const std::string& map, MapOutline& out) {
+        ASSERT_EQ(sources.count(map), 1u) << map;
+        ASSERT_TRUE(WorldMap::ReadMapOutline(NString(sources[map].c_str()), out)) << map;
+    };
+    auto roomActions = [](const MapOutline& map, int x, int y, std::vector<std::string>& actions,
+                          std::vector<std::string>& names) {
+        for (uint32_t index = 0; index < map.rooms.count; ++index) {
+            const MapOutlineRoom& room = map.rooms[index];
+            if (room.x != x || room.y != y)
+                continue;
+            for (uint32_t id = 0; id < room.entityInstances.count; ++id) {
+                NDefFileNode entity;
+                char file[64];
+                snprintf(file, sizeof(file), "HXB_EntInst_%08x.ydd", room.entityInstances[id]);
+                EXPECT_TRUE(LoadBinaryDefFile(entity, file)) << file;
+                CollectActions(entity, actions);
+                names.push_back(entity.GetChildByName(NHashedString("Name")).GetKeyValue(NHashedString("Name")).c_str());
+            }
+        }
+    };
+    auto course = [](const MapOutline& map, int x, int y) -> const NDefFileNode* {
+        for (uint32_t index = 0; index < map.regions.count; ++index) {
+            if (map.regions[index].Contains(x, y))
+                return &map.regions[index].metadata.GetChildByName(NHashedString("Speedrun"));
+        }
+        return nullptr;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        for (const std::string& candidate : texts) {
+            if (candidate == text)
+                return true;
+        }
+        return false;
+    };
+
+    TeleportComponent* teleport = game->player->GetComponent<TeleportComponent>();
+    ASSERT_NE(teleport, nullptr);
+    std::set<std::string> equipment;
+    for (const char* target : {"SpeedrunHall", "OldArcadia", "Bonehoard", "Dreamscape", "LegacyCaves", "Gallery"}) {
+        SCOPED_TRACE(target);
+        const NHashedString name(target);
+        ASSERT_TRUE(teleport->HasTarget(name));
+        const std::string mapName = NameText(teleport->GetTargetMap(name));
+        int32_t x = 0;
+        int32_t y = 0;
+        teleport->GetTargetRoom(name, x, y);
+        MapOutline map;
+        ASSERT_NO_FATAL_FAILURE(outline(mapName, map));
+        std::vector<std::string> actions;
+        std::vector<std::string> names;
+        roomActions(map, x, y, actions, names);
+        EXPECT_TRUE(has(names, NameText(teleport->GetTargetEntity(name)))) << "no entity of the target's name";
+        const bool hall = std::string(target) == "SpeedrunHall";
+        if (hall)
+            continue;
+
+        // The start: not timed, the gate of the course's own equipment.
+        const NDefFileNode* start = course(map, x, y);
+        ASSERT_TRUE(start != nullptr && !start->dummy);
+        EXPECT_STREQ(start->GetKeyValue(NHashedString("Name")).c_str(), target);
+        EXPECT_FALSE(start->GetKeyValueBool(NHashedString("Active")));
+        EXPECT_TRUE(has(actions, "speedrun clear"));
+        std::string grant;
+        for (const std::string& action : actions)
+            grant = action.rfind("speedrun grant ", 0) == 0 ? action : grant;
+        EXPECT_FALSE(grant.empty());
+        EXPECT_TRUE(equipment.insert(grant).second) << grant << ": each course its own equipment";
+
+        // East to the finish through timed rooms.
+        int timed = 0;
+        int finish = x + 1;
+        for (; finish < x + 8; ++finish) {
+            const NDefFileNode* region = course(map, finish, y);
+            ASSERT_TRUE(region != nullptr && !region->dummy) << "room " << finish;
+            EXPECT_STREQ(region->GetKeyValue(NHashedString("Name")).c_str(), target);
+            if (!region->GetKeyValueBool(NHashedString("Active")))
+                break;
+            ++timed;
+        }
+        EXPECT_GE(timed, 1);
+        EXPECT_LE(timed, 2);
+        actions.clear();
+        roomActions(map, finish, y, actions, names);
+        EXPECT_TRUE(has(actions, "speedruncommit"));
+        EXPECT_TRUE(has(actions, "restartcourse"));
+        EXPECT_TRUE(has(actions, "teleport Other")) << "a way out";
+    }
+
+    // The hall: off every course, a kiosk per course and the one that stops
+    // racing a ghost, a door into the town; the courses' names.
+    MapOutline hall;
+    ASSERT_NO_FATAL_FAILURE(outline("Town Interiors", hall));
+    std::vector<std::string> kiosks;
+    std::vector<std::string> names;
+    for (uint32_t index = 0; index < hall.rooms.count; ++index) {
+        EXPECT_TRUE(course(hall, hall.rooms[index].x, hall.rooms[index].y) == nullptr ||
+                    course(hall, hall.rooms[index].x, hall.rooms[index].y)->dummy);
+        roomActions(hall, hall.rooms[index].x, hall.rooms[index].y, kiosks, names);
+    }
+    for (const char* target : {"OldArcadia", "Bonehoard", "Dreamscape", "LegacyCaves", "Gallery"}) {
+        EXPECT_TRUE(has(kiosks, std::string("showleaderboard ") + target)) << target;
+        const NString title = NLocMgr::GetInstance()->GetString(NHashedString("QuorvaneMenus"),
+                                                                NHashedString("Leaderboards"), NHashedString(target));
+        EXPECT_EQ(std::string(title.c_str()).find("not found"), std::string::npos) << target;
+    }
+    EXPECT_TRUE(has(kiosks, "clearleaderboardghost"));
+    EXPECT_TRUE(has(names, "HallTownDoor"));
 }
 
 }  // namespace

@@ -611,11 +611,18 @@ TEST_F(DemoCampaignDataTest, EveryLocationLoadsWithItsRandomizerNodeAndAGrantThr
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the
-// manifest reaches every location and the ending.
+// manifest reaches every location and the ending. Every location's minimap
+// names an area with a title.
 TEST_F(DemoCampaignDataTest, TheDesignedGameIsPlayedFromNothingToTheEnding)
 {
     randomizertest::RandomizerPropertyCheck check;
     check.Load();
+    RandomizerAreaNames areas;
+    areas.Load();
+    for (uint32_t row = 0; row < check.table.count; ++row) {
+        const std::string area = Text(areas.AreaName(check.entries[row].minimapName));
+        EXPECT_TRUE(!area.empty() && area.find("not found") == std::string::npos) << "row " << row + 1 << ": " << area;
+    }
     uint32_t held = 0;
     std::vector<bool> collected(check.table.count, false);
     for (bool progress = true; progress;) {

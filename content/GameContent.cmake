@@ -12,7 +12,8 @@
 #   maps/        XML                      -> ".map"           (gamecontent map)
 #   songs/       note lists               -> ".yms"           (gamecontent song)
 #   sounds/      ".sfx" recipes           -> ".wav"           (gamecontent sound)
-#   definitions/ XML                      -> ".ydd"           (defcompile)
+#   definitions/ XML                      -> ".ydd"           (defcompile, checked
+#                                                                by gamecontent definitions)
 #   maps/ and definitions/ together       -> the randomizer's location files
 #                                            made from the items and shops
 #                                            they place, and "HXB_RndMnfst.txt"
@@ -121,6 +122,13 @@ foreach(source IN LISTS game_campaign_sources)
   list(APPEND game_link_checks "${stamp}")
 endforeach()
 
+# A definition that could not work in play (a script deleting its own entity
+# without a "Delete" node) stops the build; the stamp lists what was checked.
+set(game_definitions_checked "${CMAKE_CURRENT_BINARY_DIR}/game_definitions_checked.txt")
+game_convert("${game_definitions_checked}" SOURCES ${game_definition_sources}
+             ARGS definitions "${game_source_dir}/definitions" "${game_definitions_checked}"
+             COMMENT "Checking the entity definitions")
+
 # The randomizer's location files, made from the item and shop definitions
 # the main campaign's map sources place, and its manifest; the sources are
 # checked first:
@@ -165,7 +173,7 @@ set(game_picture_names
 list(TRANSFORM game_picture_names PREPEND "${game_generated_dir}/" OUTPUT_VARIABLE game_picture_files)
 game_convert("${game_picture_files}"
              SOURCES "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}" ${game_textures}
-                     ${game_tileset_art}
+                     ${game_tileset_art} "${game_source_dir}/fonts/small_guillemets.pxa"
              ARGS pictures "${game_source_dir}" "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}"
                   "${game_generated_dir}"
              COMMENT "The game's fonts and drawn pictures")

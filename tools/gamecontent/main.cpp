@@ -17,9 +17,11 @@
 //   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR
 //                                                       the randomizer's location
 //                                                       files and its manifest,
-//                                                       once the
-//                                                       rooms' needs hold together
-//                                                       (every problem reported)
+//                                                       once the rooms' needs hold
+//                                                       together (every problem
+//                                                       reported)
+//   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
+//                                                       (the stamp lists them)
 //
 // A source that does not convert stops with "FILE:LINE: message" on standard
 // error and exit code 1; every file is written to "<name>.tmp" and renamed,
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "engine/renderer/Image.h"
+#include "tools/gamecontent/DefinitionCheck.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
 #include "tools/gamecontent/LinkCheck.h"
@@ -58,7 +61,8 @@ int Usage() {
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
-            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR\n");
+            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR |\n"
+            "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
 
@@ -147,6 +151,17 @@ int Run(int argc, char** argv) {
                        ManifestWriter::Write(table, folder + "/" + ManifestWriter::FileName(table.campaignId))
                    ? 0
                    : 1;
+    }
+    if (command == "definitions" && argc == 4) {
+        std::vector<std::string> checked;
+        if (!CheckDefinitionFolder(argv[2], checked, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> stamp;
+        for (const std::string& name : checked) {
+            for (char c : name + "\n")
+                stamp.push(uint8_t(c));
+        }
+        return WriteOutput(argv[3], stamp) ? 0 : 1;
     }
     return Usage();
 }

@@ -296,10 +296,8 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
 
 inline programtest::ProgramIdentity ScriptedProgram()
 {
-    programtest::ProgramIdentity identity;
+    programtest::ProgramIdentity identity = apptest::GameProgram();
     identity.programName = "quorvane-scripted";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
     return identity;
 }
 
@@ -314,9 +312,11 @@ public:
     static bool CanRun() { return programtest::EngineProgramRun::CanRun("quorvane-scripted"); }
 
     // Writes the recording, runs the program to its end and reads the trace.
-    // The exit status is in status (-1 when it had to be killed).
+    // The exit status is in status (-1 when it had to be killed). The
+    // options ("--shots", "--set") go before the console lines and the
+    // command line.
     bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart,
-             const std::vector<std::string>& consoleLines = {})
+             const std::vector<std::string>& consoleLines = {}, const std::vector<std::string>& options = {})
     {
         std::vector<ScriptLine> lines;
         if (!ParseScript(script, lines, error))
@@ -325,15 +325,18 @@ public:
         tracePath = run.folder.path + "/trace.csv";
         if (!WriteRecording(game, lines, recording, error))
             return false;
-        run.SeedConfig(programtest::kSmallWindowConfig);
+        run.SeedConfig(config);
         std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
         for (const std::string& line : consoleLines) {
             arguments.push_back("-console");
             arguments.push_back(line);
         }
         arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
-        if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
+        std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        if (!run.Start(environment, arguments)) {
             error = "the program did not start";
             return false;
         }
@@ -346,6 +349,10 @@ public:
     std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
+    // More variables for the program (QV_TICK_ORDER_FILE, say).
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    // The "Config.ini" the run starts with.
+    std::string config = programtest::kSmallWindowConfig;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;

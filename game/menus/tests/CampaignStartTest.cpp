@@ -416,11 +416,12 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
             EXPECT_FALSE(page.widgets[uint32_t(index)]->Selectable());
         }
         EXPECT_EQ(std::string(page.widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "1 / 1");
-        const float lineHeight = float(game->GetDefaultMenuFont()->GetLineHeight());
+        // 0.85 of a menu row of text size 0.8 apart, whatever the font's own
+        // line height.
         for (uint32_t row = 0; row < 2; ++row) {
             const NMenuButton& widget = *page.widgets[CampaignMenu::Widget_FirstRow + row];
             EXPECT_EQ(widget.anchorX, 48.0f);
-            EXPECT_FLOAT_EQ(widget.anchorY, 128.0f + float(row) * lineHeight * 0.8f * 0.85f);
+            EXPECT_FLOAT_EQ(widget.anchorY, 128.0f + float(row) * 56.0f * 0.8f * 0.85f);
             const std::string expected = std::to_string(row + 1) + ". " + page.campaignNames[row].c_str();
             EXPECT_EQ(std::string(widget.text.c_str()), expected);
         }
@@ -447,10 +448,12 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
         const NMenuButton& widget = *page->widgets[CampaignMenu::Widget_FirstRow + row];
         const std::string name = page->campaignNames[row].c_str();
         EXPECT_EQ(std::string(widget.text.c_str()), std::to_string(row + 1) + ". " + name);
+        // Measured in menu units, as the row draws.
         float width = 0.0f;
         float height = 0.0f;
         font->MeasureString(widget.text.c_str(), widget.text.Length(), &width, &height, 0.8f, 0.8f, 0.0f, 0.0f,
                             widget.text.Length());
+        width *= 56.0f / float(font->GetLineHeight());
         const float size = width > 928.0f ? 928.0f / width * 0.8f : 0.8f;
         EXPECT_EQ(name == longName, width > 928.0f);
         EXPECT_FLOAT_EQ(widget.textScale, 56.0f / float(font->GetLineHeight()) * size);

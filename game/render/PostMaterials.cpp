@@ -150,6 +150,7 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
 {
     static const NHashedString BackbufferName("PreHUDPassBackbuffer");
     static const NHashedString UpsampledName("UpsampledBuffer");
+    static const NHashedString BloomScaleName("BloomScale");
     static const NHashedString BloomScalarName("BloomScalar");
     static const NHashedString BloomPowerName("BloomPower");
     static const NHashedString RcpFrameName("rcpFrame");
@@ -166,6 +167,10 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
         mapping->SetTexture(BackbufferKey);
     } else if (name == UpsampledName) {
         mapping->SetTexture(UpsampledKey);
+    } else if (name == BloomScaleName) {
+        // The glow's blur down the column, finished here, reaches as far as
+        // the upsample pass's along the row.
+        mapping->SetVector(BloomScale(settings.bloomUp));
     } else if (name == BloomScalarName) {
         // No glow without the tube, nor while editing.
         const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());

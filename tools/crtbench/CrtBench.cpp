@@ -13,10 +13,12 @@
 // Every way starts from the same flat frame, drawn (untimed) by the game's
 // flat passes after a frame update of the game, as the run loop draws it.
 // Each frame is timed in wall time from its first call to the return of
-// glFinish (what a player waits for), and in the driver's own figure from a
-// timer query. The machine may be shared, so the three are measured in
-// alternating rounds and the medians of all frames are reported, with the
-// range of the per-round ratios.
+// glFinish (what a player waits for), in the CPU time of the whole process
+// (the software renderer's threads are the process's: the work the frame
+// took, which a loaded machine stretches less than the wall time) and in
+// the driver's own figure from a timer query. The machine may be shared, so
+// the three ways are measured in alternating rounds and the medians of all
+// frames are reported, with the range of the per-round ratios.
 //
 // Usage: crtbench [rounds] [frames a round] [--passes]
 //   (defaults 8 and 20), with DISPLAY set, e.g.
@@ -33,10 +35,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/Core.h"
 #include "engine/renderer/GLObject.h"
+#include "engine/renderer/Mesh.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
@@ -334,6 +338,7 @@ private:
 
 struct Samples {
     std::vector<double> wall;  // milliseconds to glFinish, one a frame
+    std::vector<double> cpu;   // the process's CPU milliseconds, one a frame
     std::vector<double> gpu;   // the driver's milliseconds, one a frame
 };
 
@@ -354,14 +359,17 @@ void Measure(int frames, GLuint query, Update update, Frame frame, Samples& samp
         update();
         glFinish();
         const double start = Seconds(CLOCK_MONOTONIC);
+        const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
         glBeginQuery(GL_TIME_ELAPSED, query);
         frame();
         glEndQuery(GL_TIME_ELAPSED);
         glFinish();
+        const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
         const double wall = Seconds(CLOCK_MONOTONIC) - start;
         GLuint64 nanoseconds = 0;
         glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
         samples.wall.push_back(wall * 1000.0);
+        samples.cpu.push_back(cpu * 1000.0);
         samples.gpu.push_back(double(nanoseconds) * 1e-6);
     }
 }
@@ -370,6 +378,7 @@ struct Way {
     const char* name;
     Samples samples;
     std::vector<double> roundWall;  // the median of each round
+    std::vector<double> roundCPU;
 };
 
 }  // namespace
@@ -456,7 +465,7 @@ int main(int argc, char** argv)
     };
     auto onePassFrame = [&]() { onePass.Draw(); };
 
-    Way ways[3] = {{"game chain", {}, {}}, {"plain blit", {}, {}}, {"one-pass CRT", {}, {}}};
+    Way ways[3] = {{"game chain", {}, {}, {}}, {"plain blit", {}, {}, {}}, {"one-pass CRT", {}, {}, {}}};
     Samples warmUp;
     Measure(kWarmUpFrames, query, update, chain, warmUp);
     Measure(kWarmUpFrames, query, update, onePassFrame, warmUp);
@@ -470,36 +479,48 @@ int main(int argc, char** argv)
             else
                 Measure(framesPerRound, query, update, onePassFrame, samples);
             ways[way].roundWall.push_back(Median(samples.wall));
+            ways[way].roundCPU.push_back(Median(samples.cpu));
             Samples& all = ways[way].samples;
             all.wall.insert(all.wall.end(), samples.wall.begin(), samples.wall.end());
+            all.cpu.insert(all.cpu.end(), samples.cpu.begin(), samples.cpu.end());
             all.gpu.insert(all.gpu.end(), samples.gpu.begin(), samples.gpu.end());
         }
     }
 
     printf("crtbench: %d rounds of %d frames each way at %d x %d in the demo town (after %d warm-up frames)\n",
            rounds, framesPerRound, kWidth, kHeight, kWarmUpFrames);
-    printf("  median per frame          wall to glFinish   driver (timer query)\n");
+    printf("  median per frame          wall to glFinish   process CPU   driver (timer query)\n");
     for (const Way& way : ways)
-        printf("  %-24s %10.2f ms %16.2f ms\n", way.name, Median(way.samples.wall), Median(way.samples.gpu));
-    auto printRatio = [&](const char* label, const Way& over, const Way& under) {
+        printf("  %-24s %10.2f ms %10.2f ms %12.2f ms\n", way.name, Median(way.samples.wall),
+               Median(way.samples.cpu), Median(way.samples.gpu));
+    // The ratio of the medians, and the lowest and highest ratio of one round.
+    auto ratio = [&](const Way& over, const Way& under, std::vector<double> Samples::*figure,
+                     std::vector<double> Way::*rounds) {
         double lowest = 1e30;
         double highest = 0.0;
-        for (int round = 0; round < rounds; ++round) {
-            const double ratio = over.roundWall[size_t(round)] / std::max(under.roundWall[size_t(round)], 1e-9);
-            lowest = std::min(lowest, ratio);
-            highest = std::max(highest, ratio);
+        for (size_t round = 0; round < (over.*rounds).size(); ++round) {
+            const double value = (over.*rounds)[round] / std::max((under.*rounds)[round], 1e-9);
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
         }
-        printf("  %-24s %10.2f x   (rounds %.2f-%.2f)   driver %.2f x\n", label,
-               Median(over.samples.wall) / std::max(Median(under.samples.wall), 1e-9), lowest, highest,
-               Median(over.samples.gpu) / std::max(Median(under.samples.gpu), 1e-9));
+        printf(" %6.2f x (rounds %.2f-%.2f)", Median(over.samples.*figure) / std::max(Median(under.samples.*figure), 1e-9),
+               lowest, highest);
     };
-    printRatio("chain / one-pass", ways[0], ways[2]);
-    printRatio("chain / blit", ways[0], ways[1]);
-    printRatio("one-pass / blit", ways[2], ways[1]);
+    const std::pair<const char*, std::pair<int, int>> ratios[] = {
+        {"chain / one-pass", {0, 2}}, {"chain / blit", {0, 1}}, {"one-pass / blit", {2, 1}}};
+    for (const auto& entry : ratios) {
+        const Way& over = ways[entry.second.first];
+        const Way& under = ways[entry.second.second];
+        printf("  %-17s wall", entry.first);
+        ratio(over, under, &Samples::wall, &Way::roundWall);
+        printf("   CPU");
+        ratio(over, under, &Samples::cpu, &Way::roundCPU);
+        printf("\n");
+    }
 
     if (passes) {
         // What a piece costs: the chain beside the chain without it.
-        printf("  the chain with one piece off (median wall ms; the whole chain beside it)\n");
+        printf("  the chain with one piece off: what it saves (medians; the whole chain beside it)\n");
         auto costOf = [&](const char* label, bool& enabled) {
             if (!enabled)
                 return;
@@ -511,17 +532,20 @@ int main(int argc, char** argv)
                 Measure(framesPerRound, query, update, chain, without);
                 enabled = true;
             }
-            printf("  %-24s %10.2f ms of %.2f ms\n", label, Median(with.wall) - Median(without.wall),
-                   Median(with.wall));
+            printf("  %-24s wall %6.2f ms of %6.2f ms   CPU %6.2f ms of %6.2f ms\n", label,
+                   Median(with.wall) - Median(without.wall), Median(with.wall), Median(with.cpu) - Median(without.cpu),
+                   Median(with.cpu));
         };
         for (const char* name : {"Downsample Pass", "Upsample Pass", "__YOTL_PreHUD_Pass", "__YOTL_HUD_Pass",
                                  "__YOTL_Final_Pass"}) {
             if (NRenderPass* pass = renderer->FindRenderPass(NHashedString(name)))
                 costOf(name, pass->enabled);
         }
-        // The tube's face and housing.
+        // The tube's face and housing, and the housing alone.
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
             costOf("Screen Group", screen->enabled);
+        if (NMesh* housing = game->render.quads[PIPELINE_QUAD_MONITOR].mesh)
+            costOf("the housing", housing->visible);
     }
 
     glDeleteQueries(1, &query);

@@ -23,9 +23,10 @@
 // Usage: crtbench [rounds] [frames a round] [--passes]
 //   (defaults 8 and 20), with DISPLAY set, e.g.
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/crtbench
-// "--passes" also times the chain with each of its window-sized passes
-// switched off in turn. The game's packs are taken from the folder of the
-// program.
+// "--passes" also times the chain without each of its costly pieces in turn
+// (the glow's passes, the pre-HUD, HUD and final passes, the tube's face and
+// housing; a final pass skipped for its blit is not listed). The game's packs
+// are taken from the folder of the program.
 
 #include <GL/glew.h>
 

@@ -15,6 +15,10 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/PassMaterials.h"
 
+// The glow's share in the picture ("BloomScalar"): "Bloom" while the tube is
+// shown outside the editor, otherwise 0 (no glow, and its passes are idle).
+float GlowStrength();
+
 class DownsampleMaterial : public NMaterial {
 public:
     DownsampleMaterial();

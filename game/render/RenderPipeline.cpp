@@ -225,6 +225,15 @@ void CreateBloomQuads(QuorvaneGame& game)
     render.upsampleQuad->material = new UpsampleMaterial();
 }
 
+// The glow's passes draw only what shows: while the glow is off they stay
+// idle, and the pre-HUD pass does not read their buffer.
+void SkipIdleGlowPasses(void*)
+{
+    const bool glow = GlowStrength() != 0.0f;
+    SetPassEnabled(N().downsamplePass, glow);
+    SetPassEnabled(N().upsamplePass, glow);
+}
+
 // Steps 6 to 10.
 void SetUpPasses(QuorvaneGame& game)
 {
@@ -234,6 +243,8 @@ void SetUpPasses(QuorvaneGame& game)
     // after every frame would go unread.
     if (game.preHUDTarget != nullptr)
         game.preHUDTarget->mipMapped = false;
+    if (NRenderPass* downsample = FindPass(N().downsamplePass))
+        downsample->preRenderCallback = SkipIdleGlowPasses;
     SetPassTarget(N().clearPass, render.cleanFrame);
     SetPassTarget(N().clearPass3D, render.cln3DFrame);
     if (NRenderPass* clear = FindPass(N().clearPass)) {

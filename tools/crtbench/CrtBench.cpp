@@ -537,11 +537,19 @@ int main(int argc, char** argv)
                    Median(with.wall) - Median(without.wall), Median(with.wall), Median(with.cpu) - Median(without.cpu),
                    Median(with.cpu));
         };
+        // The glow's passes switch themselves on with the glow each frame:
+        // here the bench switches them (the glow is on throughout).
+        NRenderPass* downsample = renderer->FindRenderPass(NHashedString("Downsample Pass"));
+        const NRenderPassCallback glowSwitch = downsample != nullptr ? downsample->preRenderCallback : nullptr;
+        if (downsample != nullptr)
+            downsample->preRenderCallback = nullptr;
         for (const char* name : {"Downsample Pass", "Upsample Pass", "__YOTL_PreHUD_Pass", "__YOTL_HUD_Pass",
                                  "__YOTL_Final_Pass"}) {
             if (NRenderPass* pass = renderer->FindRenderPass(NHashedString(name)))
                 costOf(name, pass->enabled);
         }
+        if (downsample != nullptr)
+            downsample->preRenderCallback = glowSwitch;
         // The tube's face and housing, and the housing alone.
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
             costOf("Screen Group", screen->enabled);

@@ -236,6 +236,42 @@ TEST_F(CRTChainTest, TheFinalPassCopiesAPlainPictureAndTurnsOrBrightensAnyOther)
     game->tate = 0;
 }
 
+TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->render.roomClearColour = NColor32(150, 150, 150, 255);
+    struct Case {
+        bool crt;
+        float bloom;
+        bool glow;
+    };
+    const Case cases[] = {{true, 0.25f, true}, {false, 0.25f, false}, {true, 0.0f, false}, {true, 0.25f, true}};
+    Picture first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tube " << c.crt << ", bloom " << c.bloom);
+        game->settings.crtSim = c.crt;
+        game->settings.bloom = c.bloom;
+        OnCRTSimChanged();
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(Pass("Downsample Pass")->enabled, c.glow);
+        EXPECT_EQ(Pass("Upsample Pass")->enabled, c.glow);
+        const Picture window = ReadWindow(640, 480);
+        if (first.width == 0) {
+            first = window;
+            continue;
+        }
+        // The glow brightens the bright face; back on, it is as before.
+        const Pixel middle = window.At(320, 240);
+        if (c.crt && !c.glow)
+            EXPECT_LT(middle.g + 4, first.At(320, 240).g);
+        if (c.glow)
+            EXPECT_PRED3(Near, middle, first.At(320, 240), 1);
+    }
+}
+
 TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
 {
     StartGame(640, 480);

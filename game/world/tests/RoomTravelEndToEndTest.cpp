@@ -57,14 +57,14 @@ protected:
         player->TryAddComponent<NCameraComponent>()->SetCamera(game->render.cameras2D[0]);
     }
 
-    // Frames of 1/60 s through the run loop's clocks and fixed steps.
+    // Frames of 1/60 s through the run loop's clocks and fixed steps (the
+    // fixed clock moving on before each).
     void Run(float seconds)
     {
         for (float time = 0.0f; time < seconds; time += 1.0f / 60.0f) {
             clock.nextDelta = 1.0f / 60.0f;
             game->BeginFrame();
-            for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-                game->FixedTick();
+            game->RunFixedTicks();
         }
     }
 

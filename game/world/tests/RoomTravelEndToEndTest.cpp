@@ -8,12 +8,13 @@
 // the test takes the Player's steps itself: the door probe, and the room-edge
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
-// it.
+// it. The cannon's bullets expire in its own room.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,39 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     spatial->SnapSpatialHistory();
     Run(20.0f / 60.0f);
     EXPECT_TRUE(taken(kSquareGem)) << "the Player's touch takes the gem";
+}
+
+// The cannon of (1, 0) fires left across its own room; each bullet is gone
+// after its three seconds, long before the square (0, 0), whose sky must
+// stay clear of them.
+TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+    ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
+    std::set<NEntity*> seen;
+    size_t mostAtOnce = 0;
+    float westmost = 1.0e9f;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        Run(1.0f / 60.0f);
+        size_t flying = 0;
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NDataComponent* data = listed[i]->GetComponent<NDataComponent>();
+            GenericData value;
+            // Only bullets carry "Bounces".
+            if (data == nullptr || !data->GetDatum(NHashedString("Bounces"), value))
+                continue;
+            seen.insert(listed[i]);
+            ++flying;
+            westmost = std::min(westmost, PlaceOf(listed[i]).x);
+        }
+        mostAtOnce = std::max(mostAtOnce, flying);
+    }
+    EXPECT_GE(seen.size(), 3u) << "fired every two seconds";
+    EXPECT_LE(mostAtOnce, 2u) << "three seconds of flight at one shot in two";
+    EXPECT_GT(westmost, 256.0f) << "a bullet flew into the square";
 }
 
 }  // namespace

@@ -483,7 +483,8 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
 // The full-map prompt, a key's name or (on a demo station) a pad's glyph,
 // draws with its shadow where the frame picture is clear: every pixel it
 // changes in the frame's square is a clear (magenta) texel of
-// "minimapback.bmp", and the key's name stays off the map window too.
+// "minimapback.bmp", and the key's name stays off the map window too. With
+// the world hidden it draws nothing.
 TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -511,12 +512,15 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
     struct Case {
         const char* name;
         bool padGlyph;
+        bool worldShown;
     };
-    for (const Case& entry : {Case{"the key's name", false}, Case{"the pad's glyph", true}}) {
+    for (const Case& entry : {Case{"the key's name", false, true}, Case{"the pad's glyph", true, true},
+                              Case{"the world hidden, as under the loading screen", false, false}}) {
         SCOPED_TRACE(entry.name);
         game->demoMode = entry.padGlyph;
         game->demoModeHLD = InputCategory_Controller;
         minimap->fullMapPrompt.OnLanguageChanged();
+        game->SetWorldVisible(entry.worldShown);
         const rendertest::Picture without = draw(false);
         const rendertest::Picture with = draw(true);
         int changed = 0;
@@ -533,8 +537,12 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
                     EXPECT_FALSE(inWindow) << "on the map window at " << x << ", " << y;
             }
         }
-        EXPECT_GT(changed, 10) << "the prompt is drawn";
+        if (entry.worldShown)
+            EXPECT_GT(changed, 10) << "the prompt is drawn";
+        else
+            EXPECT_EQ(changed, 0) << "the prompt is drawn with the world hidden";
     }
+    game->SetWorldVisible(true);
     game->demoMode = false;
 }
 

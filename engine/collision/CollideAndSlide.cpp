@@ -71,11 +71,11 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
         NCollisionInterface* other = nullptr;
         if (!ResolveHit(mainHandle, hits[i], results[i], main, other))
             continue;
-        NBasingComponent* mine = FindComponent<NBasingComponent>(main);
-        NBasingComponent* theirs = FindComponent<NBasingComponent>(other);
+        NBasingComponent* mine = FindPlacedComponent<NBasingComponent>(main);
+        NBasingComponent* theirs = FindPlacedComponent<NBasingComponent>(other);
         if (mine == nullptr || theirs == nullptr)
             continue;
-        NPhysicsComponent* theirPhysics = FindComponent<NPhysicsComponent>(other);
+        NPhysicsComponent* theirPhysics = FindPlacedComponent<NPhysicsComponent>(other);
         if (theirPhysics == nullptr || theirPhysics->CanBaseOn(mine, theirs, results[i]))
             NBasingComponent::BaseOnContact(mine, theirs, results[i]);
     }
@@ -151,7 +151,7 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
         if (!ResolveHit(mainHandle, hits[i], results[i], main, other) || !other->PingsOther(main))
             continue;
         NEntity* pushedEntity = FindComponent<NEntity>(other);
-        NPusherComponent* pusher = FindComponent<NPusherComponent>(this);
+        NPusherComponent* pusher = FindOwnerComponent<NPusherComponent>();
         NPusherComponent* pushable = pushedEntity != nullptr ? pushedEntity->GetComponent<NPusherComponent>() : nullptr;
         if (pusher == nullptr || !pusher->CanPush() || pushable == nullptr || !pushable->CanBePushed())
             continue;

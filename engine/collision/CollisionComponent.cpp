@@ -222,7 +222,8 @@ bool NCollisionComponent::OnTouchCallback(NCollisionInterface* self, NCollisionI
 
 bool NCollisionComponent::BlockerCallback(NCollisionInterface* self, NCollisionInterface* other)
 {
-    const NCollisionComponent* component = FindComponent<NCollisionComponent>(self);
+    // Asked for every box a sweep comes near: the short way to the component.
+    const NCollisionComponent* component = FindPlacedComponent<NCollisionComponent>(self);
     return component != nullptr && component->blocker;
 }
 

@@ -59,7 +59,21 @@ NCollisionInterface::~NCollisionInterface()
         world->RemovePrimitive(this);
 }
 
+void NCollisionInterface::FootprintChanged()
+{
+    if (NGameOctree* world = NGameOctree::PeekInstance())
+        world->FootprintChanged(this);
+}
+
 // ---- Shared decisions -----------------------------------------------------------
+
+void NCollisionInstance::SetController(NCollisionInterfaceController* newController)
+{
+    if (newController == controller)
+        return;
+    controller = newController;
+    FootprintChanged();
+}
 
 bool NCollisionInstance::PassesFilter(uint64_t flags, uint64_t mask)
 {

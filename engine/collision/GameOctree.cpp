@@ -116,27 +116,41 @@ float LargestMagnitude(const NVec3& v)
     return largest;
 }
 
-// Whether the leg from start to end comes within the skin width of a piece
-// of other against the mover. The narrow phase alone would also take a
+// Whether a leg of a sweep comes within the skin width of a piece of a
+// candidate against the mover. The narrow phase alone would also take a
 // contact far beyond the leg's end, where a path grazing a surface's plane
 // meets another piece in the same plane: the mover then stopped, within the
 // skin of that plane, over nothing (beside a gap, say) because of a piece
 // it never came near. Such contacts are not contacts: a piece must be
 // within the skin width of the leg to stop it. The margin also covers the
-// rounding of the backed-off points.
-bool LegReaches(NCollisionInterface* mover, NCollisionInterface* other, const NVec3& start, const NVec3& end,
-                float skinWidth)
-{
-    CollisionBounds reach;
-    if (!other->GetReachBounds(mover, reach))
-        return true;
-    if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
-        return false;
-    const float magnitude = fmaxf(fmaxf(LargestMagnitude(start), LargestMagnitude(end)),
-                                  fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
-    const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
-    return SegmentMeetsBox(start, Sub(end, start), reach, margin);
-}
+// rounding of the backed-off points. What depends on the leg alone is
+// worked out once a leg.
+class LegReach {
+public:
+    LegReach(const NVec3& legStart, const NVec3& legEnd, float skin)
+        : start(legStart), path(Sub(legEnd, legStart)), skinWidth(skin),
+          legMagnitude(fmaxf(LargestMagnitude(legStart), LargestMagnitude(legEnd)))
+    {
+    }
+
+    bool Reaches(NCollisionInterface* mover, NCollisionInterface* other) const
+    {
+        CollisionBounds reach;
+        if (!other->GetReachBounds(mover, reach))
+            return true;
+        if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
+            return false;
+        const float magnitude = fmaxf(legMagnitude, fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
+        const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
+        return SegmentMeetsBox(start, path, reach, margin);
+    }
+
+private:
+    NVec3 start;
+    NVec3 path;
+    float skinWidth;
+    float legMagnitude;  // of the start and the end
+};
 
 // The end of a slide leg, lifted off the contact plane when rounding left
 // the leg heading into it. The slide removes the motion along the normal,
@@ -263,17 +277,20 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
     {
         NCollisionResult best;
         GatherCandidates(mover, legStart, legEnd, *candidates);
+        const LegReach leg(legStart, legEnd, skinWidth);
         for (uint32_t i = 0; i < candidates->count; ++i)
         {
             // Gone when a callback removed it since the gather.
             NCollisionInterface* other = grid.Resolve((*candidates)[i]);
             if (other == nullptr)
                 continue;
-            // The reach test comes after every reject test, so that every
-            // primitive it keeps is asked its callbacks as often as before.
-            if (!RejectCandidate(results, mover, moverOwner, other, box, flags, mask)
-                && LegReaches(mover, other, legStart, legEnd, skinWidth))
-                NarrowPhase(mover, other, best, legStart, legEnd);
+            // The reach test before the owners and the callbacks: most
+            // candidates fail it, and a primitive the leg cannot reach is not
+            // asked whether it blocks.
+            if (RejectUnseen(mover, other, flags, mask) || !leg.Reaches(mover, other)
+                || RejectByOwnerTouchOrBounds(results, mover, moverOwner, other, box))
+                continue;
+            NarrowPhase(mover, other, best, legStart, legEnd);
         }
         if (!(best.time <= 1.0f))
             break;
@@ -298,9 +315,20 @@ bool NGameOctree::RejectCandidate(const NUtilVector<NCollisionResult>& results, 
                                   const MoverOwner& moverOwner, NCollisionInterface* other,
                                   const CollisionBounds& box, uint64_t flags, uint64_t mask)
 {
-    // Cheap tests first: only then the owners, the callbacks and the bounds.
-    if (other == mover || other->IsTracePrimitive() || !other->PassesFilter(flags, mask))
-        return true;
+    return RejectUnseen(mover, other, flags, mask) ||
+           RejectByOwnerTouchOrBounds(results, mover, moverOwner, other, box);
+}
+
+bool NGameOctree::RejectUnseen(NCollisionInterface* mover, NCollisionInterface* other, uint64_t flags,
+                               uint64_t mask)
+{
+    return other == mover || other->IsTracePrimitive() || !other->PassesFilter(flags, mask);
+}
+
+bool NGameOctree::RejectByOwnerTouchOrBounds(const NUtilVector<NCollisionResult>& results,
+                                             NCollisionInterface* mover, const MoverOwner& moverOwner,
+                                             NCollisionInterface* other, const CollisionBounds& box)
+{
     if (SharesOwner(moverOwner, other))
         return true;
     // A touch is reported once per sweep or query.

@@ -85,6 +85,7 @@ public:
     NRTTIBase* GetCollisionOwner() override { return nullptr; }
     void OnSweepHit(NCollisionResult&) override {}
     void GetFrictionFactors(float&, float&, bool) override {}
+    const NVec3* GetPositionStorage() override { return &position; }
 
     NVec3 position;
 };

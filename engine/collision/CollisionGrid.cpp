@@ -494,7 +494,7 @@ void NCollisionGrid::Gather(const CollisionBounds& box, NUtilVector<NCollisionCa
                 if (check.maxX < box.min.x || check.minX > box.max.x || check.maxY < box.min.y ||
                     check.minY > box.max.y)
                     continue;
-                out.push(cell[i]);
+                out.pushNoTemp(cell[i]);
             }
         }
     }
@@ -512,12 +512,4 @@ void NCollisionGrid::GatherAll(NUtilVector<NCollisionCandidate>& out)
             out.push(NCollisionCandidate{i, slots[i].sequence});
     }
     SortBySequence(out, first);
-}
-
-NCollisionInterface* NCollisionGrid::Resolve(const NCollisionCandidate& candidate) const
-{
-    if (candidate.slot >= slots.count)
-        return nullptr;
-    const Slot& slot = slots[candidate.slot];
-    return slot.sequence == candidate.sequence ? slot.primitive : nullptr;
 }

@@ -83,7 +83,13 @@ public:
     // Every primitive, in registration order.
     void GatherAll(NUtilVector<NCollisionCandidate>& out);
     // The candidate's primitive, or null when it has left since.
-    NCollisionInterface* Resolve(const NCollisionCandidate& candidate) const;
+    NCollisionInterface* Resolve(const NCollisionCandidate& candidate) const
+    {
+        if (candidate.slot >= slots.count)
+            return nullptr;
+        const Slot& slot = slots[candidate.slot];
+        return slot.sequence == candidate.sequence ? slot.primitive : nullptr;
+    }
 
     // The grid as it stands, for tests and benchmarks.
     uint32_t GetColumns() const { return columns; }

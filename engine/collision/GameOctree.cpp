@@ -105,15 +105,24 @@ bool SegmentMeetsBox(const NVec3& start, const NVec3& path, const CollisionBound
 }
 
 // The largest finite magnitude of the components (0 when none is finite).
+// Compared, not tested with isfinite: a NaN fails both comparisons.
 float LargestMagnitude(const NVec3& v)
 {
     float largest = 0.0f;
     for (float component : {v.x, v.y, v.z})
     {
-        if (std::isfinite(component) && fabsf(component) > largest)
-            largest = fabsf(component);
+        const float magnitude = fabsf(component);
+        if (magnitude > largest && magnitude < INFINITY)
+            largest = magnitude;
     }
     return largest;
+}
+
+// The larger of two magnitudes, which are never NaN: what fmaxf answers,
+// without the call.
+float Larger(float a, float b)
+{
+    return a < b ? b : a;
 }
 
 // Whether a leg of a sweep comes within the skin width of a piece of a
@@ -129,7 +138,7 @@ class LegReach {
 public:
     LegReach(const NVec3& legStart, const NVec3& legEnd, float skin)
         : start(legStart), path(Sub(legEnd, legStart)), skinWidth(skin),
-          legMagnitude(fmaxf(LargestMagnitude(legStart), LargestMagnitude(legEnd)))
+          legMagnitude(Larger(LargestMagnitude(legStart), LargestMagnitude(legEnd)))
     {
     }
 
@@ -140,7 +149,7 @@ public:
             return true;
         if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
             return false;
-        const float magnitude = fmaxf(legMagnitude, fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
+        const float magnitude = Larger(legMagnitude, Larger(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
         const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
         return SegmentMeetsBox(start, path, reach, margin);
     }
@@ -244,7 +253,7 @@ void NGameOctree::GatherCandidates(NCollisionInterface* mover, const NVec3& star
     // Wider than the reach test by a rounding step of the coordinates, so
     // that the grid never leaves out what the test would keep.
     CollisionBounds box = BoundsOfTwoPoints(start, end);
-    const float magnitude = fmaxf(LargestMagnitude(start), LargestMagnitude(end));
+    const float magnitude = Larger(LargestMagnitude(start), LargestMagnitude(end));
     const float rounding = skinWidth + 1e-3f * (1.0f + magnitude);
     box.min = Sub(box.min, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
     box.max = Add(box.max, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
@@ -354,9 +363,11 @@ void NGameOctree::NarrowPhase(NCollisionInterface* mover, NCollisionInterface* o
     pieces.setSize(0);
     if (other->Expand(pieces, mover, mover))
     {
+        // One record for every piece: a hit writes every field a candidate
+        // is read by, and a miss is not read.
+        NCollisionResult candidate;
         for (uint32_t i = 0; i < pieces.count; ++i)
         {
-            NCollisionResult candidate;
             if (!TimeOfImpact(pieces[i], candidate, start, end, skinWidth))
                 continue;
             candidate.surfaceNormal = candidate.normal;

@@ -33,7 +33,6 @@
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vector.h"
 
-
 // One complete spatial state.
 struct SpatialState {
     NVec3 position;                       // world units; y grows down the screen
@@ -123,7 +122,8 @@ public:
     void BeginPushedMove();
 
     // The owner's T: what FindComponent<T> finds from this component, without
-    // its way through the class tree.
+    // its way through the class tree, for a component T that no spatial
+    // component is.
     template <typename T>
     T* FindOwnerComponent();
 
@@ -145,6 +145,7 @@ private:
 template <typename T>
 T* NSpatialComponent::FindOwnerComponent()
 {
+    static_assert(std::is_base_of_v<NComponent, T> && !std::is_base_of_v<T, NSpatialComponent>);
     NEntity* owner = GetOwner();
     return owner != nullptr ? owner->GetComponent<T>() : nullptr;
 }
@@ -157,7 +158,6 @@ T* NSpatialComponent::FindOwnerComponent()
 template <typename T>
 T* FindPlacedComponent(NCollisionInterface* primitive)
 {
-    static_assert(std::is_base_of_v<NComponent, T> && !std::is_base_of_v<T, NSpatialComponent>);
     NCollisionInterfaceController* controller = primitive != nullptr ? primitive->GetController() : nullptr;
     if (controller == nullptr)
         return nullptr;

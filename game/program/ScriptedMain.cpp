@@ -16,9 +16,11 @@
 // step. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
-// room's hidden things drawn, then the speedrun course's state and timer and
-// the ghost's room, place and visibility. The status is the game's, or 2 for
-// wrong arguments or a recording or trace that cannot be opened.
+// room's hidden things drawn, then the speedrun course's state and timer, the
+// ghost's room, place and visibility, and the powerups the player holds (the
+// ids of its "Powerup_" keys, as its checks answer them, in hex, joined by
+// "+"). The status is the game's, or 2 for wrong arguments or a recording or
+// trace that cannot be opened.
 //
 // With "--shots", the picture as the player sees it after a listed step is
 // written into the folder with the CRT simulation on and off, from that frame
@@ -35,6 +37,8 @@
 // from the steps file beside it, "<recording.yir>.steps", when there is one:
 // one "<step> <kind> <argument>" a line, run before that step's tick:
 //   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
+//   <step> console <line>      typed on the game's console (a powerup picked
+//                              up on the way: "power 30001")
 //
 // With QV_TICK_ORDER_FILE naming a file, the program also writes there, after
 // each fixed step, "step,count,hash": the fixed-step group's tickables in
@@ -52,12 +56,15 @@
 #include <vector>
 #include <typeinfo>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/DataComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/foundation/TickMgr.h"
@@ -81,7 +88,7 @@ bool gRecordingFailed = false;
 
 constexpr const char* kTraceHeader =
     "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
-    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
+    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible,powerups";
 
 // The listed entities with a hidden component whose pictures are drawn.
 int CountShownHiddenThings(QuorvaneGame& game)
@@ -99,14 +106,16 @@ int CountShownHiddenThings(QuorvaneGame& game)
     return shown;
 }
 
-// A step of the steps file.
+// A step of the steps file: a menu event, or a console line when it has one.
 struct StepEvent {
     long step = 0;
     int menuEvent = 0;
+    std::string console;
 };
 
 // The steps file's lines in file order; a missing file gives none, a line
-// that is not "<step> menu <code>" is reported and skipped.
+// that is not "<step> menu <code>" or "<step> console <line>" is reported
+// and skipped.
 std::vector<StepEvent> ReadStepEvents(const std::string& path)
 {
     std::vector<StepEvent> events;
@@ -117,13 +126,39 @@ std::vector<StepEvent> ReadStepEvents(const std::string& path)
     while (fgets(line, sizeof(line), file) != nullptr) {
         StepEvent event;
         char kind[32] = "";
-        if (sscanf(line, "%ld %31s %d", &event.step, kind, &event.menuEvent) == 3 && strcmp(kind, "menu") == 0)
+        int consumed = 0;
+        const bool stepAndKind = sscanf(line, "%ld %31s %n", &event.step, kind, &consumed) == 2;
+        const std::string rest = stepAndKind ? std::string(line + consumed, strcspn(line + consumed, "\r\n")) : "";
+        if (stepAndKind && strcmp(kind, "menu") == 0 && sscanf(rest.c_str(), "%d", &event.menuEvent) == 1) {
             events.push_back(event);
-        else if (line[strspn(line, " \t\r\n")] != '\0')
+        } else if (stepAndKind && strcmp(kind, "console") == 0 && !rest.empty()) {
+            event.console = rest;
+            events.push_back(event);
+        } else if (line[strspn(line, " \t\r\n")] != '\0') {
             fprintf(stderr, "quorvane-scripted: %s: not a step: %s", path.c_str(), line);
+        }
     }
     fclose(file);
     return events;
+}
+
+// The powerups the player holds: "20002+30001", or "" for none.
+std::string HeldPowerups(Player& player)
+{
+    static const char kPrefix[] = "Powerup_";
+    std::string held;
+    NDataComponent* data = player.GetDataComponent();
+    if (data == nullptr)
+        return held;
+    for (NUtilMapIter<GenericData, NHashedString> it(data->data); it.isValid(); it.next()) {
+        const char* key = it.current->key.GetString();
+        if (key == nullptr || strncasecmp(key, kPrefix, sizeof(kPrefix) - 1) != 0)
+            continue;
+        const uint32_t id = uint32_t(strtoul(key + sizeof(kPrefix) - 1, nullptr, 16));
+        if (player.HasPowerup(id, false))
+            held += (held.empty() ? "" : "+") + std::string(FormatTempString("%x", id));
+    }
+    return held;
 }
 
 // Where and after which steps the pictures are written (no steps, none),
@@ -183,10 +218,14 @@ public:
     void FixedTick() override
     {
         for (const StepEvent& event : stepEvents) {
-            if (playing && event.step == step + 1) {
-                int code = event.menuEvent;
-                NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
+            if (!playing || event.step != step + 1)
+                continue;
+            if (!event.console.empty()) {
+                ExecuteConsoleLine(event.console.c_str());
+                continue;
             }
+            int code = event.menuEvent;
+            NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
         }
         QuorvaneGame::FixedTick();
         if (!playing || step >= lastStep)
@@ -246,7 +285,9 @@ private:
         RoomCoords ghostRoom = worldMap.currentRoom;
         NVec3 ghostPosition;
         bool ghostVisible = false;
+        std::string powerups;
         if (player != nullptr) {
+            powerups = HeldPowerups(*player);
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
                 velocity = spatial->GetCurrentState().velocity;
@@ -276,12 +317,12 @@ private:
                 }
             }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d\n",
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d,%s\n",
                 step, map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
                 double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
                 double(lastSave), int(facingDoor), CountShownHiddenThings(*this), int(onCourse), int(timerActive),
                 double(elapsed), int(ghost), ghostRoom.x, ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y),
-                int(ghostVisible));
+                int(ghostVisible), powerups.c_str());
         fflush(trace);
     }
 

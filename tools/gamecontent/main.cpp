@@ -14,6 +14,12 @@
 //                                                       the campaign's links lead
 //                                                       somewhere (every broken
 //                                                       one reported)
+//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR
+//                                                       the randomizer's location
+//                                                       files and its manifest,
+//                                                       once the rooms' needs hold
+//                                                       together (every problem
+//                                                       reported)
 //   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
 //                                                       (the stamp lists them)
 //
@@ -31,8 +37,11 @@
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
 #include "tools/gamecontent/LinkCheck.h"
+#include "tools/gamecontent/LocationTable.h"
+#include "tools/gamecontent/ManifestWriter.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
+#include "tools/gamecontent/RoomNeedsCheck.h"
 #include "tools/gamecontent/SongSource.h"
 #include "tools/gamecontent/SoundSource.h"
 #include "tools/gamecontent/TileSetSource.h"
@@ -52,6 +61,7 @@ int Usage() {
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
+            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR |\n"
             "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
@@ -124,6 +134,23 @@ int Run(int argc, char** argv) {
         for (const char c : stampText)
             stamp.push(uint8_t(c));
         return WriteOutput(argv[5], stamp) ? 0 : 1;
+    }
+    if (command == "locations" && argc == 6) {
+        std::vector<SourceProblem> problems;
+        CampaignSources sources;
+        LocationTable table;
+        if (sources.Load(argv[2], argv[3], argv[4], problems) && table.Read(sources, argv[4], problems))
+            CheckRoomNeeds(sources, table, RandomizerRoomNeedsTable(), problems);
+        if (!problems.empty()) {
+            for (const SourceProblem& wrong : problems)
+                Report(wrong);
+            return 1;
+        }
+        const std::string folder = argv[5];
+        return table.WriteLocationFiles(folder) &&
+                       ManifestWriter::Write(table, folder + "/" + ManifestWriter::FileName(table.campaignId))
+                   ? 0
+                   : 1;
     }
     if (command == "definitions" && argc == 4) {
         std::vector<std::string> checked;

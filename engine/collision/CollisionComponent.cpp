@@ -181,9 +181,10 @@ void NCollisionComponent::SetCollision(bool enable)
         NUtilVector<NCollisionResult>& results = scratch.Results();
         if (!NGameOctree::GetInstance()->QueryOverlaps(results, primitive, controller->GetPosition(), 0, sweepMask))
             continue;
-        const NUtilVector<NHandle>& others = scratch.RecordHandles();
+        const NRecordedPrimitive self(primitive);
+        const NUtilVector<NRecordedPrimitive>& others = scratch.RecordPrimitives();
         for (uint32_t j = 0; j < results.count; ++j)
-            ReportTouch(own[i], others[j], results[j]);
+            ReportTouch(self, others[j], results[j]);
     }
 }
 

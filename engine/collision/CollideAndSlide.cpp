@@ -133,7 +133,11 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
     }
 
     // Hit reports and pushes. The collision callback may destroy entities; a
-    // hit whose primitive is gone by then is not reported.
+    // hit whose primitive is gone by then is not reported. The mover's own
+    // pusher is looked up once, at the first hit that could push: an
+    // entity's components are made with it, and most movers have none.
+    NPusherComponent* pusher = nullptr;
+    bool pusherFound = false;
     for (uint32_t i = 0; i < hitCount; ++i) {
         NCollisionInterface* main = nullptr;
         NCollisionInterface* other = hits[i].Get();
@@ -144,9 +148,10 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
             collisionCallback(owner, results[i]);
         if (!ResolveHit(mainRecord, hits[i], results[i], main, other) || !other->PingsOther(main))
             continue;
-        // The mover's own pusher first: most movers push nothing, and then
-        // the other's entity need not be looked for.
-        NPusherComponent* pusher = FindOwnerComponent<NPusherComponent>();
+        if (!pusherFound) {
+            pusher = FindOwnerComponent<NPusherComponent>();
+            pusherFound = true;
+        }
         if (pusher == nullptr || !pusher->CanPush())
             continue;
         NEntity* pushedEntity = FindComponent<NEntity>(other);

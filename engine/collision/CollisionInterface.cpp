@@ -3,6 +3,7 @@
 #include "engine/collision/CollisionInterface.h"
 
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
 
 // ---- Pieces ---------------------------------------------------------------------
 
@@ -73,6 +74,11 @@ void NCollisionInstance::SetController(NCollisionInterfaceController* newControl
         return;
     controller = newController;
     FootprintChanged();
+}
+
+NSpatialComponent* NCollisionInstance::GetSpatialOwner()
+{
+    return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
 }
 
 bool NCollisionInstance::PassesFilter(uint64_t flags, uint64_t mask)

@@ -45,6 +45,7 @@
 #include "engine/foundation/Vector.h"
 
 class NCollisionInterface;
+class NSpatialComponent;
 
 // An axis-aligned box.
 struct CollisionBounds {
@@ -223,6 +224,9 @@ public:
 
     virtual void SetController(NCollisionInterfaceController* controller) = 0;
     virtual NCollisionInterfaceController* GetController() = 0;
+    // The spatial component that places this primitive, when it is one that
+    // takes part in the collision world's owner tests; null otherwise.
+    virtual NSpatialComponent* GetSpatialOwner() { return nullptr; }
     virtual void SetCollisionResponseType(CollisionResponse response) = 0;
     virtual CollisionResponse GetCollisionResponseType() = 0;
     virtual void SetCollisionFilterType(uint64_t filter) = 0;
@@ -275,6 +279,8 @@ public:
     // A placed primitive's footprint moves with it.
     void SetController(NCollisionInterfaceController* newController) override;
     NCollisionInterfaceController* GetController() override { return controller; }
+    // The controller's collision owner when that is a spatial component.
+    NSpatialComponent* GetSpatialOwner() override;
     void SetCollisionResponseType(CollisionResponse response) override { responseType = response; }
     CollisionResponse GetCollisionResponseType() override { return responseType; }
     void SetCollisionFilterType(uint64_t filter) override { filterType = filter; }

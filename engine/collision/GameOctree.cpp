@@ -36,21 +36,12 @@ CollisionBounds Grow(const CollisionBounds& bounds, float margin)
     return {Sub(bounds.min, grow), Add(bounds.max, grow)};
 }
 
-// The spatial component that places a primitive, when it has one: only
-// primitives placed by spatial components take part in the owner tests.
-NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
-{
-    if (Cast<NCollisionInstance>(primitive) == nullptr)
-        return nullptr;
-    NCollisionInterfaceController* controller = primitive->GetController();
-    return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
-}
-
 // Same component, same entity, or a rider of the mover: a mover never meets
-// its own entity, and a carrier passes through what rides on it.
+// its own entity, and a carrier passes through what rides on it. Only
+// primitives placed by spatial components take part.
 bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* other)
 {
-    NSpatialComponent* otherOwner = mover.spatial != nullptr ? GetSpatialOwner(other) : nullptr;
+    NSpatialComponent* otherOwner = mover.spatial != nullptr ? other->GetSpatialOwner() : nullptr;
     if (otherOwner == nullptr)
         return false;
     NEntity* otherEntity = otherOwner->GetOwner();
@@ -68,7 +59,7 @@ bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* othe
 NGameOctree::MoverOwner FindMoverOwner(NCollisionInterface* mover)
 {
     NGameOctree::MoverOwner owner;
-    owner.spatial = GetSpatialOwner(mover);
+    owner.spatial = mover->GetSpatialOwner();
     owner.entity = owner.spatial != nullptr ? owner.spatial->GetOwner() : nullptr;
     owner.basing = owner.entity != nullptr ? owner.entity->GetComponent<NBasingComponent>() : nullptr;
     return owner;
@@ -104,25 +95,26 @@ bool SegmentMeetsBox(const NVec3& start, const NVec3& path, const CollisionBound
     return !(enter > leave);
 }
 
-// The largest finite magnitude of the components (0 when none is finite).
-// Compared, not tested with isfinite: a NaN fails both comparisons.
-float LargestMagnitude(const NVec3& v)
-{
-    float largest = 0.0f;
-    for (float component : {v.x, v.y, v.z})
-    {
-        const float magnitude = fabsf(component);
-        if (magnitude > largest && magnitude < INFINITY)
-            largest = magnitude;
-    }
-    return largest;
-}
-
 // The larger of two magnitudes, which are never NaN: what fmaxf answers,
 // without the call.
 float Larger(float a, float b)
 {
     return a < b ? b : a;
+}
+
+// The value's magnitude when finite, else 0. Compared, not tested with
+// isfinite: a NaN fails the comparison.
+float FiniteMagnitude(float value)
+{
+    const float magnitude = fabsf(value);
+    return magnitude < INFINITY ? magnitude : 0.0f;
+}
+
+// The largest finite magnitude of the components (0 when none is finite),
+// without branches: the reach test takes it for every candidate.
+float LargestMagnitude(const NVec3& v)
+{
+    return Larger(Larger(FiniteMagnitude(v.x), FiniteMagnitude(v.y)), FiniteMagnitude(v.z));
 }
 
 // Whether a leg of a sweep comes within the skin width of a piece of a

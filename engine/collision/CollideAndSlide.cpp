@@ -3,8 +3,8 @@
 //
 // Scripts run on the way (touch events, "OnBased"). A room swap they ask
 // for waits for the end of the fixed step, but code callbacks may still
-// delete primitives at once; so every hit's primitive is looked up again by
-// handle before each use, and a nested step started from a script borrows
+// delete primitives at once; so every hit's primitive is looked up again
+// before each use, and a nested step started from a script borrows
 // result storage of its own (NCollisionScratch).
 
 #include "engine/collision/SpatialComponent.h"
@@ -27,12 +27,6 @@ using namespace collision;
 
 namespace {
 
-// The primitive of a recorded handle, or null once it was destroyed.
-NCollisionInterface* Resolve(const NHandle& handle)
-{
-    return Cast<NCollisionInterface>(handle.Get());
-}
-
 // The fixed step the run loop is taking, in seconds; 0 without a game.
 float FixedStepLength()
 {
@@ -51,7 +45,7 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
     NCollisionInstance* mainPrimitive = collision->GetPrimitive(NHashedString());
     if (mainPrimitive == nullptr)
         return;
-    const NHandle mainHandle = mainPrimitive->GetHandle();
+    const NRecordedPrimitive mainRecord(mainPrimitive);
 
     NCollisionScratch scratch;
     NUtilVector<NCollisionResult>& results = scratch.Results();
@@ -62,20 +56,20 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
         current.position = target;
         return;
     }
-    const NUtilVector<NHandle>& hits = scratch.RecordHandles();
+    const NUtilVector<NRecordedPrimitive>& hits = scratch.RecordPrimitives();
 
     // Touch callbacks and riding, hit by hit.
     for (uint32_t i = 0; i < hitCount; ++i) {
-        ReportTouch(mainHandle, hits[i], results[i]);
+        ReportTouch(mainRecord, hits[i], results[i]);
         NCollisionInterface* main = nullptr;
         NCollisionInterface* other = nullptr;
-        if (!ResolveHit(mainHandle, hits[i], results[i], main, other))
+        if (!ResolveHit(mainRecord, hits[i], results[i], main, other))
             continue;
-        NBasingComponent* mine = FindComponent<NBasingComponent>(main);
-        NBasingComponent* theirs = FindComponent<NBasingComponent>(other);
+        NBasingComponent* mine = FindPlacedComponent<NBasingComponent>(main);
+        NBasingComponent* theirs = FindPlacedComponent<NBasingComponent>(other);
         if (mine == nullptr || theirs == nullptr)
             continue;
-        NPhysicsComponent* theirPhysics = FindComponent<NPhysicsComponent>(other);
+        NPhysicsComponent* theirPhysics = FindPlacedComponent<NPhysicsComponent>(other);
         if (theirPhysics == nullptr || theirPhysics->CanBaseOn(mine, theirs, results[i]))
             NBasingComponent::BaseOnContact(mine, theirs, results[i]);
     }
@@ -86,7 +80,7 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
     for (uint32_t i = 0; i < hitCount; ++i) {
         NCollisionInterface* main = nullptr;
         NCollisionInterface* other = nullptr;
-        if (!ResolveHit(mainHandle, hits[i], results[i], main, other) || !other->BlocksOtherResult(main, results[i]))
+        if (!ResolveHit(mainRecord, hits[i], results[i], main, other) || !other->BlocksOtherResult(main, results[i]))
             continue;
         NVec3& velocity = current.velocity;
         const NVec3& normal = results[i].normal;
@@ -126,7 +120,7 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
             for (uint32_t i = 0; i < hitCount; ++i) {
                 NCollisionInterface* main = nullptr;
                 NCollisionInterface* other = nullptr;
-                if (!ResolveHit(mainHandle, hits[i], results[i], main, other)
+                if (!ResolveHit(mainRecord, hits[i], results[i], main, other)
                     || !other->BlocksOtherResult(main, results[i]))
                     continue;
                 const float up = Dot(results[i].surfaceNormal, GlobalUpVector);
@@ -139,21 +133,30 @@ void NSpatialComponent::CollideAndSlide(const NVec3& start, const NVec3& target)
     }
 
     // Hit reports and pushes. The collision callback may destroy entities; a
-    // hit whose primitive is gone by then is not reported.
+    // hit whose primitive is gone by then is not reported. The mover's own
+    // pusher is looked up once, at the first hit that could push: an
+    // entity's components are made with it, and most movers have none.
+    NPusherComponent* pusher = nullptr;
+    bool pusherFound = false;
     for (uint32_t i = 0; i < hitCount; ++i) {
         NCollisionInterface* main = nullptr;
-        NCollisionInterface* other = Resolve(hits[i]);
+        NCollisionInterface* other = hits[i].Get();
         if (other == nullptr)
             continue;
         results[i].other = other;
         if (collisionCallback != nullptr)
             collisionCallback(owner, results[i]);
-        if (!ResolveHit(mainHandle, hits[i], results[i], main, other) || !other->PingsOther(main))
+        if (!ResolveHit(mainRecord, hits[i], results[i], main, other) || !other->PingsOther(main))
+            continue;
+        if (!pusherFound) {
+            pusher = FindOwnerComponent<NPusherComponent>();
+            pusherFound = true;
+        }
+        if (pusher == nullptr || !pusher->CanPush())
             continue;
         NEntity* pushedEntity = FindComponent<NEntity>(other);
-        NPusherComponent* pusher = FindComponent<NPusherComponent>(this);
         NPusherComponent* pushable = pushedEntity != nullptr ? pushedEntity->GetComponent<NPusherComponent>() : nullptr;
-        if (pusher == nullptr || !pusher->CanPush() || pushable == nullptr || !pushable->CanBePushed())
+        if (pushable == nullptr || !pushable->CanBePushed())
             continue;
         // The rest of this step's travel at the speed left after the response.
         const float remaining = 1.0f - results[i].time;

@@ -3,6 +3,8 @@
 
 #include "engine/collision/CollisionComponent.h"
 
+#include <algorithm>
+
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
@@ -22,11 +24,13 @@ struct Listed {
     uint32_t index;  // in map order
 };
 
-int CompareAddresses(const Listed* a, const Listed* b, void*)
+// By address, then by map order: the first name of each primitive leads its
+// run.
+bool ListedBefore(const Listed& a, const Listed& b)
 {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(a->primitive);
-    const uintptr_t second = reinterpret_cast<uintptr_t>(b->primitive);
-    return (first > second) - (first < second);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(a.primitive);
+    const uintptr_t second = reinterpret_cast<uintptr_t>(b.primitive);
+    return first != second ? first < second : a.index < b.index;
 }
 
 // Every distinct primitive of the map once, in map order. Sorted by address
@@ -44,14 +48,8 @@ void CollectDistinct(const NUtilMap<NCollisionInterface*, NHashedString>& primit
     repeated.setSize(listed.count);
     for (uint32_t i = 0; i < listed.count; ++i)
         repeated[i] = 0;
-    // Stable, so the first name of each primitive leads its run.
     NUtilVector<Listed> byAddress(listed);
-    if (!byAddress.stableSort(CompareAddresses, nullptr)) {
-        // No room to sort: the plain search, slow but right.
-        for (uint32_t i = 0; i < listed.count; ++i)
-            distinct.pushUniqueElement(listed[i].primitive);
-        return;
-    }
+    std::sort(byAddress.items, byAddress.items + byAddress.count, ListedBefore);
     for (uint32_t i = 1; i < byAddress.count; ++i) {
         if (byAddress[i].primitive == byAddress[i - 1].primitive)
             repeated[byAddress[i].index] = 1;
@@ -183,9 +181,10 @@ void NCollisionComponent::SetCollision(bool enable)
         NUtilVector<NCollisionResult>& results = scratch.Results();
         if (!NGameOctree::GetInstance()->QueryOverlaps(results, primitive, controller->GetPosition(), 0, sweepMask))
             continue;
-        const NUtilVector<NHandle>& others = scratch.RecordHandles();
+        const NRecordedPrimitive self(primitive);
+        const NUtilVector<NRecordedPrimitive>& others = scratch.RecordPrimitives();
         for (uint32_t j = 0; j < results.count; ++j)
-            ReportTouch(own[i], others[j], results[j]);
+            ReportTouch(self, others[j], results[j]);
     }
 }
 
@@ -222,7 +221,8 @@ bool NCollisionComponent::OnTouchCallback(NCollisionInterface* self, NCollisionI
 
 bool NCollisionComponent::BlockerCallback(NCollisionInterface* self, NCollisionInterface* other)
 {
-    const NCollisionComponent* component = FindComponent<NCollisionComponent>(self);
+    // Asked for every box a sweep comes near: the short way to the component.
+    const NCollisionComponent* component = FindPlacedComponent<NCollisionComponent>(self);
     return component != nullptr && component->blocker;
 }
 

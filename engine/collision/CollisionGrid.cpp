@@ -3,6 +3,8 @@
 #include "engine/collision/CollisionGrid.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/foundation/Sort.h"
 
@@ -15,6 +17,20 @@ bool Fileable(const CollisionBounds& bounds)
 {
     return std::isfinite(bounds.min.x) && std::isfinite(bounds.min.y) && std::isfinite(bounds.max.x) &&
            std::isfinite(bounds.max.y) && bounds.min.x <= bounds.max.x && bounds.min.y <= bounds.max.y;
+}
+
+// The bits of a position's x and y, as one number.
+uint64_t PositionBits(const NVec3& position)
+{
+    static_assert(offsetof(NVec3, x) == 0 && offsetof(NVec3, y) == sizeof(float));
+    uint64_t bits;
+    memcpy(&bits, &position, sizeof(bits));
+    return bits;
+}
+
+bool IsPlaced(CollisionFootprint kind)
+{
+    return kind == FOOTPRINT_PLACED || kind == FOOTPRINT_SCALED;
 }
 
 // A function object rather than a function, so that the sort inlines it.
@@ -49,9 +65,11 @@ bool NCollisionGrid::Add(NCollisionInterface* primitive)
     {
         slotIndex = slots.count;
         slots.push(Slot());
+        gatherChecks.push(GatherCheck());
     }
     Slot& slot = slots[slotIndex];
     slot = Slot();
+    gatherChecks[slotIndex] = GatherCheck();
     slot.primitive = primitive;
     slot.sequence = nextSequence++;
     slot.filing = FILING_UNFILED;
@@ -77,7 +95,7 @@ bool NCollisionGrid::Remove(NCollisionInterface* primitive)
     else
     {
         Unfile(slotIndex);
-        if (slot.kind == FOOTPRINT_PLACED)
+        if (IsPlaced(slot.kind))
             RemovePlaced(slot.placedIndex);
         if (slot.kind == FOOTPRINT_FIXED && Fileable(slot.footprint) && --fixedCount == 0)
             fixedBoundsEmpty = true;  // the next fixed footprints size the grid anew
@@ -120,9 +138,11 @@ void NCollisionGrid::RemovePlaced(uint32_t position)
     if (position != last)
     {
         placed[position] = placed[last];
+        watched[position] = watched[last];
         slots[placed[position].slot].placedIndex = position;
     }
     placed.pop();
+    watched.pop();
 }
 
 // ---- Filing ---------------------------------------------------------------------
@@ -164,10 +184,10 @@ void NCollisionGrid::Unfile(uint32_t slotIndex)
         {
             for (int32_t x = slot.cells.x0; x <= slot.cells.x1; ++x)
             {
-                NUtilVector<uint32_t>& cell = cells[uint32_t(y) * columns + uint32_t(x)];
+                NUtilVector<NCollisionCandidate>& cell = cells[uint32_t(y) * columns + uint32_t(x)];
                 for (uint32_t i = 0; i < cell.count; ++i)
                 {
-                    if (cell[i] == slotIndex)
+                    if (cell[i].slot == slotIndex)
                     {
                         cell[i] = cell[cell.count - 1];
                         cell.pop();
@@ -207,10 +227,18 @@ void NCollisionGrid::FileByFootprint(uint32_t slotIndex)
     for (int32_t y = range.y0; y <= range.y1; ++y)
     {
         for (int32_t x = range.x0; x <= range.x1; ++x)
-            cells[uint32_t(y) * columns + uint32_t(x)].push(slotIndex);
+            cells[uint32_t(y) * columns + uint32_t(x)].push(NCollisionCandidate{slotIndex, slot.sequence});
     }
     slot.cells = range;
     slot.filing = FILING_CELLS;
+    if (slot.kind == FOOTPRINT_FIXED)
+    {
+        GatherCheck& check = gatherChecks[slotIndex];
+        check.minX = slot.footprint.min.x;
+        check.minY = slot.footprint.min.y;
+        check.maxX = slot.footprint.max.x;
+        check.maxY = slot.footprint.max.y;
+    }
 }
 
 void NCollisionGrid::Regrid()
@@ -275,11 +303,21 @@ void NCollisionGrid::FileNewcomers()
         const uint32_t slotIndex = unfiled[i];
         Slot& slot = slots[slotIndex];
         slot.kind = slot.primitive->GetFootprint(slot.footprint);
-        if (slot.kind == FOOTPRINT_PLACED)
+        if (IsPlaced(slot.kind))
         {
             slot.placedIndex = placed.count;
-            placed.push(Placed{slot.primitive, slotIndex, slot.footprint.min.x, slot.footprint.min.y,
-                               slot.footprint.max.x, slot.footprint.max.y});
+            Placed entry{};
+            entry.primitive = slot.primitive;
+            entry.slot = slotIndex;
+            entry.askAlways = slot.kind == FOOTPRINT_SCALED;
+            // Asked again (and the controller looked up) at the first check.
+            entry.changed = true;
+            entry.minX = slot.footprint.min.x;
+            entry.minY = slot.footprint.min.y;
+            entry.maxX = slot.footprint.max.x;
+            entry.maxY = slot.footprint.max.y;
+            placed.push(entry);
+            watched.push(Watch{nullptr, 0});
         }
         if (slot.kind != FOOTPRINT_FIXED || !Fileable(slot.footprint))
             continue;
@@ -316,30 +354,76 @@ void NCollisionGrid::FileNewcomers()
 void NCollisionGrid::Update()
 {
     FileNewcomers();
-    // Placed footprints follow their controllers: moved when their cells
-    // changed. Most stand still: an unchanged footprint is all it takes.
-    for (uint32_t i = 0; i < placed.count; ++i)
+    // Most placed primitives stand still: the same bits where the controller
+    // keeps its position are all it takes to know. (The same bits give the
+    // same footprint, NaNs included.)
+    for (uint32_t i = 0; i < watched.count; ++i)
     {
-        Placed& entry = placed[i];
-        CollisionBounds now;
-        entry.primitive->GetFootprint(now);
-        if (now.min.x == entry.minX && now.min.y == entry.minY && now.max.x == entry.maxX && now.max.y == entry.maxY)
+        const Watch& watch = watched[i];
+        if (watch.storage != nullptr && PositionBits(*watch.storage) == watch.position)
             continue;
-        entry.minX = now.min.x;
-        entry.minY = now.min.y;
-        entry.maxX = now.max.x;
-        entry.maxY = now.max.y;
-        const uint32_t slotIndex = entry.slot;
-        Slot& slot = slots[slotIndex];
-        slot.footprint = now;
-        const bool fileable = Fileable(now);
-        if (fileable && slot.filing == FILING_CELLS && RangeOf(now) == slot.cells)
-            continue;
-        if (!fileable && slot.filing == FILING_ALWAYS)
-            continue;
-        Unfile(slotIndex);
-        FileByFootprint(slotIndex);
+        CheckPlaced(i);
     }
+}
+
+void NCollisionGrid::CheckPlaced(uint32_t position)
+{
+    const Placed& entry = placed[position];
+    if (!entry.askAlways && !entry.changed && watched[position].storage == nullptr)
+    {
+        // A controller that keeps no position to read: asked instead.
+        const NVec3 at = entry.controller != nullptr ? entry.controller->GetPosition() : NVec3();
+        if (PositionBits(at) == watched[position].position)
+            return;
+    }
+    RefilePlaced(position);
+}
+
+void NCollisionGrid::FootprintChanged(NCollisionInterface* primitive)
+{
+    if (primitive == nullptr || !IsIn(primitive))
+        return;
+    const Slot& slot = slots[primitive->collisionWorldSlot];
+    // One not filed yet is asked at its filing anyway.
+    if (slot.filing == FILING_UNFILED || !IsPlaced(slot.kind))
+        return;
+    placed[slot.placedIndex].changed = true;
+    watched[slot.placedIndex].storage = nullptr;
+}
+
+void NCollisionGrid::RefilePlaced(uint32_t position)
+{
+    Placed& entry = placed[position];
+    if (!entry.askAlways)
+    {
+        // The position before the footprint, which is asked at it or after.
+        entry.controller = entry.primitive->GetController();
+        entry.changed = false;
+        Watch& watch = watched[position];
+        watch.storage = entry.controller != nullptr ? entry.controller->GetPositionStorage() : nullptr;
+        const NVec3 at = watch.storage != nullptr      ? *watch.storage
+                         : entry.controller != nullptr ? entry.controller->GetPosition()
+                                                       : NVec3();
+        watch.position = PositionBits(at);
+    }
+    CollisionBounds now;
+    entry.primitive->GetFootprint(now);
+    if (now.min.x == entry.minX && now.min.y == entry.minY && now.max.x == entry.maxX && now.max.y == entry.maxY)
+        return;
+    entry.minX = now.min.x;
+    entry.minY = now.min.y;
+    entry.maxX = now.max.x;
+    entry.maxY = now.max.y;
+    const uint32_t slotIndex = entry.slot;
+    Slot& slot = slots[slotIndex];
+    slot.footprint = now;
+    const bool fileable = Fileable(now);
+    if (fileable && slot.filing == FILING_CELLS && RangeOf(now) == slot.cells)
+        return;
+    if (!fileable && slot.filing == FILING_ALWAYS)
+        return;
+    Unfile(slotIndex);
+    FileByFootprint(slotIndex);
 }
 
 // ---- Gathering ------------------------------------------------------------------
@@ -349,8 +433,8 @@ void NCollisionGrid::NextStamp()
     if (++stamp != 0)
         return;
     // After 2^32 gathers: no slot may keep a stamp the next gathers reuse.
-    for (uint32_t i = 0; i < slots.count; ++i)
-        slots[i].stamp = 0;
+    for (uint32_t i = 0; i < gatherChecks.count; ++i)
+        gatherChecks[i].stamp = 0;
     stamp = 1;
 }
 
@@ -359,6 +443,21 @@ void NCollisionGrid::SortBySequence(NUtilVector<NCollisionCandidate>& out, uint3
     const uint64_t count = out.count - first;
     if (count < 2)
         return;
+    if (count <= kInsertionSortLimit)
+    {
+        // What a leg gathers: a few, often nearly in order already. The
+        // sequences differ, so no order among equals is at stake.
+        NCollisionCandidate* items = out.items + first;
+        for (uint64_t i = 1; i < count; ++i)
+        {
+            const NCollisionCandidate moving = items[i];
+            uint64_t j = i;
+            for (; j > 0 && items[j - 1].sequence > moving.sequence; --j)
+                items[j] = items[j - 1];
+            items[j] = moving;
+        }
+        return;
+    }
     sortScratch.noShrink = true;
     const uint64_t bytes = StableSortScratchBytes<NCollisionCandidate>(count) + alignof(NCollisionCandidate);
     if (sortScratch.count < bytes)
@@ -385,14 +484,17 @@ void NCollisionGrid::Gather(const CollisionBounds& box, NUtilVector<NCollisionCa
     {
         for (int32_t x = range.x0; x <= range.x1; ++x)
         {
-            const NUtilVector<uint32_t>& cell = cells[uint32_t(y) * columns + uint32_t(x)];
+            const NUtilVector<NCollisionCandidate>& cell = cells[uint32_t(y) * columns + uint32_t(x)];
             for (uint32_t i = 0; i < cell.count; ++i)
             {
-                Slot& slot = slots[cell[i]];
-                if (slot.stamp == stamp)
+                GatherCheck& check = gatherChecks[cell[i].slot];
+                if (check.stamp == stamp)
                     continue;
-                slot.stamp = stamp;
-                out.push(NCollisionCandidate{cell[i], slot.sequence});
+                check.stamp = stamp;
+                if (check.maxX < box.min.x || check.minX > box.max.x || check.maxY < box.min.y ||
+                    check.minY > box.max.y)
+                    continue;
+                out.pushNoTemp(cell[i]);
             }
         }
     }
@@ -410,12 +512,4 @@ void NCollisionGrid::GatherAll(NUtilVector<NCollisionCandidate>& out)
             out.push(NCollisionCandidate{i, slots[i].sequence});
     }
     SortBySequence(out, first);
-}
-
-NCollisionInterface* NCollisionGrid::Resolve(const NCollisionCandidate& candidate) const
-{
-    if (candidate.slot >= slots.count)
-        return nullptr;
-    const Slot& slot = slots[candidate.slot];
-    return slot.sequence == candidate.sequence ? slot.primitive : nullptr;
 }

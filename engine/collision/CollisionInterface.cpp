@@ -3,6 +3,7 @@
 #include "engine/collision/CollisionInterface.h"
 
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/SpatialComponent.h"
 
 // ---- Pieces ---------------------------------------------------------------------
 
@@ -59,7 +60,26 @@ NCollisionInterface::~NCollisionInterface()
         world->RemovePrimitive(this);
 }
 
+void NCollisionInterface::FootprintChanged()
+{
+    if (NGameOctree* world = NGameOctree::PeekInstance())
+        world->FootprintChanged(this);
+}
+
 // ---- Shared decisions -----------------------------------------------------------
+
+void NCollisionInstance::SetController(NCollisionInterfaceController* newController)
+{
+    if (newController == controller)
+        return;
+    controller = newController;
+    FootprintChanged();
+}
+
+NSpatialComponent* NCollisionInstance::GetSpatialOwner()
+{
+    return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
+}
 
 bool NCollisionInstance::PassesFilter(uint64_t flags, uint64_t mask)
 {

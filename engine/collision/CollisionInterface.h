@@ -45,6 +45,7 @@
 #include "engine/foundation/Vector.h"
 
 class NCollisionInterface;
+class NSpatialComponent;
 
 // An axis-aligned box.
 struct CollisionBounds {
@@ -71,7 +72,13 @@ inline CollisionBounds AtEveryHeight(CollisionBounds bounds)
 enum CollisionFootprint : uint8_t {
     FOOTPRINT_NONE,    // it cannot tell: every query looks at it
     FOOTPRINT_FIXED,   // a world-space box that never changes (room lines)
-    FOOTPRINT_PLACED,  // follows the controller: asked again before every query
+    // Follows the controller's position (x and y) alone: asked again when
+    // that moves. Any other change of it (a new controller, new extents) the
+    // primitive reports itself (FootprintChanged).
+    FOOTPRINT_PLACED,
+    // Follows the controller's position and scale: asked again before every
+    // query.
+    FOOTPRINT_SCALED,
 };
 
 // The box of no pieces at all: min above max.
@@ -153,6 +160,11 @@ public:
     // May change the two slide factors of a slide response (final: false
     // from the sweep itself).
     virtual void GetFrictionFactors(float& horizontal, float& vertical, bool final) = 0;
+    // Where the value GetPosition answers is kept, when it is a stored value
+    // that stays at that address for the controller's life; null otherwise.
+    // The collision world reads the positions of the primitives it files
+    // there before every query, without a call each.
+    virtual const NVec3* GetPositionStorage() { return nullptr; }
 
 protected:
     ~NCollisionInterfaceController() = default;
@@ -212,12 +224,20 @@ public:
 
     virtual void SetController(NCollisionInterfaceController* controller) = 0;
     virtual NCollisionInterfaceController* GetController() = 0;
+    // The spatial component that places this primitive, when it is one that
+    // takes part in the collision world's owner tests; null otherwise.
+    virtual NSpatialComponent* GetSpatialOwner() { return nullptr; }
     virtual void SetCollisionResponseType(CollisionResponse response) = 0;
     virtual CollisionResponse GetCollisionResponseType() = 0;
     virtual void SetCollisionFilterType(uint64_t filter) = 0;
     virtual uint64_t GetCollisionFilterType() = 0;
     // Enabled or hidden from every query; nothing else.
     virtual void SetCollision(bool enabled) = 0;
+
+protected:
+    // Tells the collision world that the footprint changed otherwise than by
+    // the controller's moving (see FOOTPRINT_PLACED).
+    void FootprintChanged();
 
 private:
     friend class NCollisionGrid;
@@ -256,8 +276,11 @@ public:
     void SetRespondsCallback(CollisionPairCallback callback) override { responds = callback; }
     CollisionPairCallback GetRespondsCallback() override { return responds; }
 
-    void SetController(NCollisionInterfaceController* newController) override { controller = newController; }
+    // A placed primitive's footprint moves with it.
+    void SetController(NCollisionInterfaceController* newController) override;
     NCollisionInterfaceController* GetController() override { return controller; }
+    // The controller's collision owner when that is a spatial component.
+    NSpatialComponent* GetSpatialOwner() override;
     void SetCollisionResponseType(CollisionResponse response) override { responseType = response; }
     CollisionResponse GetCollisionResponseType() override { return responseType; }
     void SetCollisionFilterType(uint64_t filter) override { filterType = filter; }

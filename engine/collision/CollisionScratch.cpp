@@ -7,9 +7,11 @@ struct NCollisionScratch::Level {
     Level()
     {
         results.noShrink = true;
+        recorded.noShrink = true;
         handles.noShrink = true;
     }
     NUtilVector<NCollisionResult> results;
+    NUtilVector<NRecordedPrimitive> recorded;
     NUtilVector<NHandle> handles;
 };
 
@@ -47,12 +49,14 @@ NCollisionScratch::LevelList& NCollisionScratch::Levels()
 NCollisionScratch::NCollisionScratch() : level(Levels().Borrow())
 {
     level->results.setSize(0);
+    level->recorded.setSize(0);
     level->handles.setSize(0);
 }
 
 NCollisionScratch::~NCollisionScratch()
 {
     level->results.setSize(0);
+    level->recorded.setSize(0);
     level->handles.setSize(0);
     Levels().GiveBack();
 }
@@ -67,35 +71,33 @@ NUtilVector<NHandle>& NCollisionScratch::Handles()
     return level->handles;
 }
 
-const NUtilVector<NHandle>& NCollisionScratch::RecordHandles()
+const NUtilVector<NRecordedPrimitive>& NCollisionScratch::RecordPrimitives()
 {
-    NUtilVector<NHandle>& handles = level->handles;
-    handles.setSize(level->results.count);
-    for (uint32_t i = 0; i < handles.count; ++i) {
-        const NCollisionInterface* other = level->results[i].other;
-        handles[i] = other != nullptr ? other->GetHandle() : NHandle();
-    }
-    return handles;
+    NUtilVector<NRecordedPrimitive>& recorded = level->recorded;
+    recorded.setSize(level->results.count);
+    for (uint32_t i = 0; i < recorded.count; ++i)
+        recorded[i] = NRecordedPrimitive(level->results[i].other);
+    return recorded;
 }
 
-bool ResolveHit(const NHandle& selfHandle, const NHandle& otherHandle, NCollisionResult& result,
+bool ResolveHit(const NRecordedPrimitive& selfRecord, const NRecordedPrimitive& otherRecord, NCollisionResult& result,
                 NCollisionInterface*& self, NCollisionInterface*& other)
 {
-    self = Cast<NCollisionInterface>(selfHandle.Get());
-    other = Cast<NCollisionInterface>(otherHandle.Get());
+    self = selfRecord.Get();
+    other = otherRecord.Get();
     result.other = other;
     return self != nullptr && other != nullptr;
 }
 
-void ReportTouch(const NHandle& selfHandle, const NHandle& otherHandle, NCollisionResult& result)
+void ReportTouch(const NRecordedPrimitive& selfRecord, const NRecordedPrimitive& otherRecord, NCollisionResult& result)
 {
     NCollisionInterface* self = nullptr;
     NCollisionInterface* other = nullptr;
-    if (!ResolveHit(selfHandle, otherHandle, result, self, other))
+    if (!ResolveHit(selfRecord, otherRecord, result, self, other))
         return;
     if (CollisionHitCallback hitOther = self->GetIHitOtherCallback())
         hitOther(self, other, result);
-    if (!ResolveHit(selfHandle, otherHandle, result, self, other))
+    if (!ResolveHit(selfRecord, otherRecord, result, self, other))
         return;
     if (CollisionHitCallback hitMe = other->GetOtherHitMeCallback())
         hitMe(other, self, result);

@@ -4,8 +4,8 @@
 //
 // A callback may delete primitives at once (a room swap that scripts ask
 // for waits for the end of the fixed step, code is not held back), so the
-// walk records the handles of the primitives its results name and looks
-// each up again before use (ResolveHit, ReportTouch).
+// walk records the primitives its results name and looks each up again
+// before use (ResolveHit, ReportTouch).
 //
 // A script may also start another such walk, so each nesting level borrows
 // result storage of its own (NCollisionScratch). The storage of every level
@@ -22,13 +22,33 @@
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/UtilVector.h"
 
-// Looks a hit's two primitives up again by handle and points the result's
-// other at the second; false when either is gone.
-bool ResolveHit(const NHandle& selfHandle, const NHandle& otherHandle, NCollisionResult& result,
+// A primitive as a walk recorded it: its handle, which says whether it still
+// exists, and its address. A handle id is never given again, so while the
+// handle finds an object that object is the one recorded: looked up again,
+// the primitive costs the handle's lookup alone.
+class NRecordedPrimitive {
+public:
+    NRecordedPrimitive() = default;
+    explicit NRecordedPrimitive(NCollisionInterface* primitive)
+        : handle(primitive != nullptr ? primitive->GetHandle() : NHandle()), primitive(primitive)
+    {
+    }
+
+    // The primitive, or null once it was destroyed.
+    NCollisionInterface* Get() const { return handle.Get() != nullptr ? primitive : nullptr; }
+
+private:
+    NHandle handle;
+    NCollisionInterface* primitive = nullptr;
+};
+
+// Looks a hit's two primitives up again and points the result's other at
+// the second; false when either is gone.
+bool ResolveHit(const NRecordedPrimitive& selfRecord, const NRecordedPrimitive& otherRecord, NCollisionResult& result,
                 NCollisionInterface*& self, NCollisionInterface*& other);
 // Tells both primitives of a hit: self's IHitOther callback, then other's
 // OtherHitMe, each only while both primitives still exist.
-void ReportTouch(const NHandle& selfHandle, const NHandle& otherHandle, NCollisionResult& result);
+void ReportTouch(const NRecordedPrimitive& selfRecord, const NRecordedPrimitive& otherRecord, NCollisionResult& result);
 
 class NCollisionScratch {
 public:
@@ -40,11 +60,10 @@ public:
     NCollisionScratch& operator=(const NCollisionScratch&) = delete;
 
     NUtilVector<NCollisionResult>& Results();
-    // Records, in result order, the handle of the primitive each result names
-    // (the empty handle where none) and answers them.
-    const NUtilVector<NHandle>& RecordHandles();
-    // The same storage, for handles of the caller's choosing (emptied on
-    // borrowing).
+    // Records, in result order, the primitive each result names (an empty
+    // record where none) and answers them.
+    const NUtilVector<NRecordedPrimitive>& RecordPrimitives();
+    // Storage for handles of the caller's choosing (emptied on borrowing).
     NUtilVector<NHandle>& Handles();
 
 private:

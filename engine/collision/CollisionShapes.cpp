@@ -25,6 +25,12 @@ CollisionBounds WorldBounds()
 
 // ---- Box ------------------------------------------------------------------------
 
+void NCollisionBox::SetExtents(const NVec3& halfExtents)
+{
+    extents = halfExtents;
+    FootprintChanged();
+}
+
 bool NCollisionBox::WallReach(NCollisionInterface* other, float& halfWidth, float& halfHeight, float& lift)
 {
     halfWidth = extents.x;
@@ -202,7 +208,7 @@ CollisionFootprint NCollisionSphere::GetFootprint(CollisionBounds& bounds)
     const NVec3 centre = GetPlacedPosition();
     const float reach = fabsf(GetScaledRadius());
     bounds = {Sub(centre, NVec3(reach, reach, reach)), Add(centre, NVec3(reach, reach, reach))};
-    return FOOTPRINT_PLACED;
+    return FOOTPRINT_SCALED;
 }
 
 bool NCollisionSphere::GetReachMargin(NVec3& margin)

@@ -21,7 +21,8 @@ class NCollisionBox : public NCollisionInstance {
 public:
     NCollisionBox() = default;
 
-    void SetExtents(const NVec3& halfExtents) { extents = halfExtents; }
+    // Tells the collision world: the footprint changes with them.
+    void SetExtents(const NVec3& halfExtents);
     const NVec3& GetExtents() const { return extents; }
 
     // Four EXPANDED_SEGMENT walls around this box's position, facing out, in
@@ -86,7 +87,8 @@ public:
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
     // The box around the one sphere piece.
     bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
-    // The box around the sphere at the controller's position.
+    // The box around the sphere at the controller's position; it follows
+    // the controller's scale as well.
     CollisionFootprint GetFootprint(CollisionBounds& bounds) override;
     // One and a half times its radius, as a box's.
     bool GetReachMargin(NVec3& margin) override;

@@ -36,21 +36,12 @@ CollisionBounds Grow(const CollisionBounds& bounds, float margin)
     return {Sub(bounds.min, grow), Add(bounds.max, grow)};
 }
 
-// The spatial component that places a primitive, when it has one: only
-// primitives placed by spatial components take part in the owner tests.
-NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
-{
-    if (Cast<NCollisionInstance>(primitive) == nullptr)
-        return nullptr;
-    NCollisionInterfaceController* controller = primitive->GetController();
-    return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
-}
-
 // Same component, same entity, or a rider of the mover: a mover never meets
-// its own entity, and a carrier passes through what rides on it.
+// its own entity, and a carrier passes through what rides on it. Only
+// primitives placed by spatial components take part.
 bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* other)
 {
-    NSpatialComponent* otherOwner = mover.spatial != nullptr ? GetSpatialOwner(other) : nullptr;
+    NSpatialComponent* otherOwner = mover.spatial != nullptr ? other->GetSpatialOwner() : nullptr;
     if (otherOwner == nullptr)
         return false;
     NEntity* otherEntity = otherOwner->GetOwner();
@@ -68,7 +59,7 @@ bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* othe
 NGameOctree::MoverOwner FindMoverOwner(NCollisionInterface* mover)
 {
     NGameOctree::MoverOwner owner;
-    owner.spatial = GetSpatialOwner(mover);
+    owner.spatial = mover->GetSpatialOwner();
     owner.entity = owner.spatial != nullptr ? owner.spatial->GetOwner() : nullptr;
     owner.basing = owner.entity != nullptr ? owner.entity->GetComponent<NBasingComponent>() : nullptr;
     return owner;
@@ -104,39 +95,63 @@ bool SegmentMeetsBox(const NVec3& start, const NVec3& path, const CollisionBound
     return !(enter > leave);
 }
 
-// The largest finite magnitude of the components (0 when none is finite).
-float LargestMagnitude(const NVec3& v)
+// The larger of two magnitudes, which are never NaN: what fmaxf answers,
+// without the call.
+float Larger(float a, float b)
 {
-    float largest = 0.0f;
-    for (float component : {v.x, v.y, v.z})
-    {
-        if (std::isfinite(component) && fabsf(component) > largest)
-            largest = fabsf(component);
-    }
-    return largest;
+    return a < b ? b : a;
 }
 
-// Whether the leg from start to end comes within the skin width of a piece
-// of other against the mover. The narrow phase alone would also take a
+// The value's magnitude when finite, else 0. Compared, not tested with
+// isfinite: a NaN fails the comparison.
+float FiniteMagnitude(float value)
+{
+    const float magnitude = fabsf(value);
+    return magnitude < INFINITY ? magnitude : 0.0f;
+}
+
+// The largest finite magnitude of the components (0 when none is finite),
+// without branches: the reach test takes it for every candidate.
+float LargestMagnitude(const NVec3& v)
+{
+    return Larger(Larger(FiniteMagnitude(v.x), FiniteMagnitude(v.y)), FiniteMagnitude(v.z));
+}
+
+// Whether a leg of a sweep comes within the skin width of a piece of a
+// candidate against the mover. The narrow phase alone would also take a
 // contact far beyond the leg's end, where a path grazing a surface's plane
 // meets another piece in the same plane: the mover then stopped, within the
 // skin of that plane, over nothing (beside a gap, say) because of a piece
 // it never came near. Such contacts are not contacts: a piece must be
 // within the skin width of the leg to stop it. The margin also covers the
-// rounding of the backed-off points.
-bool LegReaches(NCollisionInterface* mover, NCollisionInterface* other, const NVec3& start, const NVec3& end,
-                float skinWidth)
-{
-    CollisionBounds reach;
-    if (!other->GetReachBounds(mover, reach))
-        return true;
-    if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
-        return false;
-    const float magnitude = fmaxf(fmaxf(LargestMagnitude(start), LargestMagnitude(end)),
-                                  fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
-    const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
-    return SegmentMeetsBox(start, Sub(end, start), reach, margin);
-}
+// rounding of the backed-off points. What depends on the leg alone is
+// worked out once a leg.
+class LegReach {
+public:
+    LegReach(const NVec3& legStart, const NVec3& legEnd, float skin)
+        : start(legStart), path(Sub(legEnd, legStart)), skinWidth(skin),
+          legMagnitude(Larger(LargestMagnitude(legStart), LargestMagnitude(legEnd)))
+    {
+    }
+
+    bool Reaches(NCollisionInterface* mover, NCollisionInterface* other) const
+    {
+        CollisionBounds reach;
+        if (!other->GetReachBounds(mover, reach))
+            return true;
+        if (reach.min.x > reach.max.x || reach.min.y > reach.max.y || reach.min.z > reach.max.z)
+            return false;
+        const float magnitude = Larger(legMagnitude, Larger(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
+        const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
+        return SegmentMeetsBox(start, path, reach, margin);
+    }
+
+private:
+    NVec3 start;
+    NVec3 path;
+    float skinWidth;
+    float legMagnitude;  // of the start and the end
+};
 
 // The end of a slide leg, lifted off the contact plane when rounding left
 // the leg heading into it. The slide removes the motion along the normal,
@@ -230,7 +245,7 @@ void NGameOctree::GatherCandidates(NCollisionInterface* mover, const NVec3& star
     // Wider than the reach test by a rounding step of the coordinates, so
     // that the grid never leaves out what the test would keep.
     CollisionBounds box = BoundsOfTwoPoints(start, end);
-    const float magnitude = fmaxf(LargestMagnitude(start), LargestMagnitude(end));
+    const float magnitude = Larger(LargestMagnitude(start), LargestMagnitude(end));
     const float rounding = skinWidth + 1e-3f * (1.0f + magnitude);
     box.min = Sub(box.min, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
     box.max = Add(box.max, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
@@ -263,17 +278,20 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
     {
         NCollisionResult best;
         GatherCandidates(mover, legStart, legEnd, *candidates);
+        const LegReach leg(legStart, legEnd, skinWidth);
         for (uint32_t i = 0; i < candidates->count; ++i)
         {
             // Gone when a callback removed it since the gather.
             NCollisionInterface* other = grid.Resolve((*candidates)[i]);
             if (other == nullptr)
                 continue;
-            // The reach test comes after every reject test, so that every
-            // primitive it keeps is asked its callbacks as often as before.
-            if (!RejectCandidate(results, mover, moverOwner, other, box, flags, mask)
-                && LegReaches(mover, other, legStart, legEnd, skinWidth))
-                NarrowPhase(mover, other, best, legStart, legEnd);
+            // The reach test before the owners and the callbacks: most
+            // candidates fail it, and a primitive the leg cannot reach is not
+            // asked whether it blocks.
+            if (RejectUnseen(mover, other, flags, mask) || !leg.Reaches(mover, other)
+                || RejectByOwnerTouchOrBounds(results, mover, moverOwner, other, box))
+                continue;
+            NarrowPhase(mover, other, best, legStart, legEnd);
         }
         if (!(best.time <= 1.0f))
             break;
@@ -298,9 +316,20 @@ bool NGameOctree::RejectCandidate(const NUtilVector<NCollisionResult>& results, 
                                   const MoverOwner& moverOwner, NCollisionInterface* other,
                                   const CollisionBounds& box, uint64_t flags, uint64_t mask)
 {
-    // Cheap tests first: only then the owners, the callbacks and the bounds.
-    if (other == mover || other->IsTracePrimitive() || !other->PassesFilter(flags, mask))
-        return true;
+    return RejectUnseen(mover, other, flags, mask) ||
+           RejectByOwnerTouchOrBounds(results, mover, moverOwner, other, box);
+}
+
+bool NGameOctree::RejectUnseen(NCollisionInterface* mover, NCollisionInterface* other, uint64_t flags,
+                               uint64_t mask)
+{
+    return other == mover || other->IsTracePrimitive() || !other->PassesFilter(flags, mask);
+}
+
+bool NGameOctree::RejectByOwnerTouchOrBounds(const NUtilVector<NCollisionResult>& results,
+                                             NCollisionInterface* mover, const MoverOwner& moverOwner,
+                                             NCollisionInterface* other, const CollisionBounds& box)
+{
     if (SharesOwner(moverOwner, other))
         return true;
     // A touch is reported once per sweep or query.
@@ -326,9 +355,11 @@ void NGameOctree::NarrowPhase(NCollisionInterface* mover, NCollisionInterface* o
     pieces.setSize(0);
     if (other->Expand(pieces, mover, mover))
     {
+        // One record for every piece: a hit writes every field a candidate
+        // is read by, and a miss is not read.
+        NCollisionResult candidate;
         for (uint32_t i = 0; i < pieces.count; ++i)
         {
-            NCollisionResult candidate;
             if (!TimeOfImpact(pieces[i], candidate, start, end, skinWidth))
                 continue;
             candidate.surfaceNormal = candidate.normal;

@@ -4,15 +4,17 @@
 // a grid over the active region (CollisionGrid.h); each leg of a sweep, and
 // each overlap query, gathers those filed near it, and visits them in
 // registration order: the order is the tie-break between contacts at the
-// same time. A visited primitive goes through every reject test below, in
-// order, and then, when it tells where its contacts can lie
-// (GetReachBounds), is skipped unless the leg comes within the skin width of
-// there. So a primitive that a leg cannot reach is never asked its
-// callbacks, and every answer is that of timing every piece of every
-// primitive whose contacts lie within the skin width of the leg. Where the
-// boxes and spheres stand is read at the start of each query (each is still
-// tested where it then stands): one that a callback moves far during a
-// sweep is found at its new place from the next query on.
+// same time. A visited primitive that the query can see at all (not the
+// mover, not a trace primitive, not filtered out) is skipped, when it tells
+// where its contacts can lie (GetReachBounds), unless the leg comes within
+// the skin width of there; only then do the other reject tests below, in
+// order, ask its owners and its callbacks. So a primitive that a leg cannot
+// reach is never asked its callbacks, and every answer is that of timing
+// every piece of every primitive whose contacts lie within the skin width
+// of the leg. Where the boxes and spheres stand is read at the start of
+// each query (each is still tested where it then stands): one that a
+// callback moves far during a sweep is found at its new place from the
+// next query on.
 //
 // SweepCollision moves a primitive (the mover) along a straight path, finds
 // the earliest contact, lets the primitive hit decide whether it is only
@@ -74,6 +76,9 @@ public:
     // cells the primitive spans).
     void AddPrimitive(NCollisionInterface* primitive);
     void RemovePrimitive(NCollisionInterface* primitive);
+    // Called by a primitive whose footprint changed otherwise than by its
+    // controller's moving (see FOOTPRINT_PLACED).
+    void FootprintChanged(NCollisionInterface* primitive) { grid.FootprintChanged(primitive); }
 
     // With false every query visits every primitive, as a flat list would:
     // the baseline of the benchmarks and the tests. True from the start.
@@ -103,12 +108,20 @@ private:
     NGameOctree& operator=(const NGameOctree&) = delete;
 
     // True to skip other: itself, trace, filtered, same owner, an already
-    // recorded touch, or bounds outside the broad-phase box.
-    // moverOwner: the mover's spatial component, if one places it, with its
-    // entity and that entity's basing component.
+    // recorded touch, or bounds outside the broad-phase box, tested in that
+    // order; the two halves below. moverOwner: the mover's spatial
+    // component, if one places it, with its entity and that entity's basing
+    // component.
     bool RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
                          const MoverOwner& moverOwner, NCollisionInterface* other, const CollisionBounds& box,
                          uint64_t flags, uint64_t mask);
+    // Itself, a trace primitive, filtered out: asks no callback.
+    bool RejectUnseen(NCollisionInterface* mover, NCollisionInterface* other, uint64_t flags, uint64_t mask);
+    // The same owner, a touch already recorded (asking BlocksOther), bounds
+    // outside the broad-phase box.
+    bool RejectByOwnerTouchOrBounds(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
+                                    const MoverOwner& moverOwner, NCollisionInterface* other,
+                                    const CollisionBounds& box);
     // Times other's pieces from start to end; an accepted earlier contact
     // replaces best.
     void NarrowPhase(NCollisionInterface* mover, NCollisionInterface* other, NCollisionResult& best,

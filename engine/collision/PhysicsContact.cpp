@@ -25,6 +25,14 @@ namespace {
 // came straight down.
 constexpr float kStraightDownSquared = 0.001f;
 
+// What FindComponent<NSpatialComponent> finds from a basing component (its
+// entity's spatial component), without the walk through the class tree.
+NSpatialComponent* SpatialOf(const NBasingComponent* basing)
+{
+    NEntity* entity = basing != nullptr ? basing->GetOwner() : nullptr;
+    return entity != nullptr ? entity->GetComponent<NSpatialComponent>() : nullptr;
+}
+
 }  // namespace
 
 void NPhysicsComponent::BeginMove()
@@ -168,8 +176,8 @@ bool NPhysicsComponent::CanBaseOn(NBasingComponent* mover, NBasingComponent* min
 {
     if (mine == nullptr || mine->GetOwner() != owner)
         return true;
-    NSpatialComponent* moverSpatial = FindComponent<NSpatialComponent>(mover);
-    NSpatialComponent* mySpatial = FindComponent<NSpatialComponent>(mine);
+    NSpatialComponent* moverSpatial = SpatialOf(mover);
+    NSpatialComponent* mySpatial = SpatialOf(mine);
     if (moverSpatial == nullptr || mySpatial == nullptr)
         return true;
     // Both rising, this one faster: the mover is passed by, not boarded.

@@ -120,13 +120,13 @@ NRTTIBase* NSpatialComponent::GetCollisionOwner()
 
 void NSpatialComponent::OnSweepHit(NCollisionResult& result)
 {
-    if (NPhysicsComponent* physics = FindComponent<NPhysicsComponent>(this))
+    if (NPhysicsComponent* physics = FindOwnerComponent<NPhysicsComponent>())
         physics->OnSweepHit(result);
 }
 
 void NSpatialComponent::GetFrictionFactors(float& horizontal, float& vertical, bool final)
 {
-    if (NPhysicsComponent* physics = FindComponent<NPhysicsComponent>(this))
+    if (NPhysicsComponent* physics = FindOwnerComponent<NPhysicsComponent>())
         physics->GetFrictionFactors(horizontal, vertical, final);
 }
 
@@ -147,7 +147,7 @@ void NSpatialComponent::UpdateSpatial(float dt)
     current.velocity = Add(current.velocity, Scale(Add(previousAcceleration, acceleration), dt * 0.5f));
 
     if (LengthSquared(displacement) > 0.0f) {
-        if (NPhysicsComponent* physics = FindComponent<NPhysicsComponent>(this)) {
+        if (NPhysicsComponent* physics = FindOwnerComponent<NPhysicsComponent>()) {
             physics->BeginMove();
             CollideAndSlide(previous.position, current.position);
             physics->ProbeGround();
@@ -175,7 +175,7 @@ void NSpatialComponent::BeginPushedMove()
 
 void NSpatialComponent::CarryOutPushes()
 {
-    NPusherComponent* pusher = FindComponent<NPusherComponent>(this);
+    NPusherComponent* pusher = FindOwnerComponent<NPusherComponent>();
     if (pusher == nullptr)
         return;
     // Read by index and copied: a pushed entity's scripts may queue more.

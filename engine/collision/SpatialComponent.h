@@ -23,13 +23,15 @@
 // Nothing is saved: an entity's place comes from its definition and from the
 // code that places it.
 
+#include <type_traits>
+
 #include "engine/collision/CollisionInterface.h"
 #include "engine/entities/DefinedComponent.h"
+#include "engine/entities/Entity.h"
+#include "engine/entities/LogicCore.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vector.h"
-
-class NEntity;
 
 // One complete spatial state.
 struct SpatialState {
@@ -69,6 +71,8 @@ public:
     // Passed on to the owner's physics component, when it has one.
     void OnSweepHit(NCollisionResult& result) override;
     void GetFrictionFactors(float& horizontal, float& vertical, bool final) override;
+    // The current state's position, where every writer leaves it.
+    const NVec3* GetPositionStorage() override { return &current.position; }
 
     // ---- Motion ---------------------------------------------------------------
     // One fixed step of dt seconds.
@@ -117,6 +121,12 @@ public:
     // Marks the move about to be made by another component.
     void BeginPushedMove();
 
+    // The owner's T: what FindComponent<T> finds from this component, without
+    // its way through the class tree, for a component T that no spatial
+    // component is.
+    template <typename T>
+    T* FindOwnerComponent();
+
 private:
     // Queued pushes of this component's pusher, swept and then forgotten.
     void CarryOutPushes();
@@ -131,3 +141,27 @@ private:
     SpatialState prePush;        // the current state before another moved it
     NSpatialCollisionCallback collisionCallback;
 };
+
+template <typename T>
+T* NSpatialComponent::FindOwnerComponent()
+{
+    static_assert(std::is_base_of_v<NComponent, T> && !std::is_base_of_v<T, NSpatialComponent>);
+    NEntity* owner = GetOwner();
+    return owner != nullptr ? owner->GetComponent<T>() : nullptr;
+}
+
+// What FindComponent<T> finds from a collision primitive, for a component T
+// that no spatial component is: through the spatial component that places
+// the primitive straight to its entity's T, without FindComponent's walk
+// through the class tree (the way it goes all the same). A primitive placed
+// otherwise goes FindComponent's way.
+template <typename T>
+T* FindPlacedComponent(NCollisionInterface* primitive)
+{
+    NCollisionInterfaceController* controller = primitive != nullptr ? primitive->GetController() : nullptr;
+    if (controller == nullptr)
+        return nullptr;
+    if (NSpatialComponent* spatial = Cast<NSpatialComponent>(controller->GetCollisionOwner()))
+        return spatial->FindOwnerComponent<T>();
+    return FindComponent<T>(primitive);
+}

@@ -51,8 +51,9 @@ template <typename T>
 T* NEntity::GetComponent()
 {
     const NHashedString className = T::StaticGetClassName();
+    // Only a T is ever filed under T's name: no class-tree walk to check it.
     if (const ComponentMap::Node* node = components.findDeleteNode(className))
-        return Cast<T>(node->value);
+        return static_cast<T*>(node->value);
 
     for (NUtilMapIter<NComponent*, NHashedString> it(components); it.isValid(); it.next()) {
         NComponent* component = it.current->value;

@@ -175,12 +175,23 @@ int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUt
     const int32_t oy = (roomY - map.currentRoom.y) * kRoomHeight;
     int32_t borrowed = 0;
 
+    // Every cell's type looked up once, with the ring of the neighbours'
+    // edge cells around (columns -1 and 32, rows -1 and 28): each boundary
+    // below reads two cells.
+    constexpr int32_t kRingColumns = kRoomColumns + 2;
+    uint8_t types[(kRoomRows + 2) * kRingColumns];
+    for (int32_t row = -1; row <= kRoomRows; ++row) {
+        for (int32_t column = -1; column <= kRoomColumns; ++column)
+            types[(row + 1) * kRingColumns + column + 1] = map.GetCollisionType(roomX, roomY, column, row);
+    }
+    const auto typeAt = [&types](int32_t column, int32_t row) { return types[(row + 1) * kRingColumns + column + 1]; };
+
     // Horizontal boundaries: a above, b below; rows -1 and 28 are the
     // neighbours' edge rows.
     for (int32_t column = 0; column < kRoomColumns; ++column) {
         for (int32_t boundary = 0; boundary <= kRoomRows; ++boundary) {
-            const uint8_t a = map.GetCollisionType(roomX, roomY, column, boundary - 1);
-            const uint8_t b = map.GetCollisionType(roomX, roomY, column, boundary);
+            const uint8_t a = typeAt(column, boundary - 1);
+            const uint8_t b = typeAt(column, boundary);
             if (a == b)
                 continue;
             const int32_t y = oy + kTileSize * boundary;
@@ -199,8 +210,8 @@ int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUt
     // Vertical boundaries: a on the left, b on the right.
     for (int32_t row = 0; row < kRoomRows; ++row) {
         for (int32_t boundary = 0; boundary <= kRoomColumns; ++boundary) {
-            const uint8_t a = map.GetCollisionType(roomX, roomY, boundary - 1, row);
-            const uint8_t b = map.GetCollisionType(roomX, roomY, boundary, row);
+            const uint8_t a = typeAt(boundary - 1, row);
+            const uint8_t b = typeAt(boundary, row);
             if (a == b)
                 continue;
             const int32_t x = ox + kTileSize * boundary;

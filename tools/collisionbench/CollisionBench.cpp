@@ -16,7 +16,8 @@
 // slide, the velocity response), carrying a rider that is dragged by a
 // sweep of its own. BM_PhysicsRoom: twenty platformer movers stepping the
 // room together at 1/60 s, reported as fixed steps per second and as times
-// real time. All report the records they produce and the heap allocations
+// real time, with a hash of where the movers are after 1600 steps. All
+// report the records they produce and the heap allocations
 // per query or step after warm-up (counted over 1000 of them outside the
 // timed loop), which must be 0. A summary at the end gives the aims: a sweep
 // among 721 primitives under 1.5 times one among 181, and the busy room at
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -85,6 +87,7 @@ public:
     NRTTIBase* GetCollisionOwner() override { return nullptr; }
     void OnSweepHit(NCollisionResult&) override {}
     void GetFrictionFactors(float&, float&, bool) override {}
+    const NVec3* GetPositionStorage() override { return &position; }
 
     NVec3 position;
 };
@@ -350,6 +353,24 @@ std::unique_ptr<NEntity> MakePhysicsMover(const NVec3& at)
     return entity;
 }
 
+// A 32-bit FNV-1a hash of the movers' positions and velocities, bit for bit:
+// equal figures before and after a change to the collision code mean the
+// same trajectories.
+uint32_t HashOfMovers(const std::vector<std::unique_ptr<NEntity>>& movers)
+{
+    uint32_t hash = 2166136261u;
+    for (const std::unique_ptr<NEntity>& mover : movers) {
+        const SpatialState& state = mover->GetComponent<NSpatialComponent>()->GetCurrentState();
+        for (const NVec3* v : {&state.position, &state.velocity}) {
+            unsigned char bytes[sizeof(NVec3)];
+            memcpy(bytes, v, sizeof(bytes));
+            for (unsigned char byte : bytes)
+                hash = (hash ^ byte) * 16777619u;
+        }
+    }
+    return hash;
+}
+
 // Twenty movers walking to and fro on the first room's floor between two
 // side walls, each jumping (and jumping again in the air) every 70 steps,
 // out of step with the others; every mover blocks every other. One
@@ -408,6 +429,7 @@ void BM_PhysicsRoom(benchmark::State& state)
     int grounded = 0;
     for (const std::unique_ptr<NEntity>& mover : movers)
         grounded += mover->GetComponent<NPhysicsComponent>()->IsGrounded() ? 1 : 0;
+    const uint32_t stateHash = HashOfMovers(movers);
 
     for (auto _ : state)
     {
@@ -416,6 +438,7 @@ void BM_PhysicsRoom(benchmark::State& state)
     }
     state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitiveCount());
     state.counters["grounded"] = double(grounded);
+    state.counters["state hash"] = double(stateHash);
     state.counters["allocs/step"] = double(allocations) / kCountedQueries;
     state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["x real time"] =
@@ -446,6 +469,9 @@ public:
             const auto realTime = run.counters.find("x real time");
             if (realTime != run.counters.end())
                 timesRealTime[name] = realTime->second.value;
+            const auto hash = run.counters.find("state hash");
+            if (hash != run.counters.end())
+                stateHashes[name] = hash->second.value;
         }
     }
 
@@ -461,8 +487,9 @@ public:
         }
         for (const char* grid : {"1", "0"}) {
             const char* label = grid[0] == '1' ? "grid" : "flat";
-            printf("  busy room, %s: %.0f times real time (aim >= 300)\n", label,
-                   Find(timesRealTime, std::string("BM_PhysicsRoom/grid:") + grid));
+            const std::string room = std::string("BM_PhysicsRoom/grid:") + grid;
+            printf("  busy room, %s: %.0f times real time (aim >= 300), movers' state hash %.0f\n", label,
+                   Find(timesRealTime, room), Find(stateHashes, room));
         }
     }
 
@@ -475,6 +502,7 @@ private:
 
     std::map<std::string, double> cpuTimes;
     std::map<std::string, double> timesRealTime;
+    std::map<std::string, double> stateHashes;
     std::set<std::string> medians;
 };
 

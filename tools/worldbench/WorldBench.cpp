@@ -125,11 +125,19 @@ int main(int argc, char** argv)
     const double fourByThree = TimeActivation(*game, repeats);
     const uint32_t regionLines = LineCount(*game);
 
-    // The lines alone: the worst-case room's segments made into lines again.
+    // The worst-case room's faces found and merged, alone.
     NUtilVector<CollisionSegment> segments;
     map.currentRoom = RoomCoords{100, 100};
-    BuildRoomSegments(map, 100, 100, segments);
-    MergeCollisionSegments(segments);
+    const auto facesStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        segments.setSize(0);
+        BuildRoomSegments(map, 100, 100, segments);
+        MergeCollisionSegments(segments);
+    }
+    const double facesOnly =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - facesStart).count() / repeats;
+
+    // The lines alone: the worst-case room's segments made into lines again.
     const auto linesStart = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i)
         game->worldEntity->Build(segments, nullptr, RoomCoords{100, 100}, RoomCoords{101, 101});
@@ -140,7 +148,8 @@ int main(int argc, char** argv)
     printf("  busiest demo room, %s: %u lines  %7.3f ms per activation\n", busiestName.c_str(), busiestLines,
            busiest);
     printf("  worst-case room (checkerboard): %u lines  %7.3f ms per activation\n", worstLines, worst);
-    printf("  of which the worst-case room's %u collision lines alone: %7.3f ms\n", worstLines, linesOnly);
+    printf("  of which its faces found and merged: %7.3f ms\n", facesOnly);
+    printf("  of which its %u collision lines made (the last ones destroyed): %7.3f ms\n", worstLines, linesOnly);
     printf("  region of 4 x 3 rooms: %u lines  %7.3f ms per activation (%.3f ms per room)\n", regionLines,
            fourByThree, fourByThree / 12.0);
     FinishBenchGame(game);

@@ -1,7 +1,8 @@
 // The collision world's grid: the rule that lets a query look only near
 // itself (every piece and overlap of a primitive lies within its footprint
 // grown by the mover's reach margin), sweeps and overlap queries that answer
-// bit for bit as a flat list does, placed primitives followed as they move,
+// bit for bit as a flat list does, placed primitives followed as they move
+// (asked where they are, or read where a spatial component keeps it),
 // primitives removed by a callback in the middle of a sweep, and a grid that
 // covers the region's lines.
 
@@ -13,6 +14,7 @@
 
 #include "engine/collision/CollisionGrid.h"
 #include "engine/collision/CollisionMath.h"
+#include "engine/collision/SpatialComponent.h"
 #include "engine/collision/tests/CollisionTestSupport.h"
 #include "engine/collision/tests/TestLine.h"
 
@@ -222,15 +224,20 @@ TEST_F(CollisionGridTest, SweepsAndOverlapsAnswerBitForBitAsTheFlatList)
 TEST_F(CollisionGridTest, PlacedPrimitivesAreFollowedWhereverTheyGo)
 {
     Scene scene(8);  // sizes the grid to a room
-    TestController boxAt(NVec3(100.0f, 100.0f, 0.0f));
-    auto box = MakeBox(&boxAt, NVec3(3.0f, 3.0f, 1.0f));
-    box->SetRespondsCallback(Always);
-    box->SetBlocksCallback(Always);
-    // Found alone: the scene's primitives keep filter type 1.
-    constexpr uint64_t kBoxOnly = 0x100;
-    box->SetCollisionFilterType(kBoxOnly);
-    TestController probeAt;
-    auto probe = MakePoint(&probeAt);
+    // Two ways of placing: a controller that is asked where it is, and a
+    // spatial component, whose position the world reads where it is kept
+    // and which game code writes there directly.
+    TestController asked(NVec3(100.0f, 100.0f, 0.0f));
+    NEntity entity;
+    NSpatialComponent* spatial = entity.AddComponent<NSpatialComponent>();
+    spatial->SetPosition(NVec3(100.0f, 100.0f, 0.0f));
+    struct Placer {
+        const char* what;
+        NCollisionInterfaceController* controller;
+        NVec3* position;
+    };
+    const Placer placers[] = {{"asked", &asked, &asked.position},
+                              {"read", spatial, &spatial->GetCurrentState().position}};
 
     struct Case {
         const char* what;
@@ -243,25 +250,45 @@ TEST_F(CollisionGridTest, PlacedPrimitivesAreFollowedWhereverTheyGo)
         {"where it was made", NVec3(100, 100, 0), NVec3(3, 3, 1), NVec3(101, 99, 0), true},
         {"moved: not at the old place", NVec3(300, 40, 0), NVec3(3, 3, 1), NVec3(101, 99, 0), false},
         {"moved: at the new place", NVec3(300, 40, 0), NVec3(3, 3, 1), NVec3(302, 42, 0), true},
-        {"grown across cells", NVec3(300, 40, 0), NVec3(40, 3, 1), NVec3(338, 40, 0), true},
+        {"moved within its cell", NVec3(301, 41, 0), NVec3(3, 3, 1), NVec3(304, 44, 0), true},
+        {"grown across cells", NVec3(301, 41, 0), NVec3(40, 3, 1), NVec3(339, 41, 0), true},
         {"far beyond the grid", NVec3(9000, -7000, 0), NVec3(3, 3, 1), NVec3(9001, -7001, 0), true},
         {"spanning more cells than are filed", NVec3(200, 100, 0), NVec3(2000, 2000, 1), NVec3(-1500, 5, 0), true},
         {"back, small again", NVec3(100, 100, 0), NVec3(3, 3, 1), NVec3(-1500, 5, 0), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        boxAt.position = c.boxAt;
-        box->SetExtents(c.extents);
+    // Found alone: the scene's primitives keep filter type 1.
+    constexpr uint64_t kBoxOnly = 0x100;
+    TestController probeAt;
+    auto probe = MakePoint(&probeAt);
+    for (const Placer& placer : placers) {
+        SCOPED_TRACE(placer.what);
+        *placer.position = NVec3(100.0f, 100.0f, 0.0f);
+        auto box = MakeBox(placer.controller, NVec3(3.0f, 3.0f, 1.0f));
+        box->SetRespondsCallback(Always);
+        box->SetBlocksCallback(Always);
+        box->SetCollisionFilterType(kBoxOnly);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            *placer.position = c.boxAt;
+            box->SetExtents(c.extents);
+            NUtilVector<NCollisionResult> results;
+            EXPECT_EQ(World()->QueryOverlaps(results, probe.get(), c.probeAt, 0, kBoxOnly), c.overlaps);
+            // A sweep from beside it to the probe's place stops on it just the same.
+            if (!c.overlaps)
+                continue;
+            results.setSize(0);
+            const NVec3 from(c.boxAt.x - c.extents.x - 10.0f, c.probeAt.y, 0.0f);
+            World()->SweepCollision(results, probe.get(), from, c.probeAt, 0, kBoxOnly);
+            ASSERT_EQ(results.count, 2u);
+            EXPECT_EQ(results[0].other, box.get());
+        }
+        // Handed to the other placer, far away, it is found there alone.
+        const Placer& other = &placer == &placers[0] ? placers[1] : placers[0];
+        *other.position = NVec3(-300.0f, 500.0f, 0.0f);
+        box->SetController(other.controller);
         NUtilVector<NCollisionResult> results;
-        EXPECT_EQ(World()->QueryOverlaps(results, probe.get(), c.probeAt, 0, kBoxOnly), c.overlaps);
-        // A sweep from beside it to the probe's place stops on it just the same.
-        if (!c.overlaps)
-            continue;
-        results.setSize(0);
-        const NVec3 from(c.boxAt.x - c.extents.x - 10.0f, c.probeAt.y, 0.0f);
-        World()->SweepCollision(results, probe.get(), from, c.probeAt, 0, kBoxOnly);
-        ASSERT_EQ(results.count, 2u);
-        EXPECT_EQ(results[0].other, box.get());
+        EXPECT_FALSE(World()->QueryOverlaps(results, probe.get(), NVec3(100, 100, 0), 0, kBoxOnly));
+        EXPECT_TRUE(World()->QueryOverlaps(results, probe.get(), NVec3(-301, 501, 0), 0, kBoxOnly));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/tests/MovementTestSupport.h"
 
 namespace {
@@ -147,6 +148,50 @@ TEST_F(SpatialComponentTest, SnappedPositionsRoundLikeTheReference)
     EXPECT_NEAR(snapped[0], -2.0f, 1e-6f) << "half a turn about z";
     EXPECT_NEAR(snapped[5], -3.0f, 1e-6f);
     ExpectVec3Near(NVec3(snapped[12], snapped[13], snapped[14]), NVec3(6, 6, 7), 0.0f, "rounded translation");
+}
+
+// A second spatial component on an entity, placing a primitive of its own.
+class OtherSpatial : public NSpatialComponent {
+    DECLARE_RTTI(OtherSpatial, NSpatialComponent)
+};
+
+TEST_F(SpatialComponentTest, PrimitivesFindTheirEntitysComponentsAsFindComponentDoes)
+{
+    NEntity* full = BuildBox(NVec3(0, 0, 0), NVec3(1, 1, 1), {}, {},
+                             {ComponentNode("Basing"), ComponentNode("Pusher", {{"CanPush", "true"}})});
+    NEntity* bare = Build({ComponentNode("Spatial")});
+    auto placedByBare = qvtest::MakeBox(Spatial(bare), NVec3(1, 1, 1));
+    OtherSpatial* second = full->AddComponent<OtherSpatial>();
+    auto placedBySecond = qvtest::MakeBox(second, NVec3(1, 1, 1));
+    OtherSpatial loose;  // no entity
+    auto placedByLoose = qvtest::MakeBox(&loose, NVec3(1, 1, 1));
+    qvtest::TestController elsewhere;
+    auto placedElsewhere = qvtest::MakeBox(&elsewhere, NVec3(1, 1, 1));
+    auto unplaced = qvtest::MakeBox(nullptr, NVec3(1, 1, 1));
+
+    const struct {
+        const char* what;
+        NCollisionInterface* primitive;
+    } cases[] = {
+        {"the definition box", MainPrimitive(full)},
+        {"placed by an entity with no more components", placedByBare.get()},
+        {"placed by the entity's second spatial component", placedBySecond.get()},
+        {"placed by a spatial component of no entity", placedByLoose.get()},
+        {"placed by another controller", placedElsewhere.get()},
+        {"placed by nothing", unplaced.get()},
+        {"none", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FindPlacedComponent<NBasingComponent>(c.primitive), FindComponent<NBasingComponent>(c.primitive));
+        EXPECT_EQ(FindPlacedComponent<NPusherComponent>(c.primitive), FindComponent<NPusherComponent>(c.primitive));
+        EXPECT_EQ(FindPlacedComponent<NCollisionComponent>(c.primitive),
+                  FindComponent<NCollisionComponent>(c.primitive));
+        EXPECT_EQ(FindPlacedComponent<NPhysicsComponent>(c.primitive), nullptr);
+    }
+    // The table means something: the first and third find the same components.
+    EXPECT_NE(FindPlacedComponent<NBasingComponent>(MainPrimitive(full)), nullptr);
+    EXPECT_EQ(FindPlacedComponent<NPusherComponent>(placedBySecond.get()), full->GetComponent<NPusherComponent>());
 }
 
 TEST_F(SpatialComponentTest, TheDefinitionReplacesOnlyTheKeysItHas)

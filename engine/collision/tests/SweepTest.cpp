@@ -2,7 +2,8 @@
 // scenarios: each builds its obstacles, sweeps one mover and checks the
 // answer, every record (primitive and position) and how often the
 // primitives' callbacks and the mover's controller were asked, since the
-// sweep asks them again on purpose and callers' callbacks may count.
+// sweep asks them again on purpose and callers' callbacks may count (and a
+// primitive that a leg cannot reach is not asked at all).
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,8 @@ std::vector<SweepCase> Scenarios()
     const NVec3 slideEnd(5.764f, 3.177f, 0);
     return {
         {"empty world", {}, point, origin, ahead, 0, true, {{-1, ahead}}, {}},
-        {"zero-length sweep", {Block()}, point, origin, origin, 0, true, {{-1, origin}}, {.blocks = 1}},
+        // Beyond the leg's reach: the block is not even asked whether it blocks.
+        {"zero-length sweep", {Block()}, point, origin, origin, 0, true, {{-1, origin}}, {}},
         {"point into a box wall", {Block()}, point, origin, ahead, 0, false, {{0, atBlock}, {-1, atBlock}},
          {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
         {"slanted point slides along the wall", {TallBlock()}, point, origin, slantEnd, 0, false,
@@ -183,14 +185,16 @@ std::vector<SweepCase> Scenarios()
          NVec3(0, 2.4f, 0), NVec3(10, 2.4f, 0), 0, false, {{0, NVec3(3.485f, 2.4f, 0)}, {-1, NVec3(3.485f, 2.4f, 0)}},
          {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
         {"sphere beside a box, clear of it", {Block()}, {.shape = Shape::Sphere, .radius = 0.5f}, NVec3(0, 2.6f, 0),
-         NVec3(10, 2.6f, 0), 0, true, {{-1, NVec3(10, 2.6f, 0)}}, {.blocks = 1}},
+         NVec3(10, 2.6f, 0), 0, true, {{-1, NVec3(10, 2.6f, 0)}}, {}},
         {"touch-only primitive", {Block(kResponds)}, point, origin, ahead, 0, false, {{0, atBlock}, {-1, ahead}},
          {.responds = 1, .sweepHits = 1}},
+        // Each leg asks the walls ahead of it (and the one it starts in),
+        // not those left behind.
         {"the fifth blocking hit ends the sweep",
          {Wall(10), Wall(20), Wall(30), Wall(40), Wall(50), Wall(60)}, passingPoint, origin, NVec3(100, 0, 0), 0,
-         false, PassedWalls(5, NVec3(49.485f, 0, 0)), {.blocks = 44, .sweepHits = 5}},
+         false, PassedWalls(5, NVec3(49.485f, 0, 0)), {.blocks = 38, .sweepHits = 5}},
         {"pass-through records each obstacle", {Wall(10), Wall(20), Wall(30)}, passingPoint, origin,
-         NVec3(100, 0, 0), 0, false, PassedWalls(3, NVec3(100, 0, 0)), {.blocks = 21, .sweepHits = 3}},
+         NVec3(100, 0, 0), 0, false, PassedWalls(3, NVec3(100, 0, 0)), {.blocks = 18, .sweepHits = 3}},
         {"stop at hit: slide", {TallBlock()}, point, origin, slantEnd, SWEEP_STOP_AT_HIT, false,
          {{0, kSlantContact}, {-1, kSlantContact}}, {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
         {"stop at hit: bounce", {Block()}, bouncingPoint, origin, ahead, SWEEP_STOP_AT_HIT, false,
@@ -208,7 +212,7 @@ std::vector<SweepCase> Scenarios()
         {"a slide leg does not find what lies outside the caller's box",
          {Ball(NVec3(5, -1.2f, 0), 1.0f), Ball(NVec3(5, 2.5f, 0), 0.5f)}, {.shape = Shape::Sphere, .radius = 1.0f},
          origin, ahead, 0, false, {{0, ballContact}, {-1, slideEnd}},
-         {.blocks = 7, .sweepHits = 1, .frictionCalls = 1}},
+         {.blocks = 6, .sweepHits = 1, .frictionCalls = 1}},
         {"that leg swept on its own meets the second ball",
          {Ball(NVec3(5, -1.2f, 0), 1.0f), Ball(NVec3(5, 2.5f, 0), 0.5f)},
          {.shape = Shape::Sphere, .radius = 1.0f, .response = RESPONSE_STOP}, ballContact, slideEnd, 0, false,

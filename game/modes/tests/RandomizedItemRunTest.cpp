@@ -225,25 +225,25 @@ TEST_F(RandomizedItemRunTest, OnTheCampaignTheSeedsItemIsGivenAndWithoutASeedThe
     LocationKey origin;
     NDefFileNode targetDefinition;
     NDefFileNode originDefinition;
-    for (uint32_t i = 0; i < table.count && seed.empty(); ++i) {
-        if (NameText(table[i].opportunity)[0] != '\0')
-            continue;
-        NDefFileNode candidate;
-        if (!LoadBinaryDefFile(candidate, NameText(table[i].file)) || !IsPickup(candidate))
-            continue;
-        LocationKey candidateOrigin;
-        std::string word;
-        if (!FindSeed(table[i], word, candidateOrigin))
-            continue;
-        NDefFileNode other;
-        if (!LoadBinaryDefFile(other, NameText(candidateOrigin.file)) || !IsPickup(other) ||
-            GrantedPowerupDatum(other) == GrantedPowerupDatum(candidate))
-            continue;
-        seed = word;
-        target = table[i];
-        origin = candidateOrigin;
-        targetDefinition = candidate;
-        originDefinition = other;
+    for (const char* word : kSeedWords) {
+        ResetRandomizer(game->locationMap);
+        GenerateRandomizedWorld(game->locationMap, SeedHash(word));
+        for (uint32_t i = 0; i < table.count && seed.empty(); ++i) {
+            if (NameText(table[i].opportunity)[0] != '\0' || !game->locationMap.exists(table[i]))
+                continue;
+            const LocationKey& moved = game->locationMap[table[i]];
+            if (moved == table[i] || NameText(moved.opportunity)[0] != '\0')
+                continue;
+            if (!LoadBinaryDefFile(targetDefinition, NameText(table[i].file)) || !IsPickup(targetDefinition) ||
+                !LoadBinaryDefFile(originDefinition, NameText(moved.file)) || !IsPickup(originDefinition) ||
+                GrantedPowerupDatum(targetDefinition) == GrantedPowerupDatum(originDefinition))
+                continue;
+            seed = word;
+            target = table[i];
+            origin = moved;
+        }
+        if (!seed.empty())
+            break;
     }
     ASSERT_FALSE(seed.empty()) << "no seed word gives a pickup location another pickup's item";
 

@@ -7,6 +7,7 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenuSlider.h"
+#include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
@@ -50,6 +51,18 @@ NString GetMenuString(NHashedString section, NHashedString key)
 {
     static const NHashedString MenusFile("Menus");
     return NLocMgr::GetInstance()->GetString(MenusFile, section, key);
+}
+
+void QueueMenuText(const NString& text, float left, float top, float size, float wrapWidth, float wrapHeight,
+                   float shadow, uint32_t color)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    if (font == nullptr || font->GetLineHeight() <= 0)
+        return;
+    const float scale = size * NMenuButton::kRowHeight / float(font->GetLineHeight());
+    font->QueueShadowedString(text.c_str(), text.Length(), color, color, false, left, top, scale, scale, wrapWidth,
+                              wrapHeight, shadow, shadow);
 }
 
 // ============================================================================

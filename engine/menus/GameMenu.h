@@ -115,6 +115,11 @@ NVec4 MenuColorToVector(uint32_t color);
 
 // The text of a key of the engine's menu string file ("Menus").
 NString GetMenuString(NHashedString section, NHashedString key);
+// Text in the menu font for this frame: its top-left corner at (left, top),
+// size in menu rows as a widget's text size, wrapped within the box, with a
+// black shadow shadow units down and right; nothing without the font.
+void QueueMenuText(const NString& text, float left, float top, float size, float wrapWidth, float wrapHeight,
+                   float shadow, uint32_t color);
 
 // ---- Pages --------------------------------------------------------------------------
 

@@ -267,17 +267,10 @@ void NDefaultLanguageHelpMenu::HandleNavigation(int* code, void* data)
 
     NGameMenu::HandleNavigation(code, data);
     switch (*code) {
-    case MenuEvent_Frame: {
-        NBaseGame* game = NBaseGame::PeekInstance();
-        NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
-        if (font == nullptr || font->GetLineHeight() <= 0)
-            break;
-        const float scale = kHelpTextSize * NMenuButton::kRowHeight / float(font->GetLineHeight());
-        font->QueueShadowedString(helpText.c_str(), helpText.Length(), kMenuColorWhite, kMenuColorWhite, false,
-                                  kHelpTextLeft, kHelpTextTop, scale, scale, kHelpWrapWidth, kHelpWrapHeight,
-                                  kHelpShadow, kHelpShadow);
+    case MenuEvent_Frame:
+        QueueMenuText(helpText, kHelpTextLeft, kHelpTextTop, kHelpTextSize, kHelpWrapWidth, kHelpWrapHeight,
+                      kHelpShadow, kMenuColorWhite);
         break;
-    }
     case MenuEvent_Accept: {
         const NMenuButton* selected = GetSelectedWidget();
         if (selected == nullptr)

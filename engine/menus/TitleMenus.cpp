@@ -29,35 +29,12 @@ constexpr float kTextualTitleLeft = 128.0f;
 constexpr float kTextualTitleCentreY = 192.0f;
 constexpr float kTextualTitleShadow = 4.0f;
 
-// 0 at 0, 1 at 1, flat at both ends.
-float Smootherstep(float f)
-{
-    return f * f * f * (f * (f * 6.0f - 15.0f) + 10.0f);
-}
-
 // Yes to the exit question: the title page ends the program when it is
 // revealed again, after the question has closed.
 void OnExitConfirmed(void* context)
 {
     static_cast<NDefaultTitleScreenMenu*>(context)->exitRequested = true;
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Back);
-}
-
-// Yes to the pause page's return question.
-void OnReturnToTitleConfirmed(void* context)
-{
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const bool demo = game->demoMode;
-    game->ResetToTitle(true);
-    NMenuMgr* menus = NMenuMgr::GetInstance();
-    menus->CloseAll(MenuNavigation_Back);
-    menus->OpenMenu(game->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
-    // Straight back from a game the title page scrolls in over the standing
-    // backdrop; in demo mode it comes as at start.
-    if (!demo)
-        menus->SetPendingMenuFlags(true, true);
 }
 
 // A question without Cancel, on this page's behalf.
@@ -79,6 +56,42 @@ bool IsDemoMode()
 }
 
 }  // namespace
+
+void ReturnToTitleScreen(void* context)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    const bool demo = game->demoMode;
+    game->ResetToTitle(true);
+    NMenuMgr* menus = NMenuMgr::GetInstance();
+    menus->CloseAll(MenuNavigation_Back);
+    menus->OpenMenu(game->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
+    // Straight back from a game the title page scrolls in over the standing
+    // backdrop; in demo mode it comes as at start.
+    if (!demo)
+        menus->SetPendingMenuFlags(true, true);
+}
+
+float Smootherstep(float f)
+{
+    return f * f * f * (f * (f * 6.0f - 15.0f) + 10.0f);
+}
+
+NMesh* CreateTitleQuad(NShaderParamInformant* parent)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (game == nullptr || !game->DrawTexturalTitle())
+        return nullptr;
+    NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
+    material->SetParentInformant(parent);
+    NMesh* quad = CreateMenuQuadMesh(kTitleQuadCorners, material);
+    if (quad != nullptr) {
+        quad->visible = false;
+        NRenderer::GetInstance()->AddToRenderGroup(quad, game->GetDefaultTitleScreenGroupName());
+    }
+    return quad;
+}
 
 // ============================================================================
 // Title screen
@@ -104,15 +117,7 @@ void NDefaultTitleScreenMenu::BuildTitle()
     static const NHashedString ExitName("Exit");
 
     fadeTimer = 0.0f;
-    titleQuad = nullptr;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr && game->DrawTexturalTitle()) {
-        titleQuad = CreateMenuQuadMesh(kTitleQuadCorners, new NDefaultTitleScreenMaterial());
-        if (titleQuad != nullptr) {
-            titleQuad->visible = false;
-            NRenderer::GetInstance()->AddToRenderGroup(titleQuad, game->GetDefaultTitleScreenGroupName());
-        }
-    }
+    titleQuad = CreateTitleQuad(nullptr);
     exitRequested = false;
     noBackClose = true;
 
@@ -246,22 +251,27 @@ NDefaultPauseMenu::NDefaultPauseMenu()
 
 void NDefaultPauseMenu::HandleNavigation(int* code, void* data)
 {
+    NGameMenu::HandleNavigation(code, data);
+    const NMenuButton* selected = GetSelectedWidget();
+    if (*code == MenuEvent_Accept && selected != nullptr)
+        AcceptPauseEntry(*this, selected->id, ReturnToTitleScreen);
+}
+
+bool AcceptPauseEntry(NGameMenu& page, NHashedString id, NMenuDialogCallback onTitleConfirmed)
+{
     static const NHashedString Section("PauseMenu");
     static const NHashedString ResumeName("Resume");
     static const NHashedString OptionsName("Options");
     static const NHashedString TitleName("Title");
     static const NHashedString ConfirmResetKey("ConfirmReset");
 
-    NGameMenu::HandleNavigation(code, data);
-    if (*code != MenuEvent_Accept)
-        return;
-    const NMenuButton* selected = GetSelectedWidget();
-    if (selected == nullptr)
-        return;
-    if (selected->id == ResumeName)
+    if (id == ResumeName)
         NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
-    else if (selected->id == OptionsName)
+    else if (id == OptionsName)
         OpenOptions();
-    else if (selected->id == TitleName)
-        AskQuestion(this, Section, ConfirmResetKey, OnReturnToTitleConfirmed);
+    else if (id == TitleName)
+        AskQuestion(&page, Section, ConfirmResetKey, onTitleConfirmed);
+    else
+        return false;
+    return true;
 }

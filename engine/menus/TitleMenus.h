@@ -14,9 +14,28 @@
 // NBaseGame::GetPauseMenu); texts come from the string file "Menus".
 // Main thread only.
 
+#include "engine/foundation/HashedString.h"
+#include "engine/menus/DialogMenus.h"
 #include "engine/menus/GameMenu.h"
 
 class NMesh;
+class NShaderParamInformant;
+
+// Yes to a pause page's question about leaving for the title (a dialog
+// callback; the context is not read): the game reloaded after saving, every
+// menu closed and a title page opened, at its prompt in demo mode, else in
+// its list, scrolling in over the standing backdrop.
+void ReturnToTitleScreen(void* context);
+
+// 0 at 0, 1 at 1, flat at both ends: t^3 (6t^2 - 15t + 10).
+float Smootherstep(float t);
+
+// The full-screen quad of the title picture (NBaseGame::
+// GetDefaultTitleScreenTextureFilename) with its own title material, whose
+// parameters the material does not answer go to parent (may be null);
+// hidden, in the title-screen group. Null when the game draws no title
+// picture or no renderer runs. Freed with DeleteMenuQuadMesh.
+NMesh* CreateTitleQuad(NShaderParamInformant* parent);
 
 class NDefaultTitleScreenMenu : public NGameMenu {
 public:
@@ -45,6 +64,12 @@ private:
     // The fade of the game's picture and the textual title, every frame.
     void DrawTitle();
 };
+
+// What the stock entries of a pause page do on accept: "Resume" closes the
+// page, "Options" opens the options page, "Title" asks first (onTitleConfirmed
+// is the question's Yes, with the page as its context). False, doing
+// nothing, for any other id.
+bool AcceptPauseEntry(NGameMenu& page, NHashedString id, NMenuDialogCallback onTitleConfirmed);
 
 class NDefaultPauseMenu : public NGameMenu {
 public:

@@ -952,10 +952,18 @@ void Player::HandleGameplayInput(float dt)
 
 void Player::Tick(uint8_t mask, float dt)
 {
-    if ((mask & TICKGROUP_GAME_FIXED) != 0)
+    // The course timer last in each pass: it counts the step just taken and
+    // is drawn over the frame's prompts.
+    if ((mask & TICKGROUP_GAME_FIXED) != 0) {
         FixedStep(dt);
-    if ((mask & TICKGROUP_GAME_FRAME) != 0)
+        if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
+            speedrun->Update(TICKGROUP_GAME_FIXED, dt);
+    }
+    if ((mask & TICKGROUP_GAME_FRAME) != 0) {
         FrameStep(dt);
+        if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
+            speedrun->Update(TICKGROUP_GAME_FRAME, dt);
+    }
 }
 
 void Player::FixedStep(float dt)

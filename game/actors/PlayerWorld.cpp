@@ -189,6 +189,8 @@ void Player::Kill()
     inLiquid = false;
     toxicLiquid = false;
     smoothedSpeed = 0.0f;
+    if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
+        speedrun->AddDeath();
     RecordPlayerGhostSample(*this, true);
 }
 

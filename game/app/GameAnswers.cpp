@@ -226,7 +226,7 @@ bool QuorvaneGame::HACK_AllowHalfDeadEntityCreation(const NDefFileNode& deleteNo
 
 bool QuorvaneGame::HACK_IsSpeedrunBest()
 {
-    const SpeedrunComponent* speedrun = PlayerSpeedrun(player);
+    SpeedrunComponent* speedrun = PlayerSpeedrun(player);
     const bool best = speedrun != nullptr && speedrun->IsSpeedrunBest();
     UpdateAchievements(NString());
     return best;

@@ -32,9 +32,6 @@ namespace {
 const char* const kDefaultTileX = "16";
 const char* const kDefaultTileY = "14";
 constexpr float kTileSize = 8.0f;
-// How far the player is lifted and then looked under for ground.
-constexpr float kQuickStartLift = 4.0f;
-constexpr float kQuickStartDrop = 12.0f;
 
 Player* GamePlayer()
 {
@@ -50,12 +47,8 @@ bool IsWord(const char* word, const char* name) { return strcasecmp(word, name) 
 
 void NukeSave(NUtilVector<char*>& words)
 {
-    NSerialResource::GetInstance()->Clear();
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        const NString path = game->GetSaveFilePath();
-        if (!path.IsEmpty() && FileExists(path.c_str()))
-            remove(path.c_str());
-    }
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        game->DeleteSavedGame();
     if (Player* player = GamePlayer())
         player->ResetForNewGame();
 }
@@ -253,7 +246,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     titleFade = 1.0f;
 
     const NString campaignFile(words[index + 1]);
-    const NString mapName(words[index + 2]);
+    NString mapName(words[index + 2]);
     const NString roomX(words[index + 3]);
     const NString roomY(words[index + 4]);
     const NString tileX(index + 5 < words.count ? words[index + 5] : kDefaultTileX);
@@ -278,9 +271,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
 
     LoadCampaign(campaignFile, false, false);
     RoomCoords room{roomX.ToInt(), roomY.ToInt()};
-    if (CampaignHasMap(mapName)) {
-        LoadMap(mapName);
-    } else {
+    if (!CampaignHasMap(mapName)) {
         // A room of no map is an endless fall through nothing: the campaign's
         // entry instead.
         NString entryMap;
@@ -292,11 +283,9 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
         }
         NLogger::Log(FormatTempString("QuickStart: \"%s\" has no map \"%s\"; entering \"%s\" room (%d, %d) instead",
                                       campaignFile.c_str(), mapName.c_str(), entryMap.c_str(), room.x, room.y));
-        LoadMap(entryMap);
+        mapName = entryMap;
     }
-    worldMap.currentRoom = room;
-    ActivateRoom();
-    SpawnEntityInstances(false);
+    EnterMapRoom(mapName, room);
     if (player == nullptr)
         return;
 
@@ -304,21 +293,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     const NHandle debugStart = FindBestDebugStart();
     if (debugStart != NHandle())
         player->SaveCheckpoint(debugStart, false);
-
-    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-        const NVec2 start = player->GetCheckpointPosition(false);
-        SpatialState& state = spatial->GetCurrentState();
-        state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-        state.position = NVec3(start.x, start.y, 0.0f);
-        spatial->SnapSpatialHistory();
-    }
-    player->SnapToGround(kQuickStartLift, kQuickStartDrop);
-    player->StartEdgeAutoWalk();
-    player->alive = true;
-    player->SnapCamera();
-    player->RefreshLiquidState();
-
-    player->SaveCheckpoint(player->GetHandle(), false);
+    PutPlayerAtCheckpoint(false);
     if (SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>())
         speedrun->eligibleForUpload = false;
 }

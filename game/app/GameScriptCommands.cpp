@@ -345,10 +345,16 @@ void SpeedrunCommand(const NUtilVector<NString>& words, NHandle self, NHandle ot
     SpeedrunComponent* speedrun = PlayerSpeedrun();
     if (speedrun == nullptr || words.count < 2)
         return;
-    if (words[1].EqualsNoCase("clear"))
+    if (words[1].EqualsNoCase("clear")) {
         speedrun->ClearCourseEquipment();
-    else if (words[1].EqualsNoCase("grant") && words.count >= 3)
-        speedrun->GrantCoursePowerup(words[2]);
+    } else if (words[1].EqualsNoCase("grant") && words.count >= 3) {
+        // The tokenizer cuts "1000a" into a number and a name: the id is
+        // the rest of the line.
+        NString id;
+        for (uint32_t i = 2; i < words.count; ++i)
+            id += words[i];
+        speedrun->GrantCoursePowerup(id);
+    }
 }
 
 void CaffeinateCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)

@@ -2,6 +2,7 @@
 // file, and the order of init (the save file is read before anything that
 // has saved state is built).
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/entities/ComponentRegistry.h"
@@ -125,6 +126,14 @@ NString QuorvaneGame::GetSaveFilePath() const
     if (!GetUserFolderPath(folder, sizeof(folder), GetLocalAppDataPathName(), kSavesFolderName, true))
         return NString();
     return NString(folder) + kSaveFileName;
+}
+
+void QuorvaneGame::DeleteSavedGame()
+{
+    NSerialResource::GetInstance()->Clear();
+    const NString path = GetSaveFilePath();
+    if (!path.IsEmpty() && FileExists(path.c_str()))
+        remove(path.c_str());
 }
 
 void QuorvaneGame::LoadSaveFile()

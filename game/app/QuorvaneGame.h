@@ -91,6 +91,9 @@ public:
     NString GetSaveFilePath() const;
     // Empties the save store and reads the save file into it.
     void LoadSaveFile();
+    // Empties the save store and deletes the save file, as a new game and
+    // the console's "nukesave" start over.
+    void DeleteSavedGame();
 
     // ==== Controls and string files (GameControls.cpp) =======================
     // "Gameplay" and "Overworld" first, then the engine's groups.
@@ -161,6 +164,17 @@ public:
     // lines and tile meshes, and its entity instances queued for spawning
     // (game/world/RoomActivation.cpp).
     void ActivateRoom();
+    // LoadMap, then the room made current, activated and its entities
+    // spawned.
+    void EnterMapRoom(const NString& mapName, RoomCoords room);
+    // The player at the checkpoint's position (the resume point with quick)
+    // in the current room, entering play (PlacePlayer).
+    void PutPlayerAtCheckpoint(bool quick);
+    // The player at the position in the current room: on the ground below,
+    // walked in from a side bound, the camera on it, its liquid state
+    // refreshed, and the checkpoint saved there. Entering play it is also
+    // stopped first and marked alive.
+    void PlacePlayer(const NVec2& position, bool enteringPlay);
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
     void SpawnEntityInstances(bool namedOnly);

@@ -1,46 +1,20 @@
 #pragma once
-// The game's menu pages that the game object hands to the engine. For now
-// each is the engine's stock page of its kind (an empty page for the idle
-// page) under the game's class; the game's own buttons, drawing and
-// behaviour come with the game's menus.
+// The game's menu pages that the game object hands to the engine, and the
+// pages they open. Pages still to come are the engine's stock page of their
+// kind under the game's class.
 
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/OptionsMenus.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
-#include "engine/shell/Subroutine.h"
+#include "game/menus/AnaglyphMenu.h"
+#include "game/menus/CRTMenu.h"
+#include "game/menus/CampaignMenus.h"
+#include "game/menus/DemoIdleMenu.h"
+#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/PauseMenu.h"
+#include "game/menus/TitleScreenMenu.h"
 
-// Shown in demo mode when the game has been left alone: counts down and then
-// returns to the title.
-class DemoIdleMenu : public NGameMenu {
-public:
-    DemoIdleMenu(bool flag, float countdownSeconds) : idleFlag(flag), countdown(countdownSeconds) {}
-    bool idleFlag;
-    float countdown;  // seconds
-};
-
-class QuorvaneTitleScreenMenu : public NDefaultTitleScreenMenu {
-public:
-    explicit QuorvaneTitleScreenMenu(bool flag) : NDefaultTitleScreenMenu(flag), titleFlag(flag) {}
-    bool titleFlag;
-};
-
-class QuorPauseMenu : public NDefaultPauseMenu {};
-class QuorvaneOptionsMenu : public NDefaultOptionsMenu {};
 class QuorvaneAudioMenu : public NDefaultAudioMenu {};
 class QuorvaneGameOptionsMenu : public NDefaultGameOptionsMenu {};
-
-// Pops the top menu (the loading page) a moment after it starts, so that the
-// page stays up for the frame that loads the campaign.
-class HackMenuCloser : public NTimedSubroutine {
-public:
-    HackMenuCloser() { duration = 0.001f; }
-    bool Update(float time, float dt) override
-    {
-        const bool running = NTimedSubroutine::Update(time, dt);
-        if (finished)
-            NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
-        return running;
-    }
-};

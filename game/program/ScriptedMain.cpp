@@ -14,14 +14,21 @@
 // played. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
-// room's hidden things drawn. The status is the game's, or 2 for wrong
-// arguments or a recording or trace that cannot be opened.
+// room's hidden things drawn, then the speedrun course's state and timer and
+// the ghost's room, place and visibility. The status is the game's, or 2 for
+// wrong arguments or a recording or trace that cannot be opened.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
 // "RandomizerCriticalPath.txt".
+//
+// What a recording cannot hold (it leaves out the "Menus" controls) comes
+// from the steps file beside it, "<recording.yir>.steps", when there is one:
+// one "<step> <kind> <argument>" a line, run before that step's tick:
+//   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +41,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
@@ -41,6 +49,9 @@
 #include "game/modes/RandomizerState.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/HiddenComponent.h"
+#include "game/modes/Ghost.h"
+#include "game/modes/SpeedrunComponent.h"
+#include "game/render/GameSprites.h"
 
 namespace {
 
@@ -52,7 +63,8 @@ bool gRecordingFailed = false;
 constexpr long kMostStepsWaited = 600;
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
+    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
 
 // The listed entities with a hidden component whose pictures are drawn.
 int CountShownHiddenThings(QuorvaneGame& game)
@@ -70,12 +82,39 @@ int CountShownHiddenThings(QuorvaneGame& game)
     return shown;
 }
 
+// A step of the steps file.
+struct StepEvent {
+    long step = 0;
+    int menuEvent = 0;
+};
+
+// The steps file's lines in file order; a missing file gives none, a line
+// that is not "<step> menu <code>" is reported and skipped.
+std::vector<StepEvent> ReadStepEvents(const std::string& path)
+{
+    std::vector<StepEvent> events;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return events;
+    char line[256];
+    while (fgets(line, sizeof(line), file) != nullptr) {
+        StepEvent event;
+        char kind[32] = "";
+        if (sscanf(line, "%ld %31s %d", &event.step, kind, &event.menuEvent) == 3 && strcmp(kind, "menu") == 0)
+            events.push_back(event);
+        else if (line[strspn(line, " \t\r\n")] != '\0')
+            fprintf(stderr, "quorvane-scripted: %s: not a step: %s", path.c_str(), line);
+    }
+    fclose(file);
+    return events;
+}
+
 class ScriptedGame : public QuorvaneGame {
 public:
     ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
                  std::vector<std::string> consoleLines)
         : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
-          consoleLines(std::move(consoleLines))
+          consoleLines(std::move(consoleLines)), stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
     {
     }
 
@@ -102,6 +141,12 @@ public:
 
     void FixedTick() override
     {
+        for (const StepEvent& event : stepEvents) {
+            if (playing && event.step == step + 1) {
+                int code = event.menuEvent;
+                NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
+            }
+        }
         QuorvaneGame::FixedTick();
         if (!playing) {
             // Game time stands still while the start fades in, for as many
@@ -134,6 +179,14 @@ private:
         int32_t deaths = 0;
         float lastSave = -1.0f;
         bool facingDoor = false;
+        bool onCourse = false;
+        bool timerActive = false;
+        float elapsed = 0.0f;
+        // The ghost's place from the corner of its room.
+        bool ghost = false;
+        RoomCoords ghostRoom = worldMap.currentRoom;
+        NVec3 ghostPosition;
+        bool ghostVisible = false;
         if (player != nullptr) {
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
@@ -146,11 +199,30 @@ private:
             lastSave = player->lastSaveTime;
             if (DoorComponent* door = player->GetComponent<DoorComponent>())
                 facingDoor = door->GetFacingDoor().Get() != nullptr;
+            if (const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>()) {
+                onCourse = speedrun->onCourse;
+                timerActive = speedrun->timerActive;
+                elapsed = speedrun->elapsed;
+                const NSpatialComponent* spatial =
+                    speedrun->ghost != nullptr ? speedrun->ghost->GetComponent<NSpatialComponent>() : nullptr;
+                if (spatial != nullptr) {
+                    ghost = true;
+                    ghostPosition = spatial->GetCurrentState().position;
+                    const int32_t roomsX = int32_t(floorf(ghostPosition.x / 256.0f));
+                    const int32_t roomsY = int32_t(floorf(ghostPosition.y / 224.0f));
+                    ghostRoom = RoomCoords{worldMap.currentRoom.x + roomsX, worldMap.currentRoom.y + roomsY};
+                    ghostPosition.x -= float(roomsX) * 256.0f;
+                    ghostPosition.y -= float(roomsY) * 224.0f;
+                    ghostVisible = speedrun->ghost->sprite != nullptr && speedrun->ghost->sprite->visible;
+                }
+            }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d\n", step, map != nullptr ? map : "",
-                worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x), double(position.y),
-                double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths, double(lastSave),
-                int(facingDoor), CountShownHiddenThings(*this));
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d\n",
+                step, map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
+                double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
+                double(lastSave), int(facingDoor), CountShownHiddenThings(*this), int(onCourse), int(timerActive),
+                double(elapsed), int(ghost), ghostRoom.x, ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y),
+                int(ghostVisible));
         fflush(trace);
     }
 
@@ -175,6 +247,7 @@ private:
     bool playing = false;
     long waitedSteps = 0;
     long step = 0;
+    std::vector<StepEvent> stepEvents;
 };
 
 // The game changes its working folder to its resources: paths given
@@ -221,12 +294,12 @@ int main(int argc, char** argv)
         first += 2;
     }
     // The command line as the run wrapper takes it: the remaining words, a
-    // word with blanks ("Overworld Map") in quotes.
+    // word with blanks ("Overworld Map") in quotes unless it brings its own.
     std::string commandLine;
     for (int i = first; i < argc; ++i) {
         if (!commandLine.empty())
             commandLine += ' ';
-        const bool blanks = strchr(argv[i], ' ') != nullptr;
+        const bool blanks = strchr(argv[i], ' ') != nullptr && argv[i][0] != '"';
         commandLine += blanks ? std::string("\"") + argv[i] + "\"" : std::string(argv[i]);
     }
 

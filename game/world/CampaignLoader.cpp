@@ -38,7 +38,7 @@ const char* const kEntityInstanceFormat = "%sEntInst_%08x.ydd";
 constexpr int kMaxDataNameLength = 255;
 constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", the id, ".ydd"
 
-// Where entering a campaign puts the player relative to its checkpoint.
+// Where placing the player looks for ground: lifted, then swept down.
 constexpr float kEnterGroundLift = 4.0f;
 constexpr float kEnterGroundDrop = 12.0f;
 
@@ -202,28 +202,13 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
         NString entryMap;
         RoomCoords entryRoom;
         GetCampaignEntry(entryMap, entryRoom);
-        LoadMap(entryMap);
-        worldMap.currentRoom = entryRoom;
-        ActivateRoom();
-        SpawnEntityInstances(false);
+        EnterMapRoom(entryMap, entryRoom);
         if (player != nullptr) {
             const NHandle debugStart = FindBestDebugStart();
             if (debugStart != NHandle())
                 player->SaveCheckpoint(debugStart, false);
-            if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-                const NVec2 checkpoint = player->GetCheckpointPosition(useQuickSavePosition);
-                SpatialState& state = spatial->GetCurrentState();
-                state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-                state.position = NVec3(checkpoint.x, checkpoint.y, 0.0f);
-                spatial->SnapSpatialHistory();
-            }
-            player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
-            player->StartEdgeAutoWalk();
-            player->alive = true;
-            player->SnapCamera();
-            player->RefreshLiquidState();
-            player->SaveCheckpoint(player->GetHandle(), false);
         }
+        PutPlayerAtCheckpoint(useQuickSavePosition);
     }
 
     // The gem collections cover every map, entered or not.
@@ -252,6 +237,40 @@ void QuorvaneGame::GetCampaignEntry(NString& mapName, RoomCoords& room) const
         campaignRoot.GetChildByName(CampaignTag).GetChildByName(MetadataTag).GetChildByName(EntryTag);
     mapName = entry.GetKeyValue(MapNameKey);
     room = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
+}
+
+void QuorvaneGame::EnterMapRoom(const NString& mapName, RoomCoords room)
+{
+    LoadMap(mapName);
+    worldMap.currentRoom = room;
+    ActivateRoom();
+    SpawnEntityInstances(false);
+}
+
+void QuorvaneGame::PutPlayerAtCheckpoint(bool quick)
+{
+    if (player != nullptr)
+        PlacePlayer(player->GetCheckpointPosition(quick), true);
+}
+
+void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
+{
+    if (player == nullptr)
+        return;
+    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
+        SpatialState& state = spatial->GetCurrentState();
+        if (enteringPlay)
+            state.velocity = NVec3(0.0f, 0.0f, 0.0f);
+        state.position = NVec3(position.x, position.y, 0.0f);
+        spatial->SnapSpatialHistory();
+    }
+    player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
+    player->StartEdgeAutoWalk();
+    if (enteringPlay)
+        player->alive = true;
+    player->SnapCamera();
+    player->RefreshLiquidState();
+    player->SaveCheckpoint(player->GetHandle(), false);
 }
 
 // ============================================================================

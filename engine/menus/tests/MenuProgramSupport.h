@@ -5,6 +5,8 @@
 // under the sanitizers, and pages take no input while they fade).
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -75,5 +77,65 @@ private:
     programtest::EngineProgramRun& run;
     int shots = 0;
 };
+
+// The selected state colour, and the unselected one, (128, 128, 128), with
+// the font's own edges.
+inline bool IsWhite(int red, int green, int blue) { return red >= 230 && green >= 230 && blue >= 230; }
+inline bool IsTextGrey(int red, int green, int blue)
+{
+    return red >= 110 && red <= 150 && std::abs(red - green) <= 8 && std::abs(green - blue) <= 8;
+}
+
+// One of those screenshots, a 24-bit bottom-up BMP of 640 x 480, read by
+// pixel; the 1024 x 768 menu space maps 0.625 pixels to a unit onto it.
+class Screenshot {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    static constexpr size_t kHeader = 54;
+    static constexpr float kPixelsPerUnit = 0.625f;
+
+    explicit Screenshot(const std::string& bytes) : data(bytes) {}
+
+    bool IsComplete() const { return data.size() == kHeader + size_t(kWidth) * kHeight * 3; }
+    const std::string& Bytes() const { return data; }
+
+    // Red, green and blue of the pixel, (0, 0) at the top left.
+    void Get(int x, int y, int& red, int& green, int& blue) const
+    {
+        const size_t at = kHeader + (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
+        blue = uint8_t(data[at]);
+        green = uint8_t(data[at + 1]);
+        red = uint8_t(data[at + 2]);
+    }
+
+    // Pixels of the rectangle (pixels, right and bottom excluded) whose
+    // colour passes the test.
+    template <class Test>
+    int Count(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                int red = 0, green = 0, blue = 0;
+                Get(x, y, red, green, blue);
+                count += test(red, green, blue) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    std::string data;
+};
+
+// Pixels of the band around a menu row of the centre column (x 371 to 653
+// in menu units) whose colour passes the test.
+template <class Test>
+int CountInCentreRow(const Screenshot& shot, float menuY, Test test)
+{
+    const int centre = int(menuY * Screenshot::kPixelsPerUnit);
+    return shot.Count(232, centre - 12, 408, centre + 13, test);
+}
 
 }  // namespace menuprogram

@@ -345,8 +345,11 @@ TEST_F(PlayerTest, DemoModeOpensOneIdlePageAfter45Seconds)
     Steps(5);
     DemoIdleMenu* idle = dynamic_cast<DemoIdleMenu*>(menus->GetTopMenu());
     ASSERT_NE(idle, nullptr);
-    EXPECT_FALSE(idle->idleFlag);
-    EXPECT_FLOAT_EQ(idle->countdown, -1.0f);
+    EXPECT_FALSE(idle->noBackClose) << "with Resume";
+    EXPECT_EQ(idle->widgets.count, 2u);
+    // Counting down from 15.99 since it was made, on the engine clock.
+    EXPECT_LT(idle->countdown, DemoIdleMenu::kDefaultCountdown);
+    EXPECT_GT(idle->countdown, DemoIdleMenu::kDefaultCountdown - 0.5f);
     EXPECT_LT(player->idleInputTime, 1.0f);
 }
 

@@ -291,15 +291,19 @@ TEST_F(PlayerProgressTest, PowerupsReachThePhysics)
     player->GrantPowerup(Player::kClimbingGloves, true);
     EXPECT_TRUE(physics->CanClimbWalls());
 
-    // On a course its equipment answers, the stored key aside.
+    // On a course its equipment answers, the stored key aside: the data
+    // hooks already answer the key, so ignoring the course changes nothing.
     SpeedrunComponent* speedrun = Ensure<SpeedrunComponent>(player);
     player->GrantPowerup(Player::kDoubleJumpBoots, true);
-    speedrun->onCourse = true;
+    speedrun->SetCourseState(true, false, NHashedString("Course"));
     EXPECT_FALSE(player->HasPowerup(Player::kDoubleJumpBoots, false));
-    EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, true));
+    EXPECT_FALSE(player->HasPowerup(Player::kDoubleJumpBoots, true));
+    EXPECT_EQ(physics->GetJumpCount(), 1);
     speedrun->GrantCoursePowerup(NString("20002"));
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
-    speedrun->onCourse = false;
+    speedrun->SetCourseState(false, false, NHashedString(""));
+    EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
+    EXPECT_EQ(physics->GetJumpCount(), 2) << "the player's own boots again";
 }
 
 TEST_F(PlayerProgressTest, RefreshingRaisesTheTierFlagsOutsideRandomizedGames)

@@ -440,9 +440,9 @@ TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
     game->ActivateRoom();
     EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime) << "under water without the suit";
     const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
-    EXPECT_TRUE(speedrun->regionHasCourse);
-    EXPECT_TRUE(speedrun->regionCourseActive);
-    EXPECT_EQ(speedrun->regionCourse, NHashedString("Dash"));
+    EXPECT_TRUE(speedrun->onCourse);
+    EXPECT_TRUE(speedrun->timerActive);
+    EXPECT_EQ(speedrun->courseId, NHashedString("Dash"));
     EXPECT_TRUE(game->currentMapHasMinimap) << "\"DemoMap\" of the pack's \"Minimaps.ydd\"";
 
     // A name no entry carries leaves no minimap, and "FullMap" opens nothing.

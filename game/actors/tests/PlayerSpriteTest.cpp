@@ -49,63 +49,12 @@ Picture DrawPlayerSprite(Player& player)
     return rendertest::ReadTarget(target);
 }
 
-// Compares the picture with the sheet's cell at (u, v), cellWidth x
-// cellHeight pixels, drawn where the Player stands (give or take the pixel
-// the snap rounds to): every texel once, magenta ones not at all, and
-// nothing anywhere else. An empty string means it matched.
+// The sheet's cell at (u, v), drawn where the Player stands.
 std::string CompareWithCell(const Picture& picture, Player& player, const char* sheetFile, const NVec2& frame,
                             int cellWidth, int cellHeight)
 {
-    NBitmapImage sheet;
-    if (!sheet.Load(sheetFile))
-        return std::string("cannot read ") + sheetFile;
-    std::vector<uint8_t> texels(size_t(sheet.width) * size_t(sheet.height) * 4);
-    sheet.CopyToRGBA(texels.data());
-    const int cellX = int(frame.x * float(sheet.width) + 0.5f);
-    const int cellY = int(frame.y * float(sheet.height) + 0.5f);
-    const NVec3 position = player.spatial->GetCurrentState().position;
-    const int left = int(std::floor(position.x + 0.5f)) - cellWidth / 2;
-    const int top = int(std::floor(position.y + 0.5f)) - cellHeight / 2;
-
-    // The cell as it should show.
-    std::vector<Pixel> expected;
-    int opaque = 0;
-    for (int y = 0; y < cellHeight; ++y) {
-        for (int x = 0; x < cellWidth; ++x) {
-            const uint8_t* texel = &texels[(size_t(cellY + y) * size_t(sheet.width) + size_t(cellX + x)) * 4];
-            const bool keyed = texel[0] == 255 && texel[1] == 0 && texel[2] == 255;
-            expected.push_back(keyed ? kClearPixel : Pixel{texel[0], texel[1], texel[2]});
-            opaque += keyed ? 0 : 1;
-        }
-    }
-    if (opaque == 0)
-        return "the cell is empty";
-
-    int painted = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x)
-            painted += picture.At(x, y) == kClearPixel ? 0 : 1;
-    }
-    if (painted != opaque)
-        return std::to_string(painted) + " pixels painted, the cell has " + std::to_string(opaque);
-
-    std::string best = "not at the Player's place";
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            int wrong = 0;
-            for (int y = 0; y < cellHeight; ++y) {
-                for (int x = 0; x < cellWidth; ++x) {
-                    if (!(picture.At(left + dx + x, top + dy + y) == expected[size_t(y * cellWidth + x)]))
-                        ++wrong;
-                }
-            }
-            if (wrong == 0)
-                return "";
-            if (dx == 0 && dy == 0)
-                best = std::to_string(wrong) + " pixels differ from the cell";
-        }
-    }
-    return best;
+    return rendertest::CompareWithSheetCell(picture, kClearPixel, sheetFile, frame, cellWidth, cellHeight,
+                                            player.spatial->GetCurrentState().position);
 }
 
 int TextureRefs(const char* key) { return NTexMgr::GetInstance()->GetRefCount(NHashedString(key)); }

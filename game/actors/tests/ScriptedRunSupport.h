@@ -15,6 +15,12 @@
 // Step n of the script is step n of the trace: the value holds from that
 // step on. Console lines given to a run are typed once the quick start has
 // placed the player, before the first step.
+//
+// The menu pages read controls that recordings leave out; a line of the
+// group "MenuEvent" hands the top page one event before that step instead
+// (the control is the event's name, the value is not used):
+//
+//     700, MenuEvent, Accept, 0
 
 #include <sys/wait.h>
 
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/menus/GameMenu.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
@@ -73,12 +80,54 @@ inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, s
     return true;
 }
 
+// The menu event of a name (MenuEvent in GameMenu.h), or 0.
+inline int MenuEventCode(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        int code;
+    } kEvents[] = {{"Up", MenuEvent_Up},         {"Down", MenuEvent_Down},     {"Left", MenuEvent_Left},
+                   {"Right", MenuEvent_Right},   {"Next", MenuEvent_Next},     {"Accept", MenuEvent_Accept},
+                   {"Back", MenuEvent_Back}};
+    for (const auto& event : kEvents) {
+        if (name == event.name)
+            return event.code;
+    }
+    return 0;
+}
+
+// The script's "MenuEvent" lines as the steps file beside the recording,
+// "<recording>.steps", read by quorvane-scripted.
+inline bool WriteStepsFile(const std::vector<ScriptLine>& script, const std::string& path, std::string& error)
+{
+    std::string text;
+    for (const ScriptLine& line : script) {
+        if (line.group != "MenuEvent")
+            continue;
+        const int code = MenuEventCode(line.control);
+        if (code == 0) {
+            error = "no menu event " + line.control;
+            return false;
+        }
+        text += std::to_string(line.step) + " menu " + std::to_string(code) + "\n";
+    }
+    FILE* file = fopen((path + ".steps").c_str(), "wb");
+    const bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr)
+        fclose(file);
+    if (!written)
+        error = "cannot write " + path + ".steps";
+    return written;
+}
+
 // The recording of the script on the channels the game's controls give the
-// recorder. Builds the game's controls in this process (the game object must
-// be in the core slot) and takes them down again.
+// recorder, and its steps file. Builds the game's controls in this process
+// (the game object must be in the core slot) and takes them down again.
 inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& script, const std::string& path,
                            std::string& error)
 {
+    if (!WriteStepsFile(script, path, error))
+        return false;
     game->CreateControls();
     NInputRecorder* recorder = NInputRecorder::GetInstance();
     recorder->SetUpChannels();
@@ -90,6 +139,8 @@ inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& sc
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.step < b.step; });
     for (const ScriptLine& line : ordered) {
+        if (line.group == "MenuEvent")
+            continue;
         const int32_t group = config->FindGroupIndex(NHashedString(line.group.c_str()));
         const int32_t control = config->FindControlIndex(NHashedString(line.group.c_str()),
                                                          NHashedString(line.control.c_str()));
@@ -139,10 +190,24 @@ struct TraceRow {
     float lastSaveTime = 0.0f;
     bool facingDoor = false;   // the "Enter" prompt of a door shows
     int hiddenShown = 0;       // hidden things of the room drawn
+    bool onCourse = false;
+    bool timerActive = false;
+    float elapsed = 0.0f;  // of the speedrun course's timer
+    // The speedrun ghost: whether there is one, its room and its place in
+    // that room, and whether it shows.
+    bool ghost = false;
+    int ghostRoomX = 0;
+    int ghostRoomY = 0;
+    float ghostX = 0.0f;
+    float ghostY = 0.0f;
+    bool ghostVisible = false;
 };
 
 constexpr const char* kTraceHeader =
-    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown";
+    "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
+    "timer_active,elapsed,"
+    "ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
+constexpr size_t kTraceColumns = 23;
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -158,7 +223,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         std::string cell;
         while (std::getline(cells, cell, ','))
             fields.push_back(cell);
-        if (fields.size() != 14)
+        if (fields.size() != kTraceColumns)
             break;
         TraceRow row;
         row.step = std::atoi(fields[0].c_str());
@@ -175,6 +240,15 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.lastSaveTime = std::strtof(fields[11].c_str(), nullptr);
         row.facingDoor = fields[12] == "1";
         row.hiddenShown = std::atoi(fields[13].c_str());
+        row.onCourse = fields[14] == "1";
+        row.timerActive = fields[15] == "1";
+        row.elapsed = std::strtof(fields[16].c_str(), nullptr);
+        row.ghost = fields[17] == "1";
+        row.ghostRoomX = std::atoi(fields[18].c_str());
+        row.ghostRoomY = std::atoi(fields[19].c_str());
+        row.ghostX = std::strtof(fields[20].c_str(), nullptr);
+        row.ghostY = std::strtof(fields[21].c_str(), nullptr);
+        row.ghostVisible = fields[22] == "1";
         rows.push_back(row);
     }
     return rows;

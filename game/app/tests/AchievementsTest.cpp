@@ -137,7 +137,7 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
             game->player->GrantPowerup(powerup, true);
         if (!entry.courseGear.empty()) {
             SpeedrunComponent* speedrun = game->player->AddComponent<SpeedrunComponent>();
-            speedrun->onCourse = true;
+            speedrun->SetCourseState(true, false, NHashedString("Course"));
             for (const char* gear : entry.courseGear)
                 speedrun->GrantCoursePowerup(NString(gear));
         }
@@ -174,12 +174,20 @@ TEST_F(AchievementsTest, SpeedrunsAndCoffeeCountEvenWithoutProgressData)
 
     game->UpdateAchievements(NString());
     EXPECT_TRUE(listener.unlocked.empty());
-    speedrun->bestTimes.insert(61.5f, NHashedString(courses[0]));
-    game->UpdateAchievements(NString());
-    EXPECT_EQ(listener.unlocked, std::set<std::string>({"ACH_SPEEDRUN_1"}));
-    for (int i = 1; i < 5; ++i)
-        speedrun->bestTimes.insert(30.0f + float(i), NHashedString(courses[i]));
-    game->UpdateAchievements(NString());
+    // A finished run committed on each course: each commit evaluates.
+    for (int i = 0; i < 5; ++i) {
+        speedrun->SetCourseState(true, true, NHashedString(courses[i]));
+        speedrun->elapsed = 30.0f + float(i);
+        speedrun->SetCourseState(true, false, NHashedString(courses[i]));
+        speedrun->CommitRun();
+        speedrun->SetCourseState(false, false, NHashedString(""));
+        if (i == 0) {
+            EXPECT_EQ(listener.unlocked, std::set<std::string>({"ACH_SPEEDRUN_1"}));
+        }
+        if (i == 3) {
+            EXPECT_EQ(listener.unlocked.count("ACH_SPEEDRUN_2"), 0u) << "four courses";
+        }
+    }
     EXPECT_EQ(listener.unlocked.count("ACH_SPEEDRUN_2"), 1u);
 
     // Drinking evaluates at once.

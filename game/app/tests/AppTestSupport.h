@@ -12,10 +12,21 @@
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/shell/ConfigFile.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/StartupTestSupport.h"
 #include "game/app/QuorvaneGame.h"
 
 namespace apptest {
+
+// The game program as the end-to-end runs start it.
+inline programtest::ProgramIdentity GameProgram()
+{
+    programtest::ProgramIdentity identity;
+    identity.programName = "quorvane";
+    identity.appFolderName = "Mighty Leap Quest";
+    identity.windowTitle = "Mighty Leap Quest";
+    return identity;
+}
 
 // The game object in the core slot, with a resources folder and a per-user
 // folder of its own (the start-up fixture's, under the game's name).

@@ -77,7 +77,7 @@ TEST_F(QuorvaneGameTest, EachMenuAnswerIsANewPageOfTheGamesClass)
     NGameMenu* gameOptions = game->GetGameOptionsMenu();
     NGameMenu* secondPause = game->GetPauseMenu();
     ASSERT_NE(dynamic_cast<QuorvaneTitleScreenMenu*>(title), nullptr);
-    EXPECT_TRUE(static_cast<QuorvaneTitleScreenMenu*>(title)->titleFlag);
+    EXPECT_FALSE(static_cast<QuorvaneTitleScreenMenu*>(title)->pressStart) << "straight to the main list";
     EXPECT_NE(dynamic_cast<QuorPauseMenu*>(pause), nullptr);
     ASSERT_NE(dynamic_cast<QuorvaneOptionsMenu*>(options), nullptr);
     EXPECT_GT(options->widgets.count, 0u) << "its buttons were built";

@@ -24,15 +24,7 @@
 namespace {
 
 using namespace programtest;
-
-ProgramIdentity GameProgram()
-{
-    ProgramIdentity identity;
-    identity.programName = "quorvane";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
-    return identity;
-}
+using apptest::GameProgram;
 
 class GameProgramTest : public ::testing::Test {
 protected:

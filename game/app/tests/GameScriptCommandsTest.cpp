@@ -678,7 +678,7 @@ TEST_F(ScriptCommandTest, TownsfolkMinimapAndMenuCommandsFindTheirComponents)
     NMenuMgr::GetInstance()->Update(game->GetEngineClock());
     const LeaderboardMenu* page = dynamic_cast<const LeaderboardMenu*>(NMenuMgr::GetInstance()->GetTopMenu());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->courseName, NHashedString("Course1"));
+    EXPECT_EQ(page->courseId, NHashedString("Course1"));
     EXPECT_EQ(NMenuMgr::GetInstance()->GetStackSize(), 1u);
 }
 

@@ -357,8 +357,9 @@ TEST_F(QuorvaneGameTest, InDemoModeOneCtrlRPressOpensOneIdlePage)
             EXPECT_EQ(menus->GetTopMenu(), first);
             const DemoIdleMenu* idle = dynamic_cast<const DemoIdleMenu*>(first);
             ASSERT_NE(idle, nullptr);
-            EXPECT_TRUE(idle->idleFlag);
-            EXPECT_FLOAT_EQ(idle->countdown, 5.99f);
+            EXPECT_TRUE(idle->noBackClose) << "no Resume";
+            EXPECT_EQ(idle->widgets.count, 1u);
+            EXPECT_LT(idle->countdown, 5.99f) << "counting down";
         }
     }
     NInputHandler::GetInstance()->SetStateSource(nullptr);

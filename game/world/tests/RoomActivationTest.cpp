@@ -239,8 +239,8 @@ protected:
         char text[256];
         snprintf(text, sizeof(text), "music %s, safe %d, underwater %d %d, speedrun %d %d %s",
                  player->musicTune.c_str(), int(player->safeRegion), int(player->underwaterRegion),
-                 int(player->toxicRegion), int(speedrun->regionHasCourse), int(speedrun->regionCourseActive),
-                 speedrun->regionCourse.GetString() != nullptr ? speedrun->regionCourse.GetString() : "");
+                 int(player->toxicRegion), int(speedrun->onCourse), int(speedrun->timerActive),
+                 NameText(speedrun->courseId));
         return text;
     }
 

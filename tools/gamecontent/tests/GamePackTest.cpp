@@ -98,7 +98,7 @@ TEST_F(GamePackTest, EveryFileLoadsWithTheReaderOfItsKind) {
         {"static_line.dds", {256, 32}},     {"crt_dist_1.dds", {128, 128}},       {"blank.bmp", {8, 8}},
         {"crtref.bmp", {256, 224}},         {"minimapback.bmp", {40, 32}},        {"minimapflashback.bmp", {32, 16}},
         {"minimapflash.bmp", {8, 8}},       {"crttuner_back.bmp", {64, 128}},     {"crttuner_ball.bmp", {16, 16}},
-        {"rozavosheetredux.bmp", {128, 256}}, {"rozavosheet_ghost.bmp", {128, 256}},
+        {"rozavosheetredux.bmp", {128, 256}}, {"rozavosheet_ghost.bmp", {64, 64}},
         {"rozavosheetredux_silh.bmp", {128, 256}}, {"rozavomapsheet.bmp", {64, 32}},
         {"demo_attr_1.bmp", {256, 224}},    {"demo_attr_7.bmp", {256, 224}},      {"DemoMap_Base.bmp", {42, 36}},
     };
@@ -309,7 +309,7 @@ TEST_F(GamePackTest, EveryPlacedEntityAndEveryNamedFileIsInThePack) {
     std::set<std::string> files = {"Minimaps.ydd", "Coin.ydd", "Blob.ydd", "Bullet.ydd", "Landing.ydd",
                                    "Splash.ydd", "Bubble.ydd", prefix + "Strings.txt", "menu.wav",
                                    "nes_palette_w_trans.pal", "ntsc.pal", "Screen.m3d", "Monitor2.m3d",
-                                   "dialog.yms", "dialog_opt.yms", "throw.wav", "pickup.wav"};
+                                   "dialog.yms", "dialog_opt.yms", "throw.wav", "pickup.wav", "zlt.wav"};
     for (const char* foot : {"right", "left"}) {
         for (int step = 1; step <= 4; ++step)
             files.insert("footstep_" + std::string(foot) + "_" + std::to_string(step) + ".wav");

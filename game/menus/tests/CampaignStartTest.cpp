@@ -1,0 +1,421 @@
+// Starting a game from the title page of the started game, on the demo
+// campaign: Continue with old and current saves (the notice, Okay and Back
+// both loading) back to the resume point; a save naming a campaign or map
+// the data does not hold; New Game's question and its start over; no
+// campaign at all; the loading screen's life; and the campaign choice over
+// fixture campaigns in the per-user "Mods/" folder.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/DefFile.h"
+#include "engine/foundation/StreamMgr.h"
+#include "engine/menus/DialogMenus.h"
+#include "engine/renderer/Font.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/modes/RandomizerComponent.h"
+#include "game/world/DoorComponent.h"
+#include "game/world/MinimapComponent.h"
+#include "game/world/WorldEntity.h"
+#include "game/menus/tests/MenuGameTestSupport.h"
+
+namespace {
+
+using namespace menugametest;
+using programtest::PathExists;
+
+class CampaignStartTest : public MenuGameTest {
+protected:
+    QuorvaneTitleScreenMenu* OpenTitle(bool returning)
+    {
+        QuorvaneTitleScreenMenu* page = new QuorvaneTitleScreenMenu(returning);
+        OpenSettled(page);
+        return page;
+    }
+
+    // The demo campaign entered, then a resume point standing in Town's
+    // room (1, 0), saved; answers where the player stands there.
+    NVec3 SaveInSecondRoom()
+    {
+        game->LoadCampaign("HXB.qdd", false, true);
+        const NVec3 entry = player->spatial->GetCurrentState().position;
+        game->EnterMapRoom("Town", RoomCoords{1, 0});
+        SetResumePoint("HXB.qdd", "Town", 1, 0, NVec2(200.0f, entry.y));
+        game->PutPlayerAtCheckpoint(true);
+        const NVec3 standing = player->spatial->GetCurrentState().position;
+        // The loader's menu closer has nothing to close yet: let it end.
+        Frame();
+        EXPECT_FALSE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
+        return standing;
+    }
+
+    // The save file with the minimap record's version changed.
+    void SetSavedMinimapVersion(const char* version)
+    {
+        NSerialResource* store = NSerialResource::GetInstance();
+        store->Load(SavePath().c_str());
+        NDefFileNode node = store->GetSerialNode(Player::kGUID);
+        bool found = false;
+        for (uint32_t i = 0; i < node.children.count; ++i) {
+            if (node.children[i].name == NHashedString("Minimap")) {
+                node.children[i].values[NHashedString("Version")] = NString(version);
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << "the player saves a minimap record";
+        store->SetSerialNode(Player::kGUID, node);
+        ASSERT_TRUE(store->Save(SavePath().c_str()));
+    }
+
+    // Frames until a loading screen is on top with its fade-in over (it has
+    // loaded then), at most five seconds; false when none came.
+    bool RunUntilLoaded()
+    {
+        for (int i = 0; i < 300; ++i) {
+            Frame();
+            if (dynamic_cast<CampaignLoadingMenu*>(menus->GetTopMenu()) != nullptr &&
+                menus->GetTransitionState() == MenuState_None)
+                return true;
+        }
+        return false;
+    }
+
+    bool WorldShown() const { return player->sprite != nullptr && player->sprite->visible; }
+
+    std::string ModsPath() const { return userFolder + "Mods/"; }
+
+    // A campaign file in "Mods/": the demo campaign under another name.
+    void WriteCampaign(const std::string& file, const std::string& name)
+    {
+        NDefFileNode root;
+        ASSERT_TRUE(LoadBinaryDefFile(root, "HXB.qdd"));
+        for (uint32_t i = 0; i < root.children.count; ++i) {
+            if (root.children[i].name == NHashedString("Campaign"))
+                root.children[i].values[NHashedString("Name")] = NString(name.c_str());
+        }
+        ASSERT_TRUE(SaveBinaryDefFile(root, (ModsPath() + file).c_str()));
+    }
+
+    void RemoveModsCampaigns()
+    {
+        std::system(("rm -f '" + ModsPath() + "'*.qdd").c_str());
+    }
+};
+
+TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOldSave)
+{
+    if (!Ready())
+        return;
+    const NVec3 standing = SaveInSecondRoom();
+    struct Case {
+        const char* what;
+        const char* version;
+        int answer;  // on the notice; 0: no notice
+    };
+    const Case cases[] = {
+        {"a save before the minimap, Okay", "0", MenuEvent_Accept},
+        {"a save before the minimap, Back", "0", MenuEvent_Back},
+        {"a current save", "2", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetSavedMinimapVersion(test.version);
+        OpenTitle(true);
+        ASSERT_NE(FindWidget(*menus->GetTopMenu(), "Continue"), nullptr);
+        AcceptWidget("Continue");
+        if (test.answer != 0) {
+            Settle();
+            MinimapWarningMenu* notice = dynamic_cast<MinimapWarningMenu*>(menus->GetTopMenu());
+            ASSERT_NE(notice, nullptr);
+            EXPECT_FALSE(notice->message.IsEmpty());
+            EXPECT_EQ(notice->message.Find("[String", 0), -1) << notice->message.c_str();
+            EXPECT_TRUE(notice->continueFlag);
+            EXPECT_FALSE(notice->newGameFlag);
+            Send(test.answer);
+        }
+        const float savedBefore = player->lastSaveTime;
+        ASSERT_TRUE(RunUntilLoaded());
+        EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
+        EXPECT_EQ(game->worldMap.currentRoom.x, 1);
+        EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+        const SpatialState& state = player->spatial->GetCurrentState();
+        EXPECT_NEAR(state.position.x, standing.x, 0.001f);
+        EXPECT_NEAR(state.position.y, standing.y, 0.001f);
+        EXPECT_EQ(state.velocity.x, 0.0f);
+        EXPECT_TRUE(player->alive);
+        EXPECT_GT(player->lastSaveTime, savedBefore) << "the checkpoint is saved there";
+        // Standing in play again, at rest where it was put.
+        Settle();
+        EXPECT_EQ(menus->GetStackSize(), 0u);
+        EXPECT_FALSE(game->IsPaused());
+        EXPECT_NEAR(state.position.x, standing.x, 0.001f);
+        EXPECT_NEAR(state.position.y, standing.y, 0.001f);
+        EXPECT_EQ(state.velocity.x, 0.0f);
+        EXPECT_EQ(state.velocity.y, 0.0f);
+    }
+}
+
+TEST_F(CampaignStartTest, ASaveNamingACampaignOrMapTheDataLacksIsKeptAndNotLoaded)
+{
+    if (!Ready())
+        return;
+    SaveInSecondRoom();
+    const std::string saved = programtest::ReadTextFile(SavePath());
+    ASSERT_FALSE(saved.empty());
+    const struct {
+        const char* campaign;
+        const char* map;
+    } cases[] = {{"Elsewhere.qdd", "Town"}, {"HXB.qdd", "Nowhere"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.campaign + std::string(" ") + test.map);
+        player->SetCheckpointCampaign(NHashedString(test.campaign), true);
+        player->SetCheckpointMap(NHashedString(test.map), true);
+        QuorvaneTitleScreenMenu* title = OpenTitle(true);
+        AcceptWidget("Continue");
+        Settle();
+        NDefaultMessageBoxMenu* notice = dynamic_cast<NDefaultMessageBoxMenu*>(menus->GetTopMenu());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(std::string(notice->messageLabel->text.c_str()).find("cannot be continued"), std::string::npos);
+        Send(MenuEvent_Accept);
+        Settle();
+        EXPECT_EQ(menus->GetTopMenu(), title);
+        EXPECT_EQ(programtest::ReadTextFile(SavePath()), saved);
+        menus->CloseAll(MenuNavigation_Back);
+        Settle();
+    }
+}
+
+TEST_F(CampaignStartTest, NewGameAsksWhenASaveWouldBeLostThenStartsOver)
+{
+    if (!Ready())
+        return;
+    SaveInSecondRoom();
+    ASSERT_TRUE(PathExists(SavePath()));
+    QuorvaneTitleScreenMenu* title = OpenTitle(true);
+
+    // No keeps everything.
+    const uint32_t stored = NSerialResource::GetInstance()->GetCount();
+    AcceptWidget("NewGame");
+    Settle();
+    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->selectedIndex, NDefaultConfirmationMenu::Answer_No);
+    EXPECT_FALSE(question->hasCancel);
+    EXPECT_NE(std::string(question->messageLabel->text.c_str()).find('\n'), std::string::npos)
+        << "the message's line break is unescaped";
+    Send(MenuEvent_Accept);
+    Settle();
+    EXPECT_EQ(menus->GetTopMenu(), title);
+    EXPECT_TRUE(PathExists(SavePath()));
+    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), stored);
+
+    // Yes: the old save is gone before the campaign loads, and the new one
+    // is written once it has.
+    AcceptWidget("NewGame");
+    Settle();
+    menus->GetTopMenu()->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
+    Send(MenuEvent_Accept);
+    EXPECT_FALSE(PathExists(SavePath()));
+    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_TRUE(PathExists(SavePath()));
+    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the campaign's entry, not the old resume point";
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+}
+
+TEST_F(CampaignStartTest, InDemoModeNewGameStartsAtOnceAndWithoutCampaignsNothingIsLost)
+{
+    if (!Ready())
+        return;
+    SaveInSecondRoom();
+    game->demoMode = true;
+    OpenTitle(true);
+    EXPECT_EQ(Ids(*menus->GetTopMenu(), {"NewGame"}), std::vector<std::string>{"NewGame"});
+
+    // Without the game pack no campaign file is left: a notice, the save kept.
+    const std::string saved = programtest::ReadTextFile(SavePath());
+    const uint32_t stored = NSerialResource::GetInstance()->GetCount();
+    NStreamMgr::GetInstance()->RemovePackFile("Quorvane.ypk");
+    AcceptWidget("NewGame");
+    Settle();
+    NDefaultMessageBoxMenu* notice = dynamic_cast<NDefaultMessageBoxMenu*>(menus->GetTopMenu());
+    ASSERT_NE(notice, nullptr) << "no question first in demo mode";
+    EXPECT_NE(std::string(notice->messageLabel->text.c_str()).find("No campaign"), std::string::npos);
+    EXPECT_EQ(programtest::ReadTextFile(SavePath()), saved);
+    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), stored);
+    Send(MenuEvent_Back);
+    Settle();
+
+    ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile("Quorvane.ypk"));
+    AcceptWidget("NewGame");
+    EXPECT_FALSE(PathExists(SavePath())) << "straight into the new game";
+    ASSERT_TRUE(RunUntilLoaded());
+    game->demoMode = false;
+}
+
+TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIsClosedLater)
+{
+    if (!Ready())
+        return;
+    game->RevealWorld();
+    ASSERT_TRUE(WorldShown());
+    CampaignLoadingMenu* loading = new CampaignLoadingMenu();
+    loading->SetCampaign("HXB.qdd", false, true);
+    EXPECT_TRUE(DoorTransition::IsWipeShown());
+    EXPECT_EQ(DoorTransition::GetWipeOffset(), 0.0f);
+    EXPECT_FALSE(WorldShown());
+    ASSERT_EQ(loading->widgets.count, 1u);
+    EXPECT_EQ(std::string(loading->widgets[0]->text.c_str()), "Loading...");
+    EXPECT_EQ(loading->widgets[0]->anchorX, 512.0f);
+    EXPECT_EQ(loading->widgets[0]->anchorY, 384.0f);
+
+    menus->OpenMenu(loading, MenuNavigation_Forward);
+    Frame();
+    ASSERT_EQ(menus->GetTopMenu(), loading);
+    EXPECT_EQ(menus->GetTransitionState(), MenuState_FadingIn);
+    EXPECT_EQ(game->worldMap.campaignId, NHashedString()) << "nothing is loaded during the fade-in";
+    // The frame whose update ends the fade loads the campaign; the close-all
+    // waits for the closer, a later subroutine update.
+    while (menus->GetTransitionState() == MenuState_FadingIn)
+        Frame();
+    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
+    EXPECT_EQ(menus->GetTopMenu(), loading);
+    EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
+    EXPECT_TRUE(DoorTransition::IsWipeShown());
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+    EXPECT_TRUE(WorldShown());
+    EXPECT_FALSE(game->IsPaused()) << "play resumes";
+}
+
+TEST_F(CampaignStartTest, TheCloserClosesEveryMenuButMakesNoMenuManagerAtShutdown)
+{
+    if (!Ready())
+        return;
+    menus->OpenMenu(new NGameMenu(), MenuNavigation_Forward);
+    menus->OpenMenu(new NGameMenu(), MenuNavigation_Forward);
+    Settle();
+    ASSERT_EQ(menus->GetStackSize(), 2u);
+    NSubroutineMgr::GetInstance()->Start(new HackMenuCloser(), NHashedString("HACK_MENU_CLOSER"), -1);
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+
+    NSubroutineMgr::GetInstance()->Start(new HackMenuCloser(), NHashedString("HACK_MENU_CLOSER"), -1);
+    NMenuMgr::DestroyInstance();
+    menus = nullptr;
+    NSubroutineMgr::GetInstance()->Clear();
+    EXPECT_EQ(NMenuMgr::PeekInstance(), nullptr);
+}
+
+TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
+{
+    if (!Ready())
+        return;
+    // One file besides the demo campaign: one page, its paging row far
+    // below the screen and not selectable.
+    WriteCampaign("A.qdd", "First Fixture");
+    {
+        CampaignMenu page;
+        ASSERT_EQ(page.campaignFiles.count, 2u);
+        ASSERT_EQ(page.widgets.count, 7u);
+        for (int index : {CampaignMenu::Widget_PreviousPage, CampaignMenu::Widget_NextPage,
+                          CampaignMenu::Widget_PageLabel}) {
+            EXPECT_EQ(page.widgets[uint32_t(index)]->anchorY, 10640.0f);
+            EXPECT_FALSE(page.widgets[uint32_t(index)]->Selectable());
+        }
+        EXPECT_EQ(std::string(page.widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "1 / 1");
+        const float lineHeight = float(game->GetDefaultMenuFont()->GetLineHeight());
+        for (uint32_t row = 0; row < 2; ++row) {
+            const NMenuButton& widget = *page.widgets[CampaignMenu::Widget_FirstRow + row];
+            EXPECT_EQ(widget.anchorX, 48.0f);
+            EXPECT_FLOAT_EQ(widget.anchorY, 128.0f + float(row) * lineHeight * 0.8f * 0.85f);
+            const std::string expected = std::to_string(row + 1) + ". " + page.campaignNames[row].c_str();
+            EXPECT_EQ(std::string(widget.text.c_str()), expected);
+        }
+    }
+
+    // Seven: two pages; the second holds row 7 alone; both ways wrap. One
+    // file is not a campaign, one has a long name.
+    const std::string longName(120, 'W');
+    WriteCampaign("B.qdd", longName);
+    for (const char* file : {"C.qdd", "D.qdd", "E.qdd"})
+        WriteCampaign(file, file);
+    std::ofstream(ModsPath() + "F.qdd", std::ios::binary) << "not a definition file";
+    CampaignMenu* page = new CampaignMenu();
+    ASSERT_EQ(page->campaignFiles.count, 7u);
+    OpenSettled(page);
+    EXPECT_EQ(page->selectedIndex, CampaignMenu::Widget_FirstRow);
+    EXPECT_EQ(page->widgets.count, 11u);
+    EXPECT_EQ(std::string(page->widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "1 / 2");
+    EXPECT_EQ(page->widgets[CampaignMenu::Widget_NextPage]->anchorY, 640.0f);
+    EXPECT_TRUE(page->widgets[CampaignMenu::Widget_NextPage]->Selectable());
+    NFont* font = game->GetDefaultMenuFont();
+    for (uint32_t row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const NMenuButton& widget = *page->widgets[CampaignMenu::Widget_FirstRow + row];
+        const std::string name = page->campaignNames[row].c_str();
+        EXPECT_EQ(std::string(widget.text.c_str()), std::to_string(row + 1) + ". " + name);
+        float width = 0.0f;
+        float height = 0.0f;
+        font->MeasureString(widget.text.c_str(), widget.text.Length(), &width, &height, 0.8f, 0.8f, 0.0f, 0.0f,
+                            widget.text.Length());
+        const float size = width > 928.0f ? 928.0f / width * 0.8f : 0.8f;
+        EXPECT_EQ(name == longName, width > 928.0f);
+        EXPECT_FLOAT_EQ(widget.textScale, 56.0f / float(font->GetLineHeight()) * size);
+    }
+    for (int step : {CampaignMenu::Widget_NextPage, CampaignMenu::Widget_NextPage,
+                     CampaignMenu::Widget_PreviousPage}) {
+        page->SetSelection(step);
+        Send(MenuEvent_Accept);
+        if (page->page == 1) {
+            ASSERT_EQ(page->widgets.count, 6u);
+            EXPECT_EQ(std::string(page->widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "2 / 2");
+            const std::string text = page->widgets[CampaignMenu::Widget_FirstRow]->text.c_str();
+            EXPECT_EQ(text.substr(0, 3), "7. ");
+        } else {
+            EXPECT_EQ(std::string(page->widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "1 / 2");
+        }
+    }
+    EXPECT_EQ(page->page, 1) << "next, next (wrapped to the first), previous (wrapped to the last)";
+
+    // The file that is not a campaign shows its number alone.
+    for (uint32_t index = 0; index < page->campaignFiles.count; ++index) {
+        if (std::string(page->campaignFiles[index].c_str()) == "F.qdd")
+            EXPECT_TRUE(page->campaignNames[index].IsEmpty());
+    }
+
+    // A row starts its campaign as a new game; the randomizer stays as it was.
+    RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
+    ASSERT_NE(randomizer, nullptr);
+    randomizer->ApplySeed(true, NString("LEAP"));
+    player->SaveCheckpoint(player->GetHandle(), false);
+    ASSERT_TRUE(PathExists(SavePath()));
+    page->page = 0;
+    page->Build(false);
+    int32_t row = -1;
+    for (uint32_t index = 0; index < 6; ++index) {
+        if (std::string(page->campaignNames[index].c_str()) == "C.qdd")
+            row = int32_t(index);
+    }
+    ASSERT_GE(row, 0);
+    page->SetSelection(CampaignMenu::Widget_FirstRow + row);
+    Send(MenuEvent_Accept);
+    EXPECT_FALSE(PathExists(SavePath()));
+    ASSERT_TRUE(RunUntilLoaded());
+    EXPECT_EQ(game->worldMap.campaignId, NHashedString("C.qdd"));
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town") << "entered";
+    EXPECT_TRUE(randomizer->IsEnabled());
+    EXPECT_EQ(std::string(randomizer->GetSeed().c_str()), "LEAP");
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+    RemoveModsCampaigns();
+}
+
+}  // namespace

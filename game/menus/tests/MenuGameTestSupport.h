@@ -1,0 +1,212 @@
+#pragma once
+// What the game menus' tests share: the game started as the program starts
+// it (its packs, window, render pipeline, Player and menu font) in a small
+// window, frames of the run loop timed by the test's clock with keys held
+// through the input back end's snapshot, menu events sent straight to the
+// top page, and the pages' widgets read back by id.
+
+#include <SDL_scancode.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioMgr.h"
+#include "engine/audio/Sound.h"
+#include "engine/collision/SpatialComponent.h"
+#include "engine/entities/SerialResource.h"
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/shell/InputHandler.h"
+#include "engine/shell/Subroutine.h"
+#include "game/actors/Player.h"
+#include "game/menus/QuorvaneMenus.h"
+#include "game/render/tests/RenderTestSupport.h"
+
+namespace menugametest {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// A widget as the tests compare it: its text, anchor and whether it can be
+// selected.
+struct Row {
+    std::string text;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// The widgets' ids as the texts expected of them (names compare without
+// case; the text first interned for an id may differ in case).
+inline std::vector<std::string> Ids(const NGameMenu& page, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < page.widgets.count; ++i) {
+        const NHashedString id = page.widgets[i]->id;
+        std::string text = id.GetString() != nullptr ? id.GetString() : "";
+        for (const std::string& name : expected) {
+            if (NHashedString(name.c_str()) == id)
+                text = name;
+        }
+        ids.push_back(text);
+    }
+    return ids;
+}
+
+inline std::vector<float> AnchorYs(const NGameMenu& page)
+{
+    std::vector<float> ys;
+    for (uint32_t i = 0; i < page.widgets.count; ++i)
+        ys.push_back(page.widgets[i]->anchorY);
+    return ys;
+}
+
+inline NMenuButton* FindWidget(const NGameMenu& page, const char* id)
+{
+    const NHashedString name(id);
+    for (uint32_t i = 0; i < page.widgets.count; ++i) {
+        if (page.widgets[i]->id == name)
+            return page.widgets[i];
+    }
+    return nullptr;
+}
+
+inline int32_t IndexOf(const NGameMenu& page, const char* id)
+{
+    const NHashedString name(id);
+    for (uint32_t i = 0; i < page.widgets.count; ++i) {
+        if (page.widgets[i]->id == name)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+class MenuGameTest : public rendertest::GameStartTest {
+protected:
+    void SetUp() override
+    {
+        rendertest::GameStartTest::SetUp();
+        StartGame(640, 480);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        game->SetFrameClock(&clock);
+        game->SetStartupThrottleReached(true);
+        NInputHandler::GetInstance()->SetStateSource(&input);
+        menus = NMenuMgr::GetInstance();
+        player = game->player;
+        ASSERT_NE(player, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (NInputHandler* handler = NInputHandler::PeekInstance())
+            handler->SetStateSource(nullptr);
+        // The pages go before the pipeline whose quads they show.
+        NMenuMgr::DestroyInstance();
+        if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
+            for (int count = 1; count <= soundCount; ++count)
+                audio->UnloadSound(ClickName(count));
+        }
+        rendertest::GameStartTest::TearDown();
+    }
+
+    bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    // One frame of the run loop, dt seconds on the engine clock, with the
+    // keys down; nothing is drawn.
+    void Frame(float dt = kStep, std::initializer_list<int> held = {})
+    {
+        input = CompleteInputState();
+        for (int key : held)
+            input.keys[key] = 1;
+        clock.nextDelta = dt;
+        game->BeginFrame();
+        for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
+            game->FixedTick();
+        game->FrameUpdate();
+        game->TickGameTimeGroup();
+    }
+
+    void Seconds(float seconds, float dt = kStep)
+    {
+        for (float run = 0.0f; run < seconds - dt * 0.5f; run += dt)
+            Frame(dt);
+    }
+
+    // A key pressed for one frame and let go in the next.
+    void Tap(int scancode)
+    {
+        Frame(kStep, {scancode});
+        Frame(kStep);
+    }
+
+    // Frames until no fade has run for three frames in a row (a request
+    // made in a frame's input step starts its fade in the next frame), at
+    // most ten seconds.
+    void Settle()
+    {
+        int quiet = 0;
+        for (int i = 0; i < 600 && quiet < 3; ++i) {
+            Frame();
+            quiet = menus->GetTransitionState() == MenuState_None ? quiet + 1 : 0;
+        }
+        EXPECT_GE(quiet, 3) << "the menus never settled";
+    }
+
+    void Send(int code)
+    {
+        int event = code;
+        menus->SendMenuEvent(&event, nullptr);
+    }
+
+    // Selects the widget of that id on the top page and accepts it.
+    void AcceptWidget(const char* id)
+    {
+        NGameMenu* top = menus->GetTopMenu();
+        ASSERT_NE(top, nullptr);
+        const int32_t index = IndexOf(*top, id);
+        ASSERT_GE(index, 0) << id;
+        top->SetSelection(index);
+        Send(MenuEvent_Accept);
+    }
+
+    // Opens the page and lets it settle on top.
+    void OpenSettled(NGameMenu* page)
+    {
+        menus->OpenMenu(page, MenuNavigation_Forward);
+        Settle();
+        ASSERT_EQ(menus->GetTopMenu(), page);
+    }
+
+    // A sound of its own as the menu click, to count its plays.
+    NSound* NewMenuSound()
+    {
+        const NHashedString name = ClickName(++soundCount);
+        NSound* sound = static_cast<NSound*>(NAudioMgr::GetInstance()->LoadSound("menu.wav", name, NHashedString(),
+                                                                                   false));
+        EXPECT_NE(sound, nullptr);
+        menus->menuSound = name;
+        return sound;
+    }
+
+    static NHashedString ClickName(int count) { return NHashedString(("Menu Click " + std::to_string(count)).c_str()); }
+
+    // The resume point of a save: campaign, map, room and position.
+    void SetResumePoint(const char* campaign, const char* map, int32_t roomX, int32_t roomY, const NVec2& position)
+    {
+        player->SetCheckpointCampaign(NHashedString(campaign), true);
+        player->SetCheckpointMap(NHashedString(map), true);
+        player->SetCheckpointRoom(roomX, roomY, true);
+        player->SetCheckpointPosition(true, position);
+    }
+
+    std::string SavePath() const { return userFolder + "Saves/autosave.ysd"; }
+
+    CompleteInputState input;
+    NMenuMgr* menus = nullptr;
+    Player* player = nullptr;
+    int soundCount = 0;
+};
+
+}  // namespace menugametest

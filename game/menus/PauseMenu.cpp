@@ -11,6 +11,7 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerCriticalPathMenu.h"
 
 namespace {
 
@@ -69,15 +70,17 @@ bool QuorPauseMenu::IsRandomizedGame()
 void QuorPauseMenu::HandleNavigation(int* code, void* data)
 {
     static const NHashedString DebugResetName("DebugReset");
+    static const NHashedString DebugCritPathName("DebugCritPath");
 
     NGameMenu::HandleNavigation(code, data);
     const NMenuButton* selected = GetSelectedWidget();
     if (*code != MenuEvent_Accept || selected == nullptr || AcceptPauseEntry(*this, selected->id, OnTitleConfirmed))
         return;
-    // The critical path's page is still to come: its entry opens nothing.
     if (selected->id == DebugResetName) {
         ResetToOverworldStart();
         NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+    } else if (selected->id == DebugCritPathName) {
+        NMenuMgr::GetInstance()->OpenMenu(new RandomizerCriticalPathMenu(), MenuNavigation_Forward);
     }
 }
 

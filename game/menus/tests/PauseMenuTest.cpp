@@ -1,6 +1,6 @@
 // The game's pause page on the started game: its entries in ordinary,
-// randomized and demo games; Resume, Back, Options and the return to the
-// title; and the reset to the overworld's start.
+// randomized and demo games; Resume, Back, Options, the critical path's page
+// and the return to the title; and the reset to the overworld's start.
 
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {
@@ -89,13 +90,17 @@ TEST_F(PauseMenuTest, ResumeBackAndOptions)
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), page);
 
-    // The critical path's page is still to come: its entry opens nothing.
+    // The critical path's page over it; Back shows the pause page again.
     Randomizer()->ApplySeed(true, NString("abcd efgh"));
     menus->CloseAll(MenuNavigation_Back);
     Settle();
     page = new QuorPauseMenu();
     OpenSettled(page);
     AcceptWidget("DebugCritPath");
+    EXPECT_EQ(menus->GetDirection(), MenuNavigation_Forward);
+    Settle();
+    EXPECT_NE(dynamic_cast<RandomizerCriticalPathMenu*>(menus->GetTopMenu()), nullptr);
+    Send(MenuEvent_Back);
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), page);
     Randomizer()->ApplySeed(false, NString());

@@ -1,9 +1,12 @@
 // The critical-path page on the started game in the demo campaign (its menu
-// font and string files from the built packs) under Xvfb: where its log and
-// footer stand, its one panel, the log before any generation, the footer's
-// text and when it is empty, and what Accept and Back do over the pause page.
+// font and string files from the built packs, a 1024 x 768 window) under
+// Xvfb: opened from the pause page's entry, where its log and footer stand
+// and how the log's lines are drawn, its one panel, the log before any
+// generation, the footer's text and when it is empty, and what Accept and
+// Back do.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,9 +42,12 @@ protected:
     void SetUp() override
     {
         rendertest::GameStartTest::SetUp();
-        StartInDemoCampaign();
+        // Menu units are window pixels.
+        StartGame(1024, 768);
         if (IsSkipped() || HasFatalFailure())
             return;
+        game->SetStartupThrottleReached(true);
+        game->LoadCampaign("HXB.qdd", false, true);
         ASSERT_NE(game->player, nullptr);
         randomizer = game->player->GetComponent<RandomizerComponent>();
         minimap = game->player->GetComponent<MinimapComponent>();
@@ -59,16 +65,36 @@ protected:
         rendertest::GameStartTest::TearDown();
     }
 
-    // The pause page, then the critical-path page over it.
-    void OpenOverPausePage()
+    void OpenPausePage()
     {
         pause = game->GetPauseMenu();
         menus->OpenMenu(pause, MenuNavigation_Forward);
         Settle();
-        page = new RandomizerCriticalPathMenu();
-        menus->OpenMenu(page, MenuNavigation_Forward);
+    }
+
+    // The critical-path page by the pause page's entry (a randomized game
+    // has one).
+    void OpenFromPausePage()
+    {
+        OpenPausePage();
+        for (uint32_t i = 0; i < pause->widgets.count; ++i) {
+            if (pause->widgets[i]->id == NHashedString("DebugCritPath"))
+                pause->SetSelection(int32_t(i));
+        }
+        ASSERT_EQ(pause->GetSelectedWidget()->id, NHashedString("DebugCritPath"));
+        Send(MenuEvent_Accept);
         Settle();
-        ASSERT_EQ(menus->GetTopMenu(), page);
+        page = dynamic_cast<RandomizerCriticalPathMenu*>(menus->GetTopMenu());
+        ASSERT_NE(page, nullptr);
+    }
+
+    // The window as the page draws it, nothing queued by earlier pages.
+    rendertest::Picture Draw()
+    {
+        game->GetDefaultMenuFont()->ClearQueue();
+        menus->Update(now += 1.0f);
+        DrawFrame();
+        return rendertest::ReadWindow(1024, 768);
     }
 
     void Settle()
@@ -107,7 +133,7 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
     randomizer->ApplySeed(true, NString("abcd efgh"));
     const std::string log = qvtest::ReadBytes(randomizertest::FixturePath("golden/seed_06789ee8_log.txt"));
     RandomizerCriticalPath = NString(log.c_str());
-    OpenOverPausePage();
+    OpenFromPausePage();
     if (HasFatalFailure())
         return;
     NFont* font = game->GetDefaultMenuFont();
@@ -156,6 +182,24 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
     EXPECT_FLOAT_EQ(panel->width, logLabel->width + 160.0f);
     EXPECT_FLOAT_EQ(panel->top, logLabel->top - 64.0f);
     EXPECT_FLOAT_EQ(panel->height, logLabel->height + 128.0f);
+
+    // Drawn: text in each of the 17 rows of the label, none in the panel
+    // above or below them.
+    const rendertest::Picture picture = Draw();
+    const auto textPixels = [&](float top, float bottom) {
+        int count = 0;
+        for (int y = int(top); y < int(bottom); ++y) {
+            for (int x = int(panel->left); x < int(panel->left + panel->width); ++x) {
+                const rendertest::Pixel pixel = picture.At(x, y);
+                count += pixel.r >= 150 && std::abs(pixel.r - pixel.g) <= 12 && std::abs(pixel.g - pixel.b) <= 12;
+            }
+        }
+        return count;
+    };
+    for (int row = 0; row < 17; ++row)
+        EXPECT_GT(textPixels(logLabel->top + 28.0f * row + 4.0f, logLabel->top + 28.0f * row + 24.0f), 40) << row;
+    EXPECT_EQ(textPixels(panel->top + 8.0f, logLabel->top - 4.0f), 0);
+    EXPECT_EQ(textPixels(logLabel->top + logLabel->height + 4.0f, panel->top + panel->height - 8.0f), 0);
 }
 
 TEST_F(RandomizerCriticalPathMenuTest, BeforeAnyGenerationTheLogIsEmptyInItsPanel)
@@ -163,9 +207,10 @@ TEST_F(RandomizerCriticalPathMenuTest, BeforeAnyGenerationTheLogIsEmptyInItsPane
     if (IsSkipped() || HasFatalFailure())
         return;
     ResetRandomizer(game->locationMap);
-    OpenOverPausePage();
-    if (HasFatalFailure())
-        return;
+    OpenPausePage();
+    page = new RandomizerCriticalPathMenu();
+    menus->OpenMenu(page, MenuNavigation_Forward);
+    Settle();
     const NMenuButton* logLabel = page->widgets[RandomizerCriticalPathMenu::Widget_Log];
     EXPECT_TRUE(logLabel->text.IsEmpty());
     ASSERT_EQ(page->underlays.count, 1u);
@@ -229,11 +274,17 @@ TEST_F(RandomizerCriticalPathMenuTest, AcceptOnlyClicksAndBackShowsThePausePageA
     if (IsSkipped() || HasFatalFailure())
         return;
     randomizer->ApplySeed(true, NString("abcd efgh"));
-    OpenOverPausePage();
+    OpenFromPausePage();
     if (HasFatalFailure())
         return;
-    NSound* click = static_cast<NSound*>(NAudioMgr::GetInstance()->FindSound(menus->menuSound));
+    // A click of its own: the audio manager keeps a gap between two starts
+    // of one sound, and the pause page's entry has just clicked.
+    static const NHashedString ClickName("Critical Path Click");
+    const NHashedString gameClick = menus->menuSound;
+    NSound* click =
+        static_cast<NSound*>(NAudioMgr::GetInstance()->LoadSound("menu.wav", ClickName, NHashedString(), false));
     ASSERT_NE(click, nullptr);
+    menus->menuSound = ClickName;
     const uint32_t voices = click->GetVoiceCount();
 
     Send(MenuEvent_Accept);
@@ -247,4 +298,6 @@ TEST_F(RandomizerCriticalPathMenuTest, AcceptOnlyClicksAndBackShowsThePausePageA
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), pause);
     EXPECT_EQ(menus->GetStackSize(), 1u);
+    menus->menuSound = gameClick;
+    NAudioMgr::GetInstance()->UnloadSound(ClickName);
 }

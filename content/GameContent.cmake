@@ -12,7 +12,12 @@
 #   maps/        XML                      -> ".map"           (gamecontent map)
 #   songs/       note lists               -> ".yms"           (gamecontent song)
 #   sounds/      ".sfx" recipes           -> ".wav"           (gamecontent sound)
-#   definitions/ XML                      -> ".ydd"           (defcompile)
+#   definitions/ XML                      -> ".ydd"           (defcompile, checked
+#                                                                by gamecontent definitions)
+#   maps/ and definitions/ together       -> the randomizer's location files
+#                                            made from the items and shops
+#                                            they place, and "HXB_RndMnfst.txt"
+#                                            (gamecontent locations)
 #   campaigns/   XML                      -> ".qdd"           (defcompile)
 #   version/     "Version.ini"            -> QuorvaneVersion.ypk
 # The fonts, the CRT models and the drawn textures come from gamecontent's
@@ -117,6 +122,30 @@ foreach(source IN LISTS game_campaign_sources)
   list(APPEND game_link_checks "${stamp}")
 endforeach()
 
+# A definition that could not work in play (a script deleting its own entity
+# without a "Delete" node) stops the build; the stamp lists what was checked.
+set(game_definitions_checked "${CMAKE_CURRENT_BINARY_DIR}/game_definitions_checked.txt")
+game_convert("${game_definitions_checked}" SOURCES ${game_definition_sources}
+             ARGS definitions "${game_source_dir}/definitions" "${game_definitions_checked}"
+             COMMENT "Checking the entity definitions")
+
+# The randomizer's location files, made from the item and shop definitions
+# the main campaign's map sources place, and its manifest; the sources are
+# checked first:
+# every room reachable through rooms whose needs it covers, every location of
+# the randomizer's table placed once, enough places for the key items.
+set(game_randomized_campaign "${game_source_dir}/campaigns/HXB.xml")
+set(game_locations_dir "${CMAKE_CURRENT_BINARY_DIR}/game_locations")
+set(game_manifest "${game_locations_dir}/HXB_RndMnfst.txt")
+add_custom_command(
+  OUTPUT "${game_manifest}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${game_locations_dir}"
+  COMMAND gamecontent locations "${game_randomized_campaign}" "${game_source_dir}/maps"
+          "${game_source_dir}/definitions" "${game_locations_dir}"
+  DEPENDS gamecontent "${game_randomized_campaign}" ${game_maps} ${game_definition_sources}
+  COMMENT "The randomizer's locations and manifest"
+  VERBATIM)
+
 file(GLOB game_songs CONFIGURE_DEPENDS "${game_source_dir}/songs/*.song")
 foreach(source IN LISTS game_songs)
   get_filename_component(name "${source}" NAME_WE)
@@ -144,7 +173,7 @@ set(game_picture_names
 list(TRANSFORM game_picture_names PREPEND "${game_generated_dir}/" OUTPUT_VARIABLE game_picture_files)
 game_convert("${game_picture_files}"
              SOURCES "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}" ${game_textures}
-                     ${game_tileset_art}
+                     ${game_tileset_art} "${game_source_dir}/fonts/small_guillemets.pxa"
              ARGS pictures "${game_source_dir}" "${game_palette_source}" "${QV_SPLEEN_SMALL}" "${QV_SPLEEN_LARGE}"
                   "${game_generated_dir}"
              COMMENT "The game's fonts and drawn pictures")
@@ -283,7 +312,7 @@ add_custom_command(
   COMMAND "${CMAKE_COMMAND}"
           "-DSOURCE_DIR=${game_source_dir}"
           "-DGENERATED_DIR=${game_generated_dir}"
-          "-DEXTRA_GENERATED_DIRS=${game_definitions_dir}|${game_generated_effects_dir}"
+          "-DEXTRA_GENERATED_DIRS=${game_definitions_dir}|${game_generated_effects_dir}|${game_locations_dir}"
           "-DSKIP_FOLDERS=${game_skip_folders}"
           "-DSTAGE_DIR=${game_stage_dir}"
           "-DPACK=${game_pack}"
@@ -291,7 +320,7 @@ add_custom_command(
           "-DLABEL=Game content"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   DEPENDS ${game_packed_sources} ${game_generated_files} ${game_generated_effect_files} ${game_definition_outputs}
-          ${game_link_checks} packtool
+          ${game_link_checks} "${game_manifest}" packtool
           "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   COMMENT "Packing Quorvane.ypk"
   VERBATIM)
@@ -319,9 +348,9 @@ if(TARGET gamecontent_tests)
   add_dependencies(gamecontent_tests game_pack engine_pack)
 endif()
 
-# The render pipeline's tests and benchmark, and the randomizer page's
-# tests, start the game on both packs.
-foreach(pack_user IN ITEMS game_render_tests game_modes_tests crtbench)
+# The render pipeline's tests and benchmark, the randomizer page's tests and
+# the demo campaign's tests start the game on both packs.
+foreach(pack_user IN ITEMS game_render_tests game_modes_tests game_world_tests crtbench)
   if(TARGET ${pack_user})
     add_dependencies(${pack_user} game_pack engine_pack)
   endif()

@@ -22,6 +22,13 @@ namespace {
 
 NAudioMgr* gAudioMgr = nullptr;
 
+// Written so that a value that is no number gives the lower limit.
+float HoldWithin(float value, float low, float high) {
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
 }  // namespace
 
 const char* GetAudioBuildBanner() { return "YOTL Audio:  _NQEL _FINALRELEASE _PLAT_MAC\r\n"; }
@@ -310,6 +317,18 @@ void NAudioMgr::SetMasterVolume(float volume) {
     mMasterVolume = volume;
     for (NUtilMapIter<NAudioInterface*, NHashedString> it(mSounds); it.isValid(); it.next())
         it.current->value->TouchVolume();
+}
+
+void NAudioMgr::SetStreamLength(float seconds) {
+    mStreamLength = HoldWithin(seconds, kMinStreamLength, kMaxStreamLength);
+}
+
+void NAudioMgr::SetStreamUpdatePercent(float fraction) {
+    mStreamUpdatePercent = HoldWithin(fraction, kMinStreamUpdatePercent, kMaxStreamUpdatePercent);
+}
+
+void NAudioMgr::SetStreamWriteDelay(float seconds) {
+    mStreamWriteDelay = HoldWithin(seconds, 0.0f, kMaxStreamWriteDelay);
 }
 
 // ---------------------------------------------------------------------------

@@ -117,13 +117,22 @@ public:
     // The SDL device id; 0 when none is open.
     uint32_t GetDevice() const { return mDevice; }
 
-    // Settings of section "Audio", copied in by the game shell.
-    void SetStreamLength(float seconds) { mStreamLength = seconds; }
+    // Settings of section "Audio", copied in by the game shell. The stream
+    // settings size every stream's ring and pace the music thread, so each is
+    // held within its limits (a value that is no number takes the lower one).
+    static constexpr float kMinStreamLength = 0.01f;  // seconds
+    static constexpr float kMaxStreamLength = 2.0f;
+    // Below the lower limit the music thread would never sleep; above the upper
+    // one a ring would never be refilled.
+    static constexpr float kMinStreamUpdatePercent = 0.05f;
+    static constexpr float kMaxStreamUpdatePercent = 0.5f;
+    static constexpr float kMaxStreamWriteDelay = 0.25f;  // seconds; the least is 0
+    void SetStreamLength(float seconds);
     float GetStreamLength() const { return mStreamLength; }
     // A fraction of 1, not a percentage.
-    void SetStreamUpdatePercent(float fraction) { mStreamUpdatePercent = fraction; }
+    void SetStreamUpdatePercent(float fraction);
     float GetStreamUpdatePercent() const { return mStreamUpdatePercent; }
-    void SetStreamWriteDelay(float seconds) { mStreamWriteDelay = seconds; }
+    void SetStreamWriteDelay(float seconds);
     float GetStreamWriteDelay() const { return mStreamWriteDelay; }
     // Kept for the settings; nothing here reads it.
     void SetMuteWhenUnfocused(bool mute) { mMuteWhenUnfocused = mute; }

@@ -16,6 +16,7 @@ namespace {
 
 // Scheduler slack taken off every sleep, in milliseconds.
 constexpr float kSleepAllowanceMs = 15.6f;
+constexpr float kLongestSleepMs = NAudioMgr::kMaxStreamLength * NAudioMgr::kMaxStreamUpdatePercent * 1000.0f;
 
 void GetPassSettings(float* streamLength, float* updateFraction) {
     const NAudioMgr* manager = NAudioMgr::PeekInstance();
@@ -56,6 +57,10 @@ NMusicThread::~NMusicThread() {
 
 int32_t NMusicThread::GetSleepMilliseconds(float streamLength, float updateFraction, float elapsedSeconds) {
     const float milliseconds = (streamLength * updateFraction - elapsedSeconds) * 1000.0f - kSleepAllowanceMs;
+    // No longer than the longest pass the manager's limits allow; compared in
+    // float, so that no value overflows the conversion.
+    if (milliseconds >= kLongestSleepMs)
+        return int32_t(kLongestSleepMs);
     return milliseconds > 0.0f ? int32_t(milliseconds) : 0;
 }
 

@@ -50,7 +50,8 @@ public:
     uint32_t GetActiveStreamCount();
 
     // Milliseconds a pass sleeps after elapsedSeconds of work, 0 when none:
-    // trunc((streamLength x updateFraction - elapsed) x 1000 - 15.6) in float.
+    // trunc((streamLength x updateFraction - elapsed) x 1000 - 15.6) in float,
+    // at most the period of the longest stream settings the manager takes.
     static int32_t GetSleepMilliseconds(float streamLength, float updateFraction, float elapsedSeconds);
 
 private:

@@ -17,13 +17,48 @@ NCollisionInterface* Resolve(const NHandle& handle)
     return Cast<NCollisionInterface>(handle.Get());
 }
 
-// Every distinct primitive of the map once, in map order.
+struct Listed {
+    NCollisionInterface* primitive;
+    uint32_t index;  // in map order
+};
+
+int CompareAddresses(const Listed* a, const Listed* b, void*)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(a->primitive);
+    const uintptr_t second = reinterpret_cast<uintptr_t>(b->primitive);
+    return (first > second) - (first < second);
+}
+
+// Every distinct primitive of the map once, in map order. Sorted by address
+// to find the names that share a primitive: a room's hundreds of lines would
+// make a search per line quadratic.
 void CollectDistinct(const NUtilMap<NCollisionInterface*, NHashedString>& primitives,
                      NUtilVector<NCollisionInterface*>& distinct)
 {
+    NUtilVector<Listed> listed;
     for (NUtilMapIter<NCollisionInterface*, NHashedString> it(primitives); it.isValid(); it.next()) {
         if (it.current->value != nullptr)
-            distinct.pushUniqueElement(it.current->value);
+            listed.push(Listed{it.current->value, listed.count});
+    }
+    NUtilVector<uint8_t> repeated;
+    repeated.setSize(listed.count);
+    for (uint32_t i = 0; i < listed.count; ++i)
+        repeated[i] = 0;
+    // Stable, so the first name of each primitive leads its run.
+    NUtilVector<Listed> byAddress(listed);
+    if (!byAddress.stableSort(CompareAddresses, nullptr)) {
+        // No room to sort: the plain search, slow but right.
+        for (uint32_t i = 0; i < listed.count; ++i)
+            distinct.pushUniqueElement(listed[i].primitive);
+        return;
+    }
+    for (uint32_t i = 1; i < byAddress.count; ++i) {
+        if (byAddress[i].primitive == byAddress[i - 1].primitive)
+            repeated[byAddress[i].index] = 1;
+    }
+    for (uint32_t i = 0; i < listed.count; ++i) {
+        if (repeated[i] == 0)
+            distinct.push(listed[i].primitive);
     }
 }
 

@@ -27,6 +27,12 @@
 //     covers the primitive at both positions, in world space.
 //   - GetReachBounds may tell the sweep where its contacts can lie, so that
 //     a leg that cannot reach them skips the narrow phase (any shape may).
+//   - GetFootprint and GetReachMargin let the world file the primitive in
+//     its grid (CollisionGrid.h), so that a query looks only near itself.
+//     The rule that binds them: whatever the mover or probe M, every piece
+//     this primitive expands against M, and every position at which it
+//     overlaps M, lies within its footprint grown in x and y by M's reach
+//     margin.
 
 #include <cmath>
 #include <cstdint>
@@ -60,6 +66,13 @@ inline CollisionBounds AtEveryHeight(CollisionBounds bounds)
     bounds.max.z = INFINITY;
     return bounds;
 }
+
+// Where a primitive may be met, for the collision world's grid.
+enum CollisionFootprint : uint8_t {
+    FOOTPRINT_NONE,    // it cannot tell: every query looks at it
+    FOOTPRINT_FIXED,   // a world-space box that never changes (room lines)
+    FOOTPRINT_PLACED,  // follows the controller: asked again before every query
+};
 
 // The box of no pieces at all: min above max.
 inline CollisionBounds NoCollisionPieces()
@@ -173,6 +186,14 @@ public:
     // runs from -infinity to +infinity). False when the shape cannot tell
     // cheaply: its pieces are then always timed.
     virtual bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) { return false; }
+    // The world-space box (x and y; z is not read) of this primitive's own
+    // shape, and whether it moves with the controller. The kind never
+    // changes for a primitive.
+    virtual CollisionFootprint GetFootprint(CollisionBounds& bounds) { return FOOTPRINT_NONE; }
+    // As the mover or probe: how far, in x and y, what other primitives
+    // expand against this one can reach beyond their footprints. False when
+    // that has no bound: its queries then look at every primitive.
+    virtual bool GetReachMargin(NVec3& margin) { return false; }
     virtual bool IsTracePrimitive() = 0;
     virtual bool PingsOther(NCollisionInterface* other) = 0;
     virtual bool BlocksOther(NCollisionInterface* other) = 0;
@@ -197,6 +218,12 @@ public:
     virtual uint64_t GetCollisionFilterType() = 0;
     // Enabled or hidden from every query; nothing else.
     virtual void SetCollision(bool enabled) = 0;
+
+private:
+    friend class NCollisionGrid;
+    // Where the collision world's grid keeps this primitive; checked against
+    // the grid's own record, so a stale value (a world made anew) is harmless.
+    uint32_t collisionWorldSlot = UINT32_MAX;
 };
 
 // The state and decisions every shape shares.

@@ -10,6 +10,11 @@ using namespace collision;
 
 namespace {
 
+// A margin of one and a half half-sizes covers every pairing: boxes and
+// straight lines grow by the mover's half size, a line at a slant by up to
+// the square root of two times it.
+constexpr float kReachMarginScale = 1.5f;
+
 CollisionBounds WorldBounds()
 {
     return {NVec3(-kCollisionWorldExtent, -kCollisionWorldExtent, -kCollisionWorldExtent),
@@ -80,6 +85,20 @@ bool NCollisionBox::GetReachBounds(NCollisionInterface* other, CollisionBounds& 
     return true;
 }
 
+CollisionFootprint NCollisionBox::GetFootprint(CollisionBounds& bounds)
+{
+    const NVec3 centre = GetPlacedPosition();
+    const NVec3 half(fabsf(extents.x), fabsf(extents.y), 0.0f);
+    bounds = AtEveryHeight({Sub(centre, half), Add(centre, half)});
+    return FOOTPRINT_PLACED;
+}
+
+bool NCollisionBox::GetReachMargin(NVec3& margin)
+{
+    margin = NVec3(kReachMarginScale * fabsf(extents.x), kReachMarginScale * fabsf(extents.y), 0.0f);
+    return true;
+}
+
 bool NCollisionBox::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
 {
     const NVec3 centre = GetPlacedPosition();
@@ -126,6 +145,12 @@ bool NCollisionPoint::GetReachBounds(NCollisionInterface* other, CollisionBounds
     return other->GetReachBounds(this, bounds);
 }
 
+bool NCollisionPoint::GetReachMargin(NVec3& margin)
+{
+    margin = NVec3();
+    return true;
+}
+
 bool NCollisionPoint::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
 {
     return false;
@@ -169,6 +194,21 @@ bool NCollisionSphere::GetReachBounds(NCollisionInterface* other, CollisionBound
     // The test squares the radius, so a negative one reaches as far.
     const float reach = fabsf(otherSphere->GetScaledRadius() + GetScaledRadius());
     bounds = {Sub(centre, NVec3(reach, reach, reach)), Add(centre, NVec3(reach, reach, reach))};
+    return true;
+}
+
+CollisionFootprint NCollisionSphere::GetFootprint(CollisionBounds& bounds)
+{
+    const NVec3 centre = GetPlacedPosition();
+    const float reach = fabsf(GetScaledRadius());
+    bounds = {Sub(centre, NVec3(reach, reach, reach)), Add(centre, NVec3(reach, reach, reach))};
+    return FOOTPRINT_PLACED;
+}
+
+bool NCollisionSphere::GetReachMargin(NVec3& margin)
+{
+    const float reach = kReachMarginScale * fabsf(GetScaledRadius());
+    margin = NVec3(reach, reach, reach);
     return true;
 }
 

@@ -37,6 +37,11 @@ public:
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
     // The rectangle of the four walls.
     bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
+    // Its own rectangle at the controller's position.
+    CollisionFootprint GetFootprint(CollisionBounds& bounds) override;
+    // One and a half times its half extents: walls and lines grow by the
+    // mover's extents, a slanted line by up to the square root of two times.
+    bool GetReachMargin(NVec3& margin) override;
 
 private:
     // The half extents of the wall rectangle against other and the lift of
@@ -59,6 +64,9 @@ public:
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
     // Those of the other's pieces against this point.
     bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
+    // No footprint: its pieces are the other's, around the other. As a
+    // mover it adds nothing to the others' reach.
+    bool GetReachMargin(NVec3& margin) override;
 };
 
 class NCollisionSphere : public NCollisionInstance {
@@ -78,6 +86,10 @@ public:
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
     // The box around the one sphere piece.
     bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
+    // The box around the sphere at the controller's position.
+    CollisionFootprint GetFootprint(CollisionBounds& bounds) override;
+    // One and a half times its radius, as a box's.
+    bool GetReachMargin(NVec3& margin) override;
 
 private:
     float radius = 0.0f;

@@ -47,34 +47,43 @@ NSpatialComponent* GetSpatialOwner(NCollisionInterface* primitive)
 }
 
 // Same component, same entity, or a rider of the mover: a mover never meets
-// its own entity, and a carrier passes through what rides on it. The
-// mover's spatial owner is looked up once per query.
-bool SharesOwner(NSpatialComponent* moverOwner, NCollisionInterface* other)
+// its own entity, and a carrier passes through what rides on it.
+bool SharesOwner(const NGameOctree::MoverOwner& mover, NCollisionInterface* other)
 {
-    NSpatialComponent* otherOwner = moverOwner != nullptr ? GetSpatialOwner(other) : nullptr;
+    NSpatialComponent* otherOwner = mover.spatial != nullptr ? GetSpatialOwner(other) : nullptr;
     if (otherOwner == nullptr)
         return false;
-    NEntity* moverEntity = moverOwner->GetOwner();
     NEntity* otherEntity = otherOwner->GetOwner();
-    if (moverEntity == nullptr || otherEntity == nullptr)
+    if (mover.entity == nullptr || otherEntity == nullptr)
         return false;
-    if (moverOwner == otherOwner || moverEntity == otherEntity)
+    if (mover.spatial == otherOwner || mover.entity == otherEntity)
         return true;
-    NBasingComponent* moverBasing = moverEntity->GetComponent<NBasingComponent>();
+    if (mover.basing == nullptr)
+        return false;
     NBasingComponent* otherBasing = otherEntity->GetComponent<NBasingComponent>();
-    return moverBasing != nullptr && otherBasing != nullptr && otherBasing->GetBase() == moverEntity;
+    return otherBasing != nullptr && otherBasing->GetBase() == mover.entity;
 }
 
-// Whether the line from start along path, at or after start, passes through
-// bounds grown by margin on every side. NaNs never rule anything out.
-bool RayMeetsBox(const NVec3& start, const NVec3& path, const CollisionBounds& bounds, float margin)
+// What the owner tests ask of the mover, looked up once a query.
+NGameOctree::MoverOwner FindMoverOwner(NCollisionInterface* mover)
+{
+    NGameOctree::MoverOwner owner;
+    owner.spatial = GetSpatialOwner(mover);
+    owner.entity = owner.spatial != nullptr ? owner.spatial->GetOwner() : nullptr;
+    owner.basing = owner.entity != nullptr ? owner.entity->GetComponent<NBasingComponent>() : nullptr;
+    return owner;
+}
+
+// Whether the segment from start to start + path passes through bounds
+// grown by margin on every side. NaNs never rule anything out.
+bool SegmentMeetsBox(const NVec3& start, const NVec3& path, const CollisionBounds& bounds, float margin)
 {
     const float from[3] = {start.x, start.y, start.z};
     const float along[3] = {path.x, path.y, path.z};
     const float low[3] = {bounds.min.x - margin, bounds.min.y - margin, bounds.min.z - margin};
     const float high[3] = {bounds.max.x + margin, bounds.max.y + margin, bounds.max.z + margin};
     float enter = 0.0f;
-    float leave = INFINITY;
+    float leave = 1.0f;
     for (int axis = 0; axis < 3; ++axis)
     {
         if (along[axis] == 0.0f)
@@ -107,12 +116,14 @@ float LargestMagnitude(const NVec3& v)
     return largest;
 }
 
-// Whether the leg from start to end can meet any piece of other against the
-// mover. A narrow-phase hit has its contact on the leg's ray (at or after
-// the start, maybe far beyond the end when the path grazes the surface) on
-// the piece, or its backed-off point on the leg within the skin of the
-// piece; so a ray that misses the reach box grown by the skin meets none of
-// them. The margin also covers the rounding of those points.
+// Whether the leg from start to end comes within the skin width of a piece
+// of other against the mover. The narrow phase alone would also take a
+// contact far beyond the leg's end, where a path grazing a surface's plane
+// meets another piece in the same plane: the mover then stopped, within the
+// skin of that plane, over nothing (beside a gap, say) because of a piece
+// it never came near. Such contacts are not contacts: a piece must be
+// within the skin width of the leg to stop it. The margin also covers the
+// rounding of the backed-off points.
 bool LegReaches(NCollisionInterface* mover, NCollisionInterface* other, const NVec3& start, const NVec3& end,
                 float skinWidth)
 {
@@ -124,7 +135,7 @@ bool LegReaches(NCollisionInterface* mover, NCollisionInterface* other, const NV
     const float magnitude = fmaxf(fmaxf(LargestMagnitude(start), LargestMagnitude(end)),
                                   fmaxf(LargestMagnitude(reach.min), LargestMagnitude(reach.max)));
     const float margin = skinWidth + 1e-5f * (1.0f + magnitude);
-    return RayMeetsBox(start, Sub(end, start), reach, margin);
+    return SegmentMeetsBox(start, Sub(end, start), reach, margin);
 }
 
 // The end of a slide leg, lifted off the contact plane when rounding left
@@ -180,12 +191,50 @@ NGameOctree* NGameOctree::PeekInstance()
 
 void NGameOctree::AddPrimitive(NCollisionInterface* primitive)
 {
-    primitives.pushUniqueElement(primitive);
+    grid.Add(primitive);
 }
 
 void NGameOctree::RemovePrimitive(NCollisionInterface* primitive)
 {
-    primitives.eraseElement(primitive);
+    grid.Remove(primitive);
+}
+
+NUtilVector<NCollisionCandidate>* NGameOctree::BeginCandidates()
+{
+    NUtilVector<NCollisionCandidate>* candidates =
+        queryDepth < kKeptCandidateLists ? &candidateLists[queryDepth] : new NUtilVector<NCollisionCandidate>();
+    ++queryDepth;
+    candidates->noShrink = true;
+    candidates->setSize(0);
+    return candidates;
+}
+
+void NGameOctree::EndCandidates(NUtilVector<NCollisionCandidate>* candidates)
+{
+    --queryDepth;
+    if (queryDepth >= kKeptCandidateLists)
+        delete candidates;
+}
+
+void NGameOctree::GatherCandidates(NCollisionInterface* mover, const NVec3& start, const NVec3& end,
+                                   NUtilVector<NCollisionCandidate>& candidates)
+{
+    candidates.setSize(0);
+    grid.FileNewcomers();
+    NVec3 reachMargin;
+    if (!indexed || !mover->GetReachMargin(reachMargin))
+    {
+        grid.GatherAll(candidates);
+        return;
+    }
+    // Wider than the reach test by a rounding step of the coordinates, so
+    // that the grid never leaves out what the test would keep.
+    CollisionBounds box = BoundsOfTwoPoints(start, end);
+    const float magnitude = fmaxf(LargestMagnitude(start), LargestMagnitude(end));
+    const float rounding = skinWidth + 1e-3f * (1.0f + magnitude);
+    box.min = Sub(box.min, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
+    box.max = Add(box.max, NVec3(reachMargin.x + rounding, reachMargin.y + rounding, 0.0f));
+    grid.Gather(box, candidates);
 }
 
 // ---- Sweep ----------------------------------------------------------------------
@@ -203,17 +252,25 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
     // Each primitive is touched at most once and blocks at most five times, so
     // consistent answers never need more hits than this. Answers that change
     // within one sweep could bring the same contact back for ever.
-    const uint32_t hitLimit = uint32_t(kMaxBlockingHits) + primitives.count;
+    const uint32_t hitLimit = uint32_t(kMaxBlockingHits) + grid.GetCount();
     uint32_t hitCount = 0;
-    NSpatialComponent* moverOwner = GetSpatialOwner(mover);
+    const MoverOwner moverOwner = FindMoverOwner(mover);
+    NUtilVector<NCollisionCandidate>* candidates = BeginCandidates();
+    // Where the placed primitives stand is read once a query: every leg
+    // finds them there (and tests each where it then stands).
+    grid.Update();
     while (!done)
     {
         NCollisionResult best;
-        for (uint32_t i = 0; i < primitives.count; ++i)
+        GatherCandidates(mover, legStart, legEnd, *candidates);
+        for (uint32_t i = 0; i < candidates->count; ++i)
         {
-            NCollisionInterface* other = primitives[i];
-            // The reach test comes after every reject test, so that the
-            // callbacks are asked exactly as often as without it.
+            // Gone when a callback removed it since the gather.
+            NCollisionInterface* other = grid.Resolve((*candidates)[i]);
+            if (other == nullptr)
+                continue;
+            // The reach test comes after every reject test, so that every
+            // primitive it keeps is asked its callbacks as often as before.
             if (!RejectCandidate(results, mover, moverOwner, other, box, flags, mask)
                 && LegReaches(mover, other, legStart, legEnd, skinWidth))
                 NarrowPhase(mover, other, best, legStart, legEnd);
@@ -230,6 +287,7 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
             done = true;
         }
     }
+    EndCandidates(candidates);
     NCollisionResult closing;
     closing.position = legEnd;
     results.push(closing);
@@ -237,7 +295,7 @@ bool NGameOctree::SweepCollision(NUtilVector<NCollisionResult>& results, NCollis
 }
 
 bool NGameOctree::RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                                  NSpatialComponent* moverOwner, NCollisionInterface* other,
+                                  const MoverOwner& moverOwner, NCollisionInterface* other,
                                   const CollisionBounds& box, uint64_t flags, uint64_t mask)
 {
     // Cheap tests first: only then the owners, the callbacks and the bounds.
@@ -381,15 +439,20 @@ bool NGameOctree::QueryOverlaps(NUtilVector<NCollisionResult>& results, NCollisi
                                 const NVec3& position, uint64_t flags, uint64_t mask)
 {
     const CollisionBounds box = Grow(probe->GetSweptBounds(position, position), skinWidth);
-    NSpatialComponent* probeOwner = GetSpatialOwner(probe);
-    for (uint32_t i = 0; i < primitives.count; ++i)
+    const MoverOwner probeOwner = FindMoverOwner(probe);
+    NUtilVector<NCollisionCandidate>* candidates = BeginCandidates();
+    grid.Update();
+    GatherCandidates(probe, position, position, *candidates);
+    for (uint32_t i = 0; i < candidates->count; ++i)
     {
-        NCollisionInterface* entry = primitives[i];
-        if (RejectCandidate(results, probe, probeOwner, entry, box, flags, mask) || !entry->Overlaps(probe, position))
+        NCollisionInterface* entry = grid.Resolve((*candidates)[i]);
+        if (entry == nullptr || RejectCandidate(results, probe, probeOwner, entry, box, flags, mask) ||
+            !entry->Overlaps(probe, position))
             continue;
         NCollisionResult overlap;
         overlap.other = entry;
         results.push(overlap);
     }
+    EndCandidates(candidates);
     return results.count > 0;
 }

@@ -1,12 +1,18 @@
 #pragma once
-// The collision world: one process-wide list of every collision primitive, in
-// registration order, and the skin width that keeps movers off surfaces. The
-// list is scanned in full, in order, by every query: the order is the
-// tie-break between contacts at the same time, so any faster structure must
-// keep it (and every reject test below). After the reject tests, which ask
-// the callbacks, a primitive that tells where its contacts can lie
-// (GetReachBounds) is skipped when the leg's ray cannot get there; the
-// answers stay exactly those of timing every piece.
+// The collision world: every collision primitive, in registration order, and
+// the skin width that keeps movers off surfaces. The primitives are filed in
+// a grid over the active region (CollisionGrid.h); each leg of a sweep, and
+// each overlap query, gathers those filed near it, and visits them in
+// registration order: the order is the tie-break between contacts at the
+// same time. A visited primitive goes through every reject test below, in
+// order, and then, when it tells where its contacts can lie
+// (GetReachBounds), is skipped unless the leg comes within the skin width of
+// there. So a primitive that a leg cannot reach is never asked its
+// callbacks, and every answer is that of timing every piece of every
+// primitive whose contacts lie within the skin width of the leg. Where the
+// boxes and spheres stand is read at the start of each query (each is still
+// tested where it then stands): one that a callback moves far during a
+// sweep is found at its new place from the next query on.
 //
 // SweepCollision moves a primitive (the mover) along a straight path, finds
 // the earliest contact, lets the primitive hit decide whether it is only
@@ -27,9 +33,12 @@
 
 #include <cstdint>
 
+#include "engine/collision/CollisionGrid.h"
 #include "engine/collision/CollisionInterface.h"
 #include "engine/foundation/UtilVector.h"
 
+class NBasingComponent;
+class NEntity;
 class NSpatialComponent;
 
 // Sweep flags: bit 0 ends the motion at the first blocking contact; the other
@@ -56,12 +65,27 @@ public:
     static NGameOctree* PeekInstance();
 
     float GetSkinWidth() const { return skinWidth; }
-    const NUtilVector<NCollisionInterface*>& GetPrimitives() const { return primitives; }
+    // Every primitive in registration order (made afresh after a change).
+    const NUtilVector<NCollisionInterface*>& GetPrimitives() { return grid.GetInOrder(); }
+    uint32_t GetPrimitiveCount() const { return grid.GetCount(); }
 
     // Called by the primitives themselves: appends unless present; removes
-    // keeping the order of the others.
+    // keeping the order of the others. Constant time (removal: in the
+    // cells the primitive spans).
     void AddPrimitive(NCollisionInterface* primitive);
     void RemovePrimitive(NCollisionInterface* primitive);
+
+    // With false every query visits every primitive, as a flat list would:
+    // the baseline of the benchmarks and the tests. True from the start.
+    void SetIndexed(bool useGrid) { indexed = useGrid; }
+    const NCollisionGrid& GetGrid() const { return grid; }
+
+    // What the owner tests of a query ask of its mover, looked up once.
+    struct MoverOwner {
+        NSpatialComponent* spatial = nullptr;
+        NEntity* entity = nullptr;
+        NBasingComponent* basing = nullptr;
+    };
 
     // True when results holds exactly one record afterwards: for an emptied
     // list, nothing was hit or touched. The mover need not be findable itself.
@@ -80,9 +104,10 @@ private:
 
     // True to skip other: itself, trace, filtered, same owner, an already
     // recorded touch, or bounds outside the broad-phase box.
-    // moverOwner: the mover's spatial component, if a spatial component places it.
+    // moverOwner: the mover's spatial component, if one places it, with its
+    // entity and that entity's basing component.
     bool RejectCandidate(const NUtilVector<NCollisionResult>& results, NCollisionInterface* mover,
-                         NSpatialComponent* moverOwner, NCollisionInterface* other, const CollisionBounds& box,
+                         const MoverOwner& moverOwner, NCollisionInterface* other, const CollisionBounds& box,
                          uint64_t flags, uint64_t mask);
     // Times other's pieces from start to end; an accepted earlier contact
     // replaces best.
@@ -96,6 +121,21 @@ private:
     NVec3 SlideVector(NCollisionInterface* mover, const NVec3& remaining, const NVec3& normal,
                       const NVec3& normalPart, float normalLengthSquared);
 
-    NUtilVector<NCollisionInterface*> primitives;  // not owned
+    // The candidates of the query at this depth of nesting: a callback may
+    // run a query of its own without spoiling the one that called it. Kept
+    // lists up to kKeptCandidateLists deep; deeper ones are made and freed.
+    NUtilVector<NCollisionCandidate>* BeginCandidates();
+    void EndCandidates(NUtilVector<NCollisionCandidate>* candidates);
+    // Gathers what the leg (or, with start = end, the position) may reach for
+    // a mover or probe whose reach margin is known; everything otherwise.
+    void GatherCandidates(NCollisionInterface* mover, const NVec3& start, const NVec3& end,
+                          NUtilVector<NCollisionCandidate>& candidates);
+
+    static constexpr uint32_t kKeptCandidateLists = 4;
+
+    NCollisionGrid grid;  // the primitives, not owned
+    NUtilVector<NCollisionCandidate> candidateLists[kKeptCandidateLists];
+    uint32_t queryDepth = 0;
+    bool indexed = true;
     float skinWidth;
 };

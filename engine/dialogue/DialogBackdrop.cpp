@@ -71,10 +71,9 @@ bool DialogBackdropMaterial::BuildTransform(float widthFraction, float heightFra
     return true;
 }
 
-bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                                               NShaderParamInformant* requester)
+bool DialogBackdropMaterial::InformFrameParam(NShaderParamMapping* mapping, float panelWidth, float panelHeight,
+                                              float cornerHeight)
 {
-    static const NHashedString WvpMat("wvpMat");
     static const NHashedString BackdropTexture("BackdropTexture");
     static const NHashedString AspectRatio("AspectRatio");
     static const NHashedString TexSize("TexSize");
@@ -82,6 +81,33 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
     static const NHashedString CornerScale("CornerScale");
     static const NHashedString CenterScale("CenterScale");
     static const NHashedString MaskColor("MaskColor");
+
+    const NHashedString& name = mapping->name;
+    // A panel not sized yet has no height: no division by zero reaches the
+    // shader.
+    if (name == BackdropTexture)
+        mapping->SetTexture(TextureKey());
+    else if (name == AspectRatio)
+        mapping->SetFloat(panelHeight > 0.0f ? panelWidth / panelHeight : 0.0f);
+    else if (name == TexSize)
+        mapping->SetFloat(kTextureSize);
+    else if (name == TexSplit)
+        mapping->SetFloat(kTextureSplit);
+    else if (name == CornerScale)
+        mapping->SetFloat(panelHeight > 0.0f ? cornerHeight / panelHeight : 0.0f);
+    else if (name == CenterScale)
+        mapping->SetFloat(kCenterScale);
+    else if (name == MaskColor)
+        mapping->SetVector(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
+    else
+        return false;
+    return true;
+}
+
+bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
+                                               NShaderParamInformant* requester)
+{
+    static const NHashedString WvpMat("wvpMat");
     static const NHashedString BackdropOpacity("BackdropOpacity");
     static const NHashedString AnaglyphDistance("AnaglyphDistance");
     static const NHashedString AnaglyphDistanceOffset("AnaglyphDistanceOffset");
@@ -91,43 +117,14 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
     static const NHashedString AnaglyphGamma("AnaglyphGamma");
 
     const NHashedString& name = mapping->name;
-    // Before the consumer first sizes the panel it has no height: no
-    // division by zero reaches the shader.
-    const float panelHeight = heightFraction * kScreenHeight;
     if (name == WvpMat) {
         NMatrix transform;
         if (BuildTransform(widthFraction, heightFraction, placement, transform))
             mapping->SetMatrix(transform);
         return true;
     }
-    if (name == BackdropTexture) {
-        mapping->SetTexture(TextureKey());
+    if (InformFrameParam(mapping, widthFraction * kScreenWidth, heightFraction * kScreenHeight, kCornerUnits))
         return true;
-    }
-    if (name == AspectRatio) {
-        mapping->SetFloat(panelHeight > 0.0f ? widthFraction * kScreenWidth / panelHeight : 0.0f);
-        return true;
-    }
-    if (name == TexSize) {
-        mapping->SetFloat(kTextureSize);
-        return true;
-    }
-    if (name == TexSplit) {
-        mapping->SetFloat(kTextureSplit);
-        return true;
-    }
-    if (name == CornerScale) {
-        mapping->SetFloat(panelHeight > 0.0f ? kCornerUnits / panelHeight : 0.0f);
-        return true;
-    }
-    if (name == CenterScale) {
-        mapping->SetFloat(kCenterScale);
-        return true;
-    }
-    if (name == MaskColor) {
-        mapping->SetVector(NVec4(1.0f, 0.0f, 1.0f, 1.0f));
-        return true;
-    }
 
     NBaseGame* game = NBaseGame::PeekInstance();
     if (name == BackdropOpacity) {
@@ -165,11 +162,13 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
 
 // ---- DialogBackdropQuad ------------------------------------------------------------
 
-DialogBackdropQuad::DialogBackdropQuad()
+DialogBackdropQuad::DialogBackdropQuad() : DialogBackdropQuad(new DialogBackdropMaterial()) {}
+
+DialogBackdropQuad::DialogBackdropQuad(NMaterial* ownedMaterial)
 {
     if (!BuildClipQuadMesh(this, 0.0f))
         NLogger::Log("DialogBackdropQuad: the quad's buffers were refused; it draws nothing");
-    material = new DialogBackdropMaterial();
+    material = ownedMaterial;
 }
 
 DialogBackdropQuad::~DialogBackdropQuad()

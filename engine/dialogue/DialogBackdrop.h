@@ -43,6 +43,13 @@ public:
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 
+    // The nine-slice frame's answers for a panel of that size ("BackdropTexture",
+    // "AspectRatio", "TexSize", "TexSplit", "CornerScale", "CenterScale",
+    // "MaskColor"), all three lengths in one unit; false for other names.
+    // Other panels drawn with the same frame answer through it too.
+    static bool InformFrameParam(NShaderParamMapping* mapping, float panelWidth, float panelHeight,
+                                 float cornerHeight);
+
     // The quad's transform for a placement; false for a placement other
     // than 0 or 1.
     static bool BuildTransform(float widthFraction, float heightFraction, int placement, NMatrix& out);
@@ -68,6 +75,9 @@ public:
     // (0, 0), (1, 0), (0, 1), (1, 1); indices 0, 2, 1, 1, 2, 3; a new
     // DialogBackdropMaterial, owned.
     DialogBackdropQuad();
+    // The same quad with another panel's material, owned (the game's popup
+    // panel is drawn with the same frame).
+    explicit DialogBackdropQuad(NMaterial* ownedMaterial);
     // Deletes the material, then the buffers.
     ~DialogBackdropQuad() override;
 

@@ -240,6 +240,7 @@ bool NDialogProviderComponent::AdvanceDialog(int option, bool append, bool noBre
     if (noStopDepth == 0) {
         templateInsertions = 0;
         insertionLimitLogged = false;
+        joinedLines.setSize(0);
     }
 
     BaseNode* found = workingTree;
@@ -257,6 +258,12 @@ bool NDialogProviderComponent::AdvanceDialog(int option, bool append, bool noBre
     if (!foundLine) {
         currentLine = nullptr;
         return false;
+    }
+    if (noStopDepth > 0) {
+        for (uint32_t i = 0; i < joinedLines.count; ++i) {
+            if (joinedLines[i] == found)
+                return false;
+        }
     }
 
     DialogNode* line = static_cast<DialogNode*>(found);
@@ -285,6 +292,7 @@ bool NDialogProviderComponent::AdvanceDialog(int option, bool append, bool noBre
 
     if (!line->noStop)
         return true;
+    joinedLines.push(line);
     if (noStopDepth >= kMaxNoStopChain) {
         NLogger::Log(FormatTempString("Dialog '%s': more than %u lines joined with NoStop; the text ends there",
                                       GetLogName().c_str(), kMaxNoStopChain));

@@ -142,6 +142,10 @@ private:
     uint32_t templateInsertions;
     uint32_t noStopDepth;
     bool insertionLimitLogged;
+    // The lines joined into the text by the NoStop chain of this advance: a
+    // search that comes back round to one of them (past a consumed node at
+    // the end of the root) ends the chain instead of showing it twice.
+    NUtilVector<const BaseNode*> joinedLines;
     // Set while a search runs: an action run from inside it must not delete
     // or restart the tree being walked.
     bool searching;

@@ -230,14 +230,15 @@ void NSerialResource::Load(const char* path)
         return;
     }
 
-    // Kept aside: the next save would otherwise replace the only copy.
-    const NString badPath = NString(path) + ".bad";
-    if (rename(path, badPath.c_str()) == 0)
-        NLogger::Log(FormatTempString("NSerialResource::Load: %s %s; nothing was loaded and the file is kept as %s",
-                                      path, problem, badPath.c_str()));
+    // Kept aside: the next save would otherwise replace the only copy. The
+    // player loses progress here, so it is said even with logging off.
+    const NString keptPath = KeepDamagedFile(path);
+    if (!keptPath.IsEmpty())
+        NLogger::Report(FormatTempString("The save file %s %s: nothing of it was loaded, and it is kept as %s", path,
+                                         problem, keptPath.c_str()));
     else
-        NLogger::Log(FormatTempString("NSerialResource::Load: %s %s; nothing was loaded and the file could not be "
-                                      "renamed", path, problem));
+        NLogger::Report(FormatTempString("The save file %s %s: nothing of it was loaded, and it could not be kept "
+                                         "aside", path, problem));
 }
 
 bool NSerialResource::Save(const char* path)

@@ -15,9 +15,10 @@
 //
 // Saving replaces the file only once every byte is written. Loading is all or
 // nothing: a file that is cut short, corrupt, of a foreign kind or version, or
-// followed by stray bytes leaves the store empty, is logged once and is kept
-// beside itself as "<name>.bad", so that the next save cannot destroy the only
-// copy. A missing file is not a fault.
+// followed by stray bytes leaves the store empty, is reported once (standard
+// error and the log, whatever the logging switch) and is kept beside itself as
+// "<name>.bad" (numbered after earlier copies), so that the next save cannot
+// destroy the only copy. A missing file is not a fault.
 
 #include <cstdint>
 

@@ -83,6 +83,18 @@ NVec2 NSpriteComponent::GetSheetSize() const
     return sprite != nullptr ? sprite->GetTextureSize() : NVec2(0.0f, 0.0f);
 }
 
+NVec2 NSpriteComponent::GetFrameSizeInPixels() const
+{
+    const NVec2 sheet = GetSheetSize();
+    // Untextured, the quad keeps its own size rather than collapsing.
+    if (sheet.x <= 0.0f || sheet.y <= 0.0f)
+        return NVec2(1.0f, 1.0f);
+    NEntity* owner = GetOwner();
+    const NAnimComponent* anim = owner != nullptr ? owner->GetComponent<NAnimComponent>() : nullptr;
+    const NVec2 fraction = anim != nullptr ? anim->GetFrameSize() : NVec2(1.0f, 1.0f);
+    return NVec2(fraction.x * sheet.x, fraction.y * sheet.y);
+}
+
 bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                                          NShaderParamInformant* requester)
 {
@@ -131,11 +143,15 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
         NCameraComponent* view = FindComponent<NCameraComponent>(this);
         if (spatial != nullptr && view != nullptr) {
             // Snapped the way the camera rounds, so sprites stay on the pixel
-            // grid while the view scrolls.
+            // grid while the view scrolls. The game's sprite quad is one unit
+            // across: the frame's size in pixels makes it one texel a unit,
+            // and the spatial scale is a factor on top.
             const NCamera* camera = view->GetCamera();
             const NVec3 reference = camera != nullptr ? camera->position : NVec3();
-            worldViewProjection =
-                MatrixMultiply(spatial->GetSnappedWorldMatrix(true, reference), view->GetCameraMatrix());
+            const NVec2 frame = GetFrameSizeInPixels();
+            worldViewProjection = MatrixMultiply(MatrixMultiply(MatrixScale(NVec3(frame.x, frame.y, 1.0f)),
+                                                                spatial->GetSnappedWorldMatrix(true, reference)),
+                                                 view->GetCameraMatrix());
         }
         mapping->SetMatrix(worldViewProjection);
         return true;

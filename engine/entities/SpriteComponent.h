@@ -6,7 +6,8 @@
 // Reading the definition builds one NSprite bound to the game's sprite mesh
 // and material, puts it into the game's sprite group and parents it to this
 // component, which answers what the sprite does not: the pixel-snapped
-// world-view-projection matrix, the animation frame's UV matrix and the
+// world-view-projection matrix (the quad drawn at the frame's size in pixels
+// times the spatial scale), the animation frame's UV matrix and the
 // anaglyph parameters. "Name" is the texture's cache key (letter case
 // ignored), "Sheet" the file, read through the data sources like every
 // texture; both must be given. The animation component reads the sheet size,
@@ -46,6 +47,9 @@ public:
 
     // The sheet's width and height in pixels; (0, 0) without a textured sprite.
     NVec2 GetSheetSize() const;
+    // The current animation frame's width and height in pixels (the whole
+    // sheet without an animation); (1, 1) without a textured sprite.
+    NVec2 GetFrameSizeInPixels() const;
 
     NSprite* GetSprite() const { return sprite; }
 

@@ -297,6 +297,23 @@ void ReportSaveFailure(const char* path, const char* step, int error)
 
 }  // namespace
 
+NString KeepDamagedFile(const char* path)
+{
+    // Copies beyond this many are not worth a longer search.
+    constexpr int kMaxCopies = 999;
+    if (path == nullptr || path[0] == '\0')
+        return NString();
+    for (int copy = 1; copy <= kMaxCopies; ++copy) {
+        const NString keptPath =
+            copy == 1 ? NString(path) + ".bad" : NString(FormatTempString("%s.bad.%d", path, copy));
+        struct stat info;
+        if (lstat(keptPath.c_str(), &info) == 0)
+            continue;
+        return rename(path, keptPath.c_str()) == 0 ? keptPath : NString();
+    }
+    return NString();
+}
+
 FILE* BeginReplaceFile(const char* path, NString& tempPath)
 {
     tempPath = NString(path) + ".tmp";

@@ -49,6 +49,11 @@ bool FileExists(const char* path);
 // and the reason and written to standard error: the user's change is lost.
 FILE* BeginReplaceFile(const char* path, NString& tempPath);
 bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path);
+// Moves a user's file that could not be read aside as "<path>.bad", or, when
+// earlier copies hold that name, as "<path>.bad.2", "<path>.bad.3" and so on,
+// so that neither the next save nor a later damaged file destroys a copy. The
+// name it was given; empty when it could not be moved.
+NString KeepDamagedFile(const char* path);
 // XOR of the file's little-endian 32-bit words, a final partial word padded
 // with zero bytes. False (checksum 0) when the file does not exist.
 bool GetFileChecksum(const char* path, uint32_t* outChecksum);

@@ -1,8 +1,10 @@
 #include "engine/foundation/Log.h"
 
 #include <SDL_mutex.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -32,6 +34,40 @@ bool GetLogsFolder(char* outPath, size_t outSize) {
         return false;
     }
     return GetUserFolderPath(outPath, outSize, core->GetLocalAppDataPathName(), core->GetLogsFolderName(), true);
+}
+
+// The prefixed line; false when it did not reach the file.
+bool WriteLine(FILE* file, const char* text) {
+    char prefix[64];
+    FormatLinePrefix(prefix);
+    fwrite(prefix, 1, strlen(prefix), file);
+    fwrite(text, 1, strlen(text), file);
+    fwrite("\r\n", 1, 2, file);
+    return fflush(file) == 0 && ferror(file) == 0;
+}
+
+// The run's first line as the whole of a new log at path. The previous log
+// is replaced only once the new one holds the line. The temporary file's name
+// is the run's own: two programs of one user starting together each write
+// their own.
+bool StartLogFile(const std::string& path, const char* text) {
+    std::string tempPath = path + ".XXXXXX";
+    const int descriptor = mkstemp(tempPath.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        unlink(tempPath.c_str());
+        return false;
+    }
+    const bool written = WriteLine(file, text);
+    if (fclose(file) == 0 && written && rename(tempPath.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    unlink(tempPath.c_str());
+    return false;
 }
 
 }  // namespace
@@ -81,6 +117,19 @@ void NLogger::Log(const char* text) {
     logger->LogToConsole(text);
 }
 
+void NLogger::Report(const char* text) {
+    if (text == nullptr) {
+        return;
+    }
+    fprintf(stderr, "%s\n", text);
+    fflush(stderr);
+    if (NCore::GetInstance() == nullptr) {
+        return;
+    }
+    gTimer.Update();
+    GetInstance()->LogToFile(text);
+}
+
 bool NLogger::LogToFile(const char* text) {
     if (text == nullptr) {
         text = "";
@@ -89,17 +138,12 @@ bool NLogger::LogToFile(const char* text) {
     char folder[kMaxPathBufferSize];
     if (GetLogsFolder(folder, sizeof(folder))) {
         const std::string path = std::string(folder) + kLogFileName;
-        // The first line of the run starts the file afresh.
-        FILE* file = fopen(path.c_str(), mFirstLineWritten ? "ab" : "wb");
-        if (file != nullptr) {
-            // Only a line that reached the file ends the truncating: otherwise a
-            // later line would append to the previous run's log.
-            mFirstLineWritten = true;
-            char prefix[64];
-            FormatLinePrefix(prefix);
-            fwrite(prefix, 1, strlen(prefix), file);
-            fwrite(text, 1, strlen(text), file);
-            fwrite("\r\n", 1, 2, file);
+        if (!mFirstLineWritten) {
+            // Until a first line is on disk, every line tries again to start
+            // the file: a later line must not append to the previous run's log.
+            mFirstLineWritten = StartLogFile(path, text);
+        } else if (FILE* file = fopen(path.c_str(), "ab")) {
+            WriteLine(file, text);
             fclose(file);
         }
     }

@@ -8,12 +8,21 @@ NTickableManager* gTickableManager = nullptr;
 
 const uint8_t kTickGroups[] = {TICKGROUP_ENGINE, TICKGROUP_GAME_FIXED, TICKGROUP_GAME_FRAME};
 
+// The next tickable's place in the order of making.
+uint64_t gNextTickOrder = 1;
+
 // Compared, not subtracted: a difference of extreme priorities would overflow.
+// Equal priorities go by the order of making, so an object whose priority
+// changes and changes back returns to its old place.
 int ComparePriority(NTickableBase* const* first, NTickableBase* const* second, void*)
 {
     const int a = (*first)->GetPriority();
     const int b = (*second)->GetPriority();
-    return (a > b) - (a < b);
+    if (a != b)
+        return a < b ? -1 : 1;
+    const uint64_t madeA = (*first)->GetTickOrder();
+    const uint64_t madeB = (*second)->GetTickOrder();
+    return (madeA > madeB) - (madeA < madeB);
 }
 
 }  // namespace
@@ -22,7 +31,8 @@ int ComparePriority(NTickableBase* const* first, NTickableBase* const* second, v
 // Tickable bases
 // ---------------------------------------------------------------------------
 
-NTickableBase::NTickableBase(uint8_t groups) : tickGroups(groups), priority(0), suppressTick(false)
+NTickableBase::NTickableBase(uint8_t groups)
+    : tickGroups(groups), priority(0), suppressTick(false), tickOrder(gNextTickOrder++)
 {
     NTickableManager::GetInstance()->Register(this, tickGroups);
 }
@@ -30,6 +40,14 @@ NTickableBase::NTickableBase(uint8_t groups) : tickGroups(groups), priority(0), 
 NTickableBase::~NTickableBase()
 {
     NTickableManager::GetInstance()->Unregister(this, tickGroups);
+}
+
+void NTickableBase::SetPriority(int newPriority)
+{
+    if (newPriority == priority)
+        return;
+    priority = newPriority;
+    NTickableManager::GetInstance()->PriorityChanged();
 }
 
 NTickableEngine::NTickableEngine() : NTickableBase(TICKGROUP_ENGINE)
@@ -76,14 +94,24 @@ NUtilVector<NTickableBase*>* NTickableManager::GetList(uint8_t group)
     }
 }
 
+const NUtilVector<NTickableBase*>& NTickableManager::GetTickList(uint8_t group)
+{
+    static const NUtilVector<NTickableBase*> none;
+    const NUtilVector<NTickableBase*>* list = GetList(group);
+    return list != nullptr ? *list : none;
+}
+
 void NTickableManager::Register(NTickableBase* object, uint8_t mask)
 {
     for (uint8_t group : kTickGroups) {
-        if (mask & group)
+        if (mask & group) {
             GetList(group)->push(object);
+            unsortedGroups |= group;
+        }
     }
 }
 
+// Removal keeps the order of the rest, so a sorted list stays sorted.
 void NTickableManager::Unregister(NTickableBase* object, uint8_t mask)
 {
     for (uint8_t group : kTickGroups) {
@@ -95,9 +123,17 @@ void NTickableManager::Unregister(NTickableBase* object, uint8_t mask)
 void NTickableManager::Sort(uint8_t mask)
 {
     for (uint8_t group : kTickGroups) {
-        if (mask & group)
-            GetList(group)->sort(ComparePriority, nullptr);
+        if ((mask & group) == 0 || (unsortedGroups & group) == 0)
+            continue;
+        // Without scratch memory the group stays marked and sorts next time.
+        if (GetList(group)->stableSort(ComparePriority, nullptr))
+            unsortedGroups &= uint8_t(~group);
     }
+}
+
+void NTickableManager::PriorityChanged()
+{
+    unsortedGroups = TICKGROUP_ENGINE | TICKGROUP_GAME_FIXED | TICKGROUP_GAME_FRAME;
 }
 
 void NTickableManager::PreTick(uint8_t mask, float timeStep)

@@ -11,6 +11,10 @@
 //
 // Classes with another base carry the tickable part as a secondary base; the
 // manager holds pointers to that part and owns nothing. Main thread only.
+//
+// A group is sorted only when it may be out of order: after a registration or
+// a priority change. Equal priorities (most of them: the default is 0) tick in
+// the order their objects were made, every step and every run alike.
 
 #include <cstdint>
 
@@ -37,13 +41,16 @@ public:
 
     // Lower priorities tick first; a change shows at the group's next sort.
     virtual int GetPriority() const { return priority; }
-    virtual void SetPriority(int newPriority) { priority = newPriority; }
+    virtual void SetPriority(int newPriority);
 
     // A suppressed object stays listed but gets neither pass.
     virtual bool GetSuppressTick() const { return suppressTick; }
     virtual void SetSuppressTick(bool suppress) { suppressTick = suppress; }
 
     uint8_t GetTickGroups() const { return tickGroups; }
+    // Counts up from 1 in the order tickables are made: the tie-break of the
+    // sort.
+    uint64_t GetTickOrder() const { return tickOrder; }
 
 protected:
     // Joins the groups at once: the object is listed before the derived
@@ -54,6 +61,7 @@ private:
     uint8_t tickGroups;
     int priority;
     bool suppressTick;
+    uint64_t tickOrder;
 };
 
 // Ticked once per frame with the engine time step.
@@ -82,9 +90,15 @@ public:
     // Removes the first listing of the object from each group in mask.
     void Unregister(NTickableBase* object, uint8_t mask);
 
-    // Orders each group in mask by ascending priority. Not stable: nothing may
-    // rely on the order of equal priorities.
+    // Orders each group in mask by ascending priority, equal priorities in
+    // the order their objects were made. A group already in order is left
+    // alone.
     void Sort(uint8_t mask);
+    // Called by SetPriority: every group sorts again at its next Sort.
+    void PriorityChanged();
+
+    // A group's list as it stands (empty for an unknown group).
+    const NUtilVector<NTickableBase*>& GetTickList(uint8_t group);
 
     // Visit groups 1, 2 and 4 in that order when set in mask. Each walk re-reads
     // its list at every step: an object registered during the pass is visited
@@ -105,4 +119,6 @@ private:
     NUtilVector<NTickableBase*> engineList;
     NUtilVector<NTickableBase*> gameFixedList;
     NUtilVector<NTickableBase*> gameFrameList;
+    // Groups whose list may be out of order (bits as in the masks).
+    uint8_t unsortedGroups = 0;
 };

@@ -10,8 +10,8 @@
 // until they are reused or the array is reallocated. Indexing is unchecked: callers
 // keep indices below count.
 //
-// Element types must be default-constructible and assignable; sort() also needs them
-// to survive bytewise relocation (see Sort.h).
+// Element types must be default-constructible and assignable; sort() and stableSort()
+// also need them to survive bytewise relocation (see Sort.h).
 #pragma once
 
 #include <cstdint>
@@ -206,6 +206,16 @@ public:
         if (items == nullptr || count < 2)
             return;
         QuickSort(items, static_cast<uint64_t>(count), compare, context);
+    }
+
+    // The same ordering, keeping equal elements in their order (see Sort.h); false
+    // when its scratch could not be had, with the elements as they were.
+    template <typename Compare>
+    bool stableSort(Compare compare, void* context)
+    {
+        if (items == nullptr || count < 2)
+            return true;
+        return StableSort(items, static_cast<uint64_t>(count), compare, context);
     }
 
 private:

@@ -139,6 +139,10 @@ public:
     virtual void BeginFrame();
     virtual void FrameUpdate();
     virtual void FixedTick();
+    // This frame's fixed ticks, each after the fixed clock moved on by the
+    // step length (the count and length are read afresh, a tick may change
+    // them).
+    void RunFixedTicks();
     virtual void TickGameTimeGroup();
     virtual void PreRenderHook();
     virtual void PostRenderHook();
@@ -375,7 +379,10 @@ public:
     void SetFrameClock(NFrameClock* clock);
     NFrameClock* GetFrameClock();
     // The three derived steps, recomputed from "FixedEngineFPS",
-    // "FixedGameFPS" and "MinGameFPS" by their change callback.
+    // "FixedGameFPS" and "MinGameFPS" by their change callback. A "MinGameFPS"
+    // above kMaxMinGameFPS counts as that: a smaller largest step would slow
+    // game time on any display.
+    static constexpr float kMaxMinGameFPS = 60.0f;
     void UpdateFrameRateSteps();
     // The fixed game step, or 1/60 s while the input recorder records or plays.
     float GetFixedGameStep() const;
@@ -491,6 +498,9 @@ public:
     // ---- Debug services (DebugServices.cpp) ---------------------------------
     // The final target, upright, into the next free "Screenshots/screen_NNNN.bmp".
     void TakeScreenshot();
+    // The final target, upright, into a 24-bit BMP at path; false (logged)
+    // without a final target or when the file cannot be written.
+    bool WriteFinalPicture(const char* path);
     // The string files of the table of contents into "Localization/English/".
     void DumpStringTables();
     // Every pack entry into "Content Dump/".

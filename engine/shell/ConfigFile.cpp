@@ -226,10 +226,30 @@ void AppendDescription(std::string& out, const NConfigFile::ConfigVariable& vari
     }
 }
 
-void ApplyConfigLine(const char* section, const char* key, const char* value, void* userData)
+// Brings a number into the variable's range; false when it was inside
+// already, or the variable has no range or holds no number.
+bool KeepInRange(const NConfigFile::ConfigVariable& variable, NConfigFile::ConfigValue& value)
 {
-    const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
-    NConfigFile::SetConfigFromText(sectionName, NHashedString(key), value != nullptr ? value : "");
+    if (!variable.hasRange)
+        return false;
+    if (variable.type == ConfigType_Float) {
+        const float inRange = fminf(fmaxf(value.floatValue, variable.minimum), variable.maximum);
+        if (inRange == value.floatValue)
+            return false;
+        value.floatValue = inRange;
+        return true;
+    }
+    if (variable.type == ConfigType_Int) {
+        // In double, which holds every int32_t and every float bound exactly.
+        const double low = fmax(ceil(double(variable.minimum)), double(INT32_MIN));
+        const double high = fmin(floor(double(variable.maximum)), double(INT32_MAX));
+        const double inRange = fmin(fmax(double(value.intValue), low), high);
+        if (inRange == double(value.intValue))
+            return false;
+        value.intValue = int32_t(inRange);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -354,6 +374,7 @@ void NConfigFile::SetRange(NHashedString section, NHashedString name, float step
     variable.step = step;
     variable.minimum = minimum;
     variable.maximum = maximum;
+    variable.hasRange = true;
 }
 
 void NConfigFile::GetRange(NHashedString section, NHashedString name, float& outStep, float& outMinimum,
@@ -395,6 +416,11 @@ bool ChangeEachNamed(NHashedString section, NHashedString name, Change change)
 
 bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, const char* text)
 {
+    return SetFromText(section, name, text, false);
+}
+
+bool NConfigFile::SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange)
+{
     if (text == nullptr)
         text = "";
     if (strcasecmp(text, "def") == 0 || strcasecmp(text, "default") == 0)
@@ -408,6 +434,13 @@ bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, c
                 NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s not understood; kept the old value",
                                               text, NameText(sectionName), NameText(name)));
                 return;
+            }
+            if (keepInRange && KeepInRange(variable, value)) {
+                std::string used;
+                AppendValueText(used, variable.type, value, ", ");
+                NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s is outside %g to %g; %s is used",
+                                              text, NameText(sectionName), NameText(name), double(variable.minimum),
+                                              double(variable.maximum), used.c_str()));
             }
             StoreValue(variable, value);
         }
@@ -479,8 +512,13 @@ void NConfigFile::Load(const char* path)
     if (length > kMaxConfigFileSize) {
         NLogger::Log(FormatTempString("Config file %s is too large (%u bytes); ignored", path, length));
     } else if (buffer != nullptr) {
+        // A hand-edited value must not break the start: numbers are kept in range.
+        const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value, void*) {
+            const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
+            SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true);
+        };
         NINIParser parser;
-        ParseINIFileText(parser, buffer, int(length), ApplyConfigLine, nullptr);
+        ParseINIFileText(parser, buffer, int(length), applyLine, nullptr);
     }
     delete[] buffer;
 }

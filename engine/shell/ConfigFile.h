@@ -66,6 +66,7 @@ public:
         float step = 0.0f;  // slider range, zero until SetRange
         float minimum = 0.0f;
         float maximum = 0.0f;
+        bool hasRange = false;  // set by SetRange; "Config.ini" values are kept inside it
         NConfigCallback callback = nullptr;
 
         // Whether the current value differs from the default (floats within
@@ -100,6 +101,7 @@ public:
                              float defaultY, float defaultZ, float defaultW, NConfigCallback callback);
 
     // ---- Slider ranges --------------------------------------------------------
+    // The range also bounds what "Config.ini" may set (see Load).
     static void SetRange(NHashedString section, NHashedString name, float step, float minimum, float maximum);
     // Step, minimum, maximum, and the first float of the default and of the
     // current value (integers and booleans as numbers, a string as 0).
@@ -118,8 +120,11 @@ public:
     static void ResetSection(NHashedString section);
 
     // ---- "Config.ini" -------------------------------------------------------------
-    // Applies every "key: value" line of the file in file order. A file that
-    // cannot be opened is written from the current values instead.
+    // Applies every "key: value" line of the file in file order. A number
+    // outside its variable's range is brought to the nearer end before it is
+    // stored (so its callback only sees the corrected value), with one log
+    // line naming the variable. A file that cannot be opened is written from
+    // the current values instead.
     static void Load(const char* path);
     // Writes every section and variable in registry order. False (logged)
     // when the file could not be written; the old file is then unchanged.
@@ -154,6 +159,9 @@ public:
 
 private:
     static NUtilVector<ConfigVariableSet>& Sections();
+    // SetConfigFromText, with numbers outside a variable's range brought into it
+    // (and logged) when keepInRange is set.
+    static bool SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange);
     // Appends a variable to the section, writes its default and runs its callback.
     static void Append(NHashedString section, NHashedString name, int32_t type, void* storage,
                        const ConfigValue& defaultValue, NConfigCallback callback);

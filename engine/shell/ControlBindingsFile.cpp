@@ -7,9 +7,11 @@
 //   control: name length (s32), name, binding count (s32), then per binding
 //   kind, device or axis, code or direction (4 bytes each).
 //
-// The whole file is checked before anything of it is applied: a file that
-// ends inside a record, or is larger than any real configuration could be,
-// leaves the defaults in place. Key codes outside the key array are dropped.
+// The whole file is checked before anything of it is applied: a file of
+// another kind or version, one that ends inside a record, or one larger than
+// any real configuration could be, leaves the defaults in place and is kept
+// aside as "ControlBindings.bnd.bad" (numbered after earlier copies), said on
+// standard error and in the log. Key codes outside the key array are dropped.
 
 #include <cstdio>
 #include <cstring>
@@ -147,6 +149,19 @@ void WriteName(FILE* file, const NHashedString& name)
     WriteBytes(file, text, textLength + 1);
 }
 
+// A bindings file that did not load is kept aside and said, whatever the
+// logging switch: the shutdown writes the defaults over its name.
+void KeepUnreadBindings(const char* path, const char* problem)
+{
+    const NString keptPath = KeepDamagedFile(path);
+    if (!keptPath.IsEmpty())
+        NLogger::Report(FormatTempString("The control bindings file %s %s: the default bindings are used, and the file "
+                                         "is kept as %s", path, problem, keptPath.c_str()));
+    else
+        NLogger::Report(FormatTempString("The control bindings file %s %s: the default bindings are used, and the file "
+                                         "could not be kept aside", path, problem));
+}
+
 }  // namespace
 
 void NControlConfig::SaveBindings(const char* path)
@@ -201,7 +216,7 @@ void NControlConfig::LoadBindings(const char* path)
     const uint32_t fileSize = GetFileSize(file);
     if (fileSize > kMaxBindingsFileSize) {
         std::fclose(file);
-        NLogger::Log(FormatTempString("Control bindings file %s is too large; keeping the defaults", path));
+        KeepUnreadBindings(path, "is too large");
         return;
     }
     char* bytes = nullptr;
@@ -212,36 +227,27 @@ void NControlConfig::LoadBindings(const char* path)
     char magic[4];
     char tag[4];
     int32_t version = 0;
-    const bool headerRead = reader.ReadBytes(magic, 4);
-    if (headerRead && std::memcmp(magic, kRefusedMagic, 4) == 0) {
-        delete[] bytes;
-        return;
-    }
-    if (!headerRead || !reader.ReadS32(version)) {
-        delete[] bytes;
-        NLogger::Log(FormatTempString("Control bindings file %s is truncated; keeping the defaults", path));
-        return;
-    }
-    if (version != kBindingsVersion) {
-        delete[] bytes;
-        return;
-    }
-    if (!reader.ReadBytes(tag, 4)) {
-        delete[] bytes;
-        NLogger::Log(FormatTempString("Control bindings file %s is truncated; keeping the defaults", path));
-        return;
-    }
-    if (std::memcmp(tag, kBindingsTag, 4) != 0) {
-        delete[] bytes;
-        return;
-    }
+    const char* problem = nullptr;
+    if (!reader.ReadBytes(magic, 4))
+        problem = "is truncated";
+    else if (std::memcmp(magic, kRefusedMagic, 4) == 0)
+        problem = "is of an older kind that is no longer read";
+    else if (!reader.ReadS32(version))
+        problem = "is truncated";
+    else if (version != kBindingsVersion)
+        problem = FormatTempString("has the unknown version %d", int(version));
+    else if (!reader.ReadBytes(tag, 4))
+        problem = "is truncated";
+    else if (std::memcmp(tag, kBindingsTag, 4) != 0)
+        problem = "is not a bindings file";
 
     NUtilVector<StagedControl> staged;
     uint32_t droppedKeys = 0;
-    const bool complete = ReadRecords(reader, staged, droppedKeys);
+    if (problem == nullptr && !ReadRecords(reader, staged, droppedKeys))
+        problem = "is truncated";
     delete[] bytes;
-    if (!complete) {
-        NLogger::Log(FormatTempString("Control bindings file %s is truncated; keeping the defaults", path));
+    if (problem != nullptr) {
+        KeepUnreadBindings(path, problem);
         return;
     }
     if (droppedKeys > 0)

@@ -55,12 +55,11 @@ const char* MetText(bool met) { return met ? "MET" : "not met"; }
 // Screenshots
 // ============================================================================
 
-void NBaseGame::TakeScreenshot()
+bool NBaseGame::WriteFinalPicture(const char* path)
 {
-    NLogger::Log("Taking screenshot (legacy path)");
     if (finalTarget == nullptr || finalTarget->width < 1 || finalTarget->height < 1) {
         NLogger::Log("TakeScreenshot: there is no final render target to read");
-        return;
+        return false;
     }
     const int width = finalTarget->width;
     const int height = finalTarget->height;
@@ -77,7 +76,7 @@ void NBaseGame::TakeScreenshot()
     if (!image.Create(width, height, 3, -1)) {
         NLogger::Log("TakeScreenshot: cannot create the bitmap");
         pixels.free();
-        return;
+        return false;
     }
     // The read-back starts with the picture's bottom row; the bitmap counts
     // rows from the top, so the file comes out upright.
@@ -87,11 +86,23 @@ void NBaseGame::TakeScreenshot()
             image.SetPixel(x, height - 1 - row, source[x]);
     }
     pixels.free();
+    const bool written = image.Save(path);
+    if (!written)
+        NLogger::Log(FormatTempString("TakeScreenshot: cannot write %s", path));
+    image.Free();
+    return written;
+}
 
+void NBaseGame::TakeScreenshot()
+{
+    NLogger::Log("Taking screenshot (legacy path)");
+    if (finalTarget == nullptr || finalTarget->width < 1 || finalTarget->height < 1) {
+        NLogger::Log("TakeScreenshot: there is no final render target to read");
+        return;
+    }
     char folder[kMaxPathBufferSize];
     if (!GetUserFolderPath(folder, sizeof(folder), GetLocalAppDataPathName(), GetScreenshotFolderName(), true)) {
         NLogger::Log("TakeScreenshot: no per-user screenshot folder");
-        image.Free();
         return;
     }
     // The first number without a file: gaps are filled first.
@@ -101,9 +112,7 @@ void NBaseGame::TakeScreenshot()
         if (!FileExists(path.c_str()))
             break;
     }
-    if (!image.Save(path.c_str()))
-        NLogger::Log(FormatTempString("TakeScreenshot: cannot write %s", path.c_str()));
-    image.Free();
+    WriteFinalPicture(path.c_str());
 }
 
 // ============================================================================

@@ -151,8 +151,7 @@ void OnLockCursorChanged()
     }
 }
 
-// Logging is switched by the member itself; start-up clears it before
-// "Config.ini" is read, so the file decides.
+// Logging is switched by the member itself, which every log call reads.
 void OnDoLoggingChanged() {}
 
 }  // namespace
@@ -260,4 +259,13 @@ void NBaseGame::registerConfigVars()
     NConfigFile::SetRange(audio, NHashedString("MusicVolume"), 0.05f, 0.0f, 1.0f);
     NConfigFile::SetRange(audio, NHashedString("SoundVolume"), 0.05f, 0.0f, 1.0f);
     NConfigFile::SetRange(input, NHashedString("MouseScalar"), 0.25f, -5.0f, 5.0f);
+
+    // No slider shows these; their ranges keep a hand-edited "Config.ini"
+    // from stopping game time or sizing the audio rings beyond reason.
+    NConfigFile::SetRange(none, NHashedString("MinGameFPS"), 1.0f, 0.0f, kMaxMinGameFPS);
+    NConfigFile::SetRange(audio, NHashedString("StreamLength"), 0.05f, NAudioMgr::kMinStreamLength,
+                          NAudioMgr::kMaxStreamLength);
+    NConfigFile::SetRange(audio, NHashedString("StreamUpdatePercent"), 0.05f, NAudioMgr::kMinStreamUpdatePercent,
+                          NAudioMgr::kMaxStreamUpdatePercent);
+    NConfigFile::SetRange(audio, NHashedString("StreamWriteDelay"), 0.01f, 0.0f, NAudioMgr::kMaxStreamWriteDelay);
 }

@@ -11,6 +11,7 @@
 // exactly one fixed tick of length 0 runs, so fixed-step code still sees
 // every frame.
 
+#include <cmath>
 #include <cstring>
 
 #include <SDL_events.h>
@@ -115,11 +116,7 @@ void NBaseGame::Run(void* instanceHandle, uint64_t secondHandle, const char* com
             break;
         BeginFrame();
         if (WantsFrameUpdate()) {
-            // A tick may change the count or the length; read both afresh.
-            for (int32_t tick = 0; tick < stepCount; ++tick) {
-                fixedClock += stepLength;
-                FixedTick();
-            }
+            RunFixedTicks();
             const float fixedStep = GetFixedGameStep();
             renderTime = fixedClock;
             if (fixedStep > 0.0f)
@@ -241,7 +238,7 @@ void NBaseGame::UpdateFrameRateSteps()
     if (fixedGameFPS > 0.0f)
         fixedGameStep = 1.0f / fixedGameFPS;
     if (minGameFPS > 0.0f)
-        maxGameStep = 1.0f / minGameFPS;
+        maxGameStep = 1.0f / fminf(minGameFPS, kMaxMinGameFPS);
 }
 
 float NBaseGame::GetFixedGameStep() const
@@ -349,6 +346,15 @@ void NBaseGame::BeginFrame()
 // ============================================================================
 // Fixed tick and the game-time group
 // ============================================================================
+
+void NBaseGame::RunFixedTicks()
+{
+    // A tick may change the count or the length; read both afresh.
+    for (int32_t tick = 0; tick < stepCount; ++tick) {
+        fixedClock += stepLength;
+        FixedTick();
+    }
+}
 
 void NBaseGame::FixedTick()
 {

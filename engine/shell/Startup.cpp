@@ -161,9 +161,8 @@ void NBaseGame::preinit()
     NLogger::Log(version);
 
     NLogger::Log("Loading config vars from file...");
-    // From here on logging is on only when "Config.ini" says so, although the
-    // variable's default is on.
-    SetDoLogging(false);
+    // "DoLogging" keeps its registered default (on) unless "Config.ini" says
+    // otherwise: a first run logs, and writes that default out.
     NConfigFile::Load(UserConfigPath(*this, GetPreferencesFileName()).c_str());
     for (uint32_t i = 0; i < pendingStartupProblems.count; ++i)
         NLogger::Log(pendingStartupProblems[i].c_str());

@@ -200,12 +200,9 @@ void NBaseGame::SetAllVideoOptions(int width, int height, bool vsync, bool fulls
         preHUDQuad->material = nullptr;
     }
 
-    // A windowed request at the desktop size is full screen.
+    // A windowed request stays windowed, at the desktop size too: a window
+    // size limited to the desktop must not come back as full screen.
     if (videoFlags.fullscreen) {
-        widthFullscreen = width;
-        heightFullscreen = height;
-    } else if (width == desktopWidth && height == desktopHeight) {
-        videoFlags.fullscreen = true;
         widthFullscreen = width;
         heightFullscreen = height;
     } else {

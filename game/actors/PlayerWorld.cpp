@@ -5,6 +5,7 @@
 
 #include "game/actors/Player.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -184,7 +185,9 @@ void Player::Kill()
     if (!alive || deathTimer > 0.0f)
         return;
     deathTimer = kDeathTime;
-    SetDeathsCount(GetDeathsCount() + 1);
+    // A count read from a save may stand at the limit already.
+    const int32_t deaths = GetDeathsCount();
+    SetDeathsCount(deaths < INT32_MAX ? deaths + 1 : deaths);
     PlayPlayerSound("death.yms", kDeathPriority);
     inLiquid = false;
     toxicLiquid = false;

@@ -258,6 +258,9 @@ void QuorvaneGame::SetWorldVisible(bool visible)
         if (NRenderableInterface* sprite = renderables->GetRenderable(NHashedString()))
             sprite->visible = visible;
     }
+    // The loading screen hides the HUD text with the world.
+    if (fonts.gameFont != nullptr)
+        fonts.gameFont->visible = visible;
     SetListedEntitiesVisible(visible);
 }
 

@@ -18,9 +18,8 @@ constexpr int kLocationIdOffset = 12;
 constexpr int kLocationIdLength = 8;
 constexpr int kCandidatesPerRound = 5;
 
-// The shop whose two offers are rows 10 and 11, and the shops that mirror it.
+// The shop whose two offers are rows 10 and 11.
 constexpr const char* kShopId = "2d3cdf64";
-constexpr const char* kMirrorShopIds[] = {"327eb074", "7aad9576", "5ad065e0"};
 
 constexpr const char* kHeartPiece6File = "HXB_EntInst_00eeb92c.ydd";
 constexpr const char* kCatalystFile = "HXB_EntInst_7c258cc8.ydd";
@@ -418,7 +417,7 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     const LocationKey shopTier2 = MakeTableKey(kShopId, "tier2");
     const LocationKey offer1 = locationMap[shopTier1];
     const LocationKey offer2 = locationMap[shopTier2];
-    for (const char* id : kMirrorShopIds) {
+    for (const char* id : kRandomizerMirrorShopIds) {
         locationMap[MakeTableKey(id, "tier1")] = offer1;
         locationMap[MakeTableKey(id, "tier2")] = offer2;
     }

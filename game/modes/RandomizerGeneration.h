@@ -31,6 +31,10 @@ class NMersenne;
 
 constexpr int kRandomizerLocationCount = 160;
 constexpr int kRandomizerKeyItemCount = 17;
+// The shops that mirror the two offers of the shop 2d3cdf64 (rows 10 and
+// 11): not rows of the table, they take the same items.
+constexpr int kRandomizerMirrorShopCount = 3;
+constexpr const char* kRandomizerMirrorShopIds[kRandomizerMirrorShopCount] = {"327eb074", "7aad9576", "5ad065e0"};
 
 // Requirement bits of a location, besides the key items' own bits.
 // Also needs Red Aura or Magic Snorkel, either one.

@@ -1,22 +1,33 @@
 // quorvane-scripted: the game program for end-to-end tests. It runs the game
 // as the game program does, with a "QuickStart" command line, plays an input
-// recording from the first fixed step in which the player may move (the
-// recorder holds the fixed step at 1/60 s while it plays), writes one CSV
-// line about the player after each fixed step played and ends the game after
-// a given step.
+// recording from the first fixed step on (the recorder holds the fixed step
+// at 1/60 s while it plays, and the start-up throttle is passed at once, so
+// the world's clock is the recording's on every machine), writes one CSV
+// line about the player after each fixed step and ends the game after a
+// given step.
 //
-//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart <campaign> <map>
-//                     <room x> <room y> ...
+//   quorvane-scripted <recording.yir> <trace.csv> <last step> [-console <line>]...
+//                     [--shots <folder> <step>[,<step>...]] [--set <step> <variable> <value>]...
+//                     QuickStart <campaign> <map> <room x> <room y> ...
 //
 // Each "-console" line runs on the game's console once the quick start has
 // placed the player (a run that starts with a powerup the way to its spot
-// would have given: "power 60001"). Steps count from 1, the first fixed step
-// played. The trace's columns are named on its first line: beside the
+// would have given: "power 60001"). Steps count from 1, the first fixed
+// step. The trace's columns are named on its first line: beside the
 // player's place and state, facing_door is 1 while the player stands at a
 // door it may enter (its "Enter" prompt shows), hidden_shown counts the
-// room's hidden things drawn, then the speedrun course's state and timer and
-// the ghost's room, place and visibility. The status is the game's, or 2 for
-// wrong arguments or a recording or trace that cannot be opened.
+// room's hidden things drawn, then the speedrun course's state and timer, the
+// ghost's room, place and visibility, and the powerups the player holds (the
+// ids of its "Powerup_" keys, as its checks answer them, in hex, joined by
+// "+"). The status is the game's, or 2 for wrong arguments or a recording or
+// trace that cannot be opened.
+//
+// With "--shots", the picture as the player sees it after a listed step is
+// written into the folder with the CRT simulation on and off, from that frame
+// and the next: "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the setting is
+// put back afterwards). A listed step needs a frame or two before the last.
+// Each "--set" changes a configuration variable ("Name" or "Section:Name") as
+// the console's "set" would, once that step has run.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
@@ -26,23 +37,38 @@
 // from the steps file beside it, "<recording.yir>.steps", when there is one:
 // one "<step> <kind> <argument>" a line, run before that step's tick:
 //   <step> menu <event code>   handed to the top menu page (NMenuMgr::SendMenuEvent)
+//   <step> console <line>      typed on the game's console (a powerup picked
+//                              up on the way: "power 30001")
+//
+// With QV_TICK_ORDER_FILE naming a file, the program also writes there, after
+// each fixed step, "step,count,hash": the fixed-step group's tickables in
+// their order, each by its class and its place in the order of making,
+// folded into one 64-bit FNV-1a hash, so that two runs can be compared.
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+#include <typeinfo>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/DataComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/foundation/TickMgr.h"
+#include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputRecorder.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -52,6 +78,7 @@
 #include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameSprites.h"
+#include "game/render/RenderPipeline.h"
 
 namespace {
 
@@ -59,12 +86,9 @@ namespace {
 // the time the status is chosen.
 bool gRecordingFailed = false;
 
-// Fixed steps the script waits at most for the player to be free to move.
-constexpr long kMostStepsWaited = 600;
-
 constexpr const char* kTraceHeader =
     "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
-    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
+    "timer_active,elapsed,ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible,powerups";
 
 // The listed entities with a hidden component whose pictures are drawn.
 int CountShownHiddenThings(QuorvaneGame& game)
@@ -82,14 +106,16 @@ int CountShownHiddenThings(QuorvaneGame& game)
     return shown;
 }
 
-// A step of the steps file.
+// A step of the steps file: a menu event, or a console line when it has one.
 struct StepEvent {
     long step = 0;
     int menuEvent = 0;
+    std::string console;
 };
 
 // The steps file's lines in file order; a missing file gives none, a line
-// that is not "<step> menu <code>" is reported and skipped.
+// that is not "<step> menu <code>" or "<step> console <line>" is reported
+// and skipped.
 std::vector<StepEvent> ReadStepEvents(const std::string& path)
 {
     std::vector<StepEvent> events;
@@ -100,21 +126,62 @@ std::vector<StepEvent> ReadStepEvents(const std::string& path)
     while (fgets(line, sizeof(line), file) != nullptr) {
         StepEvent event;
         char kind[32] = "";
-        if (sscanf(line, "%ld %31s %d", &event.step, kind, &event.menuEvent) == 3 && strcmp(kind, "menu") == 0)
+        int consumed = 0;
+        const bool stepAndKind = sscanf(line, "%ld %31s %n", &event.step, kind, &consumed) == 2;
+        const std::string rest = stepAndKind ? std::string(line + consumed, strcspn(line + consumed, "\r\n")) : "";
+        if (stepAndKind && strcmp(kind, "menu") == 0 && sscanf(rest.c_str(), "%d", &event.menuEvent) == 1) {
             events.push_back(event);
-        else if (line[strspn(line, " \t\r\n")] != '\0')
+        } else if (stepAndKind && strcmp(kind, "console") == 0 && !rest.empty()) {
+            event.console = rest;
+            events.push_back(event);
+        } else if (line[strspn(line, " \t\r\n")] != '\0') {
             fprintf(stderr, "quorvane-scripted: %s: not a step: %s", path.c_str(), line);
+        }
     }
     fclose(file);
     return events;
 }
 
+// The powerups the player holds: "20002+30001", or "" for none.
+std::string HeldPowerups(Player& player)
+{
+    static const char kPrefix[] = "Powerup_";
+    std::string held;
+    NDataComponent* data = player.GetDataComponent();
+    if (data == nullptr)
+        return held;
+    for (NUtilMapIter<GenericData, NHashedString> it(data->data); it.isValid(); it.next()) {
+        const char* key = it.current->key.GetString();
+        if (key == nullptr || strncasecmp(key, kPrefix, sizeof(kPrefix) - 1) != 0)
+            continue;
+        const uint32_t id = uint32_t(strtoul(key + sizeof(kPrefix) - 1, nullptr, 16));
+        if (player.HasPowerup(id, false))
+            held += (held.empty() ? "" : "+") + std::string(FormatTempString("%x", id));
+    }
+    return held;
+}
+
+// Where and after which steps the pictures are written (no steps, none),
+// and the settings changed on the way.
+struct RunPlan {
+    struct Setting {
+        long step = 0;
+        std::string section;
+        std::string name;
+        std::string value;
+    };
+    std::string folder;
+    std::set<long> steps;
+    std::vector<Setting> settings;
+};
+
 class ScriptedGame : public QuorvaneGame {
 public:
-    ScriptedGame(const char* recordingPath, FILE* traceFile, const std::string& traceFolder, long lastStep,
-                 std::vector<std::string> consoleLines)
-        : recordingPath(recordingPath), trace(traceFile), traceFolder(traceFolder), lastStep(lastStep),
-          consoleLines(std::move(consoleLines)), stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps"))
+    ScriptedGame(const char* recordingPath, FILE* traceFile, FILE* tickOrderFile, const std::string& traceFolder,
+                 long lastStep, std::vector<std::string> consoleLines, RunPlan plan)
+        : recordingPath(recordingPath), trace(traceFile), tickOrder(tickOrderFile), traceFolder(traceFolder),
+          lastStep(lastStep), consoleLines(std::move(consoleLines)),
+          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps")), plan(std::move(plan))
     {
     }
 
@@ -132,40 +199,71 @@ public:
         // its start.
         for (const std::string& line : consoleLines)
             ExecuteConsoleLine(line.c_str());
-        if (!NInputRecorder::GetInstance()->LoadRecording(recordingPath)) {
+        NInputRecorder* recorder = NInputRecorder::GetInstance();
+        if (!recorder->LoadRecording(recordingPath)) {
             fprintf(stderr, "quorvane-scripted: cannot play %s\n", recordingPath);
             gRecordingFailed = true;
             Exit();
+            return;
         }
+        recorder->TogglePlayback();
+        // The recording counts fixed steps from the first: the start-up
+        // throttle's empty steps, and the one step of real time that ends
+        // them, would shift the world's clock against it as the machine's
+        // speed makes them.
+        SetStartupThrottleReached(true);
+        playing = true;
     }
 
     void FixedTick() override
     {
         for (const StepEvent& event : stepEvents) {
-            if (playing && event.step == step + 1) {
-                int code = event.menuEvent;
-                NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
+            if (!playing || event.step != step + 1)
+                continue;
+            if (!event.console.empty()) {
+                ExecuteConsoleLine(event.console.c_str());
+                continue;
             }
+            int code = event.menuEvent;
+            NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
         }
         QuorvaneGame::FixedTick();
-        if (!playing) {
-            // Game time stands still while the start fades in, for as many
-            // (empty) steps as frames come in that real time: the script
-            // starts once a step moves the game and the player may move, its
-            // steps the same on every machine.
-            const bool waiting = GetStepLength() <= 0.0f || (player != nullptr && player->IsInputBlocked());
-            if (waiting && ++waitedSteps < kMostStepsWaited)
-                return;
-            NInputRecorder::GetInstance()->TogglePlayback();
-            playing = true;
-            return;
-        }
-        if (step >= lastStep)
+        if (!playing || step >= lastStep)
             return;
         ++step;
         WriteTraceLine();
+        WriteTickOrderLine();
+        if (plan.steps.count(step) != 0 && shotStep == 0)
+            shotStep = step;
+        for (const RunPlan::Setting& setting : plan.settings) {
+            if (setting.step != step)
+                continue;
+            // Unsectioned variables sit under the null name.
+            const NHashedString section =
+                setting.section.empty() ? NHashedString() : NHashedString(setting.section.c_str());
+            if (!NConfigFile::SetConfigFromText(section, NHashedString(setting.name.c_str()), setting.value.c_str()))
+                fprintf(stderr, "quorvane-scripted: no setting %s\n", setting.name.c_str());
+        }
         if (step == lastStep)
             Exit();
+    }
+
+    // The frame after a listed step is written as it is drawn; the next
+    // frame is drawn with the CRT simulation switched the other way and
+    // written too, then the setting goes back. (One frame cannot be drawn
+    // twice: the HUD glyphs are used up by their first drawing.)
+    void Render() override
+    {
+        QuorvaneGame::Render();
+        if (shotStep == 0)
+            return;
+        WriteShot(settings.crtSim);
+        settings.crtSim = !settings.crtSim;
+        OnCRTSimChanged();
+        if (++shotsWritten == 2) {
+            shotStep = 0;
+            shotsWritten = 0;
+        }
     }
 
 private:
@@ -187,7 +285,9 @@ private:
         RoomCoords ghostRoom = worldMap.currentRoom;
         NVec3 ghostPosition;
         bool ghostVisible = false;
+        std::string powerups;
         if (player != nullptr) {
+            powerups = HeldPowerups(*player);
             if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
                 position = spatial->GetCurrentState().position;
                 velocity = spatial->GetCurrentState().velocity;
@@ -217,12 +317,12 @@ private:
                 }
             }
         }
-        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d\n",
+        fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d,%s\n",
                 step, map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
                 double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
                 double(lastSave), int(facingDoor), CountShownHiddenThings(*this), int(onCourse), int(timerActive),
                 double(elapsed), int(ghost), ghostRoom.x, ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y),
-                int(ghostVisible));
+                int(ghostVisible), powerups.c_str());
         fflush(trace);
     }
 
@@ -238,17 +338,66 @@ private:
         fclose(file);
     }
 
+    void WriteShot(bool crt)
+    {
+        const std::string path =
+            plan.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
+        if (!WriteFinalPicture(path.c_str()))
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+    }
+
+    void WriteTickOrderLine()
+    {
+        if (tickOrder == nullptr)
+            return;
+        const NUtilVector<NTickableBase*>& list = NTickableManager::GetInstance()->GetTickList(TICKGROUP_GAME_FIXED);
+        uint64_t hash = 0xcbf29ce484222325ull;
+        auto fold = [&hash](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i) {
+                hash ^= static_cast<const unsigned char*>(bytes)[i];
+                hash *= 0x100000001b3ull;
+            }
+        };
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const char* name = typeid(*list[i]).name();
+            const uint64_t made = list[i]->GetTickOrder();
+            fold(name, strlen(name));
+            fold(&made, sizeof(made));
+        }
+        fprintf(tickOrder, "%ld,%u,%016llx\n", step, list.count, static_cast<unsigned long long>(hash));
+        fflush(tickOrder);
+    }
+
     const char* recordingPath;
     FILE* trace;
+    FILE* tickOrder;
     // The trace's folder, ending in "/".
     std::string traceFolder;
     long lastStep;
     std::vector<std::string> consoleLines;
-    bool playing = false;
-    long waitedSteps = 0;
+    bool playing = false;  // the recording plays
     long step = 0;
     std::vector<StepEvent> stepEvents;
+    RunPlan plan;
+    long shotStep = 0;  // the listed step whose pictures are due, 0 for none
+    int shotsWritten = 0;
 };
+
+// "12,40,300" into steps of 1 or more; false for anything else.
+bool ParseSteps(const char* text, std::set<long>& steps)
+{
+    const char* at = text;
+    while (*at != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const long value = strtol(at, &end, 10);
+        if (errno != 0 || end == at || value < 1 || (*end != ',' && *end != '\0'))
+            return false;
+        steps.insert(value);
+        at = *end == ',' ? end + 1 : end;
+    }
+    return !steps.empty();
+}
 
 // The game changes its working folder to its resources: paths given
 // relative to the caller's folder are made absolute first.
@@ -267,8 +416,9 @@ std::string AbsolutePath(const char* path)
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... QuickStart "
-                        "<campaign> <map> <room x> <room y> [...]\n",
+        fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... [--shots <folder> "
+                        "<steps>] [--set <step> <variable> <value>]... QuickStart <campaign> <map> <room x> <room y> "
+                        "[...]\n",
                 argv[0]);
         return 2;
     }
@@ -286,12 +436,53 @@ int main(int argc, char** argv)
         return 2;
     }
     fprintf(trace, "%s\n", kTraceHeader);
+    FILE* tickOrder = nullptr;
+    if (const char* tickOrderPath = getenv("QV_TICK_ORDER_FILE")) {
+        tickOrder = fopen(tickOrderPath, "wb");
+        if (tickOrder == nullptr) {
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", tickOrderPath);
+            fclose(trace);
+            return 2;
+        }
+    }
 
     std::vector<std::string> consoleLines;
+    RunPlan plan;
     int first = 4;
-    while (first + 1 < argc && strcmp(argv[first], "-console") == 0) {
-        consoleLines.push_back(argv[first + 1]);
-        first += 2;
+    while (first < argc && argv[first][0] == '-') {
+        const std::string option = argv[first];
+        if (option == "-console" && first + 1 < argc) {
+            consoleLines.push_back(argv[first + 1]);
+            first += 2;
+            continue;
+        }
+        if (option == "--shots" && first + 2 < argc && ParseSteps(argv[first + 2], plan.steps)) {
+            plan.folder = AbsolutePath(argv[first + 1]);
+            first += 3;
+            continue;
+        }
+        std::set<long> at;
+        if (option == "--set" && first + 3 < argc && ParseSteps(argv[first + 1], at) && at.size() == 1) {
+            RunPlan::Setting setting;
+            setting.step = *at.begin();
+            setting.name = argv[first + 2];
+            const size_t colon = setting.name.find(':');
+            if (colon != std::string::npos) {
+                setting.section = setting.name.substr(0, colon);
+                setting.name.erase(0, colon + 1);
+            }
+            setting.value = argv[first + 3];
+            plan.settings.push_back(setting);
+            first += 4;
+            continue;
+        }
+        fprintf(stderr, "quorvane-scripted: \"%s\" wants -console <line>, --shots <folder> <steps such as 30,120> or "
+                        "--set <step> <variable> <value>\n",
+                option.c_str());
+        fclose(trace);
+        if (tickOrder != nullptr)
+            fclose(tickOrder);
+        return 2;
     }
     // The command line as the run wrapper takes it: the remaining words, a
     // word with blanks ("Overworld Map") in quotes unless it brings its own.
@@ -308,11 +499,14 @@ int main(int argc, char** argv)
     const std::string tracePath = AbsolutePath(argv[2]);
     const size_t slash = tracePath.rfind('/');
     const std::string traceFolder = tracePath.substr(0, slash + 1);
-    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, traceFolder, lastStep, std::move(consoleLines));
+    ScriptedGame* game = new ScriptedGame(recordingPath.c_str(), trace, tickOrder, traceFolder, lastStep,
+                                          std::move(consoleLines), std::move(plan));
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(game);
     delete bare;
     const int status = RunQuorvane(nullptr, 0, commandLine.c_str(), 1);
     fclose(trace);
+    if (tickOrder != nullptr)
+        fclose(tickOrder);
     return gRecordingFailed ? 2 : status;
 }

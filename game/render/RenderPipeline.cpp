@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/dialogue/DialogBackdrop.h"
 #include "engine/entities/ActorEntity.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
@@ -32,6 +33,7 @@
 #include "game/render/GameMaterials.h"
 #include "game/render/GameSprites.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PopupPanel.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/StaticMaterial.h"
 #include "game/render/TunerMaterials.h"
@@ -54,7 +56,6 @@ struct FlatPass {
 };
 
 const FlatPass kFlatPasses[] = {
-    {"HUD Backdrop Pass", {"HUD Backdrop Group"}, true},
     {"World Background Pass", {"World Background Group"}, true},
     {"World Sprites Pass", {"World Sprites Group"}, true},
     {"Debug Background Pass", {"Debug Background Group"}, true},
@@ -64,6 +65,9 @@ const FlatPass kFlatPasses[] = {
     {"Minimap Pass (Indicator)", {"Minimap Group (Indicator)"}, true},
     {"Wipe Pass", {"Wipe Group"}, true},
     {"Static Pass", {"Static Group"}, true},
+    // The dialogue panel goes over the world and the minimap, right under
+    // the text it frames.
+    {"HUD Backdrop Pass", {"HUD Backdrop Group"}, true},
     {"HUD Pass", {"Font Group", "Glyph Group"}, true},
     // The full map draws into both frames whatever the mode.
     {"Full Map Pass (Content)", {"Full Map Group (Content)"}, false},
@@ -487,20 +491,40 @@ const NHashedString& PopupBackdropName()
     return Name;
 }
 
-void CreateNamedEngineEntities(QuorvaneGame& game)
+// With a drawing renderer the popup backdrop gets its panel, drawn over the
+// finished picture before the screen's HUD text; the popup component shows it.
+void CreateNamedEngineEntities(QuorvaneGame& game, bool drawing)
 {
     NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
     if (!named.exists(LightManagerName()))
         named.insert(new NLightMgr(), LightManagerName());
-    if (!named.exists(PopupBackdropName()))
-        named.insert(new NPopupBackdrop(), PopupBackdropName());
+    if (named.exists(PopupBackdropName()))
+        return;
+    NPopupBackdrop* popup = new NPopupBackdrop();
+    named.insert(popup, PopupBackdropName());
+    if (!drawing)
+        return;
+    DialogBackdropQuad* panel = new DialogBackdropQuad(new PopupBackdropMaterial());
+    panel->visible = false;
+    NRenderer::GetInstance()->AddToRenderGroup(panel, game.GetPreHUDGroupName());
+    popup->GetComponent<NRenderableComponent>()->SetRenderable(panel, NHashedString());
+}
+
+const NHashedString& DialogBackdropName()
+{
+    static const NHashedString Name("Dialog Backdrop");
+    return Name;
 }
 
 void ReleaseNamedEngineEntities(QuorvaneGame& game)
 {
     NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
-    for (const NHashedString* name : {&LightManagerName(), &PopupBackdropName()}) {
+    for (const NHashedString* name : {&LightManagerName(), &PopupBackdropName(), &DialogBackdropName()}) {
         if (const NUtilMapNode<NEntity*, NHashedString>* entry = named.findDeleteNode(*name)) {
+            // The popup panel is the backdrop's to delete; the dialogue
+            // backdrop deletes its own.
+            if (NPopupBackdrop* popup = Cast<NPopupBackdrop>(entry->value))
+                popup->GetComponent<NRenderableComponent>()->DestroyRenderables();
             delete entry->value;
             named.remove(*name);
         }
@@ -518,7 +542,19 @@ void CreateCRTReference(QuorvaneGame& game)
         quad->visible = false;
 }
 
-void CreateDialogBackdrop(QuorvaneGame&) {}
+// Step 22: the dialogue consumer finds the panel by name and shows it while
+// a conversation or a status screen is open.
+void CreateDialogBackdrop(QuorvaneGame& game)
+{
+    static const NHashedString HUDBackdropGroup("HUD Backdrop Group");
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    if (named.exists(DialogBackdropName()))
+        return;
+    NDialogBackdrop* backdrop = new NDialogBackdrop(HUDBackdropGroup);
+    if (NRenderableInterface* panel = backdrop->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()))
+        panel->visible = false;
+    named.insert(backdrop, DialogBackdropName());
+}
 
 // Step 23.
 void StartZuvuvEvedo(QuorvaneGame& game)
@@ -680,7 +716,7 @@ void QuorvaneGame::BuildRenderPipeline()
     CreateCameras2D(*this);
     CreateGroupManager(*this);
     InstallRandomizerHook(*this);
-    CreateNamedEngineEntities(*this);
+    CreateNamedEngineEntities(*this, drawing);
     CreatePlayer(*this);
     CreateWorldEntities(*this);
     if (drawing) {

@@ -127,6 +127,12 @@ bool CollisionLineDef::GetReachBounds(NCollisionInterface* other, CollisionBound
     return true;
 }
 
+CollisionFootprint CollisionLineDef::GetFootprint(CollisionBounds& bounds)
+{
+    bounds = AtEveryHeight(BoundsOfTwoPoints(start, end));
+    return FOOTPRINT_FIXED;
+}
+
 // ---- The type rule --------------------------------------------------------------
 
 bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool result)

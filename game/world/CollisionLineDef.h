@@ -46,6 +46,8 @@ public:
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
     // The expanded line's box, at every height.
     bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) override;
+    // The line's own box: it never moves.
+    CollisionFootprint GetFootprint(CollisionBounds& bounds) override;
     bool PingsOther(NCollisionInterface* other) override;
     bool BlocksOther(NCollisionInterface* other) override;
     bool BlocksOtherResult(NCollisionInterface* other, const NCollisionResult& result) override;

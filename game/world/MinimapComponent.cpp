@@ -50,6 +50,13 @@ bool BlockInside(const NBitmapImage& image, int32_t left, int32_t top)
            top + MinimapComponent::kBlockSize <= image.height;
 }
 
+// Whether any texel of a cell's block, along one axis, is on the texture.
+bool IsCellOnTexture(int64_t cell)
+{
+    const int64_t first = MinimapComponent::kRoomPitch * cell + MinimapComponent::kBlockOffset;
+    return first + MinimapComponent::kBlockSize > 0 && first < MinimapComponent::kTextureSize;
+}
+
 void SetTexel(MinimapPixels& pixels, int32_t x, int32_t y, uint32_t colour)
 {
     if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height)
@@ -285,8 +292,14 @@ void MinimapComponent::FillRoom(int32_t roomX, int32_t roomY, int32_t collected,
     CheckedScope scope(ScopeName);
     if (texture == nullptr && pixels.pixels == nullptr)
         return;
-    const int32_t bx = kRoomPitch * (roomX - originX);
-    const int32_t by = kRoomPitch * (roomY - originY);
+    // A room (a saved one, say) whose block lies off the texture has nothing
+    // to paint; its cell is worked out wide, as it may lie anywhere.
+    const int64_t cellX = int64_t(roomX) - originX;
+    const int64_t cellY = int64_t(roomY) - originY;
+    if (!IsCellOnTexture(cellX) || !IsCellOnTexture(cellY))
+        return;
+    const int32_t bx = kRoomPitch * int32_t(cellX);
+    const int32_t by = kRoomPitch * int32_t(cellY);
     const int32_t left = bx + kBlockOffset;
     const int32_t top = by + kBlockOffset;
 

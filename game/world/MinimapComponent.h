@@ -103,7 +103,8 @@ public:
     void TouchRoom(bool force, bool usePosition, const NVec2& position);
     // Paints one room into locked pixels: its Base block (the Overlay block
     // first, where the overlay's centre is blue and the base's is not), and
-    // the gem mark while collected < total. Texels outside are skipped.
+    // the gem mark while collected < total. A room whose block lies wholly off
+    // the texture is skipped, as are the texels outside it.
     void FillRoom(int32_t roomX, int32_t roomY, int32_t collected, int32_t total, MinimapPixels& pixels);
     // Paints every room of the loaded map without recording them.
     void RevealAll();

@@ -18,6 +18,16 @@
 
 namespace {
 
+// The lines' names "LD_0", "LD_1", ...: interned once, not at every room
+// activation for each of a region's hundreds of lines.
+const NHashedString& LineName(uint32_t index)
+{
+    static NUtilVector<NHashedString> names;
+    while (names.count <= index)
+        names.push(NHashedString(FormatTempString("LD_%u", names.count)));
+    return names[index];
+}
+
 struct MeshSlot {
     const char* name;
     const char* group;
@@ -150,7 +160,7 @@ void WorldEntity::Build(const NUtilVector<CollisionSegment>& segments, const Wor
     for (uint32_t index = 0; index < segments.count; ++index) {
         CollisionLineDef* line = new CollisionLineDef(segments[index]);
         line->SetController(spatial);
-        collision->SetPrimitive(line, NHashedString(FormatTempString("LD_%u", index)));
+        collision->SetPrimitive(line, LineName(index));
     }
     if (map == nullptr)
         return;

@@ -1,11 +1,12 @@
 // Cost of the collision world's two queries against a room's worth of
 // primitives: 150 one-segment walls (the tests' stand-in for the room's
-// collision lines) and 30 boxes, most of them away from the mover. Every
-// wall and box reports room-covering bounds, so the world's own box test
-// keeps all of them; the reach test (each primitive's GetReachBounds against
-// the leg's ray) then spares the narrow phase most of them, but every
-// primitive is still visited and asked its reject questions on every leg.
-// The argument is the number of such rooms side by side in the world.
+// collision lines) and 30 boxes, most of them away from the mover. The
+// world's grid gathers only what lies near each leg; with the grid off
+// ("flat") every primitive is visited and asked its reject questions on
+// every leg, as a flat list would, which is the baseline measured in the
+// same run. The first argument is the number of such rooms side by side in
+// the world (one room: 181 primitives with the player, four: 721); the
+// second, 1 with the grid and 0 flat.
 //
 // BM_Sweep: a player-sized box stepping down and along the floor (one
 // blocking hit, a slide, a touch of a coin on the way), as one fixed step of
@@ -15,9 +16,11 @@
 // slide, the velocity response), carrying a rider that is dragged by a
 // sweep of its own. BM_PhysicsRoom: twenty platformer movers stepping the
 // room together at 1/60 s, reported as fixed steps per second and as times
-// real time (the goal: 1,000). All report the records they produce and the
-// heap allocations per query or step after warm-up (counted over 1000 of
-// them outside the timed loop), which must be 0.
+// real time. All report the records they produce and the heap allocations
+// per query or step after warm-up (counted over 1000 of them outside the
+// timed loop), which must be 0. A summary at the end gives the aims: a sweep
+// among 721 primitives under 1.5 times one among 181, and the busy room at
+// 300 times real time or more (medians with --benchmark_repetitions).
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +28,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <new>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/collision/BasingComponent.h"
@@ -101,10 +107,11 @@ bool NearThePlayer(float x0, float y0, float x1, float y1)
     return x1 > 70.0f && x0 < 140.0f && y1 > 160.0f && y0 < 215.0f;
 }
 
-// A world of rooms side by side, built from a fixed seed.
+// A world of rooms side by side, built from a fixed seed; with indexed
+// false the world visits every primitive on every query.
 class Rooms {
 public:
-    explicit Rooms(int roomCount)
+    Rooms(int roomCount, bool indexed)
     {
         NGameOctree::DestroyInstance();
         std::mt19937 random(18);
@@ -148,10 +155,12 @@ public:
         player = std::make_unique<NCollisionBox>();
         player->SetExtents(kPlayerExtents);
         player->SetController(playerPlace.get());
+        NGameOctree::GetInstance()->SetIndexed(indexed);
     }
 
     ~Rooms()
     {
+        NGameOctree::GetInstance()->SetIndexed(true);
         player.reset();
         walls.clear();
         boxes.clear();
@@ -193,7 +202,7 @@ constexpr uint64_t kMask = 0xFFFFFFFF;
 
 void BM_Sweep(benchmark::State& state)
 {
-    Rooms rooms(int(state.range(0)));
+    Rooms rooms(int(state.range(0)), state.range(1) != 0);
     NGameOctree* world = NGameOctree::GetInstance();
     NUtilVector<NCollisionResult> results;
     results.noShrink = true;
@@ -213,16 +222,22 @@ void BM_Sweep(benchmark::State& state)
         benchmark::DoNotOptimize(world->SweepCollision(results, rooms.Player(), kPlayerAt, kStepTo, 0, kMask));
         benchmark::ClobberMemory();
     }
-    state.counters["primitives"] = double(world->GetPrimitives().count);
+    state.counters["primitives"] = double(world->GetPrimitiveCount());
     state.counters["records"] = double(records);
     state.counters["end y"] = double(ended.y);
     state.counters["allocs/sweep"] = double(allocations) / kCountedQueries;
 }
-BENCHMARK(BM_Sweep)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sweep)
+    ->ArgNames({"rooms", "grid"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_QueryOverlaps(benchmark::State& state)
 {
-    Rooms rooms(int(state.range(0)));
+    Rooms rooms(int(state.range(0)), state.range(1) != 0);
     NGameOctree* world = NGameOctree::GetInstance();
     NUtilVector<NCollisionResult> results;
     results.noShrink = true;
@@ -241,11 +256,17 @@ void BM_QueryOverlaps(benchmark::State& state)
         benchmark::DoNotOptimize(world->QueryOverlaps(results, rooms.Player(), kProbeAt, 0, kMask));
         benchmark::ClobberMemory();
     }
-    state.counters["primitives"] = double(world->GetPrimitives().count);
+    state.counters["primitives"] = double(world->GetPrimitiveCount());
     state.counters["records"] = double(records);
     state.counters["allocs/query"] = double(allocations) / kCountedQueries;
 }
-BENCHMARK(BM_QueryOverlaps)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueryOverlaps)
+    ->ArgNames({"rooms", "grid"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // An entity with a spatial component at a place, a collision box of the
 // given half extents that blocks, and a basing component.
@@ -267,7 +288,7 @@ std::unique_ptr<NEntity> MakeMover(const NVec3& at, const NVec3& extents)
 
 void BM_UpdateSpatial(benchmark::State& state)
 {
-    Rooms rooms(int(state.range(0)));
+    Rooms rooms(int(state.range(0)), state.range(1) != 0);
     const float step = 1.0f / 60.0f;
     const NVec3 velocity((kStepTo.x - kPlayerAt.x) / step, (kStepTo.y - kPlayerAt.y) / step, 0.0f);
     const NVec3 riderAt(kPlayerAt.x, kPlayerAt.y - kPlayerExtents.y - 4.0f - NGameOctree::kSkinWidth, 0.0f);
@@ -295,14 +316,20 @@ void BM_UpdateSpatial(benchmark::State& state)
         stepOnce();
         benchmark::ClobberMemory();
     }
-    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitives().count);
+    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitiveCount());
     state.counters["end y"] = double(ended.y);
     state.counters["rider dy"] = double(riderSpatial->GetPosition().y - riderAt.y);
     state.counters["allocs/step"] = double(allocations) / kCountedQueries;
     rider.reset();
     carrier.reset();
 }
-BENCHMARK(BM_UpdateSpatial)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateSpatial)
+    ->ArgNames({"rooms", "grid"})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- A busy room ------------------------------------------------------------------
 
@@ -333,7 +360,7 @@ std::unique_ptr<NEntity> MakePhysicsMover(const NVec3& at)
 // timing, so the movers are spread over floor, walls and air.
 void BM_PhysicsRoom(benchmark::State& state)
 {
-    Rooms rooms(1);
+    Rooms rooms(1, state.range(0) != 0);
     FixedPlace sidePlace{NVec3()};
     TestLine leftSide(NVec3(0, 0, 0), NVec3(0, 200, 0));
     TestLine rightSide(NVec3(kRoomWidth, 200, 0), NVec3(kRoomWidth, 0, 0));
@@ -387,7 +414,7 @@ void BM_PhysicsRoom(benchmark::State& state)
         stepRoom();
         benchmark::ClobberMemory();
     }
-    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitives().count);
+    state.counters["primitives"] = double(NGameOctree::GetInstance()->GetPrimitiveCount());
     state.counters["grounded"] = double(grounded);
     state.counters["allocs/step"] = double(allocations) / kCountedQueries;
     state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -396,8 +423,71 @@ void BM_PhysicsRoom(benchmark::State& state)
     movers.clear();
     GlobalUpVector = savedUp;
 }
-BENCHMARK(BM_PhysicsRoom)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsRoom)->ArgName("grid")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// ---- The summary -------------------------------------------------------------------
+
+// The console's report, then the figures the aims are about, each beside
+// its flat-list baseline of the same run.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // With --benchmark_repetitions the median stands for the runs.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.str();
+            if (run.error_occurred || (!median && (run.run_type != Run::RT_Iteration || medians.count(name) != 0)))
+                continue;
+            if (median)
+                medians.insert(name);
+            cpuTimes[name] = run.GetAdjustedCPUTime();
+            const auto realTime = run.counters.find("x real time");
+            if (realTime != run.counters.end())
+                timesRealTime[name] = realTime->second.value;
+        }
+    }
+
+    void PrintSummary() const
+    {
+        printf("\nSummary (CPU time):\n");
+        for (const char* grid : {"1", "0"}) {
+            const char* label = grid[0] == '1' ? "grid" : "flat";
+            const double one = Find(cpuTimes, std::string("BM_Sweep/rooms:1/grid:") + grid);
+            const double four = Find(cpuTimes, std::string("BM_Sweep/rooms:4/grid:") + grid);
+            printf("  sweep, %s: %.3f us among 181 primitives, %.3f us among 721: %.2f times (aim < 1.5)\n", label,
+                   one, four, four / one);
+        }
+        for (const char* grid : {"1", "0"}) {
+            const char* label = grid[0] == '1' ? "grid" : "flat";
+            printf("  busy room, %s: %.0f times real time (aim >= 300)\n", label,
+                   Find(timesRealTime, std::string("BM_PhysicsRoom/grid:") + grid));
+        }
+    }
+
+private:
+    static double Find(const std::map<std::string, double>& figures, const std::string& name)
+    {
+        const auto found = figures.find(name);
+        return found != figures.end() ? found->second : 0.0;
+    }
+
+    std::map<std::string, double> cpuTimes;
+    std::map<std::string, double> timesRealTime;
+    std::set<std::string> medians;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -54,17 +54,34 @@ bool BitmapFont::Open(const std::string& path, int pixelHeight) {
     return true;
 }
 
+void BitmapFont::SetDrawnGlyph(uint32_t code, const Picture& cell) { drawnGlyphs[code] = cell; }
+
 bool BitmapFont::HasGlyph(uint32_t code) const {
-    return face != nullptr && FT_Get_Char_Index(AsFace(face), code) != 0;
+    return drawnGlyphs.count(code) != 0 || (face != nullptr && FT_Get_Char_Index(AsFace(face), code) != 0);
 }
 
 int BitmapFont::Advance(uint32_t code) const {
+    const auto drawn = drawnGlyphs.find(code);
+    if (drawn != drawnGlyphs.end())
+        return drawn->second.width;
     if (!HasGlyph(code) || FT_Load_Char(AsFace(face), code, FT_LOAD_DEFAULT) != 0)
         return 0;
     return int(AsFace(face)->glyph->advance.x >> 6);
 }
 
 bool BitmapFont::RenderCell(uint32_t code, uint32_t color, Picture& out) const {
+    const auto drawn = drawnGlyphs.find(code);
+    if (drawn != drawnGlyphs.end()) {
+        const Picture& cell = drawn->second;
+        out = Picture(cell.width, LineHeight(), 0);
+        for (int y = 0; y < cell.height && y < out.height; ++y) {
+            for (int x = 0; x < cell.width; ++x) {
+                if ((cell.Get(x, y) >> 24) >= 0x80)
+                    out.Set(x, y, color);
+            }
+        }
+        return true;
+    }
     if (!HasGlyph(code))
         return false;
     FT_Face ftFace = AsFace(face);

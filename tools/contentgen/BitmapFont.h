@@ -4,6 +4,7 @@
 // labels drawn on the generated textures come from it.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "tools/contentgen/Picture.h"
@@ -21,6 +22,11 @@ public:
     // false (with a line on standard error) when the file cannot be read or
     // has no such size.
     bool Open(const std::string& path, int pixelHeight);
+
+    // Replaces the font's glyph for code (or adds one) with a drawn cell,
+    // LineHeight() tall: where the pixel font draws a character blank. Its
+    // opaque pixels take the colour a cell is rendered in.
+    void SetDrawnGlyph(uint32_t code, const Picture& cell);
 
     bool HasGlyph(uint32_t code) const;
     // Pixels from the top of a cell to the baseline, and below it.
@@ -43,6 +49,7 @@ private:
     void* face = nullptr;     // FT_Face
     int ascent = 0;
     int descent = 0;
+    std::map<uint32_t, Picture> drawnGlyphs;
 };
 
 // Text with a one-pixel (times scale) outline, so labels read on any ground.

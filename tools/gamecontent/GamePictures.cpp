@@ -25,6 +25,7 @@ constexpr int kFrameWidth = 256;
 constexpr int kFrameHeight = 224;
 constexpr int kTile = 8;
 constexpr int kSmallFontHeight = 8;
+constexpr int kGuillemetWidth = 5;
 constexpr int kLargeFontHeight = 32;
 constexpr int kAttractPictures = 7;
 
@@ -339,18 +340,18 @@ Picture CrtDistortion() {
     return picture;
 }
 
-// An aperture grille of red, green and blue stripes two pixels wide, under
-// tall scanlines: three bright rows and one dark in every four.
+// One scanline down the picture's 64 rows: a single smooth swell, dark at
+// the line's edges and full in its middle, grey (the screen shader reads
+// one channel). The tube repeats it once a frame line, so it holds no finer
+// detail that could beat against the window's pixels.
 Picture Scanlines() {
     Picture picture(48, 64, 0);
-    const uint32_t stripes[3] = {0xFFFF4040, 0xFF40FF40, 0xFF4040FF};
+    constexpr float kTwoPi = 6.2831853f;
     for (int y = 0; y < picture.height; ++y) {
-        const float row = (y % 4) == 3 ? 0.35f : ((y % 4) == 1 ? 1.0f : 0.8f);
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t colour = stripes[(x / 2) % 3];
-            const auto channel = [&](int shift) { return uint32_t(float((colour >> shift) & 0xFF) * row) << shift; };
-            picture.Set(x, y, 0xFF000000 | channel(16) | channel(8) | channel(0));
-        }
+        const float phase = (float(y) + 0.5f) / float(picture.height);
+        const uint32_t level = uint32_t(255.0f * (0.5f - 0.5f * std::cos(kTwoPi * phase)) + 0.5f);
+        for (int x = 0; x < picture.width; ++x)
+            picture.Set(x, y, 0xFF000000 | level * 0x010101u);
     }
     return picture;
 }
@@ -403,11 +404,22 @@ bool WriteGamePictures(const std::string& sourceFolder, const std::string& palet
         return problem.Set(largeFontPath, 0, "has no 32-pixel size");
     Art art;
     Picture statusGlyphs;
+    Picture guillemets;
     if (!LoadArt(sourceFolder + "/tilesets/TownTiles.pxa", art.tiles, problem) ||
         !LoadArt(sourceFolder + "/textures/rozavosheetredux.pxa", art.player, problem) ||
         !LoadArt(sourceFolder + "/textures/objects.pxa", art.objects, problem) ||
-        !LoadArt(sourceFolder + "/textures/status_glyphs.pxa", statusGlyphs, problem))
+        !LoadArt(sourceFolder + "/textures/status_glyphs.pxa", statusGlyphs, problem) ||
+        !LoadArt(sourceFolder + "/fonts/small_guillemets.pxa", guillemets, problem))
         return false;
+    // The small pixel font draws « and » blank; the dialogue box marks the
+    // selected option with ».
+    if (guillemets.width != 2 * kGuillemetWidth || guillemets.height != kSmallFontHeight)
+        return problem.Set(sourceFolder + "/fonts/small_guillemets.pxa", 0, "is not two 5 x 8 cells");
+    for (const uint32_t code : {0xABu, 0xBBu}) {
+        Picture cell(kGuillemetWidth, kSmallFontHeight, 0);
+        cell.Draw(guillemets, code == 0xABu ? 0 : -kGuillemetWidth, 0);
+        small.SetDrawnGlyph(code, cell);
+    }
 
     if (!contentgen::WriteFontFiles(small, contentgen::DefaultFontCodes(), 128, 128, outFolder, "PressStart2P_6.dds",
                                     "PressStart2P_6.uv") ||

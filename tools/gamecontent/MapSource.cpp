@@ -28,6 +28,7 @@ struct Reader {
     Problem& problem;
     std::map<char, MapFileCell> legend;
     std::string campaign;
+    std::vector<MapLocationSource>& locations;
 
     bool Fail(const XmlElement& element, const std::string& message) { return problem.Set(path, element.line, message); }
 
@@ -151,6 +152,56 @@ struct Reader {
         return true;
     }
 
+    bool ReadInstanceId(const XmlElement& element, uint32_t& value) {
+        const std::string* id = element.Find("Id");
+        if (id == nullptr || !ParseHex32(*id, value))
+            return Fail(element, "Id must be an entity-instance id in hexadecimal");
+        return true;
+    }
+
+    std::string InstanceSource(uint32_t id) const {
+        char name[64];
+        snprintf(name, sizeof(name), "%s_EntInst_%08x.xml", campaign.c_str(), id);
+        return name;
+    }
+
+    bool RequireDefinition(const XmlElement& element, const std::string& name) {
+        if (!FileExists(definitionsFolder + "/" + name))
+            return Fail(element, "missing definition " + name);
+        return true;
+    }
+
+    bool ReadLocation(const XmlElement& element, int roomX, int roomY) {
+        MapLocationSource location;
+        location.line = element.line;
+        location.roomX = roomX;
+        location.roomY = roomY;
+        if (!ReadInstanceId(element, location.id))
+            return false;
+        const std::string* from = element.Find("From");
+        const std::string* at = element.Find("At");
+        if (from == nullptr || from->empty())
+            return Fail(element, "a location needs From, the definition it is made from");
+        location.from = *from;
+        if (at == nullptr || !ParseIntPair(*at, location.x, location.y) || location.x < 0 ||
+            location.x > MapFormat::kRoomWidth || location.y < 0 || location.y > MapFormat::kRoomHeight)
+            return Fail(element, "a location needs At=\"x,y\" inside the room");
+        if (!RequireDefinition(element, location.from + ".xml"))
+            return false;
+        if (const std::string* text = element.Find("Text"))
+            location.text = *text;
+        if (location.text.empty() || location.text.find('{') != std::string::npos)
+            return Fail(element, "a location needs a Text saying where it lies, without '{'");
+        if (const std::string* needs = element.Find("Needs"))
+            location.needs = *needs;
+        if (const std::string* keyItem = element.Find("KeyItem")) {
+            if (!ParseBool(*keyItem, location.keyItemAllowed))
+                return Fail(element, "KeyItem must be true or false");
+        }
+        locations.push_back(location);
+        return true;
+    }
+
     bool ReadRoom(const XmlElement& element, MapFileData& map, std::set<std::pair<int, int>>& placed) {
         int x = 0;
         int y = 0;
@@ -164,15 +215,14 @@ struct Reader {
         std::set<int> sides;
         for (const auto& child : element.children) {
             if (child->name == "Entity") {
-                const std::string* id = child->Find("Id");
                 uint32_t value = 0;
-                if (id == nullptr || !ParseHex32(*id, value))
-                    return Fail(*child, "Id must be an entity-instance id in hexadecimal");
-                char name[64];
-                snprintf(name, sizeof(name), "%s_EntInst_%08x.xml", campaign.c_str(), value);
-                if (!FileExists(definitionsFolder + "/" + name))
-                    return Fail(*child, std::string("missing definition ") + name);
+                if (!ReadInstanceId(*child, value) || !RequireDefinition(*child, InstanceSource(value)))
+                    return false;
                 room->entityIds.push(value);
+            } else if (child->name == "Location") {
+                if (!ReadLocation(*child, x, y))
+                    return false;
+                room->entityIds.push(locations.back().id);
             } else if (child->name == "Back" || child->name == "Fore") {
                 bool& have = child->name == "Back" ? haveBack : haveFore;
                 if (have)
@@ -229,7 +279,8 @@ bool MapSourceReader::Read(const std::string& path, const std::string& definitio
     std::unique_ptr<XmlElement> root;
     if (!LoadXmlSource(path, "Map", root, problem))
         return false;
-    Reader reader{path, definitionsFolder, problem, {}, {}};
+    locations.clear();
+    Reader reader{path, definitionsFolder, problem, {}, {}, locations};
     const std::string* version = root->Find("Version");
     int major = 0;
     int minor = 0;

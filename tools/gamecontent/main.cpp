@@ -14,6 +14,14 @@
 //                                                       the campaign's links lead
 //                                                       somewhere (every broken
 //                                                       one reported)
+//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR
+//                                                       the randomizer's location
+//                                                       files and its manifest,
+//                                                       once the rooms' needs hold
+//                                                       together (every problem
+//                                                       reported)
+//   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
+//                                                       (the stamp lists them)
 //
 // A source that does not convert stops with "FILE:LINE: message" on standard
 // error and exit code 1; every file is written to "<name>.tmp" and renamed,
@@ -25,11 +33,15 @@
 #include <vector>
 
 #include "engine/renderer/Image.h"
+#include "tools/gamecontent/DefinitionCheck.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
 #include "tools/gamecontent/LinkCheck.h"
+#include "tools/gamecontent/LocationTable.h"
+#include "tools/gamecontent/ManifestWriter.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
+#include "tools/gamecontent/RoomNeedsCheck.h"
 #include "tools/gamecontent/SongSource.h"
 #include "tools/gamecontent/SoundSource.h"
 #include "tools/gamecontent/TileSetSource.h"
@@ -48,7 +60,9 @@ int Usage() {
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
-            "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP\n");
+            "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
+            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR |\n"
+            "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
 
@@ -120,6 +134,34 @@ int Run(int argc, char** argv) {
         for (const char c : stampText)
             stamp.push(uint8_t(c));
         return WriteOutput(argv[5], stamp) ? 0 : 1;
+    }
+    if (command == "locations" && argc == 6) {
+        std::vector<SourceProblem> problems;
+        CampaignSources sources;
+        LocationTable table;
+        if (sources.Load(argv[2], argv[3], argv[4], problems) && table.Read(sources, argv[4], problems))
+            CheckRoomNeeds(sources, table, RandomizerRoomNeedsTable(), problems);
+        if (!problems.empty()) {
+            for (const SourceProblem& wrong : problems)
+                Report(wrong);
+            return 1;
+        }
+        const std::string folder = argv[5];
+        return table.WriteLocationFiles(folder) &&
+                       ManifestWriter::Write(table, folder + "/" + ManifestWriter::FileName(table.campaignId))
+                   ? 0
+                   : 1;
+    }
+    if (command == "definitions" && argc == 4) {
+        std::vector<std::string> checked;
+        if (!CheckDefinitionFolder(argv[2], checked, problem))
+            return Report(problem);
+        NUtilVector<uint8_t> stamp;
+        for (const std::string& name : checked) {
+            for (char c : name + "\n")
+                stamp.push(uint8_t(c));
+        }
+        return WriteOutput(argv[3], stamp) ? 0 : 1;
     }
     return Usage();
 }

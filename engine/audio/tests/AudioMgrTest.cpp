@@ -8,6 +8,7 @@
 #include <SDL_timer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/SoundAsset.h"
 #include "engine/audio/StreamingAudio.h"
+#include "engine/audio/ZuvuvEvedo.h"
 #include "engine/audio/tests/AudioTestUtil.h"
 #include "engine/foundation/Timer.h"
 
@@ -48,6 +50,43 @@ protected:
     const NHashedString boop{"Boop"};
     const NHashedString effects{"SFX"};
 };
+
+TEST_F(AudioMgrTest, StreamSettingsAreHeldWithinTheirLimits) {
+    NAudioMgr* manager = NAudioMgr::GetInstance();
+    using Setter = void (NAudioMgr::*)(float);
+    using Getter = float (NAudioMgr::*)() const;
+    struct Case {
+        const char* name;
+        Setter set;
+        Getter get;
+        float given;
+        float held;
+    };
+    const float noNumber = std::nanf("");
+    const Case cases[] = {
+        {"length", &NAudioMgr::SetStreamLength, &NAudioMgr::GetStreamLength, 0.25f, 0.25f},
+        {"length", &NAudioMgr::SetStreamLength, &NAudioMgr::GetStreamLength, 1e30f, 2.0f},
+        {"length", &NAudioMgr::SetStreamLength, &NAudioMgr::GetStreamLength, -1.0f, 0.01f},
+        {"length", &NAudioMgr::SetStreamLength, &NAudioMgr::GetStreamLength, noNumber, 0.01f},
+        {"update", &NAudioMgr::SetStreamUpdatePercent, &NAudioMgr::GetStreamUpdatePercent, 0.3f, 0.3f},
+        {"update", &NAudioMgr::SetStreamUpdatePercent, &NAudioMgr::GetStreamUpdatePercent, 1e30f, 0.5f},
+        {"update", &NAudioMgr::SetStreamUpdatePercent, &NAudioMgr::GetStreamUpdatePercent, -5.0f, 0.05f},
+        {"delay", &NAudioMgr::SetStreamWriteDelay, &NAudioMgr::GetStreamWriteDelay, 0.1f, 0.1f},
+        {"delay", &NAudioMgr::SetStreamWriteDelay, &NAudioMgr::GetStreamWriteDelay, 1e30f, 0.25f},
+        {"delay", &NAudioMgr::SetStreamWriteDelay, &NAudioMgr::GetStreamWriteDelay, -1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        (manager->*c.set)(c.given);
+        EXPECT_EQ((manager->*c.get)(), c.held) << c.name << " " << c.given;
+    }
+
+    // A synthesiser's ring follows the held length: two seconds of mono
+    // 16-bit audio, not four gigabytes.
+    manager->SetStreamLength(1e30f);
+    NZuvuvEvedo synthesiser;
+    ASSERT_TRUE(synthesiser.Open(nullptr));
+    EXPECT_EQ(synthesiser.GetStreamBufferSize(), 2u * 2u * NStreamingAudio_ZOV::kSampleRate);
+}
 
 TEST_F(AudioMgrTest, LoadingANameTwiceCountsReferences) {
     NAudioMgr* manager = NAudioMgr::GetInstance();

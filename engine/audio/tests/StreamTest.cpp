@@ -271,6 +271,8 @@ TEST(MusicThreadTest, SleepsForTheRestOfThePassPeriod) {
         {0.1f, 0.25f, 0.0f, 9},
         {0.5f, 0.25f, 0.2f, 0},  // a pass longer than the period does not sleep
         {0.5f, 0.25f, 0.12f, 0},
+        {2.0f, 0.5f, 0.0f, 984},  // the longest the manager's limits allow
+        {1e30f, 1e30f, 0.0f, 1000},  // never more, whatever it is given
     };
     for (const SleepCase& testCase : cases) {
         EXPECT_EQ(NMusicThread::GetSleepMilliseconds(testCase.streamLength, testCase.updateFraction, testCase.elapsed),

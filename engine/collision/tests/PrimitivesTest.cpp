@@ -332,10 +332,10 @@ TEST_F(PrimitivesTest, DeletingAPrimitiveRemovesExactlyItAndKeepsTheOrder)
     auto second = MakeBox(nullptr, NVec3());
     auto third = MakeSphere(nullptr, 1.0f);
     auto fourth = MakePoint(nullptr);
-    const NUtilVector<NCollisionInterface*>& list = World()->GetPrimitives();
-    ASSERT_EQ(list.count, 4u);
+    ASSERT_EQ(World()->GetPrimitives().count, 4u);
 
     second.reset();
+    const NUtilVector<NCollisionInterface*>& list = World()->GetPrimitives();
     ASSERT_EQ(list.count, 3u);
     EXPECT_EQ(list[0], first.get());
     EXPECT_EQ(list[1], third.get());
@@ -343,7 +343,8 @@ TEST_F(PrimitivesTest, DeletingAPrimitiveRemovesExactlyItAndKeepsTheOrder)
 
     // A second registration of a listed primitive changes nothing.
     World()->AddPrimitive(third.get());
-    EXPECT_EQ(list.count, 3u);
+    EXPECT_EQ(World()->GetPrimitives().count, 3u);
+    EXPECT_EQ(World()->GetPrimitiveCount(), 3u);
 }
 
 TEST_F(PrimitivesTest, AfterDestroyInstanceTheWorldIsNewAndEmpty)

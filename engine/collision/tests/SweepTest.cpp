@@ -214,12 +214,19 @@ std::vector<SweepCase> Scenarios()
          {.shape = Shape::Sphere, .radius = 1.0f, .response = RESPONSE_STOP}, ballContact, slideEnd, 0, false,
          {{1, NVec3(), false}, {-1, NVec3(), false}}, {}, false},
         // Within the skin of a surface's plane and heading into it by a
-        // hair, a leg meets the surface at once even where the plane's
-        // crossing lies far beyond the leg's end: the reach test must not
-        // drop such a contact (x 90..110, top at y 0; crossing near x 100).
-        {"a grazing leg meets a surface far beyond its end",
+        // hair, a leg would meet the surface at once where the plane's
+        // crossing lies far beyond the leg's end (x 90..110, top at y 0;
+        // crossing near x 100): a stop 90 units from anything. Only what
+        // lies within the skin of the leg can stop it.
+        {"a grazing leg does not meet a surface far beyond its end",
          {{.at = NVec3(100, 5, 0), .size = NVec3(10, 5, 1)}}, stoppingPoint, NVec3(0, -0.01f, 0),
-         NVec3(1, -0.0099f, 0), 0, false, {{0, NVec3(0, -0.01f, 0)}, {-1, NVec3(0, -0.01f, 0)}}, {}, false},
+         NVec3(1, -0.0099f, 0), 0, true, {{-1, NVec3(1, -0.0099f, 0)}}, {}, false},
+        // The same surface beside the leg's end: its contact, just past the
+        // end, stands one skin in front of it.
+        {"a grazing leg meets a surface just beyond its end",
+         {{.at = NVec3(100, 5, 0), .size = NVec3(10, 5, 1)}}, stoppingPoint, NVec3(89, -0.0101f, 0),
+         NVec3(90, -0.0099f, 0), 0, false, {{0, NVec3(89, -0.0101f, 0)}, {-1, NVec3(89, -0.0101f, 0)}}, {},
+         false},
         {"a disabled mover still sweeps", {Block()}, {.enabled = false}, origin, ahead, 0, false,
          {{0, atBlock}, {-1, atBlock}}, {.blocks = 5, .sweepHits = 1, .frictionCalls = 1}},
         {"a filter-0 mover still sweeps", {Block()}, {.filter = 0}, origin, ahead, 0, false,

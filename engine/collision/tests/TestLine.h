@@ -5,8 +5,9 @@
 // the box's extents at both ends and moves toward its open side by them
 // (axis by axis), so the box's centre meets it when the box's face meets the
 // line; against a point it is itself; against anything else it is nothing.
-// It tells the sweep where its segment lies (GetReachBounds), as room lines
-// should, so that a leg that cannot reach it skips its narrow phase.
+// It tells the sweep where its segment lies (GetReachBounds, GetFootprint),
+// as room lines do, so that a leg that cannot reach it skips its narrow
+// phase and a query far from it never gathers it.
 // It faces (u.y, -u.x) for the direction u from start to end: with y down a
 // line drawn left to right is a floor. Its bounds cover every room, as the
 // room's lines do. Whoever makes it gives it a controller (only so that it
@@ -37,6 +38,12 @@ public:
         NVec3 from, to;
         bounds = PieceEnds(other, from, to) ? AtEveryHeight(BoundsOfTwoPoints(from, to)) : NoCollisionPieces();
         return true;
+    }
+    // Where it lies, for good: the world files it once.
+    CollisionFootprint GetFootprint(CollisionBounds& bounds) override
+    {
+        bounds = AtEveryHeight(BoundsOfTwoPoints(start, end));
+        return FOOTPRINT_FIXED;
     }
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
     CollisionBounds GetBounds() override { return Everywhere(); }

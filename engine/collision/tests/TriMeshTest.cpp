@@ -16,6 +16,7 @@
 #include "engine/collision/tests/CollisionTestSupport.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MessageBox.h"
 #include "engine/renderer/M3D.h"
 #include "engine/renderer/tests/DataFolderTestSupport.h"
 
@@ -49,6 +50,9 @@ protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
+        // An old file is reported in a message box, which on a display would
+        // wait for a click: headless whatever the caller's environment says.
+        NSetHeadless(true);
         NGameOctree::DestroyInstance();
         savedVariables.Save("XDG_DATA_HOME");
         setenv("XDG_DATA_HOME", root.c_str(), 1);

@@ -141,6 +141,17 @@ TEST_F(DialogProviderTest, NoStopJoinsLinesWithALineBreakAndNoBreakWithout)
     EXPECT_STREQ(joiner->text.c_str(), "Last.");
     EXPECT_EQ(Current(joiner), "Last.");
     EXPECT_FALSE(joiner->AdvanceDialog(-1, false, false));
+
+    // A chain never joins a line twice: past a query at the end of the root
+    // the search comes back round to the first line, and the chain ends.
+    for (int n : {1, 3}) {
+        SCOPED_TRACE(n);
+        NDialogProviderComponent* roster = Talker("Roster.ydd");
+        NLogicCore::SetDatum(roster->GetHandle(), NHashedString("n"), GenericData::MakeInt(n));
+        ASSERT_TRUE(Link(roster, player));
+        EXPECT_STREQ(roster->text.c_str(), n == 3 ? "Title\nGems\nBoots" : "Title\nGems");
+        EXPECT_EQ(Current(roster), n == 3 ? "Boots" : "Gems");
+    }
 }
 
 TEST_F(DialogProviderTest, BracketedKeysReachLineKeysAndConditions)

@@ -267,6 +267,16 @@ TEST_F(FootstepEndToEndTest, AWalkOnTheFloorIsHeardStepByStep)
     };
     std::vector<Played> played;
     const uint32_t start = mixedFrames();
+    // A sound may start again only 0.05 s after its last start by the
+    // engine's timer. A machine that falls behind the mixer would then run
+    // the steps it owes back to back, in less engine time than they stand
+    // for, and hold back a footstep: each step also waits until the timer
+    // has moved on by one step since the last.
+    float lastStepTime = -1.0f;
+    const auto stepTimeCame = [&lastStepTime] {
+        gTimer.Update();
+        return gTimer.GetElapsedSeconds() - lastStepTime >= kStep;
+    };
     // 0.7 units a step: a footstep every fifth step, 83 ms apart, beyond
     // the 50 ms in which a sound does not start again.
     const int kWalkSteps = 28;
@@ -274,9 +284,11 @@ TEST_F(FootstepEndToEndTest, AWalkOnTheFloorIsHeardStepByStep)
     for (int step = 0; step < kSteps; ++step) {
         Owner().move = step >= 5 && step < 5 + kWalkSteps ? NVec3(42, 0, 0) : NVec3();
         ASSERT_TRUE(audiotest::WaitFor([&] { return mixedFrames() - start >= uint32_t(step) * 735u; }, 5000));
+        ASSERT_TRUE(audiotest::WaitFor(stepTimeCame, 5000));
         SDL_LockMutex(NQELAudioBuffer::GetPoolMutex());
         const uint32_t clockFrame = mixedFrames();
         gTimer.Update();
+        lastStepTime = gTimer.GetElapsedSeconds();
         // One frame of one fixed step, as RunSteps takes it.
         clock.nextDelta = kStep;
         game.BeginFrame();

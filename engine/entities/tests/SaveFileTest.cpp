@@ -86,7 +86,10 @@ protected:
     // The store's lines of the log written since `from`.
     std::vector<std::string> StoreLogLines(size_t from) const
     {
-        return KeepLinesStartingWith(ReadLogLines(from), "NSerialResource::");
+        std::vector<std::string> lines = KeepLinesStartingWith(ReadLogLines(from), "NSerialResource::");
+        for (const std::string& line : KeepLinesStartingWith(ReadLogLines(from), "The save file "))
+            lines.push_back(line);
+        return lines;
     }
 
     static bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
@@ -185,18 +188,31 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndIsKeptAside)
         {"stray bytes after the last entry", Header(1, 1, 1) + good + "\x01"},
         {"old pair longer than the file", Header(1, 0, 1) + U32(1) + U32(1) + U32(500) + "abcdefgh"},
     };
+    // Said even with logging off: the player's progress is at stake.
+    game->SetDoLogging(false);
+    int copy = 1;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         qvtest::WriteBytes(path, row.bytes);
         Store()->SetSerialNode(4, DeadEntity());
         const size_t logStart = ReadLogLines().size();
+        testing::internal::CaptureStderr();
         Store()->Load(path.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Store()->GetCount(), 0u);
         EXPECT_EQ(StoreLogLines(logStart).size(), 1u);
         EXPECT_EQ(ReadLogLines(logStart).size(), 1u) << "nothing else was logged";
         EXPECT_FALSE(Exists(path));
-        EXPECT_EQ(qvtest::ReadBytes(path + ".bad"), row.bytes);
+        // Each damaged file keeps the copies before it: the first is ".bad",
+        // the next ones are numbered.
+        const std::string kept = path + (copy == 1 ? ".bad" : ".bad." + std::to_string(copy));
+        EXPECT_EQ(qvtest::ReadBytes(kept), row.bytes);
+        EXPECT_NE(said.find("The save file " + path + " "), std::string::npos) << said;
+        EXPECT_NE(said.find("it is kept as " + kept + "\n"), std::string::npos) << said;
+        ++copy;
     }
+    EXPECT_FALSE(Exists(path + ".bad." + std::to_string(copy)));
+    game->SetDoLogging(true);
 
     // The nesting limit itself loads.
     qvtest::WriteBytes(path, Header(1, 1, 1) + U32(1) + Nested(kMaxDefNodeDepth + 1));

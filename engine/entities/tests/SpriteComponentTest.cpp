@@ -143,9 +143,11 @@ TEST_F(SpriteComponentTest, TheWorldMatrixIsSnappedToTheCameraAndTheFrameComesFr
     NSpriteComponent* component = entity.AddComponent<NSpriteComponent>();
     component->ReadDef(SheetNode());
 
+    // Without an animation the quad is drawn at the whole sheet's size.
+    const NMatrix snappedView =
+        MatrixMultiply(spatial->GetSnappedWorldMatrix(true, game->camera.position), game->camera.GetViewProjectionMatrix());
     ExpectSameMatrix(Ask(*component, "wvpMat").matrixValue,
-                     MatrixMultiply(spatial->GetSnappedWorldMatrix(true, game->camera.position),
-                                    game->camera.GetViewProjectionMatrix()));
+                     MatrixMultiply(MatrixScale(NVec3(64.0f, 64.0f, 1.0f)), snappedView));
 
     NAnimComponent* anim = entity.AddComponent<NAnimComponent>();
     anim->ReadDef(MakeNode("Anim", {}, {MakeNode("Sequence", {{"Name", "Run"}, {"Duration", "1"},
@@ -159,6 +161,15 @@ TEST_F(SpriteComponentTest, TheWorldMatrixIsSnappedToTheCameraAndTheFrameComesFr
     EXPECT_FLOAT_EQ(uv.matrixValue[0], 0.25f);
     EXPECT_FLOAT_EQ(uv.matrixValue[12], 0.25f);
     EXPECT_FLOAT_EQ(uv.matrixValue[13], 0.5f);
+    // The quad takes the frame's size in pixels, times the spatial scale.
+    ExpectSameMatrix(Ask(*component->GetSprite(), "wvpMat").matrixValue,
+                     MatrixMultiply(MatrixScale(NVec3(16.0f, 16.0f, 1.0f)), snappedView));
+    spatial->SetScale(NVec3(2.0f, 0.5f, 1.0f));
+    spatial->SnapSpatialHistory();
+    const NMatrix scaled = Ask(*component->GetSprite(), "wvpMat").matrixValue;
+    ExpectSameMatrix(scaled, MatrixMultiply(MatrixMultiply(MatrixScale(NVec3(16.0f, 16.0f, 1.0f)),
+                                                           spatial->GetSnappedWorldMatrix(true, game->camera.position)),
+                                            game->camera.GetViewProjectionMatrix()));
     renderables->DestroyRenderables();
 }
 

@@ -481,6 +481,89 @@ TEST(QuickSortTest, EqualElementsKeepTheStackShallow)
     EXPECT_TRUE(std::all_of(job.values.begin(), job.values.end(), [](int value) { return value == 42; }));
 }
 
+namespace {
+
+// A key and where the element stood before sorting; sorted by key only.
+struct Keyed
+{
+    int key;
+    int origin;
+};
+
+int CompareKeys(const Keyed* a, const Keyed* b, void* context)
+{
+    ++*static_cast<long*>(context);
+    return (a->key > b->key) - (a->key < b->key);
+}
+
+}  // namespace
+
+TEST(StableSortTest, KeepsEqualKeysInOrderWithinNLogNComparisons)
+{
+    struct Case
+    {
+        const char* what;
+        int size;
+        int distinctKeys;  // 0: every key the same
+        bool presorted;
+    };
+    const Case cases[] = {
+        {"1,000 equal keys", 1000, 0, false},
+        {"1,000 keys in order", 1000, 1000, true},
+        {"1,000 random keys, many equal", 1000, 20, false},
+        {"1,000 random keys", 1000, 1000000, false},
+        {"9 random keys", 9, 3, false},
+        {"two keys", 2, 2, false},
+        {"one key", 1, 1, false},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases)
+    {
+        NUtilVector<Keyed> vec;
+        for (int i = 0; i < c.size; ++i)
+        {
+            const int key = c.distinctKeys == 0 ? 7 : c.presorted ? i : int(random() % uint32_t(c.distinctKeys));
+            vec.push(Keyed{key, i});
+        }
+        std::vector<Keyed> expected(vec.items, vec.items + vec.count);
+        std::stable_sort(expected.begin(), expected.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+
+        long comparisons = 0;
+        ASSERT_TRUE(vec.stableSort(CompareKeys, &comparisons)) << c.what;
+        ASSERT_EQ(vec.count, uint32_t(c.size)) << c.what;
+        for (int i = 0; i < c.size; ++i)
+        {
+            EXPECT_EQ(vec[i].key, expected[i].key) << c.what << " at " << i;
+            EXPECT_EQ(vec[i].origin, expected[i].origin) << c.what << " at " << i;
+        }
+        // n log2 n at most; a list already in order costs one pass.
+        const double bound = c.size < 2 ? 0.0 : c.size * std::ceil(std::log2(double(c.size)));
+        EXPECT_LE(double(comparisons), bound) << c.what;
+        if (c.distinctKeys == 0 || c.presorted)
+            EXPECT_LE(comparisons, long(c.size)) << c.what;
+    }
+}
+
+TEST(StableSortTest, MovesStringsAsRawBytesAndTakesCallerScratch)
+{
+    NUtilVector<NString> names;
+    for (const char* text : {"pear", "apple", "fig", "banana", "cherry", "apple", "kiwi", "date", "elder", "grape"})
+        names.push(NString(text));
+    ASSERT_TRUE(names.stableSort([](const NString* a, const NString* b, void*) { return strcmp(a->c_str(), b->c_str()); },
+                                 nullptr));
+    const char* expected[] = {"apple", "apple", "banana", "cherry", "date", "elder", "fig", "grape", "kiwi", "pear"};
+    ASSERT_EQ(names.count, 10u);
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_STREQ(names[i].c_str(), expected[i]);
+
+    // A plain array with scratch of the caller's, descending by context.
+    int values[] = {5, 3, 9, 1, 7, 3, 8, 2, 6, 4, 0};
+    alignas(int) unsigned char scratch[StableSortScratchBytes<int>(11)];
+    int descending = -1;
+    StableSort(values, 11, CompareInts, &descending, scratch);
+    EXPECT_EQ(std::vector<int>(values, values + 11), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 3, 2, 1, 0}));
+}
+
 // ---------------------------------------------------------------------------
 // NUtilMap
 // ---------------------------------------------------------------------------

@@ -455,4 +455,24 @@ TEST_F(FileSystemTest, ASaveRemovesWhatAKilledSaveLeftAndFollowsNoLinkThere) {
     EXPECT_EQ(qvtest::ReadBytes(outside), "outside") << "the link was replaced, not written through";
 }
 
+TEST_F(FileSystemTest, DamagedFilesAreKeptUnderNamesNoEarlierCopyHolds) {
+    const std::string path = root + "/autosave.ysd";
+    // Whatever stands at a name holds it, a dangling link too.
+    ASSERT_EQ(symlink((root + "/nowhere").c_str(), (path + ".bad.3").c_str()), 0);
+    const char* const expected[] = {".bad", ".bad.2", ".bad.4"};
+    for (int copy = 0; copy < 3; ++copy) {
+        SCOPED_TRACE(copy);
+        const std::string bytes = "damaged " + std::to_string(copy);
+        WriteBytes(path, bytes);
+        const NString kept = KeepDamagedFile(path.c_str());
+        EXPECT_EQ(std::string(kept.c_str()), path + expected[copy]);
+        EXPECT_EQ(access(path.c_str(), F_OK), -1);
+        EXPECT_EQ(qvtest::ReadBytes(path + expected[copy]), bytes);
+    }
+    EXPECT_EQ(qvtest::ReadBytes(path + ".bad"), "damaged 0") << "an earlier copy is never replaced";
+    // Nothing to move: nothing kept.
+    EXPECT_TRUE(KeepDamagedFile(path.c_str()).IsEmpty());
+    EXPECT_TRUE(KeepDamagedFile(nullptr).IsEmpty());
+}
+
 }  // namespace

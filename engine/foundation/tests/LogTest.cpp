@@ -6,9 +6,14 @@
 
 #include <SDL_timer.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -58,6 +63,19 @@ protected:
         qvtest::RemoveTree(root);
     }
 
+    static std::vector<std::string> FolderEntries(const std::string& folder) {
+        std::vector<std::string> names;
+        if (DIR* listing = opendir(folder.c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                if (entry->d_name[0] != '.') {
+                    names.push_back(entry->d_name);
+                }
+            }
+            closedir(listing);
+        }
+        return names;
+    }
+
     static bool Exists(const std::string& path) {
         struct stat info;
         return stat(path.c_str(), &info) == 0;
@@ -92,6 +110,47 @@ TEST_F(LogTest, FirstLineOfARunRecreatesTheFileLaterLinesAppend) {
     NLogger::Log("second line");
     const std::string second = ExpectedLine("second line");
     EXPECT_EQ(ReadBytes(logPath), first + second);
+}
+
+TEST_F(LogTest, APreviousLogIsKeptUntilTheNewOneCanBeWritten) {
+    mkdir((root + "/Test Publisher").c_str(), 0700);
+    mkdir((root + "/Test Publisher/Log Test").c_str(), 0700);
+    mkdir(logsFolder.c_str(), 0700);
+    qvtest::WriteBytes(logPath, "previous run\r\n");
+
+    // A full disk: no byte of a new file can be written. In a child, so that
+    // the limit ends with it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        NLogger::Log("lost");
+        NLogger::Log("lost too");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(ReadBytes(logPath), "previous run\r\n");
+    EXPECT_EQ(FolderEntries(logsFolder), std::vector<std::string>{"Log.txt"}) << "no temporary file is left";
+
+    // Once there is room the run's first line written starts the file.
+    testing::internal::CaptureStdout();
+    NLogger::Log("written");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadBytes(logPath), ExpectedLine("written"));
+}
+
+TEST_F(LogTest, AReportGoesToStandardErrorAndTheFileWhateverTheSwitch) {
+    core.SetDoLogging(false);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    NLogger::Report("The save file is damaged");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The save file is damaged\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ReadBytes(logPath), ExpectedLine("The save file is damaged"));
 }
 
 TEST_F(LogTest, LinesAreEchoedToStandardOutputUnchanged) {

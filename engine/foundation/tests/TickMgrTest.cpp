@@ -1,6 +1,7 @@
 // Tick groups, priorities and the passes of the tick manager.
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -249,4 +250,93 @@ TEST_F(TickMgrTest, TickablesOutliveTheManager)
     FixedRecorder fresh("fresh");
     Drive(TICKGROUP_GAME_FRAME, 0.1f);
     EXPECT_EQ(Names('P'), std::vector<std::string>{"fresh"});
+}
+
+namespace {
+
+// Counts the manager's priority reads: two per comparison of its sort.
+long gPriorityReads = 0;
+
+class CountingRecorder : public EngineRecorder {
+public:
+    using EngineRecorder::EngineRecorder;
+    int GetPriority() const override
+    {
+        ++gPriorityReads;
+        return EngineRecorder::GetPriority();
+    }
+};
+
+}  // namespace
+
+TEST_F(TickMgrTest, EqualPrioritiesTickInRegistrationOrderWhateverRandSays)
+{
+    // rand() state must not matter: the old pivot came from it.
+    std::vector<std::unique_ptr<EngineRecorder>> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(std::make_unique<EngineRecorder>("e" + std::to_string(i), i % 3 == 0 ? 1 : 0));
+    auto expectedOrder = [&objects] {
+        std::vector<std::string> order;
+        for (int priority : {0, 1}) {
+            for (const auto& object : objects) {
+                if (object != nullptr && object->GetPriority() == priority)
+                    order.push_back(object->name);
+            }
+        }
+        return order;
+    };
+    for (unsigned seed : {1u, 2u, 99u}) {
+        srand(seed);
+        gVisits.clear();
+        Drive(TICKGROUP_ENGINE, 0.1f);
+        EXPECT_EQ(Names('P'), expectedOrder()) << "seed " << seed;
+    }
+
+    // A priority change, a removal and a late registration keep the rest in
+    // registration order.
+    objects[4]->SetPriority(1);
+    objects[10].reset();
+    objects.push_back(std::make_unique<EngineRecorder>("late", 0));
+    gVisits.clear();
+    Drive(TICKGROUP_ENGINE, 0.1f);
+    EXPECT_EQ(Names('P'), expectedOrder());
+}
+
+TEST_F(TickMgrTest, SortsOnlyAfterARegistrationOrAPriorityChange)
+{
+    std::vector<std::unique_ptr<CountingRecorder>> objects;
+    for (int i = 0; i < 1000; ++i)
+        objects.push_back(std::make_unique<CountingRecorder>("c" + std::to_string(i)));
+    NTickableManager* manager = NTickableManager::GetInstance();
+
+    // 1,000 equal priorities: one pass of comparisons, far below n log2 n.
+    gPriorityReads = 0;
+    manager->Sort(TICKGROUP_ENGINE);
+    EXPECT_GT(gPriorityReads, 0);
+    EXPECT_LE(gPriorityReads / 2, 1000);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool sorts;
+    };
+    std::unique_ptr<CountingRecorder> extra;
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"an unregistration", [&objects] { objects[500].reset(); }, false},
+        {"the same priority again", [&objects] { objects[3]->SetPriority(0); }, false},
+        {"a registration", [&extra] { extra = std::make_unique<CountingRecorder>("extra"); }, true},
+        {"a priority change", [&objects] { objects[7]->SetPriority(-2); }, true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        gPriorityReads = 0;
+        manager->Sort(TICKGROUP_ENGINE);
+        EXPECT_EQ(gPriorityReads > 0, c.sorts) << c.what;
+        // A second sort right after finds the list in order.
+        gPriorityReads = 0;
+        manager->Sort(TICKGROUP_ENGINE);
+        EXPECT_EQ(gPriorityReads, 0) << c.what;
+    }
+    EXPECT_EQ(manager->GetTickList(TICKGROUP_ENGINE)[0], objects[7].get());
 }

@@ -14,6 +14,7 @@
 
 #include "engine/foundation/Color.h"
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/MessageBox.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
@@ -173,6 +174,11 @@ public:
     void SetUp() override
     {
         GameObjectTest::SetUp();
+        // Nothing draws the fonts' queues here, so pages that draw for many
+        // frames fill them and report it in a message box, which on a
+        // display would wait for a click: the run must not depend on the
+        // caller's environment to be headless.
+        NSetHeadless(true);
         Journal().clear();
         game = MakeGame();
         menus = NMenuMgr::GetInstance();

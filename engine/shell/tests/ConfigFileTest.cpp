@@ -395,4 +395,66 @@ TEST_F(ConfigFileTest, RangesAndTypedAccessors)
     EXPECT_EQ(NConfigFile::GetInt(Name("CfgSection"), Name("CfgTitle")), 0) << "wrong type reads as zero";
 }
 
+// What the range callback saw, value by value.
+float gRangedValue = 0.0f;
+std::vector<float> gRangedSeen;
+void OnRangedChanged() { gRangedSeen.push_back(gRangedValue); }
+
+TEST_F(ConfigFileTest, LoadBringsNumbersIntoTheirRangeWithOneLogLineEach)
+{
+    RegisterAll();
+    NConfigFile::RegisterFloat(Name("CfgSection"), Name("CfgRanged"), &gRangedValue, 0.5f, OnRangedChanged);
+    NConfigFile::SetRange(Name("CfgSection"), Name("CfgRanged"), 0.1f, 0.0f, 1.0f);
+    // An integer range between whole numbers holds the whole numbers inside it.
+    NConfigFile::SetRange(NHashedString(), Name("CfgCount"), 1.0f, 1.5f, 10.0f);
+
+    struct Case {
+        const char* text;  // the "Config.ini" lines
+        float ranged;
+        int32_t count;
+        const char* logged;  // null: no line
+    };
+    const Case cases[] = {
+        {"[CfgSection]\r\nCfgRanged: 1e30\r\n", 1.0f, 3,
+         "Config value \"1e30\" for [CfgSection].CfgRanged is outside 0 to 1; 1.000000 is used"},
+        {"[CfgSection]\r\nCfgRanged: -5\r\n", 0.0f, 3,
+         "Config value \"-5\" for [CfgSection].CfgRanged is outside 0 to 1; 0.000000 is used"},
+        {"[CfgSection]\r\nCfgRanged: 1\r\n", 1.0f, 3, nullptr},
+        {"CfgCount: -2147483648\r\n", 0.5f, 2,
+         "Config value \"-2147483648\" for [NULL].CfgCount is outside 1.5 to 10; 2 is used"},
+        {"CfgCount: 11\r\n", 0.5f, 10, "Config value \"11\" for [NULL].CfgCount is outside 1.5 to 10; 10 is used"},
+        {"CfgCount: 10\r\n", 0.5f, 10, nullptr},
+    };
+    const std::string path = folder.Path("Config.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        NConfigFile::ResetVariable(Name("CfgSection"), Name("CfgRanged"));
+        NConfigFile::ResetVariable(NHashedString(), Name("CfgCount"));
+        gRangedSeen.clear();
+        WriteBytes(path, c.text);
+        testing::internal::CaptureStdout();
+        NConfigFile::Load(path.c_str());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gRangedValue, c.ranged);
+        EXPECT_EQ(settings.count, c.count);
+        for (float seen : gRangedSeen)
+            EXPECT_TRUE(seen >= 0.0f && seen <= 1.0f) << "the callback saw " << seen;
+        size_t lines = 0;
+        for (size_t at = output.find("Config value"); at != std::string::npos; at = output.find("Config value", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.logged != nullptr ? 1u : 0u) << output;
+        if (c.logged != nullptr) {
+            EXPECT_NE(output.find(c.logged), std::string::npos) << output;
+        }
+
+        // What is saved is the value in effect.
+        ASSERT_TRUE(NConfigFile::Save(path.c_str()));
+        EXPECT_NE(ReadBytes(path).find("CfgCount: " + std::to_string(c.count) + "\r\n"), std::string::npos);
+    }
+
+    // The console may still set any value: the range bounds the file alone.
+    EXPECT_TRUE(NConfigFile::SetConfigFromText(Name("CfgSection"), Name("CfgRanged"), "7"));
+    EXPECT_EQ(gRangedValue, 7.0f);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // "ControlBindings.bnd": the first run's file against the committed expected
 // bytes, a save and load round trip, hand-made files of other versions, tags
-// and names, and damaged files that must leave the defaults in place.
+// and names, and damaged files that must leave the defaults in place and be
+// kept aside with a message on standard error.
 // Files live in a temporary per-user folder (HOME and XDG_DATA_HOME point
 // there).
 
@@ -80,6 +81,28 @@ protected:
             setenv(name.c_str(), value.c_str(), 1);
         nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
         InputTest::TearDown();
+    }
+
+    // Loads the bindings; what went to standard error.
+    std::string LoadSayingWhat()
+    {
+        testing::internal::CaptureStderr();
+        game->LoadControlBindings();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    // A file that did not load: it is gone from its name, kept whole as
+    // ".bad", and said once. The copy is removed for the next case.
+    void ExpectKeptAside(const Bytes& bytes, const std::string& said)
+    {
+        EXPECT_FALSE(FileExists(path.c_str()));
+        EXPECT_EQ(ReadBytes(path + ".bad"), bytes);
+        EXPECT_EQ(said.find("The control bindings file " + path + " "), 0u) << said;
+        EXPECT_NE(said.find("the default bindings are used, and the file is kept as " + path + ".bad\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        remove((path + ".bad").c_str());
     }
 
     std::vector<Binding> Bindings(const char* group, const char* control)
@@ -163,32 +186,39 @@ TEST_F(BindingsFileTest, HandMadeFilesLoadOrAreIgnoredAsTheirHeadersSay)
         const char* fixture;
         std::vector<Binding> accept;
         std::vector<Binding> cancel;
+        const char* refusal;  // null: the file loads
     };
     const Case cases[] = {
-        {"bindings_version2.bnd", kDefaultAccept, kDefaultCancel},
-        {"bindings_badtag.bnd", kDefaultAccept, kDefaultCancel},
-        {"bindings_oldmagic.bnd", kDefaultAccept, kDefaultCancel},
-        {"bindings_othermagic.bnd", kAcceptOnA, kDefaultCancel},
+        {"bindings_version2.bnd", kDefaultAccept, kDefaultCancel, "has the unknown version 2"},
+        {"bindings_badtag.bnd", kDefaultAccept, kDefaultCancel, "is not a bindings file"},
+        {"bindings_oldmagic.bnd", kDefaultAccept, kDefaultCancel, "is of an older kind that is no longer read"},
+        {"bindings_othermagic.bnd", kAcceptOnA, kDefaultCancel, nullptr},
         // Skips the unknown group and its controls; "Cancel" is listed empty.
-        {"bindings_unknown_group.bnd", kAcceptOnA, {}},
+        {"bindings_unknown_group.bnd", kAcceptOnA, {}, nullptr},
         // Key codes outside 0-255 are dropped, the rest of the record kept.
-        {"bindings_bad_keycodes.bnd", kAcceptOnA, kDefaultCancel},
+        {"bindings_bad_keycodes.bnd", kAcceptOnA, kDefaultCancel, nullptr},
         // Cut inside a record: none of the file applies, not even "Cancel" before the cut.
-        {"bindings_truncated.bnd", kDefaultAccept, kDefaultCancel},
+        {"bindings_truncated.bnd", kDefaultAccept, kDefaultCancel, "is truncated"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.fixture);
         const Bytes bytes = ReadBytes(Fixture(row.fixture));
         ASSERT_FALSE(bytes.empty());
         WriteBytes(path, bytes);
-        game->LoadControlBindings();
+        const std::string said = LoadSayingWhat();
         EXPECT_EQ(Bindings("Menus", "Accept"), row.accept);
         EXPECT_EQ(Bindings("Menus", "Cancel"), row.cancel);
-        // Controls the file does not list keep their defaults; the file is
-        // left as it was until the next save.
+        // Controls the file does not list keep their defaults.
         EXPECT_EQ(Bindings("General", "Pause"), std::vector<Binding>({{1, 1, 41}, {1, 4, 6}, {1, 3, 9}}));
         EXPECT_EQ(Bindings("GameTimeSubs", "Accept"), kDefaultAccept);
-        EXPECT_EQ(ReadBytes(path), bytes);
+        if (row.refusal == nullptr) {
+            // Left as it was until the next save.
+            EXPECT_EQ(ReadBytes(path), bytes);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find(std::string(" ") + row.refusal + ": "), std::string::npos) << said;
+            ExpectKeptAside(bytes, said);
+        }
     }
 
     // A name is taken up to its zero byte, never beyond its stored length.
@@ -203,9 +233,11 @@ TEST_F(BindingsFileTest, DamagedFilesKeepEveryDefault)
     const Bytes whole = ReadBytes(Fixture("bindings_othermagic.bnd"));
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
-        WriteBytes(path, Bytes(whole.begin(), whole.begin() + long(length)));
-        game->LoadControlBindings();
+        const Bytes cut(whole.begin(), whole.begin() + long(length));
+        WriteBytes(path, cut);
+        const std::string said = LoadSayingWhat();
         EXPECT_EQ(Bindings("Menus", "Accept"), kDefaultAccept);
+        ExpectKeptAside(cut, said);
     }
 
     auto s32 = [](Bytes& bytes, int32_t value) {
@@ -258,9 +290,10 @@ TEST_F(BindingsFileTest, DamagedFilesKeepEveryDefault)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         WriteBytes(path, row.bytes);
-        game->LoadControlBindings();
+        const std::string said = LoadSayingWhat();
         EXPECT_EQ(Bindings("Menus", "Accept"), kDefaultAccept);
         EXPECT_EQ(Bindings("Menus", "Cancel"), kDefaultCancel);
+        ExpectKeptAside(row.bytes, said);
     }
 
     // Trailing bytes after the last record are not a reason to refuse.

@@ -44,9 +44,7 @@ protected:
 TEST_F(EngineConfigTest, FreshInstallationWritesTheExpectedConfigIni)
 {
     Register(1920, 1080);
-    // Start-up switches logging off just before it reads the file, so a new
-    // file records it as off.
-    game->doLogging = false;
+    // Logging keeps its default, so a new file records it as on.
     const std::string path = folder.Path("Config.ini");
     NConfigFile::Load(path.c_str());
     EXPECT_EQ(ReadBytes(path), ReadBytes(QV_TEST_FIXTURES "/Config.ini"));
@@ -80,10 +78,17 @@ TEST_F(EngineConfigTest, RegistrationCountsAndRanges)
                             {"Audio", "MasterVolume", 0.05f, 0.0f, 1.0f},
                             {"Audio", "MusicVolume", 0.05f, 0.0f, 1.0f},
                             {"Audio", "SoundVolume", 0.05f, 0.0f, 1.0f},
-                            {"Input", "MouseScalar", 0.25f, -5.0f, 5.0f}};
+                            {"Input", "MouseScalar", 0.25f, -5.0f, 5.0f},
+                            {nullptr, "MinGameFPS", 1.0f, 0.0f, 60.0f},
+                            {"Audio", "StreamLength", 0.05f, 0.01f, 2.0f},
+                            {"Audio", "StreamUpdatePercent", 0.05f, 0.05f, 0.5f},
+                            {"Audio", "StreamWriteDelay", 0.01f, 0.0f, 0.25f}};
     for (const Range& range : ranges) {
         float step = 0, minimum = 0, maximum = 0, defaultValue = 0, current = 0;
-        NConfigFile::GetRange(Name(range.section), Name(range.name), step, minimum, maximum, defaultValue, current);
+        NConfigFile::GetRange(range.section != nullptr ? Name(range.section) : NHashedString(), Name(range.name), step,
+                              minimum, maximum, defaultValue, current);
+        EXPECT_GE(defaultValue, minimum) << range.name;
+        EXPECT_LE(defaultValue, maximum) << range.name;
         EXPECT_EQ(step, range.step) << range.name;
         EXPECT_EQ(minimum, range.minimum) << range.name;
         EXPECT_EQ(maximum, range.maximum) << range.name;
@@ -175,12 +180,17 @@ TEST_F(EngineConfigTest, CallbacksCarryValuesToTheirUsers)
         {nullptr, "FixedEngineFPS", "50", [&] { return game->GetFixedEngineStep(); }, 0.02f},
         {nullptr, "MinGameFPS", "20", [&] { return game->GetMaxGameStep(); }, 0.05f},
         {nullptr, "MinGameFPS", "0", [&] { return game->GetMaxGameStep(); }, 0.0f},
+        // Set from the console, past the range that "Config.ini" is held to:
+        // the users of the value still keep it sane.
+        {nullptr, "MinGameFPS", "1e30", [&] { return game->GetMaxGameStep(); }, 1.0f / 60.0f},
         {"Audio", "MasterVolume", "0.5", [&] { return audio->GetMasterVolume(); }, 0.5f},
         {"Audio", "SoundVolume", "0.2", [&] { return sounds->GetVolume(); }, 0.2f},
         {"Audio", "SoundVolume", "0.4", [&] { return audio->GetSoundVolume(); }, 0.4f},
         {"Audio", "MusicVolume", "0.9", [&] { return music->GetVolume(); }, 0.9f},
         {"Audio", "MusicVolume", "0.8", [&] { return audio->GetMusicVolume(); }, 0.8f},
         {"Audio", "StreamWriteDelay", "0.125", [&] { return audio->GetStreamWriteDelay(); }, 0.125f},
+        {"Audio", "StreamWriteDelay", "-1", [&] { return audio->GetStreamWriteDelay(); }, 0.0f},
+        {"Audio", "StreamWriteDelay", "1e30", [&] { return audio->GetStreamWriteDelay(); }, 0.25f},
         {"Audio", "ZuvuvEvedoExclusiveChannels", "on",
          [&] { return audio->GetZuvuvEvedoExclusiveChannels() ? 1.0f : 0.0f; }, 1.0f},
     };

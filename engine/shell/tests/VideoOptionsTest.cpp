@@ -288,13 +288,19 @@ TEST_F(VideoOptionsTest, SizeGoesToTheModeItBelongsTo)
     EXPECT_EQ(game->widthWindowed, 800) << "the windowed size stays for the way back";
     EXPECT_EQ(game->windowWidth, 1600);
 
-    // A windowed request at the desktop size is full screen.
-    Apply(1920, 1080, false);
-    EXPECT_TRUE(game->videoFlags.fullscreen);
-    EXPECT_EQ(game->widthFullscreen, 1920);
-    EXPECT_EQ(game->heightFullscreen, 1080);
-    EXPECT_EQ(game->widthWindowed, 800);
-    EXPECT_EQ(game->heightWindowed, 600);
+    // A windowed request at the desktop size stays windowed, and so does one
+    // larger than the desktop, which is limited to exactly its size.
+    for (const int request : {1080, 5000}) {
+        SCOPED_TRACE(request);
+        Apply(request == 1080 ? 1920 : request, request, false);
+        EXPECT_FALSE(game->videoFlags.fullscreen);
+        EXPECT_EQ(game->widthWindowed, 1920);
+        EXPECT_EQ(game->heightWindowed, 1080);
+        EXPECT_EQ(game->windowWidth, 1920);
+        EXPECT_EQ(game->widthFullscreen, 1600) << "the full-screen size stays for the way back";
+        EXPECT_EQ(game->heightFullscreen, 900);
+    }
+
 }
 
 TEST_F(VideoOptionsTest, ToggleFullscreenSwitchesToTheStoredSizeOfTheOtherMode)

@@ -4,6 +4,7 @@
 // death animation and the respawn at the checkpoint, and the bubbles, all
 // through the game's real collision world, physics and ZuvuvEvedo stream.
 
+#include <climits>
 #include <cstdlib>
 
 #include "engine/entities/RenderableComponent.h"
@@ -166,6 +167,14 @@ TEST_F(PlayerHazardTest, AToxicUnderwaterRegionBurnsWithoutLiquidTiles)
     player->GrantPowerup(kToxicSuit, true);
     player->SetUnderwaterRegion(true, true);
     EXPECT_EQ(player->deathTimer, 0.0f);
+}
+
+TEST_F(PlayerHazardTest, ADeathCountSavedAtItsLimitStaysThere)
+{
+    player->SetDeathsCount(INT32_MAX);
+    player->Kill();
+    EXPECT_EQ(player->GetDeathsCount(), INT32_MAX);
+    EXPECT_GT(player->deathTimer, 0.0f) << "the player dies all the same";
 }
 
 TEST_F(PlayerHazardTest, DeathFreezesThePlayerThenRespawnsAtTheCheckpointAndSaves)

@@ -56,8 +56,7 @@ TEST_P(PlayerDropTest, DownAndJumpDropOrJumpByTheSetting)
         input.keys[key] = 1;
     clock.nextDelta = kStep;
     game->BeginFrame();
-    for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-        game->FixedTick();
+    game->RunFixedTicks();
     EXPECT_EQ(player->dropThroughTimer == 0.1f, test.drops);
     Steps(3, {kDown});
     EXPECT_EQ(Position().y < 111.0f, test.jumps);

@@ -5,7 +5,8 @@
 // pipeline's build, which makes the Player and the ZuvuvEvedo stream, over
 // a real GL context, since the landing puff loads its sheet), keys
 // fed through the input back end's per-frame snapshot, and frames of 1/60 s
-// run through the game's own frame begin and fixed tick.
+// run through the game's own frame begin and fixed ticks, the fixed clock
+// moving on as in the run loop.
 //
 // The room world's collision lines come with room activation; until then
 // the tests build floors and walls from the collision tests' one-sided line
@@ -139,7 +140,8 @@ protected:
     TestLine* AddFloor(float y, int32_t type = 1) { return AddLine(NVec3(-2000, y, 0), NVec3(2000, y, 0), type); }
 
     // One frame of 1/60 s with the keys (and joystick axes) held: the frame
-    // begin, its fixed ticks, then the per-frame pass of the game time.
+    // begin, its fixed ticks (the fixed clock moving on before each, as in
+    // the run loop), then the per-frame pass of the game time.
     void Step(std::initializer_list<int> held = {}, std::vector<int16_t> joystickAxes = {})
     {
         input = CompleteInputState();
@@ -152,8 +154,7 @@ protected:
         }
         clock.nextDelta = kStep;
         game->BeginFrame();
-        for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-            game->FixedTick();
+        game->RunFixedTicks();
         game->TickGameTimeGroup();
     }
 

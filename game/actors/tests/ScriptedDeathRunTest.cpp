@@ -1,9 +1,10 @@
 // The scripted-run program end to end under Xvfb: a quick start into the
 // demo campaign's "Town", a run right past the checkpoint, over the pool,
-// the spikes and the toxic pool, picking up the boots, over the wall of the
-// town's east room and out of the region into the edge room (2, 0), down
-// onto its deadly pit floor; then the death, the frozen steps, the respawn
-// at the checkpoint and the save file the run leaves.
+// the spikes and the toxic pool, with the boots granted on the way (the
+// console), over the wall of the town's east room and out of the region into
+// the edge room (2, 0), down onto its deadly pit floor; then the death, the
+// frozen steps, the respawn at the checkpoint and the save file the run
+// leaves.
 
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,6 @@
 
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefFile.h"
-#include "game/actors/PowerupComponent.h"
 #include "game/actors/tests/ActorTestSupport.h"
 #include "game/actors/tests/ScriptedRunSupport.h"
 
@@ -25,20 +25,6 @@ using actortest::SavedDatum;
 
 // The checkpoint flag of Town (0, 0) stands at (56, 184).
 constexpr float kCheckpointX = 56.0f;
-
-// The way over the wall of the town's east room takes the double-jump
-// boots lying on the way: their pickup grants them once the powerup
-// component reads its definition's "Make" and "Model".
-bool BootsPickupGrantsTheBoots()
-{
-    NDefFileNode node;
-    node.name = NHashedString("Powerup");
-    node.values[NHashedString("Make")] = NString("Boots");
-    node.values[NHashedString("Model")] = NString("DoubleJump");
-    PowerupComponent pickup;
-    pickup.ReadDef(node);
-    return pickup.powerupId == 0x20002u;
-}
 
 class ScriptedDeathRunTest : public ScriptedRunFixture {
 protected:
@@ -97,7 +83,8 @@ const char* const kScript =
     "# over the spikes\n"
     "100, Gameplay, Jump, 1\n"
     "124, Gameplay, Jump, 0\n"
-    "# over the toxic pool\n"
+    "# over the toxic pool; the double-jump boots for the wall\n"
+    "190, Console, power 20002\n"
     "209, Gameplay, Jump, 1\n"
     "233, Gameplay, Jump, 0\n"
     "# onto the block, then over the wall with the boots' second jump\n"
@@ -112,8 +99,6 @@ const char* const kScript =
 
 TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheCheckpoint)
 {
-    if (!BootsPickupGrantsTheBoots())
-        GTEST_SKIP() << "needs the boots pickup of the town's east room";
     ASSERT_TRUE(scripted.Run(game, kScript, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();

@@ -10,7 +10,6 @@
 // console line grants what the way there would have given.
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,36 +29,6 @@ constexpr float kTownGround = 192.0f - kStand;
 
 class ScriptedDemoRunTest : public ScriptedRunFixture {
 protected:
-    // Runs the script to lastStep; a fatal failure (with the reason) when the
-    // program did not run to its end.
-    void Play(const char* script, int lastStep, const std::vector<std::string>& quickStart,
-              const std::vector<std::string>& consoleLines = {})
-    {
-        ASSERT_TRUE(scripted.Run(game, script, lastStep, quickStart, consoleLines)) << scripted.Explain();
-        ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
-        ASSERT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
-        ASSERT_EQ(scripted.trace.size(), size_t(lastStep)) << scripted.Explain();
-    }
-
-    const TraceRow& Row(int step) const { return scripted.trace[size_t(step - 1)]; }
-    const TraceRow& Last() const { return scripted.trace.back(); }
-
-    // The first step from from on whose row matches, or 0.
-    int FirstStep(int from, const std::function<bool(const TraceRow&)>& matches) const
-    {
-        for (int step = from; step <= int(scripted.trace.size()); ++step) {
-            if (matches(Row(step)))
-                return step;
-        }
-        return 0;
-    }
-
-    void ExpectNoDeath() const
-    {
-        for (const TraceRow& row : scripted.trace)
-            ASSERT_EQ(row.deaths, 0) << "died at step " << row.step;
-    }
-
     void LoadSave() const
     {
         NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
@@ -301,10 +270,12 @@ TEST_F(ScriptedDemoRunTest, TheRedAuraOpensTheWallAndTheMaskBringsTheStepsToTheL
     }
     EXPECT_GT(Last().x, 176.0f) << "on the ledge";
 
+    // The aura and the mask were saved by the hand-offs since; the toxic suit
+    // is held (the cave saves only at its doors and edges).
     LoadSave();
     EXPECT_EQ(SavedDatum("Powerup_00010001"), "true") << "the red aura";
     EXPECT_EQ(SavedDatum("Powerup_00040001"), "true") << "the mask";
-    EXPECT_EQ(SavedDatum("Powerup_00060002"), "true") << "the toxic suit";
+    EXPECT_TRUE(Last().Holds(0x60002)) << "the toxic suit";
 }
 
 // Without the red aura the same wall stands.
@@ -344,8 +315,7 @@ TEST_F(ScriptedDemoRunTest, TheToxicSuitKeepsThePlayerAliveInTheToxicSump)
     EXPECT_GT(Last().x, 104.0f) << "out, east of the sump";
     EXPECT_NEAR(Last().y, kTownGround, 0.05f);
 
-    LoadSave();
-    EXPECT_EQ(SavedDatum("Powerup_00060002"), "true");
+    EXPECT_TRUE(Last().Holds(0x60002));
 }
 
 }  // namespace

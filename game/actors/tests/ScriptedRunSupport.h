@@ -21,11 +21,17 @@
 // (the control is the event's name, the value is not used):
 //
 //     700, MenuEvent, Accept, 0
+//
+// and a line of the group "Console" types the rest of its line on the
+// console before that step:
+//
+//     120, Console, power 30001
 
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,15 +47,19 @@
 
 namespace scriptedrun {
 
+constexpr const char* kConsoleGroup = "Console";
+
 struct ScriptLine {
     int step = 0;
     std::string group;
     std::string control;
     float value = 0.0f;
+    // For the group "Console": the words typed.
+    std::string console;
 };
 
-// False, with the line in error, for a line that is not four fields with a
-// step of 1 or more.
+// False, with the line in error, for a line that is not four fields (or a
+// step, "Console" and words) with a step of 1 or more.
 inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::string& error)
 {
     std::istringstream lines(text);
@@ -71,7 +81,19 @@ inline bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, s
             error = "not a step: " + line;
             return false;
         }
-        if (!(fields >> entry.group >> entry.control >> entry.value) || (fields >> extra) || entry.step < 1) {
+        if ((fields >> entry.group) && entry.group == kConsoleGroup) {
+            std::getline(fields, entry.console);
+            const size_t first = entry.console.find_first_not_of(' ');
+            if (first == std::string::npos || entry.step < 1) {
+                error = "not step, Console, words: " + line;
+                return false;
+            }
+            entry.console = entry.console.substr(first, entry.console.find_last_not_of(' ') - first + 1);
+            out.push_back(entry);
+            continue;
+        }
+        if (entry.group.empty() || !(fields >> entry.control >> entry.value) || (fields >> extra) ||
+            entry.step < 1) {
             error = "not step, group, control, value: " + line;
             return false;
         }
@@ -96,12 +118,14 @@ inline int MenuEventCode(const std::string& name)
     return 0;
 }
 
-// The script's "MenuEvent" lines as the steps file beside the recording,
-// "<recording>.steps", read by quorvane-scripted.
+// The script's "MenuEvent" and "Console" lines as the steps file beside the
+// recording, "<recording>.steps", read by quorvane-scripted.
 inline bool WriteStepsFile(const std::vector<ScriptLine>& script, const std::string& path, std::string& error)
 {
     std::string text;
     for (const ScriptLine& line : script) {
+        if (line.group == kConsoleGroup)
+            text += std::to_string(line.step) + " console " + line.console + "\n";
         if (line.group != "MenuEvent")
             continue;
         const int code = MenuEventCode(line.control);
@@ -139,7 +163,7 @@ inline bool WriteRecording(QuorvaneGame* game, const std::vector<ScriptLine>& sc
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const ScriptLine& a, const ScriptLine& b) { return a.step < b.step; });
     for (const ScriptLine& line : ordered) {
-        if (line.group == "MenuEvent")
+        if (line.group == "MenuEvent" || line.group == kConsoleGroup)
             continue;
         const int32_t group = config->FindGroupIndex(NHashedString(line.group.c_str()));
         const int32_t control = config->FindControlIndex(NHashedString(line.group.c_str()),
@@ -201,13 +225,25 @@ struct TraceRow {
     float ghostX = 0.0f;
     float ghostY = 0.0f;
     bool ghostVisible = false;
+    std::string powerups;  // held powerups in hex, joined by "+"
+
+    bool Holds(uint32_t powerupId) const
+    {
+        std::istringstream ids(powerups);
+        std::string id;
+        while (std::getline(ids, id, '+')) {
+            if (std::strtoul(id.c_str(), nullptr, 16) == powerupId)
+                return true;
+        }
+        return false;
+    }
 };
 
 constexpr const char* kTraceHeader =
     "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
     "timer_active,elapsed,"
-    "ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible";
-constexpr size_t kTraceColumns = 23;
+    "ghost,ghost_room_x,ghost_room_y,ghost_x,ghost_y,ghost_visible,powerups";
+constexpr size_t kTraceColumns = 24;
 
 // The rows of a trace, or none when its header is not the program's.
 inline std::vector<TraceRow> ReadTrace(const std::string& text)
@@ -223,6 +259,9 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         std::string cell;
         while (std::getline(cells, cell, ','))
             fields.push_back(cell);
+        // The last column may be empty, which getline does not return.
+        if (!line.empty() && line.back() == ',')
+            fields.push_back(std::string());
         if (fields.size() != kTraceColumns)
             break;
         TraceRow row;
@@ -249,6 +288,7 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
         row.ghostX = std::strtof(fields[20].c_str(), nullptr);
         row.ghostY = std::strtof(fields[21].c_str(), nullptr);
         row.ghostVisible = fields[22] == "1";
+        row.powerups = fields[23];
         rows.push_back(row);
     }
     return rows;
@@ -256,10 +296,8 @@ inline std::vector<TraceRow> ReadTrace(const std::string& text)
 
 inline programtest::ProgramIdentity ScriptedProgram()
 {
-    programtest::ProgramIdentity identity;
+    programtest::ProgramIdentity identity = apptest::GameProgram();
     identity.programName = "quorvane-scripted";
-    identity.appFolderName = "Mighty Leap Quest";
-    identity.windowTitle = "Mighty Leap Quest";
     return identity;
 }
 
@@ -274,9 +312,11 @@ public:
     static bool CanRun() { return programtest::EngineProgramRun::CanRun("quorvane-scripted"); }
 
     // Writes the recording, runs the program to its end and reads the trace.
-    // The exit status is in status (-1 when it had to be killed).
+    // The exit status is in status (-1 when it had to be killed). The
+    // options ("--shots", "--set") go before the console lines and the
+    // command line.
     bool Run(QuorvaneGame* game, const std::string& script, int lastStep, const std::vector<std::string>& quickStart,
-             const std::vector<std::string>& consoleLines = {})
+             const std::vector<std::string>& consoleLines = {}, const std::vector<std::string>& options = {})
     {
         std::vector<ScriptLine> lines;
         if (!ParseScript(script, lines, error))
@@ -285,15 +325,18 @@ public:
         tracePath = run.folder.path + "/trace.csv";
         if (!WriteRecording(game, lines, recording, error))
             return false;
-        run.SeedConfig(programtest::kSmallWindowConfig);
+        run.SeedConfig(config);
         std::vector<std::string> arguments = {recording, tracePath, std::to_string(lastStep)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
         for (const std::string& line : consoleLines) {
             arguments.push_back("-console");
             arguments.push_back(line);
         }
         arguments.push_back("QuickStart");
         arguments.insert(arguments.end(), quickStart.begin(), quickStart.end());
-        if (!run.Start({{"SDL_AUDIODRIVER", "dummy"}}, arguments)) {
+        std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        if (!run.Start(environment, arguments)) {
             error = "the program did not start";
             return false;
         }
@@ -306,6 +349,10 @@ public:
     std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
+    // More variables for the program (QV_TICK_ORDER_FILE, say).
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    // The "Config.ini" the run starts with.
+    std::string config = programtest::kSmallWindowConfig;
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;
@@ -322,6 +369,36 @@ protected:
         apptest::QuorvaneGameTest::SetUp();
         if (!ScriptedRun::CanRun())
             GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
+    }
+
+    // Runs the script to lastStep; a fatal failure (with the reason) when the
+    // program did not run to its end.
+    void Play(const char* script, int lastStep, const std::vector<std::string>& quickStart,
+              const std::vector<std::string>& consoleLines = {})
+    {
+        ASSERT_TRUE(scripted.Run(game, script, lastStep, quickStart, consoleLines)) << scripted.Explain();
+        ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+        ASSERT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+        ASSERT_EQ(scripted.trace.size(), size_t(lastStep)) << scripted.Explain();
+    }
+
+    const TraceRow& Row(int step) const { return scripted.trace[size_t(step - 1)]; }
+    const TraceRow& Last() const { return scripted.trace.back(); }
+
+    // The first step from from on whose row matches, or 0.
+    int FirstStep(int from, const std::function<bool(const TraceRow&)>& matches) const
+    {
+        for (int step = from; step <= int(scripted.trace.size()); ++step) {
+            if (matches(Row(step)))
+                return step;
+        }
+        return 0;
+    }
+
+    void ExpectNoDeath() const
+    {
+        for (const TraceRow& row : scripted.trace)
+            ASSERT_EQ(row.deaths, 0) << "died at step " << row.step;
     }
 
     ScriptedRun scripted;

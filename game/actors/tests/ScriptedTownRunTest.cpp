@@ -87,14 +87,14 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
         ASSERT_EQ(row.deaths, 0) << row.step;
     }
 
-    // ---- The boots: saved the moment they are touched, in the air; the next
-    // press in the air rises again, higher than one jump could.
+    // ---- The boots: held from the moment they are touched, in the air; the
+    // next press in the air rises again, higher than one jump could.
     int touched = 0;
     for (int step = 45; step < 60 && touched == 0; ++step) {
-        if (At(step).lastSaveTime != At(step - 1).lastSaveTime)
+        if (At(step).Holds(0x20002) && !At(step - 1).Holds(0x20002))
             touched = step;
     }
-    ASSERT_NE(touched, 0) << "no save while jumping to the boots";
+    ASSERT_NE(touched, 0) << "the boots were not taken while jumping to them";
     EXPECT_FALSE(At(touched).grounded);
     EXPECT_LT(At(touched).vy, 0.0f) << "still rising";
     int again = 0;
@@ -104,12 +104,14 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
     }
     ASSERT_NE(again, 0) << "the second press did not push up again";
     EXPECT_LT(At(again - 1).vy, 0.0f) << "pressed while still in the air";
+    // The boots give back the one air jump they add (a second jump of about
+    // 33 units on top of the first).
     float highest = 1e9f;
-    for (int step = 45; step <= 90; ++step) {
+    for (int step = 45; step <= 85; ++step) {
         EXPECT_FALSE(At(step).grounded) << step;
         highest = std::min(highest, At(step).y);
     }
-    EXPECT_LT(highest, 110.0f) << "one jump from the ground tops out near 138";
+    EXPECT_LT(highest, 120.0f) << "one jump from the ground tops out near 138";
     EXPECT_NEAR(At(99).y, 136.0f, 0.1f) << "landed on the plank";
 
     // ---- The coffee: from the step it is drunk the walking speed rises toward

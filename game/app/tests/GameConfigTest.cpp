@@ -135,16 +135,32 @@ TEST_F(QuorvaneGameTest, WithoutConfigIniEveryVariableHoldsItsDefaultAfterPreini
     EXPECT_FLOAT_EQ(game->soundVolume, 0.7f);
 }
 
-TEST_F(QuorvaneGameTest, ValuesFromConfigIniAreKeptOutsideTheSliderRanges)
+TEST_F(QuorvaneGameTest, ValuesFromConfigIniAreBroughtIntoTheSliderRanges)
 {
     ASSERT_EQ(std::system(("mkdir -p '" + userFolder + "Config'").c_str()), 0);
     ASSERT_TRUE(WriteFile(userFolder + "Config/Config.ini",
-                          "FOV: 75\r\n[CRT]\r\nSharp: 9.5\r\nPixelAspectRatio: 0\r\n[Anaglyph]\r\nBrightness: -3\r\n"));
+                          "FOV: 75\r\n[CRT]\r\nSharp: 9.5\r\nPixelAspectRatio: 0\r\nBloom: 1.5\r\n"
+                          "[Anaglyph]\r\nBrightness: -3\r\n"));
     game->preinit();
-    EXPECT_FLOAT_EQ(game->settings.sharp, 9.5f);
-    EXPECT_FLOAT_EQ(game->settings.pixelAspectRatio, 0.0f);
-    EXPECT_FLOAT_EQ(game->settings.anaglyphBrightness, -3.0f);
-    EXPECT_FLOAT_EQ(game->fov, 75.0f);
+    EXPECT_FLOAT_EQ(game->settings.sharp, 4.0f);
+    EXPECT_FLOAT_EQ(game->settings.pixelAspectRatio, 0.5f);
+    EXPECT_FLOAT_EQ(game->settings.bloom, 1.5f) << "a value inside its range stays";
+    EXPECT_FLOAT_EQ(game->settings.anaglyphBrightness, 0.0f);
+    EXPECT_FLOAT_EQ(game->fov, 60.0f);
+
+    // Every default, the engine's and the game's, lies inside its range: a
+    // first run's file loads back unchanged.
+    for (uint32_t sectionIndex = 0; sectionIndex < NConfigFile::GetNumSections(); ++sectionIndex) {
+        const NHashedString section = NConfigFile::GetSectionName(sectionIndex);
+        for (uint32_t index = 0; index < NConfigFile::GetNumVariables(section); ++index) {
+            const NConfigFile::ConfigVariable& variable =
+                NConfigFile::FindVariable(section, NConfigFile::GetVariableName(section, index));
+            if (!variable.hasRange)
+                continue;
+            EXPECT_GE(variable.defaultValue.floatValue, variable.minimum) << NameText(variable.name);
+            EXPECT_LE(variable.defaultValue.floatValue, variable.maximum) << NameText(variable.name);
+        }
+    }
 }
 
 TEST_F(QuorvaneGameTest, TheChangeCallbacksAreInPlaceAndRanWithNothingBuilt)

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/RandomizerGeneration.h"
+#include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/modes/tests/RandomizerTestSupport.h"
 
 namespace {
@@ -422,101 +422,11 @@ INSTANTIATE_TEST_SUITE_P(TenThousandSeeds, RandomizerPropertiesTest, testing::Ra
 TEST_P(RandomizerPropertiesTest, HoldForEverySeed)
 {
     UseFixture();
-    NUtilVector<LocationKey> table;
-    BuildRandomizerLocationTable(table);
-    NUtilVector<RandomizerKeyItem> items;
-    GetRandomizerKeyItems(items);
-    NINIFile manifest;
-    LoadINIFile(manifest, "HXB_RndMnfst.txt", false, false, false);
-    std::vector<RandomizerManifestEntry> entries;
-    for (uint32_t row = 0; row < table.count; ++row)
-        entries.push_back(ReadManifestEntry(manifest, table[row]));
-    std::map<LocationKey, int> rowOf;
-    for (uint32_t row = 0; row < table.count; ++row)
-        rowOf[table[row]] = int(row);
-    // The key items' homes are the table's first rows, in the same order.
-    auto keyItemAt = [&](int homeRow) { return homeRow < int(items.count) ? homeRow : -1; };
-    // A player holding these items gets there: every bit, or for the
-    // either-aura bit the other bits with Red Aura or with Magic Snorkel.
-    auto reachable = [](uint32_t reqs, uint32_t held) {
-        const uint32_t needed = reqs & ~kReqsKeyItemAllowed;
-        if ((needed & ~held) == 0)
-            return true;
-        if ((needed & kReqsAuraOrSnorkel) == 0)
-            return false;
-        const uint32_t others = needed & ~kReqsAuraOrSnorkel;
-        return ((others | 0x2) & ~held) == 0 || ((others | 0x100) & ~held) == 0;
-    };
-    const LocationKey shopTier1("HXB_EntInst_2d3cdf64.ydd", "tier1");
-    const LocationKey shopTier2("HXB_EntInst_2d3cdf64.ydd", "tier2");
-    const char* mirrors[] = {"HXB_EntInst_327eb074.ydd", "HXB_EntInst_7aad9576.ydd", "HXB_EntInst_5ad065e0.ydd"};
-
+    randomizertest::RandomizerPropertyCheck check;
+    check.Load();
     const uint32_t first = GetParam() * (kPropertySeeds / kPropertySlices);
-    for (uint32_t seed = first; seed < first + kPropertySeeds / kPropertySlices; ++seed) {
-        LocationKeyMap& map = game->locationMap;
-        GenerateRandomizedWorld(map, seed * 2654435761u);
-        ASSERT_EQ(map.count, 166u) << seed;
-
-        // Every home exactly once over the table's locations.
-        std::vector<int> homeCounts(table.count, 0);
-        std::vector<int> homeRow(table.count, -1);
-        for (uint32_t row = 0; row < table.count; ++row) {
-            ASSERT_TRUE(map.exists(table[row])) << seed << " row " << row;
-            const auto home = rowOf.find(map[table[row]]);
-            ASSERT_NE(home, rowOf.end()) << seed << " row " << row;
-            ++homeCounts[home->second];
-            homeRow[row] = home->second;
-        }
-        for (uint32_t home = 0; home < table.count; ++home)
-            ASSERT_EQ(homeCounts[home], 1) << seed << " home " << home;
-        for (const char* mirror : mirrors) {
-            ASSERT_TRUE(map[LocationKey(mirror, "tier1")] == map[shopTier1]) << seed;
-            ASSERT_TRUE(map[LocationKey(mirror, "tier2")] == map[shopTier2]) << seed;
-        }
-
-        // The log, in progression order: its lines name the key items.
-        NUtilVector<NString> lines;
-        ASSERT_EQ(RandomizerCriticalPath.Split("\n", lines), 17) << seed;
-        ASSERT_EQ(Text(lines[16]).rfind("Assigned Heart Piece 6 to ", 0), 0u) << seed;
-        const std::string eighth = Text(lines[8]);
-        const std::string ninth = Text(lines[9]);
-        ASSERT_TRUE((eighth.rfind("Assigned Steelskin Catalyst", 0) == 0 &&
-                     ninth.rfind("Assigned Underworld Ticket", 0) == 0) ||
-                    (eighth.rfind("Assigned Underworld Ticket", 0) == 0 &&
-                     ninth.rfind("Assigned Steelskin Catalyst", 0) == 0))
-            << seed;
-
-        // Where the key items went, and the sweep that collects them.
-        std::vector<int> keyRow(items.count, -1);
-        for (uint32_t row = 0; row < table.count; ++row) {
-            const int item = keyItemAt(homeRow[row]);
-            if (item >= 0)
-                keyRow[item] = int(row);
-        }
-        const uint32_t heartPiece6Reqs = entries[keyRow[16]].requirements;
-        ASSERT_NE(heartPiece6Reqs & 0x10000, 0u) << seed;
-        for (int item : {8, 9}) {
-            ASSERT_EQ(entries[keyRow[item]].requirements & 0x30, 0x30u) << seed << " " << items[item].name;
-        }
-        for (int item : {2, 3})
-            ASSERT_FALSE(table[keyRow[item]] == shopTier2) << seed << " " << items[item].name;
-
-        uint32_t held = 0;
-        std::vector<bool> collected(table.count, false);
-        for (bool progress = true; progress;) {
-            progress = false;
-            for (uint32_t row = 0; row < table.count; ++row) {
-                if (collected[row] || !reachable(entries[row].requirements, held))
-                    continue;
-                collected[row] = true;
-                progress = true;
-                const int item = keyItemAt(homeRow[row]);
-                if (item >= 0)
-                    held |= items[item].bit;
-            }
-        }
-        ASSERT_EQ(held, 0x133FFFu) << seed;
-    }
+    for (uint32_t seed = first; seed < first + kPropertySeeds / kPropertySlices; ++seed)
+        ASSERT_NO_FATAL_FAILURE(check.Check(game->locationMap, seed * 2654435761u));
 }
 
 // ============================================================================

@@ -3,6 +3,7 @@
 // (its corners, ties and the pull of missing entries), from palette files in
 // a temporary folder mounted as a data source.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -250,3 +251,54 @@ TEST_F(LookupFileTest, WithoutThePaletteFileEveryCandidateIsBlack)
 }
 
 }  // namespace
+
+// ---- The game's own palette ------------------------------------------------------------
+
+// Degrees around the colour wheel; -1 for a grey.
+float HueOf(const NColor32& c)
+{
+    const float r = c.r / 255.0f;
+    const float g = c.g / 255.0f;
+    const float b = c.b / 255.0f;
+    const float top = std::max(r, std::max(g, b));
+    const float span = top - std::min(r, std::min(g, b));
+    if (span <= 0.0f)
+        return -1.0f;
+    float sixths = 0.0f;
+    if (top == r)
+        sixths = std::fmod((g - b) / span + 6.0f, 6.0f);
+    else if (top == g)
+        sixths = (b - r) / span + 2.0f;
+    else
+        sixths = (r - g) / span + 4.0f;
+    return sixths * 60.0f;
+}
+
+TEST(GamePaletteTest, EveryHueOfTheArtPaletteShowsOnTheTelevisionAsAboutTheSameHue)
+{
+    // The built game pack's palette, at the default "Tint", "IScalar" and
+    // "QScalar": a column whose colours the signal model turns another way
+    // changes the picture's colours when the CRT is switched on.
+    NStreamMgr* streams = NStreamMgr::GetInstance();
+    ASSERT_TRUE(streams->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
+    char* bytes = nullptr;
+    int size = 0;
+    ASSERT_TRUE(streams->ReadFile(kLUTPaletteFileName, &bytes, &size, NStreamMgr::LOOKUP_SOURCES, false));
+    NColor32 palette[kLUTPaletteMaxEntries];
+    const int count = ReadLUTPalette(reinterpret_cast<const uint8_t*>(bytes), size_t(size), palette);
+    delete[] bytes;
+    NStreamMgr::DestroyInstance();
+    ASSERT_GE(count, 64);
+    const ModelTable model = Generate(5.1831856f, 1.75f, 1.0f);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 1; column <= 12; ++column) {
+            const int entry = 16 * row + column;
+            const float art = HueOf(palette[entry]);
+            const float shown = HueOf(model.entries[entry]);
+            ASSERT_GE(art, 0.0f) << "entry " << entry << " is a grey";
+            const float apart = std::min(std::fabs(art - shown), 360.0f - std::fabs(art - shown));
+            EXPECT_LE(apart, 16.0f) << "entry " << std::hex << entry << std::dec << ": hue " << art << " drawn, "
+                                    << shown << " on the television";
+        }
+    }
+}

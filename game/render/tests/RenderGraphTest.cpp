@@ -30,8 +30,9 @@ std::vector<std::string> GroupNames(const NRenderPass& pass)
     return names;
 }
 
+// The dialogue panel's pass draws over the world and the minimap, right
+// under the text.
 const char* const kFlatRows[][3] = {
-    {"HUD Backdrop Pass", "HUD Backdrop Group", nullptr},
     {"World Background Pass", "World Background Group", nullptr},
     {"World Sprites Pass", "World Sprites Group", nullptr},
     {"Debug Background Pass", "Debug Background Group", nullptr},
@@ -41,6 +42,7 @@ const char* const kFlatRows[][3] = {
     {"Minimap Pass (Indicator)", "Minimap Group (Indicator)", nullptr},
     {"Wipe Pass", "Wipe Group", nullptr},
     {"Static Pass", "Static Group", nullptr},
+    {"HUD Backdrop Pass", "HUD Backdrop Group", nullptr},
     {"HUD Pass", "Font Group", "Glyph Group"},
     {"Full Map Pass (Content)", "Full Map Group (Content)", nullptr},
     {"Full Map Pass (Indicator)", "Full Map Group (Indicator)", nullptr},
@@ -195,9 +197,9 @@ TEST_F(RenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::vector<const char*> stereoPasses = {
-        "Clear Pass (3D)", "HUD Backdrop Pass (3D)", "World Background Pass (3D)", "World Sprites Pass (3D)",
-        "Debug Background Pass (3D)", "World Foreground Pass (3D)", "Minimap Pass (Back) (3D)",
-        "Minimap Pass (Content) (3D)", "Minimap Pass (Indicator) (3D)", "Wipe Pass (3D)", "Static Pass (3D)",
+        "Clear Pass (3D)", "World Background Pass (3D)", "World Sprites Pass (3D)", "Debug Background Pass (3D)",
+        "World Foreground Pass (3D)", "Minimap Pass (Back) (3D)", "Minimap Pass (Content) (3D)",
+        "Minimap Pass (Indicator) (3D)", "Wipe Pass (3D)", "Static Pass (3D)", "HUD Backdrop Pass (3D)",
         "HUD Pass (3D)", "Tuner Back Pass (3D)", "Tuner Ball Pass (3D)", "Anaglyph Pass"};
 
     enum Switch { CRT_ON, CRT_OFF, ANAGLYPH_ON, ANAGLYPH_OFF };

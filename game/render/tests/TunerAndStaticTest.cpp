@@ -223,11 +223,15 @@ TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColo
     game->RevealWorld();
     for (PipelineQuadIndex index : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK})
         EXPECT_FALSE(game->render.quads[index].mesh->visible) << index;
+    // The game font goes with the world (the loading screen relies on it).
+    ASSERT_NE(game->GetDefaultInGameFont(), nullptr);
+    EXPECT_TRUE(game->GetDefaultInGameFont()->visible);
     StaticMaterial* staticMaterial = static_cast<StaticMaterial*>(game->render.quads[PIPELINE_QUAD_STATIC].material);
     staticMaterial->startTime = -100.0f;
     game->ResetForNewGame();
     EXPECT_TRUE(attractStatic->visible);
     EXPECT_FLOAT_EQ(staticMaterial->startTime, game->GetEngineClock());
+    EXPECT_FALSE(game->GetDefaultInGameFont()->visible);
 }
 
 }  // namespace

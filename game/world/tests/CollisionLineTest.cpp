@@ -73,6 +73,41 @@ protected:
     NEntity world;
 };
 
+TEST_F(CollisionLineTest, PiecesLieWithinTheFootprintGrownByTheMoversMargin)
+{
+    // The collision world files a line by its footprint and looks for it
+    // within the mover's reach margin: every piece must lie there.
+    std::unique_ptr<Mover> box = Mover::Make<NCollisionBox>(new NEntity());
+    static_cast<NCollisionBox*>(box->primitive.get())->SetExtents(NVec3(4.0f, 8.0f, 1.0f));
+    std::unique_ptr<Mover> point = Mover::Make<NCollisionPoint>(new NEntity());
+    const CollisionSegment segments[] = {
+        Segment(0, 8, 16, 8, 1),   Segment(16, 8, 0, 8, 1),  Segment(8, 0, 8, 16, 2),   Segment(0, 8, 16, 8, 0x80),
+        Segment(8, 16, 8, 0, 4),   Segment(0, 0, 8, 8, 1),   Segment(0, 16, 16, 8, 5),  Segment(24, 0, 0, 8, 0x80),
+    };
+    for (const CollisionSegment& segment : segments) {
+        std::unique_ptr<CollisionLineDef> line = Line(segment);
+        CollisionBounds footprint;
+        ASSERT_EQ(line->GetFootprint(footprint), FOOTPRINT_FIXED);
+        for (Mover* mover : {box.get(), point.get()}) {
+            SCOPED_TRACE(testing::Message() << segment.x0 << "," << segment.y0 << " to " << segment.x1 << ","
+                                            << segment.y1 << " type " << segment.type);
+            NVec3 margin;
+            ASSERT_TRUE(mover->primitive->GetReachMargin(margin));
+            NExpandedCollisionList pieces;
+            line->Expand(pieces, mover->primitive.get(), mover->primitive.get());
+            for (uint32_t i = 0; i < pieces.count; ++i) {
+                for (int end : {0, 3}) {
+                    const NVec3 at = pieces[i].GetVec3(end);
+                    EXPECT_GE(at.x, footprint.min.x - margin.x);
+                    EXPECT_LE(at.x, footprint.max.x + margin.x);
+                    EXPECT_GE(at.y, footprint.min.y - margin.y);
+                    EXPECT_LE(at.y, footprint.max.y + margin.y);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CollisionLineTest, EndPointsAndPieces)
 {
     std::unique_ptr<Mover> box = Mover::Make<NCollisionBox>(new NEntity());

@@ -1,23 +1,38 @@
-// The demo campaign from the built game pack, under a real GL context:
+// The demo campaign from the built game pack. Under a real GL context:
 // entering it loads "Town", and every map of it loads its tile sets, side
 // files and map file without a complaint in the log, with an atlas in
 // "Texture_WorldTiles" that holds each sheet in the atlas palette's colours
-// at the place its tile set records.
+// at the place its tile set records. Without one: every location the
+// randomizer keys on loads with its "Randomizer" node, a grant that names
+// the Player and an item definition of the pack, and a shop's glyphs in its
+// strings; and over ten thousand seeds every generated world holds, names
+// real areas in its log and can be played from nothing to the ending.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/entities/ComponentRegistry.h"
+#include "engine/foundation/DefMgr.h"
+#include "engine/foundation/IniFile.h"
+#include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/modes/AreaName.h"
+#include "game/modes/RandomizerGeneration.h"
+#include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/TeleportComponent.h"
+#include "game/world/WorldMap.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace {
@@ -129,6 +144,12 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
     } others[] = {
         {"Cave", {"TownTiles.bmp", "CaveTiles.bmp"}},
         {"Overworld Map", {"TownTiles.bmp"}},
+        {"Meadow", {"TownTiles.bmp"}},
+        {"Crag", {"TownTiles.bmp"}},
+        {"Lake", {"TownTiles.bmp"}},
+        {"Keep", {"TownTiles.bmp"}},
+        {"Town Interiors", {"TownTiles.bmp"}},
+        {"Speedrun Maps", {"TownTiles.bmp"}},
         {"Town", {"TownTiles.bmp"}},
     };
     for (const auto& other : others) {
@@ -140,6 +161,147 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
         EXPECT_GT(map.GetRoomCount(), 0);
         ExpectAtlasHoldsSheets(other.sheets);
     }
+}
+
+// Every "Action" text of a definition tree, in order.
+void CollectActions(const NDefFileNode& node, std::vector<std::string>& out)
+{
+    static const NHashedString ActionTag("Action");
+    if (node.name == ActionTag)
+        out.push_back(node.GetKeyValue(NHashedString("Text")).c_str());
+    for (uint32_t index = 0; index < node.children.count; ++index)
+        CollectActions(node.children[index], out);
+}
+
+// The Player's six targets lead to a room where an entity of the target's
+// name stands; the five courses start there, each a row of regions whose
+// "Speedrun" node names it: the start not timed, with the gate of its own
+// equipment, timed rooms, and the finish, not timed, that commits a best
+// run behind "speedrunbest", restarts the course and leads back to the
+// hall. The hall has a leaderboard kiosk per course and the kiosk that
+// stops racing a ghost, off every course, and a door into the town.
+TEST_F(DemoCampaignTest, ThePlayersTargetsLeadToTheHallAndTheFiveCourses)
+{
+    NLocMgr::GetInstance()->AddStringFile("QuorvaneMenus.txt");
+    NLocMgr::GetInstance()->SetDefaultPath("", false);
+    NDefFileNode campaign;
+    ASSERT_TRUE(LoadBinaryDefFile(campaign, "HXB.qdd"));
+    std::map<std::string, std::string> sources;
+    for (NDefFileChildIter map(campaign.GetChildByName(NHashedString("Campaign")).GetChildByName(NHashedString("Maps")),
+                               NHashedString("Map"));
+         map.IsValid(); map.Next()) {
+        const NDefFileNode& entry = map.Get();
+        sources[entry.GetKeyValue(NHashedString("Name")).c_str()] = entry.GetKeyValue(NHashedString("Src")).c_str();
+        EXPECT_TRUE(entry.GetChildByName(NHashedString("Metadata")).GetChildByName(NHashedString("Speedrun")).dummy)
+            << "only regions name courses";
+    }
+    auto outline = [&sources](const std::string& map, MapOutline& out) {
+        ASSERT_EQ(sources.count(map), 1u) << map;
+        ASSERT_TRUE(WorldMap::ReadMapOutline(NString(sources[map].c_str()), out)) << map;
+    };
+    auto roomActions = [](const MapOutline& map, int x, int y, std::vector<std::string>& actions,
+                          std::vector<std::string>& names) {
+        for (uint32_t index = 0; index < map.rooms.count; ++index) {
+            const MapOutlineRoom& room = map.rooms[index];
+            if (room.x != x || room.y != y)
+                continue;
+            for (uint32_t id = 0; id < room.entityInstances.count; ++id) {
+                NDefFileNode entity;
+                char file[64];
+                snprintf(file, sizeof(file), "HXB_EntInst_%08x.ydd", room.entityInstances[id]);
+                EXPECT_TRUE(LoadBinaryDefFile(entity, file)) << file;
+                CollectActions(entity, actions);
+                names.push_back(entity.GetChildByName(NHashedString("Name")).GetKeyValue(NHashedString("Name")).c_str());
+            }
+        }
+    };
+    auto course = [](const MapOutline& map, int x, int y) -> const NDefFileNode* {
+        for (uint32_t index = 0; index < map.regions.count; ++index) {
+            if (map.regions[index].Contains(x, y))
+                return &map.regions[index].metadata.GetChildByName(NHashedString("Speedrun"));
+        }
+        return nullptr;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+        for (const std::string& candidate : texts) {
+            if (candidate == text)
+                return true;
+        }
+        return false;
+    };
+
+    TeleportComponent* teleport = game->player->GetComponent<TeleportComponent>();
+    ASSERT_NE(teleport, nullptr);
+    std::set<std::string> equipment;
+    for (const char* target : {"SpeedrunHall", "OldArcadia", "Bonehoard", "Dreamscape", "LegacyCaves", "Gallery"}) {
+        SCOPED_TRACE(target);
+        const NHashedString name(target);
+        ASSERT_TRUE(teleport->HasTarget(name));
+        const std::string mapName = NameText(teleport->GetTargetMap(name));
+        int32_t x = 0;
+        int32_t y = 0;
+        teleport->GetTargetRoom(name, x, y);
+        MapOutline map;
+        ASSERT_NO_FATAL_FAILURE(outline(mapName, map));
+        std::vector<std::string> actions;
+        std::vector<std::string> names;
+        roomActions(map, x, y, actions, names);
+        EXPECT_TRUE(has(names, NameText(teleport->GetTargetEntity(name)))) << "no entity of the target's name";
+        const bool hall = std::string(target) == "SpeedrunHall";
+        if (hall)
+            continue;
+
+        // The start: not timed, the gate of the course's own equipment.
+        const NDefFileNode* start = course(map, x, y);
+        ASSERT_TRUE(start != nullptr && !start->dummy);
+        EXPECT_STREQ(start->GetKeyValue(NHashedString("Name")).c_str(), target);
+        EXPECT_FALSE(start->GetKeyValueBool(NHashedString("Active")));
+        EXPECT_TRUE(has(actions, "speedrun clear"));
+        std::string grant;
+        for (const std::string& action : actions)
+            grant = action.rfind("speedrun grant ", 0) == 0 ? action : grant;
+        EXPECT_FALSE(grant.empty());
+        EXPECT_TRUE(equipment.insert(grant).second) << grant << ": each course its own equipment";
+
+        // East to the finish through timed rooms.
+        int timed = 0;
+        int finish = x + 1;
+        for (; finish < x + 8; ++finish) {
+            const NDefFileNode* region = course(map, finish, y);
+            ASSERT_TRUE(region != nullptr && !region->dummy) << "room " << finish;
+            EXPECT_STREQ(region->GetKeyValue(NHashedString("Name")).c_str(), target);
+            if (!region->GetKeyValueBool(NHashedString("Active")))
+                break;
+            ++timed;
+        }
+        EXPECT_GE(timed, 1);
+        EXPECT_LE(timed, 2);
+        actions.clear();
+        roomActions(map, finish, y, actions, names);
+        EXPECT_TRUE(has(actions, "speedruncommit"));
+        EXPECT_TRUE(has(actions, "restartcourse"));
+        EXPECT_TRUE(has(actions, "teleport Other")) << "a way out";
+    }
+
+    // The hall: off every course, a kiosk per course and the one that stops
+    // racing a ghost, a door into the town; the courses' names.
+    MapOutline hall;
+    ASSERT_NO_FATAL_FAILURE(outline("Town Interiors", hall));
+    std::vector<std::string> kiosks;
+    std::vector<std::string> names;
+    for (uint32_t index = 0; index < hall.rooms.count; ++index) {
+        EXPECT_TRUE(course(hall, hall.rooms[index].x, hall.rooms[index].y) == nullptr ||
+                    course(hall, hall.rooms[index].x, hall.rooms[index].y)->dummy);
+        roomActions(hall, hall.rooms[index].x, hall.rooms[index].y, kiosks, names);
+    }
+    for (const char* target : {"OldArcadia", "Bonehoard", "Dreamscape", "LegacyCaves", "Gallery"}) {
+        EXPECT_TRUE(has(kiosks, std::string("showleaderboard ") + target)) << target;
+        const NString title = NLocMgr::GetInstance()->GetString(NHashedString("QuorvaneMenus"),
+                                                                NHashedString("Leaderboards"), NHashedString(target));
+        EXPECT_EQ(std::string(title.c_str()).find("not found"), std::string::npos) << target;
+    }
+    EXPECT_TRUE(has(kiosks, "clearleaderboardghost"));
+    EXPECT_TRUE(has(names, "HallTownDoor"));
 }
 
 }  // namespace
@@ -233,6 +395,327 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     }
     atlas->Unlock(0);
     worldtest::DestroySpawnedEntities(*game);
+}
+
+}  // namespace
+
+namespace {
+
+// ============================================================================
+// The randomizer's locations
+// ============================================================================
+
+// The pack mounted as the game mounts it and the two string files the
+// locations and the log use; no GL.
+class DemoCampaignDataTest : public apptest::QuorvaneGameTest {
+protected:
+    void SetUp() override
+    {
+        apptest::QuorvaneGameTest::SetUp();
+        ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(kGamePack)) << "no game pack at " << kGamePack;
+        NLocMgr* strings = NLocMgr::GetInstance();
+        strings->AddStringFile("QuorvaneGame.txt");
+        strings->AddStringFile("HXB_Strings.txt");
+        strings->SetDefaultPath("", false);
+    }
+
+    void TearDown() override
+    {
+        ResetRandomizer(game->locationMap);
+        apptest::QuorvaneGameTest::TearDown();
+    }
+
+    static std::string Text(const NString& text) { return std::string(text.c_str(), size_t(text.Length())); }
+    static std::string Key(const NDefFileNode& node, const char* key)
+    {
+        return Text(node.GetKeyValue(NHashedString(key)));
+    }
+    static const NDefFileNode& Child(const NDefFileNode& node, const char* name)
+    {
+        return node.GetChildByName(NHashedString(name));
+    }
+};
+
+// The powerup a key item's grant sets, by the item's name; heart pieces add
+// to "bgcubes" instead.
+const char* GrantedPowerup(const std::string& item)
+{
+    static const std::pair<const char*, const char*> kPowerups[] = {
+        {"Red Aura", "Powerup_00010001"},          {"Blue Aura", "Powerup_00010002"},
+        {"Springheel Boots", "Powerup_00020002"},   {"Spider Gloves", "Powerup_00030001"},
+        {"Magic Snorkel", "Powerup_00060001"},      {"Mask of the Arcadians", "Powerup_00040001"},
+        {"Tesla Badge", "Powerup_00050001"},        {"Arcadians' Seal", "Powerup_00080001"},
+        {"Steelskin Catalyst", "Powerup_00060002"}, {"Underworld Ticket", "Powerup_00080002"},
+        {"Skeleton Key", "Powerup_00070001"},
+    };
+    for (const auto& [name, powerup] : kPowerups) {
+        if (item == name)
+            return powerup;
+    }
+    return nullptr;
+}
+
+// The action texts of the script function of that name.
+std::vector<std::string> FunctionActions(const NDefFileNode& root, const std::string& name, int& found)
+{
+    std::vector<std::string> actions;
+    found = 0;
+    for (NDefFileChildIter function(root.GetChildByName(NHashedString("Script")), NHashedString("Function"));
+         function.IsValid(); function.Next()) {
+        if (std::string(function.Get().GetKeyValue(NHashedString("Name")).c_str()) != name)
+            continue;
+        ++found;
+        for (NDefFileChildIter action(function.Get(), NHashedString("Action")); action.IsValid(); action.Next())
+            actions.push_back(action.Get().GetKeyValue(NHashedString("Text")).c_str());
+    }
+    return actions;
+}
+
+// The localised texts of every node of a tag under node.
+void CollectStrings(const NDefFileNode& node, const NHashedString& tag, std::vector<std::string>& out)
+{
+    if (node.name == tag) {
+        const NString text = NLocMgr::GetInstance()->GetString(NHashedString(node.GetKeyValue(NHashedString("File")).c_str()),
+                                                               NHashedString(node.GetKeyValue(NHashedString("Section")).c_str()),
+                                                               NHashedString(node.GetKeyValue(NHashedString("Text")).c_str()));
+        out.push_back(text.c_str());
+    }
+    for (uint32_t index = 0; index < node.children.count; ++index)
+        CollectStrings(node.children[index], tag, out);
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part)
+{
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(DemoCampaignDataTest, EveryLocationLoadsWithItsRandomizerNodeAndAGrantThroughThePlayer)
+{
+    NUtilVector<LocationKey> table;
+    BuildRandomizerLocationTable(table);
+    NUtilVector<RandomizerKeyItem> items;
+    GetRandomizerKeyItems(items);
+    // Each file once (the shop's two rows share one), then the mirrors; the
+    // key item of a home by its file and offer.
+    std::vector<std::string> files;
+    std::map<std::pair<std::string, std::string>, std::string> keyItems;
+    for (uint32_t row = 0; row < table.count; ++row) {
+        const std::string file = NameText(table[row].file);
+        if (files.empty() || files.back() != file)
+            files.push_back(file);
+    }
+    for (uint32_t index = 0; index < items.count; ++index)
+        keyItems[{NameText(items[index].home.file), NameText(items[index].home.opportunity)}] = items[index].name;
+    const std::string shopFile = "HXB_EntInst_2d3cdf64.ydd";
+    std::set<std::string> shops = {shopFile};
+    for (const char* mirror : kRandomizerMirrorShopIds) {
+        const std::string file = std::string("HXB_EntInst_") + mirror + ".ydd";
+        shops.insert(file);
+        files.push_back(file);
+        for (const char* tier : {"tier1", "tier2"})
+            keyItems[{file, tier}] = keyItems[{shopFile, tier}];
+    }
+    ASSERT_EQ(files.size(), 162u);
+
+    std::set<std::string> glyphs;
+    int gemFillers = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const NDefFile& root = NDefMgr::GetInstance()->GetDefFile(NHashedString(file.c_str()));
+        ASSERT_FALSE(root.dummy);
+        EXPECT_EQ(Key(Child(root, "GUID"), "GUID"), file.substr(12, 8)) << "its GUID is its id";
+        EXPECT_FALSE(Child(root, "Space").dummy) << "kept where it lies when a seed swaps it";
+        const NDefFileNode& randomizer = Child(root, "Randomizer");
+        ASSERT_FALSE(randomizer.dummy);
+        const bool shop = shops.count(file) != 0;
+        EXPECT_EQ(randomizer.GetKeyValueBool(NHashedString("Stable")), shop);
+        const NUtilVector<NDefFileNode> offers = randomizer.GetAllChildrenByName(NHashedString("Opportunity"));
+        ASSERT_EQ(offers.count, shop ? 2u : 1u);
+        std::vector<std::string> options;
+        std::vector<std::string> lines;
+        CollectStrings(root, NHashedString("Option"), options);
+        CollectStrings(root, NHashedString("Dialog"), lines);
+        for (uint32_t index = 0; index < offers.count; ++index) {
+            const NDefFileNode& offer = offers[index];
+            const std::string id = Key(offer, "ID");
+            SCOPED_TRACE(id);
+            EXPECT_EQ(id, shop ? (index == 0 ? "tier1" : "tier2") : "");
+            EXPECT_EQ(offer.GetKeyValueBool(NHashedString("Global")), shop);
+            EXPECT_EQ(Key(offer, "GlobalID"), shop ? id : "");
+            const NUtilVector<NDefFileNode> grants = offer.GetAllChildrenByName(NHashedString("Grant"));
+            ASSERT_EQ(grants.count, 1u);
+            const std::string definition = Key(grants[0], "Definition");
+            const std::string function = Key(grants[0], "Function");
+            const std::string glyph = Key(grants[0], "Glyph");
+            NDefFileNode item;
+            EXPECT_TRUE(LoadBinaryDefFile(item, (definition + ".ydd").c_str()) && item.children.count > 0)
+                << definition << " is no definition of the pack";
+
+            // The grant names the Player for everything it changes.
+            int found = 0;
+            const std::vector<std::string> actions = FunctionActions(root, function, found);
+            ASSERT_EQ(found, 1) << function;
+            ASSERT_FALSE(actions.empty());
+            for (const std::string& action : actions) {
+                for (const char* word : {"Self", "Other", "Context", "delete ", "powerup "})
+                    EXPECT_EQ(action.find(word), std::string::npos) << action;
+            }
+            const auto key = keyItems.find({file, id});
+            const std::string granted = actions[0] + "|" + (actions.size() > 1 ? actions[1] : "");
+            if (key == keyItems.end()) {
+                EXPECT_EQ(granted, "init Player smcubes 0|add Player smcubes 1") << "a filler is a collectable";
+                gemFillers += Child(root, "MapHelper").dummy ? 0 : 1;
+            } else if (GrantedPowerup(key->second) != nullptr) {
+                EXPECT_EQ(actions[0], std::string("set Player ") + GrantedPowerup(key->second) + " True") << key->second;
+            } else {
+                EXPECT_EQ(granted, "init Player bgcubes 0|add Player bgcubes 1") << key->second;
+            }
+
+            // A pickup runs its grant, then goes for good; a shop's offer names
+            // its glyph in one option and one line of its own strings.
+            EXPECT_FALSE(glyph.empty());
+            glyphs.insert(glyph);
+            if (shop) {
+                EXPECT_TRUE(Contains(options, glyph)) << glyph;
+                EXPECT_TRUE(Contains(lines, glyph)) << glyph;
+            } else {
+                const NDefFileNode& touch = Child(Child(root, "Collision"), "Event");
+                EXPECT_EQ(Key(touch, "Name"), "OnTouch");
+                const NUtilVector<NDefFileNode> steps = touch.GetAllChildrenByName(NHashedString("Action"));
+                ASSERT_EQ(steps.count, 2u);
+                EXPECT_EQ(Key(steps[0], "Text"), "run Self " + function);
+                EXPECT_EQ(Key(steps[1], "Text"), "delete Self perm");
+            }
+        }
+        if (shop) {
+            EXPECT_FALSE(Child(root, "MapHelper").dummy) << "a shop is a map helper";
+            EXPECT_NE(Text(Child(root, "DialogProvider").GetKeyValue(NHashedString("Name"))), "");
+        }
+    }
+    EXPECT_EQ(gemFillers, 143) << "the fillers are gems";
+
+    // No glyph holds another, so a shop's string never matches the wrong one;
+    // the jeweller's "String0011", which never changes, holds none.
+    const std::string unchanging = Text(NLocMgr::GetInstance()->GetString(
+        NHashedString("HXB_Strings"), NHashedString("NPC (Jeweller)"), NHashedString("String0011")));
+    for (const std::string& glyph : glyphs) {
+        for (const std::string& other : glyphs)
+            EXPECT_TRUE(glyph == other || other.find(glyph) == std::string::npos) << glyph << " in " << other;
+        EXPECT_EQ(unchanging.find(glyph), std::string::npos) << glyph;
+    }
+    EXPECT_EQ(glyphs.size(), 13u) << "eleven powerups, the heart piece and the gem";
+}
+
+// The designed game, every item at its home: from nothing, the sweep over the
+// manifest reaches every location and the ending. Every location's minimap
+// names an area with a title.
+TEST_F(DemoCampaignDataTest, TheDesignedGameIsPlayedFromNothingToTheEnding)
+{
+    randomizertest::RandomizerPropertyCheck check;
+    check.Load();
+    RandomizerAreaNames areas;
+    areas.Load();
+    for (uint32_t row = 0; row < check.table.count; ++row) {
+        const std::string area = Text(areas.AreaName(check.entries[row].minimapName));
+        EXPECT_TRUE(!area.empty() && area.find("not found") == std::string::npos) << "row " << row + 1 << ": " << area;
+    }
+    uint32_t held = 0;
+    std::vector<bool> collected(check.table.count, false);
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (uint32_t row = 0; row < check.table.count; ++row) {
+            ASSERT_TRUE(check.entries[row].present) << row;
+            if (collected[row] || !check.Reachable(check.entries[row].requirements, held))
+                continue;
+            collected[row] = true;
+            progress = true;
+            if (row < check.items.count)
+                held |= check.items[row].bit;
+        }
+    }
+    EXPECT_EQ(held, 0x133FFFu);
+    for (uint32_t row = 0; row < check.table.count; ++row)
+        EXPECT_TRUE(collected[row]) << "row " << row + 1 << " cannot be reached";
+}
+
+// Ten thousand seeds in eight slices on the built pack's manifest, so that
+// each runs well within a test's time under the sanitizers.
+constexpr uint32_t kSeeds = 10000;
+constexpr uint32_t kSeedSlices = 8;
+
+class DemoCampaignSeedsTest : public DemoCampaignDataTest, public testing::WithParamInterface<uint32_t> {
+protected:
+    // The Reqs of the manifest's ending: the section marked "Ending".
+    static uint32_t EndingRequirements()
+    {
+        NINIFile manifest;
+        LoadINIFile(manifest, "HXB_RndMnfst.txt", false, false, false);
+        static const NHashedString EndingKey("Ending");
+        static const NHashedString ReqsKey("Reqs");
+        int endings = 0;
+        uint32_t requirements = 0;
+        for (NUtilMapIter<NINIKeyMap, NHashedString> section(manifest.base); section.isValid(); section.next()) {
+            NString ending;
+            if (!manifest.GetValue(section.current->key, EndingKey, ending) || !ending.EqualsNoCase("true"))
+                continue;
+            NString reqs;
+            manifest.GetValue(section.current->key, ReqsKey, reqs);
+            requirements = ParseHexString(reqs.c_str());
+            ++endings;
+        }
+        EXPECT_EQ(endings, 1);
+        return requirements;
+    }
+
+    // The titles of the campaign's areas as the log shows them.
+    static std::vector<std::string> AreaTitles()
+    {
+        NINIFile strings;
+        LoadINIFile(strings, "QuorvaneGame.txt", false, false, false);
+        std::vector<std::string> titles;
+        const NHashedString section("Collections");
+        EXPECT_TRUE(strings.base.exists(section));
+        if (!strings.base.exists(section))
+            return titles;
+        const NINISectionMap& sections = strings.base;
+        for (NUtilMapIter<NString, NHashedString> title(sections[section]); title.isValid(); title.next())
+            titles.push_back(FormatAreaName(title.current->value).c_str());
+        return titles;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TenThousandSeeds, DemoCampaignSeedsTest, testing::Range(0u, kSeedSlices));
+
+TEST_P(DemoCampaignSeedsTest, EveryWorldHoldsNamesRealAreasAndReachesTheEnding)
+{
+    randomizertest::RandomizerPropertyCheck check;
+    check.Load();
+    const uint32_t ending = EndingRequirements();
+    ASSERT_NE(ending, 0u) << "the ending needs every heart piece";
+    const std::vector<std::string> titles = AreaTitles();
+    ASSERT_GE(titles.size(), 6u);
+    const uint32_t first = GetParam() * (kSeeds / kSeedSlices);
+    for (uint32_t index = first; index < first + kSeeds / kSeedSlices; ++index) {
+        const uint32_t seed = index * 2654435761u;
+        ASSERT_NO_FATAL_FAILURE(check.Check(game->locationMap, seed));
+        for (uint32_t row = 0; row < check.table.count; ++row)
+            ASSERT_TRUE(check.collected[row]) << seed << " row " << row + 1 << " is never reached";
+        ASSERT_TRUE(check.Reachable(ending, check.held)) << seed;
+        // "Assigned <item> to <id>[ "<offer>"], <area> {<map> x, y}".
+        for (uint32_t line = 0; line < check.lines.count; ++line) {
+            const std::string text = check.Line(line);
+            const size_t comma = text.find(", ", text.find(" to "));
+            ASSERT_NE(comma, std::string::npos) << text;
+            bool named = false;
+            for (const std::string& title : titles)
+                named = named || text.compare(comma + 2, title.size() + 2, title + " {") == 0;
+            ASSERT_TRUE(named) << seed << ": " << text;
+        }
+    }
 }
 
 }  // namespace

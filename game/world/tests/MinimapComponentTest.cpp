@@ -3,6 +3,8 @@
 // Painting into the real texture (and how often it is locked) is in
 // MinimapDrawingTest.cpp, under a GL context.
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -179,6 +181,16 @@ TEST_F(MinimapPaintingTest, CellsOutsideTheTextureAreClippedAndPicturesOutsideRe
     const std::vector<uint32_t> before = canvas.texels;
     minimap->FillRoom(1000, -1000, 0, 1, canvas.pixels);
     EXPECT_TRUE(canvas.texels == before);
+    // Saved rooms at the limits of their numbers, an origin on the far side:
+    // off the minimap, ignored.
+    minimap->originX = -5;
+    minimap->originY = 5;
+    for (const auto& room : {std::pair{INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, {INT32_MAX, 5}, {-5, INT32_MIN}})
+        minimap->FillRoom(room.first, room.second, 0, 1, canvas.pixels);
+    EXPECT_TRUE(canvas.texels == before);
+    // The origin's own room is cell (0, 0), which still paints.
+    minimap->FillRoom(-5, 5, 0, 0, canvas.pixels);
+    EXPECT_EQ(canvas.At(6, 6), 0xFF000001u);
 }
 
 // ============================================================================

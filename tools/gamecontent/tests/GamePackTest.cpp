@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -56,6 +58,20 @@ std::vector<uint8_t> ReadData(const std::string& name) {
 
 std::vector<uint8_t> ToBytes(const NUtilVector<uint8_t>& vector) {
     return std::vector<uint8_t>(vector.items, vector.items + vector.count);
+}
+
+// The names of the map sources, "Town" for maps/Town.xml.
+std::vector<std::string> MapSourceNames() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir((kContent + "/maps").c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+                names.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(dir);
+    }
+    return names;
 }
 
 class GamePackTest : public GLTest {
@@ -222,7 +238,9 @@ TEST_F(GamePackTest, MapsAndSideFilesAreTheirSourcesConverted) {
     gamecontent::PaletteSource palette;
     gamecontent::SourceProblem problem;
     ASSERT_TRUE(gamecontent::LoadPaletteSource(kContent + "/palettes/nes_palette_w_trans.palette", palette, problem));
-    for (const char* name : {"Town", "Cave", "Overworld"}) {
+    const std::vector<std::string> mapNames = MapSourceNames();
+    EXPECT_GE(mapNames.size(), 7u);
+    for (const std::string& name : mapNames) {
         SCOPED_TRACE(name);
         MapFileData map;
         gamecontent::MapSourceReader reader;
@@ -231,7 +249,7 @@ TEST_F(GamePackTest, MapsAndSideFilesAreTheirSourcesConverted) {
         NUtilVector<uint8_t> bytes;
         NString error;
         ASSERT_TRUE(MapFileWriter::Encode(map, bytes, error));
-        EXPECT_EQ(ReadData(std::string(name) + ".map"), ToBytes(bytes));
+        EXPECT_EQ(ReadData(name + ".map"), ToBytes(bytes));
     }
     for (const char* name : {"TownTiles", "CaveTiles"}) {
         SCOPED_TRACE(name);
@@ -352,7 +370,7 @@ TEST_F(GamePackTest, EveryPlacedEntityAndEveryNamedFileIsInThePack) {
     gamecontent::SourceProblem problem;
     std::set<std::string> edgeEntities;
     int placed = 0;
-    for (const char* name : {"Town", "Cave", "Overworld"}) {
+    for (const std::string& name : MapSourceNames()) {
         MapFileData map;
         gamecontent::MapSourceReader reader;
         ASSERT_TRUE(reader.Read(kContent + "/maps/" + name + ".xml", kContent + "/definitions", map, problem));
@@ -381,7 +399,7 @@ TEST_F(GamePackTest, EveryPlacedEntityAndEveryNamedFileIsInThePack) {
             }
         }
     }
-    EXPECT_GE(placed, 16);
+    EXPECT_GE(placed, 16 + 162);
 
     // What the definitions name.
     std::set<std::string> teleportMaps;
@@ -396,6 +414,7 @@ TEST_F(GamePackTest, EveryPlacedEntityAndEveryNamedFileIsInThePack) {
     }
     EXPECT_TRUE(files.count("objects.bmp"));
     EXPECT_TRUE(files.count("DemoMap_Base.bmp"));
+    EXPECT_TRUE(InPack("HXB_RndMnfst.txt"));
     for (const std::string& file : files)
         EXPECT_TRUE(InPack(file)) << file << " is named but not packed";
     for (const std::string& map : teleportMaps)

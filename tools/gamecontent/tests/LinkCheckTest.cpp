@@ -13,6 +13,7 @@
 
 #include "engine/foundation/tests/TempFolderSupport.h"
 #include "tools/gamecontent/LinkCheck.h"
+#include "tools/gamecontent/tests/CampaignFixtureSupport.h"
 
 namespace {
 
@@ -31,31 +32,11 @@ struct Links {
     std::string namedTeleport;
 };
 
-class LinkCheckTest : public testing::Test {
+using campaignfixture::MapText;
+using campaignfixture::Room;
+
+class LinkCheckTest : public campaignfixture::CampaignFolderTest {
 protected:
-    void SetUp() override {
-        folder = qvtest::MakeTempFolder("/tmp/qv-links-XXXXXX");
-        ASSERT_FALSE(folder.empty());
-        ASSERT_EQ(system(("mkdir -p " + folder + "/maps " + folder + "/definitions").c_str()), 0);
-    }
-    void TearDown() override { qvtest::RemoveTree(folder); }
-
-    static std::string Room(int x, int y, const std::vector<std::string>& inside) {
-        std::string text = "  <Room X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\">\n";
-        for (const std::string& line : inside)
-            text += "    " + line + "\n";
-        text += "    <Back>\n";
-        for (int row = 0; row < 28; ++row)
-            text += "      <Row>" + std::string(32, row == 27 ? '#' : '.') + "</Row>\n";
-        return text + "    </Back>\n  </Room>\n";
-    }
-
-    static std::string MapText(const std::string& rooms) {
-        return "<?xml version=\"1.0\"?>\n<Map Version=\"4.0\" Campaign=\"T\">\n"
-               "  <Legend><Cell Code=\".\"/><Cell Code=\"#\" Tile=\"1,0\"/></Legend>\n" +
-               rooms + "</Map>\n";
-    }
-
     // Writes the campaign "T" with the links; answers its path.
     std::string Write(const Links& links) {
         const std::string campaign = folder + "/T.xml";
@@ -101,7 +82,6 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string folder;
     std::string stderrText;
 };
 

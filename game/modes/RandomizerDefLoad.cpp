@@ -108,7 +108,10 @@ void ReadRandomizerNodes(const NDefFileNode& node, NUtilVector<RandomizerNodeInf
     const NDefFileNode& randomizer = node.GetChildByName(RandomizerTag());
     if (randomizer.dummy)
         return;
-    if (!node.GetChildByName(RandomizerTag(), 1).dummy)
+    uint32_t records = 0;
+    for (NDefFileChildIter child(node, RandomizerTag()); child.IsValid(); child.Next())
+        ++records;
+    if (records > 1)
         NLogger::Log(FormatTempString("Randomizer: %s has more than one Randomizer node; the first counts",
                                       NameText(file)));
 

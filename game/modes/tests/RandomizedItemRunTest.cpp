@@ -36,6 +36,9 @@ namespace {
 constexpr const char* kScriptedContent = QV_MODES_SCRIPTED_CONTENT;
 constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
 constexpr const char* kManifest = "HXB_RndMnfst.txt";
+constexpr float kTileSize = 8.0f;
+constexpr float kRoomMiddle = 128.0f;
+constexpr int kApproachTiles = 3;
 
 // Seed words tried in turn until one gives what a test needs.
 const char* const kSeedWords[] = {"BCDF GHJK", "LMNP QRST", "VWXY ZBCD", "FGHJ KLMN", "PQRS TVWX",
@@ -263,13 +266,17 @@ TEST_F(RandomizedItemRunTest, OnTheCampaignTheSeedsItemIsGivenAndWithoutASeedThe
     float y = 0.0f;
     ASSERT_TRUE(ReadPosition(targetDefinition, x, y)) << NameText(target.file);
 
+    // Three tiles off, on the room's inner side, walking through it: a
+    // pickup the player is placed on is never touched. A death afterwards
+    // makes the respawn save what the player holds.
+    const bool fromLeft = x >= kRoomMiddle;
+    const int tileX = int(x / kTileSize) + (fromLeft ? -kApproachTiles : kApproachTiles);
+    const std::string walk = fromLeft ? "MoveRight" : "MoveLeft";
     ItemRun run;
-    run.quickStart = {"HXB.qdd", map, std::to_string(roomX), std::to_string(roomY), std::to_string(int(x / 8.0f)),
-                      std::to_string(int(y / 8.0f))};
-    // Placed at the location: a step each way brushes it on any ground.
-    run.script = "1, Gameplay, MoveRight, 1\n8, Gameplay, MoveRight, 0\n9, Gameplay, MoveLeft, 1\n"
-                 "16, Gameplay, MoveLeft, 0\n";
-    run.lastStep = 60;
+    run.quickStart = {"HXB.qdd", map, std::to_string(roomX), std::to_string(roomY), std::to_string(tileX),
+                      std::to_string(int(y / kTileSize))};
+    run.script = "1, Gameplay, " + walk + ", 1\n30, Gameplay, " + walk + ", 0\n35, Console, die\n";
+    run.lastStep = 90;
     const std::string home = GrantedPowerupDatum(targetDefinition);
     const std::string moved = GrantedPowerupDatum(originDefinition);
     SCOPED_TRACE(std::string(NameText(target.file)) + " in " + map + " holds " + NameText(origin.file) +

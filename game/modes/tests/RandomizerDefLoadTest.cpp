@@ -176,6 +176,11 @@ TEST_F(RandomizerDefLoadTest, OnlyTheFirstRecordCountsAndARepeatedIdAddsToItsOff
     ReadRandomizerNodes(Stored("Record.ydd"), records, NHashedString("Record.ydd"));
     EXPECT_EQ(log.CountLinesWith({"Record.ydd", "more than one Randomizer"}), 1);
     ASSERT_EQ(records.count, 1u);
+    // One record behind other children is no second one.
+    NUtilVector<RandomizerNodeInfo> single;
+    ReadRandomizerNodes(Stored("Pickup.ydd"), single, NHashedString("Pickup.ydd"));
+    EXPECT_EQ(single.count, 1u);
+    EXPECT_EQ(log.CountLinesWith({"more than one Randomizer"}), 1);
     const RandomizerNodeInfo& record = records[0];
     EXPECT_TRUE(record.stable) << "\"TRUE\" is true";
 

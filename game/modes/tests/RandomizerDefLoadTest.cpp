@@ -252,6 +252,17 @@ TEST_F(RandomizerDefLoadTest, OfTwoFilesSharingAGlobalIdOnlyTheFirstIsSeenAndBot
     EXPECT_EQ(FirstAction(mirror, "SellTicket"), "set Player Powerup_00080002 True");
 }
 
+TEST_F(RandomizerDefLoadTest, ADefinitionCachedBeforeAGenerationKeepsItsFormUntilTheReset)
+{
+    ASSERT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots");
+    Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
+    EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots") << "still the cached form";
+
+    ResetRandomizer(game->locationMap);
+    Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
+    EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Aura");
+}
+
 // ============================================================================
 // The rewrites
 // ============================================================================

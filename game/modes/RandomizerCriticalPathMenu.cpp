@@ -1,8 +1,7 @@
 #include "game/modes/RandomizerCriticalPathMenu.h"
 
 #include "engine/menus/MenuButton.h"
-#include "game/app/QuorvaneGame.h"
-#include "game/modes/RandomizerFooter.h"
+#include "game/menus/PauseMenu.h"
 #include "game/modes/RandomizerState.h"
 
 namespace {
@@ -19,9 +18,9 @@ RandomizerCriticalPathMenu::RandomizerCriticalPathMenu()
 {
     NMenuButton* log = AddStockWidget(new NMenuLabel(), RandomizerCriticalPath, MenuAlign_Center, kLogX, kLogY,
                                       kTextSize);
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    const NString footer = game != nullptr ? BuildRandomizerFooter(game->player, game->worldMap) : NString();
-    AddStockWidget(new NMenuLabel(), footer, MenuAlign_TopLeft, kFooterX, kFooterY, kTextSize);
+    // The pause page's footer.
+    AddStockWidget(new NMenuLabel(), QuorPauseMenu::BuildFooterText(), MenuAlign_TopLeft, kFooterX, kFooterY,
+                   kTextSize);
 
     // The panel backs the log alone; the footer stands on the picture.
     NUtilVector<NMenuButton*> backed;

@@ -2,8 +2,7 @@
 // font and string files from the built packs, a 1024 x 768 window) under
 // Xvfb: opened from the pause page's entry, where its log and footer stand
 // and how the log's lines are drawn, its one panel, the log before any
-// generation, the footer's text and when it is empty, and what Accept and
-// Back do.
+// generation, the footer's text, and what Accept and Back do.
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,11 +20,9 @@
 #include "game/actors/Player.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/RandomizerCriticalPathMenu.h"
-#include "game/modes/RandomizerFooter.h"
 #include "game/modes/RandomizerState.h"
 #include "game/modes/tests/RandomizerTestSupport.h"
 #include "game/render/tests/RenderTestSupport.h"
-#include "game/world/MinimapComponent.h"
 
 namespace {
 
@@ -50,9 +47,7 @@ protected:
         game->LoadCampaign("HXB.qdd", false, true);
         ASSERT_NE(game->player, nullptr);
         randomizer = game->player->GetComponent<RandomizerComponent>();
-        minimap = game->player->GetComponent<MinimapComponent>();
         ASSERT_NE(randomizer, nullptr);
-        ASSERT_NE(minimap, nullptr);
         menus = NMenuMgr::GetInstance();
         menus->CloseAll(MenuNavigation_Back);
         Settle();
@@ -117,7 +112,6 @@ protected:
     }
 
     RandomizerComponent* randomizer = nullptr;
-    MinimapComponent* minimap = nullptr;
     NMenuMgr* menus = nullptr;
     NGameMenu* pause = nullptr;
     RandomizerCriticalPathMenu* page = nullptr;
@@ -222,51 +216,6 @@ TEST_F(RandomizerCriticalPathMenuTest, BeforeAnyGenerationTheLogIsEmptyInItsPane
     // The game is not randomized: the footer still shows the empty seed.
     EXPECT_NE(Text(page->widgets[RandomizerCriticalPathMenu::Widget_Footer]->text).find("Seed: \"\" (00000000)"),
               std::string::npos);
-}
-
-TEST_F(RandomizerCriticalPathMenuTest, TheFooterNeedsBothComponentsAndNamesTheMapByItsTitle)
-{
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    struct Case {
-        const char* what;
-        bool withRandomizer;
-        bool withMinimap;
-        bool empty;
-    } cases[] = {
-        {"both", true, true, false},
-        {"no randomizer", false, true, true},
-        {"no minimap", true, false, true},
-        {"neither", false, false, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(BuildRandomizerFooter(c.withRandomizer ? randomizer : nullptr, c.withMinimap ? minimap : nullptr,
-                                        game->worldMap)
-                      .IsEmpty(),
-                  c.empty)
-            << c.what;
-    EXPECT_TRUE(BuildRandomizerFooter(nullptr, game->worldMap).IsEmpty()) << "no player";
-
-    struct Name {
-        const char* what;
-        const char* minimapName;
-        const char* mapName;
-        const char* shown;
-    } names[] = {
-        {"the collection's title", "DemoMap", "Town", "Hollow Crossing"},
-        {"no minimap: the map's name", "", "Town", "Town"},
-        {"a name in capitals", "", "OVERWORLD MAP", "Overworld Map"},
-        {"a capital after a hyphen", "", "A-B", "A-b"},
-    };
-    const NHashedString formerMinimap = minimap->currentMinimap;
-    const NString formerMap = game->worldMap.mapName;
-    for (const Name& n : names) {
-        minimap->currentMinimap = NHashedString(n.minimapName);
-        game->worldMap.mapName = NString(n.mapName);
-        EXPECT_EQ(Text(GetMapDisplayName(*minimap, game->worldMap)), n.shown) << n.what;
-    }
-    minimap->currentMinimap = formerMinimap;
-    game->worldMap.mapName = formerMap;
 }
 
 TEST_F(RandomizerCriticalPathMenuTest, AcceptOnlyClicksAndBackShowsThePausePageAgain)

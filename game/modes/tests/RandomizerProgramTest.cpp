@@ -1,13 +1,11 @@
 // The randomizer in the game program end to end, on an X server of its own,
 // keys tapped with xdotool and its own screenshots read back (CRT simulation
-// off): a randomized game of the demo campaign is continued from the title;
-// once it has loaded, standard output lists the locations it read; the pause
+// off): from the title, New Game, a seed typed into the choice's entry and
+// Random start the demo campaign randomized; once it has loaded, standard
+// output lists the locations it read, and the save holds the seed; the pause
 // page's critical-path entry shows the generation's log, a row of text for
 // each of its lines where the log's label stands, and the footer in the top
 // left corner; Back shows the pause page again.
-
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <regex>
@@ -19,10 +17,8 @@
 
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/menus/tests/MenuProgramSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
-#include "game/actors/tests/ScriptedRunSupport.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/RandomizerGeneration.h"
@@ -35,6 +31,8 @@ using programtest::EngineProgramRun;
 
 constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
 constexpr const char* kSeed = "abcd efgh";
+// The seed the choice's entry shows at first: four letters, a space, four.
+constexpr int kShownSeedLength = 9;
 
 // The log's label: centred at (512, 448), rows of half-size text 28 units
 // apart. The footer: top left at (32, 32), three rows.
@@ -42,6 +40,8 @@ constexpr float kLogY = 448.0f;
 constexpr float kRowHeight = 28.0f;
 constexpr float kFooterX = 32.0f;
 constexpr float kFooterY = 32.0f;
+// The choice's Original row: left-aligned at x 256, text size 0.75.
+constexpr float kOriginalRow = 328.0f;
 // The pause page of a randomized game: five entries 56 units apart around
 // y 384, the critical path's the fourth.
 constexpr float kPauseFirstRow = 272.0f;
@@ -53,12 +53,10 @@ bool IsLabelGrey(int red, int green, int blue)
     return red >= 160 && red <= 215 && std::abs(red - green) <= 10 && std::abs(green - blue) <= 10;
 }
 
-int Pixel(float units) { return int(units * Screenshot::kPixelsPerUnit); }
-
 // Label pixels in a band of menu rows across the page.
 int LabelPixels(const Screenshot& shot, float top, float bottom)
 {
-    return shot.Count(Pixel(64.0f), Pixel(top), Pixel(960.0f), Pixel(bottom), IsLabelGrey);
+    return shot.Count(shot.MenuX(64.0f), shot.MenuY(top), shot.MenuX(960.0f), shot.MenuY(bottom), IsLabelGrey);
 }
 
 // The lines of text that list a location as read: "<file> (<global>, <id>)".
@@ -79,19 +77,8 @@ protected:
     void SetUp() override
     {
         randomizertest::RandomizerTest::SetUp();
-        if (!EngineProgramRun::CanRun("quorvane") || !scriptedrun::ScriptedRun::CanRun())
-            GTEST_SKIP() << "needs the built programs, Xvfb and xdotool";
-    }
-
-    // A save of a new randomized game of the seed in the town, as a quick
-    // start leaves it.
-    std::string RandomizedSave()
-    {
-        scriptedrun::ScriptedRun scripted;
-        EXPECT_TRUE(scripted.Run(game, "1, Gameplay, MoveRight, 0\n", 3, {"HXB.qdd", "Town", "0", "0", "16", "14", kSeed}))
-            << scripted.Explain();
-        EXPECT_TRUE(WIFEXITED(scripted.status) && WEXITSTATUS(scripted.status) == 0) << scripted.Explain();
-        return qvtest::ReadBytes(scripted.run.userFolder + "Saves/autosave.ysd");
+        if (!EngineProgramRun::CanRun("quorvane"))
+            GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
     }
 
     // Screenshots until one passes the test, for a minute at most; the last
@@ -110,7 +97,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RandomizerProgramTest, TheCriticalPathPageShowsTheLogOfTheGamesSeedAndBackThePausePage)
+TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShowsItsCriticalPath)
 {
     // The same generation in this process: the log's lines and the
     // campaign's locations.
@@ -123,12 +110,8 @@ TEST_F(RandomizerProgramTest, TheCriticalPathPageShowsTheLogOfTheGamesSeedAndBac
     NUtilVector<LocationKey> table;
     BuildRandomizerLocationTable(table);
     ASSERT_GT(table.count, 0u);
-    const std::string save = RandomizedSave();
-    ASSERT_NE(save.find(kSeed), std::string::npos) << "the seed is saved";
 
     EngineProgramRun run(apptest::GameProgram());
-    ASSERT_EQ(mkdir((run.userFolder + "Saves").c_str(), 0700), 0);
-    qvtest::WriteBytes(run.userFolder + "Saves/autosave.ysd", save);
     run.SeedConfig(std::string(programtest::kSmallWindowConfig) + "CRTSim: false\r\n");
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
     ASSERT_TRUE(run.WaitForLogLine(programtest::kFramesRunning, programtest::kStartTimeout)) << run.Stderr();
@@ -137,8 +120,22 @@ TEST_F(RandomizerProgramTest, TheCriticalPathPageShowsTheLogOfTheGamesSeedAndBac
     menuprogram::Pause(3.0);
     menuprogram::Frames frames(run);
 
-    // The prompt, then Continue, first in the list.
+    // The prompt, then New Game: the randomizer's choice on Original.
     for (const char* key : {"Return", "Return"})
+        frames.Step(key);
+    const auto originalSelected = [](const Screenshot& shot) {
+        return shot.Count(shot.MenuX(256.0f), shot.MenuY(kOriginalRow - 16.0f), shot.MenuX(672.0f),
+                          shot.MenuY(kOriginalRow + 16.0f), menuprogram::IsWhite) > 100;
+    };
+    ASSERT_TRUE(originalSelected(ShotUntil(frames, originalSelected))) << "no choice on Original";
+    // Right of Seed, the seed's entry: edited, emptied a key a frame, typed,
+    // committed; then Random, the row above.
+    for (const char* key : {"Down", "Down", "Right", "Return"})
+        frames.Step(key);
+    for (int i = 0; i < kShownSeedLength; ++i)
+        frames.Step("BackSpace");
+    ASSERT_TRUE(run.TypeText(kSeed));
+    for (const char* key : {"Return", "Up", "Return"})
         frames.Step(key);
     ASSERT_TRUE(run.WaitFor([&] { return !ListedLocations(run.Stdout()).empty(); }, programtest::kStartTimeout))
         << "no location listed\n"
@@ -192,8 +189,8 @@ TEST_F(RandomizerProgramTest, TheCriticalPathPageShowsTheLogOfTheGamesSeedAndBac
     }
     EXPECT_EQ(LabelPixels(page, logTop - 56.0f, logTop - 4.0f), 0) << "above the log";
     EXPECT_EQ(LabelPixels(page, logBottom + 4.0f, logBottom + 56.0f), 0) << "below the log";
-    EXPECT_GT(page.Count(Pixel(kFooterX), Pixel(kFooterY), Pixel(kFooterX + 320.0f),
-                         Pixel(kFooterY + 3.0f * kRowHeight), IsLabelGrey),
+    EXPECT_GT(page.Count(page.MenuX(kFooterX), page.MenuY(kFooterY), page.MenuX(kFooterX + 320.0f),
+                         page.MenuY(kFooterY + 3.0f * kRowHeight), IsLabelGrey),
               200)
         << "the footer";
 
@@ -207,7 +204,7 @@ TEST_F(RandomizerProgramTest, TheCriticalPathPageShowsTheLogOfTheGamesSeedAndBac
     EXPECT_EQ(LabelPixels(pause, logTop + 4.0f, logTop + 24.0f), 0) << "the log has gone";
 
     ASSERT_TRUE(run.HoldKeys("alt+F4"));
-    const int status = run.WaitForExit(programtest::kExitTimeout);
-    ASSERT_TRUE(WIFEXITED(status)) << run.Stderr();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+    menuprogram::ExpectEndsWell(run, "Alt+F4");
+    EXPECT_NE(programtest::ReadTextFile(run.userFolder + "Saves/autosave.ysd").find(kSeed), std::string::npos)
+        << "the typed seed saved";
 }

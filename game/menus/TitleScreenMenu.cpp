@@ -170,7 +170,7 @@ void QuorvaneTitleScreenMenu::RefreshPressStartPrompt(bool force)
     bool rebuilt = false;
     const NString& keyText = promptBinding.GetString(&rebuilt);
     if (prompt != nullptr && (rebuilt || force))
-        prompt->SetText(TitleString(PressStartName()).Replace("%s", keyText.c_str()));
+        prompt->SetText(TitleString(PressStartName()).Replace("%s", keyText));
 }
 
 void QuorvaneTitleScreenMenu::BuildMainList(bool slide)

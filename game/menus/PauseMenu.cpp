@@ -13,6 +13,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerCriticalPathMenu.h"
 #include "game/world/MinimapComponent.h"
 
 namespace {
@@ -130,15 +131,17 @@ NString QuorPauseMenu::GetMapDisplayName(const MinimapComponent& minimap, const 
 void QuorPauseMenu::HandleNavigation(int* code, void* data)
 {
     static const NHashedString DebugResetName("DebugReset");
+    static const NHashedString DebugCritPathName("DebugCritPath");
 
     NGameMenu::HandleNavigation(code, data);
     const NMenuButton* selected = GetSelectedWidget();
     if (*code != MenuEvent_Accept || selected == nullptr || AcceptPauseEntry(*this, selected->id, OnTitleConfirmed))
         return;
-    // The critical path's page is still to come: its entry opens nothing.
     if (selected->id == DebugResetName) {
         ResetToOverworldStart();
         NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
+    } else if (selected->id == DebugCritPathName) {
+        NMenuMgr::GetInstance()->OpenMenu(new RandomizerCriticalPathMenu(), MenuNavigation_Forward);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/PopupComponent.h"
+#include "engine/foundation/DefMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
@@ -25,6 +26,7 @@
 #include "game/actors/Player.h"
 #include "game/world/WorldEntity.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/RandomizerDefLoad.h"
 #include "engine/entities/RenderableComponent.h"
 #include "game/render/Anaglyph.h"
 #include "game/render/CRTMaterials.h"
@@ -469,7 +471,13 @@ void CreateGroupManager(QuorvaneGame& game)
     game.groupManager = new GroupManager();
     NEntityFactory::PostBuildEntity(game.groupManager, NHashedString(), NHandle());
 }
-void InstallRandomizerHook(QuorvaneGame&) {}
+
+// Step 18: before the player and the campaign load any entity instance, so
+// that each is randomized as it is read.
+void InstallRandomizerHook(QuorvaneGame&)
+{
+    NDefMgr::GetInstance()->postLoadCallback = RandomizerDefLoadHook;
+}
 
 // Step 19: built after the save file was read, so its post-build takes its
 // saved state.

@@ -1,7 +1,7 @@
 // The game's pause page on the started game: its entries in ordinary,
 // randomized and demo games; the randomized game's footer and the map's
-// display name in it; Resume, Back, Options and the return to the title;
-// and the reset to the overworld's start.
+// display name in it; Resume, Back, Options, the critical path's page and
+// the return to the title; and the reset to the overworld's start.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerCriticalPathMenu.h"
 #include "game/world/MinimapComponent.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
@@ -180,13 +181,17 @@ TEST_F(PauseMenuTest, ResumeBackAndOptions)
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), page);
 
-    // The critical path's page is still to come: its entry opens nothing.
+    // The critical path's page over it; Back shows the pause page again.
     Randomizer()->ApplySeed(true, NString("abcd efgh"));
     menus->CloseAll(MenuNavigation_Back);
     Settle();
     page = new QuorPauseMenu();
     OpenSettled(page);
     AcceptWidget("DebugCritPath");
+    EXPECT_EQ(menus->GetDirection(), MenuNavigation_Forward);
+    Settle();
+    EXPECT_NE(dynamic_cast<RandomizerCriticalPathMenu*>(menus->GetTopMenu()), nullptr);
+    Send(MenuEvent_Back);
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), page);
     Randomizer()->ApplySeed(false, NString());

@@ -85,9 +85,9 @@ TEST_F(RandomizerScriptedRunTest, AQuickStartSeedWordGivesTheSameWorldAsInProces
 
 TEST_F(RandomizerScriptedRunTest, AQuotedSeedWithASpaceIsSavedAsTyped)
 {
-    // The program joins its arguments into one command line; the quotes
-    // keep the seed one word.
-    RunQuickStart({"HXB.qdd", "Town", "0", "0", "16", "14", "\"abcd efgh\""});
+    // The program joins its arguments into one command line and quotes a
+    // word with blanks, so the seed stays one word.
+    RunQuickStart({"HXB.qdd", "Town", "0", "0", "16", "14", "abcd efgh"});
 
     EXPECT_EQ(map, ExpectedMap(0x06789EE8));
     const NDefFileNode node = SavedRandomizer();

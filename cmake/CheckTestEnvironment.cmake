@@ -1,0 +1,55 @@
+# Run by ctest as the test "TestEnvironment": every other test must carry each
+# entry of the expected environment (one entry a line in EXPECTED_FILE).
+#   cmake -DCTEST=<ctest> -DBUILD_DIR=<build folder> -DEXPECTED_FILE=<file> -P CheckTestEnvironment.cmake
+file(STRINGS "${EXPECTED_FILE}" expected)
+execute_process(
+  COMMAND "${CTEST}" --show-only=json-v1
+  WORKING_DIRECTORY "${BUILD_DIR}"
+  OUTPUT_VARIABLE listing
+  RESULT_VARIABLE status
+  ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only failed (${status}): ${errors}")
+endif()
+
+string(JSON test_count LENGTH "${listing}" tests)
+set(checked 0)
+set(faults "")
+math(EXPR last "${test_count} - 1")
+foreach(index RANGE ${last})
+  string(JSON name GET "${listing}" tests ${index} name)
+  if(name STREQUAL "TestEnvironment")
+    continue()
+  endif()
+  set(environment "")
+  string(JSON property_count ERROR_VARIABLE no_properties LENGTH "${listing}" tests ${index} properties)
+  if(NOT no_properties)
+    math(EXPR last_property "${property_count} - 1")
+    foreach(property RANGE ${last_property})
+      string(JSON property_name GET "${listing}" tests ${index} properties ${property} name)
+      if(property_name STREQUAL "ENVIRONMENT")
+        string(JSON entry_count LENGTH "${listing}" tests ${index} properties ${property} value)
+        math(EXPR last_entry "${entry_count} - 1")
+        foreach(entry RANGE ${last_entry})
+          string(JSON value GET "${listing}" tests ${index} properties ${property} value ${entry})
+          list(APPEND environment "${value}")
+        endforeach()
+      endif()
+    endforeach()
+  endif()
+  foreach(wanted IN LISTS expected)
+    if(NOT wanted IN_LIST environment)
+      string(APPEND faults "${name} lacks ${wanted}\n")
+    endif()
+  endforeach()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "No tests to check")
+endif()
+list(LENGTH expected entry_total)
+message(STATUS "${checked} tests carry all ${entry_total} entries of the test environment")

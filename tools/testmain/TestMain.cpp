@@ -8,13 +8,32 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A death test's child is this program started again by its test; it keeps
+// the folder of the test that started it, which removes it.
+bool IsDeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const bool deathTestChild = IsDeathTestChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    if (deathTestChild)
+        return RUN_ALL_TESTS();
 
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);

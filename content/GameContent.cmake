@@ -233,12 +233,20 @@ foreach(stage IN ITEMS VS.glsl PS.glsl State.ini)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}")
 endforeach()
 
-foreach(bloom_row IN ITEMS "Downsample|PreHUDBuffer|The pre-HUD picture shrunk into the sixteenth-size buffer."
-                           "Upsample|DownsampleBuffer|The shrunk picture blurred back up to full size.")
+# The upsample pass blurs the shrunk picture along its rows only, into a
+# buffer as wide as the picture and as tall as the shrunk one: the pre-HUD
+# pass takes the three taps down each column itself, where it reads the glow.
+# Linear taps make the two halves the whole tent exactly (the buffer's rows
+# are the shrunk picture's rows), for a third of the taps over the window.
+foreach(bloom_row IN ITEMS
+        "Downsample|PreHUDBuffer|1|The pre-HUD picture shrunk into the sixteenth-size buffer.|three rows of three"
+        "Upsample|DownsampleBuffer|0|The shrunk picture blurred along its rows, full width.|along the row only")
   string(REPLACE "|" ";" bloom_values "${bloom_row}")
   list(GET bloom_values 0 bloom_pass)
   list(GET bloom_values 1 BLOOM_SOURCE)
-  list(GET bloom_values 2 BLOOM_NOTE)
+  list(GET bloom_values 2 BLOOM_ROW_REACH)
+  list(GET bloom_values 3 BLOOM_NOTE)
+  list(GET bloom_values 4 BLOOM_ROWS_NOTE)
   set(BLOOM_TECHNIQUE "PostProcess${bloom_pass}")
   set(bloom_base "${game_generated_effects_dir}/post_Low_PostProcess${bloom_pass}_P0")
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/Bloom_PS.glsl.in" "${bloom_base}_PS.glsl" @ONLY)

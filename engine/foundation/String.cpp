@@ -386,7 +386,7 @@ int NString::Split(const char* separator, NUtilVector<NString>& parts) const {
 
 namespace {
 
-NString JoinPieces(const NUtilVector<NString>& pieces, int count, const char* glue) {
+NString JoinPieces(const NUtilVector<NString>& pieces, int count, const NString& glue) {
     NString joined;
     for (int index = 0; index < count; ++index) {
         if (index > 0) {
@@ -400,9 +400,13 @@ NString JoinPieces(const NUtilVector<NString>& pieces, int count, const char* gl
 }  // namespace
 
 NString NString::Replace(const char* search, const char* replacement) const {
+    return Replace(search, NString(replacement));
+}
+
+NString NString::Replace(const char* search, const NString& replacement) const {
     NUtilVector<NString> pieces;
     const int count = Split(search, pieces);
-    NString result = JoinPieces(pieces, count, replacement ? replacement : "");
+    NString result = JoinPieces(pieces, count, replacement);
     result.encodingFlag = ENCODING_UNKNOWN;
     return result;
 }
@@ -410,7 +414,7 @@ NString NString::Replace(const char* search, const char* replacement) const {
 NString NString::UnescapeNewlines() const {
     NUtilVector<NString> pieces;
     const int count = Split("\\n", pieces);
-    return JoinPieces(pieces, count, "\n");
+    return JoinPieces(pieces, count, NString("\n"));
 }
 
 NString NString::ParseImageMarkup() const {

@@ -81,6 +81,9 @@ public:
     // the number of pieces (0 for an empty separator).
     int Split(const char* separator, NUtilVector<NString>& parts) const;
     NString Replace(const char* search, const char* replacement) const;
+    // The replacement goes in by its byte length, so a glyph escape in it
+    // (a control's pad glyph, say) stays whole.
+    NString Replace(const char* search, const NString& replacement) const;
     NString UnescapeNewlines() const;
     // Each "<img>set:glyph<img>" section becomes a glyph escape.
     NString ParseImageMarkup() const;

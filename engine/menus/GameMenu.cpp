@@ -3,6 +3,7 @@
 #include "engine/menus/GameMenu.h"
 
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
@@ -63,6 +64,11 @@ void QueueMenuText(const NString& text, float left, float top, float size, float
     const float scale = size * NMenuButton::kRowHeight / float(font->GetLineHeight());
     font->QueueShadowedString(text.c_str(), text.Length(), color, color, false, left, top, scale, scale, wrapWidth,
                               wrapHeight, shadow, shadow);
+}
+
+NString BuildSpinnerText(const NString& label, const NString& value)
+{
+    return NString(FormatTempString("< %s: %s >", label.c_str(), value.c_str()));
 }
 
 // ============================================================================

@@ -120,6 +120,8 @@ NString GetMenuString(NHashedString section, NHashedString key);
 // black shadow shadow units down and right; nothing without the font.
 void QueueMenuText(const NString& text, float left, float top, float size, float wrapWidth, float wrapHeight,
                    float shadow, uint32_t color);
+// A horizontal spinner's text: "< label: value >".
+NString BuildSpinnerText(const NString& label, const NString& value);
 
 // ---- Pages --------------------------------------------------------------------------
 

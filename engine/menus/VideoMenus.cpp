@@ -17,9 +17,6 @@
 
 namespace {
 
-// Settings panels are at least this wide, so that pages of different rows
-// look alike.
-constexpr float kMinPanelWidth = 960.0f;
 // Slider rows: the track's left end, the label and value size, the track size.
 constexpr float kSliderX = 332.8f;
 constexpr float kSliderLabelSize = 0.5f;
@@ -36,11 +33,6 @@ const float kCalibrationQuadCorners[4][3] = {
 constexpr float kCalibrationFrameMarginX = 160.0f;
 constexpr float kCalibrationFrameMarginY = 128.0f;
 
-NString SpinnerText(const NString& label, const NString& value)
-{
-    return NString(FormatTempString("< %s: %s >", label.c_str(), value.c_str()));
-}
-
 int32_t GreatestCommonDivisor(int32_t a, int32_t b)
 {
     while (b != 0) {
@@ -51,37 +43,16 @@ int32_t GreatestCommonDivisor(int32_t a, int32_t b)
     return a;
 }
 
-// A slider row of a settings page.
-struct SliderRow {
-    const char* section;  // of the variable
-    const char* key;
-    const char* labelKey;  // in the page's section of "Menus"
-    float y;
-    const char* format;
-};
-
 // The Back button, the rows, and the panel around them widened to a centred
 // one. Answers the panel.
-NMenuUnderlay* BuildSliderPage(NGameMenu& page, NHashedString section, float backY, const SliderRow* rows,
+NMenuUnderlay* BuildSliderPage(NGameMenu& page, NHashedString section, float backY, const NSettingsSliderRow* rows,
                                int rowCount)
 {
     static const NHashedString BackName("Back");
     page.AddStockWidget(new NMenuButton(), GetMenuString(section, BackName), MenuAlign_Center, NGameMenu::kCentreX,
                         backY, 1.0f, BackName);
-    for (int i = 0; i < rowCount; ++i) {
-        const SliderRow& row = rows[i];
-        page.AddConfigSlider(NHashedString(row.section), NHashedString(row.key),
-                             GetMenuString(section, NHashedString(row.labelKey)), NString(), nullptr, kSliderX, row.y,
-                             kSliderLabelSize, kSliderSize, row.format);
-    }
-    // The value labels reach further right of the centre than the names
-    // reach left of it: the panel is centred on the screen instead.
-    NMenuUnderlay* panel = page.BuildMenuUnderlay();
-    const float offCentre = std::fabs(NGameMenu::kCentreX - panel->anchorX);
-    const float height = panel->height;
-    panel->SetPosition(MenuAlign_Center, NGameMenu::kCentreX, panel->anchorY);
-    panel->SetSize(std::max(kMinPanelWidth, panel->width + offCentre), height);
-    return panel;
+    AddSettingsSliderRows(page, section, rows, rowCount);
+    return BuildSettingsPanel(page);
 }
 
 // Accept on Back (widget 0) closes a settings page; the base closes it on back.
@@ -102,6 +73,45 @@ void OnVideoChangesDropped(void* context)
 }
 
 }  // namespace
+
+// ============================================================================
+// Settings pages
+// ============================================================================
+
+const NSettingsSliderRow kAudioVolumeRows[kAudioVolumeRowCount] = {
+    {"Audio", "MasterVolume", "MasterVolume", 256.0f, "%.2f"},
+    {"Audio", "MusicVolume", "VolumeBGM", 320.0f, "%.2f"},
+    {"Audio", "SoundVolume", "VolumeSFX", 384.0f, "%.2f"},
+};
+
+void AddSettingsSliderRows(NGameMenu& page, NHashedString labelSection, const NSettingsSliderRow* rows,
+                           int rowCount)
+{
+    for (int i = 0; i < rowCount; ++i) {
+        const NSettingsSliderRow& row = rows[i];
+        page.AddConfigSlider(NHashedString(row.section), NHashedString(row.key),
+                             GetMenuString(labelSection, NHashedString(row.labelKey)), NString(), nullptr, kSliderX,
+                             row.y, kSliderLabelSize, kSliderSize, row.format);
+    }
+}
+
+NMenuUnderlay* BuildSettingsPanel(NGameMenu& page)
+{
+    // The value labels reach further right of the centre than the names
+    // reach left of it: the panel is centred on the screen instead.
+    NMenuUnderlay* panel = page.BuildMenuUnderlay();
+    const float offCentre = std::fabs(NGameMenu::kCentreX - panel->anchorX);
+    const float height = panel->height;
+    panel->SetPosition(MenuAlign_Center, NGameMenu::kCentreX, panel->anchorY);
+    panel->SetSize(std::max(kSettingsPanelMinWidth, panel->width + offCentre), height);
+    return panel;
+}
+
+void WidenSettingsPanel(NMenuUnderlay& panel)
+{
+    if (panel.width < kSettingsPanelMinWidth)
+        panel.SetSize(kSettingsPanelMinWidth, panel.height);
+}
 
 // ============================================================================
 // Video
@@ -192,8 +202,7 @@ NDefaultVideoMenu::NDefaultVideoMenu()
     AddStockWidget(new NMenuButton(), GetMenuString(Section, BrightnessName), MenuAlign_Center, kCentreX, 440.0f,
                    1.0f, BrightnessName);
 
-    NMenuUnderlay* panel = BuildMenuUnderlay();
-    panel->SetSize(std::max(kMinPanelWidth, panel->width), panel->height);
+    WidenSettingsPanel(*BuildMenuUnderlay());
 }
 
 NString NDefaultVideoMenu::ResolutionText() const
@@ -214,7 +223,7 @@ NString NDefaultVideoMenu::WindowingText() const
     static const NHashedString Section("VideoMenu");
     static const NHashedString WindowingKey("Windowing");
     const NHashedString valueKey(FormatTempString("Windowing%d", windowingMode));
-    return SpinnerText(GetMenuString(Section, WindowingKey), GetMenuString(Section, valueKey));
+    return BuildSpinnerText(GetMenuString(Section, WindowingKey), GetMenuString(Section, valueKey));
 }
 
 NString NDefaultVideoMenu::VSyncText() const
@@ -223,7 +232,7 @@ NString NDefaultVideoMenu::VSyncText() const
     static const NHashedString VSyncKey("VSync");
     static const NHashedString OnKey("On");
     static const NHashedString OffKey("Off");
-    return SpinnerText(GetMenuString(Section, VSyncKey), GetMenuString(Section, vsync ? OnKey : OffKey));
+    return BuildSpinnerText(GetMenuString(Section, VSyncKey), GetMenuString(Section, vsync ? OnKey : OffKey));
 }
 
 void NDefaultVideoMenu::StepSpinner(int step)
@@ -334,12 +343,7 @@ void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
 
 NDefaultAudioMenu::NDefaultAudioMenu()
 {
-    static const SliderRow rows[] = {
-        {"Audio", "MasterVolume", "MasterVolume", 256.0f, "%.2f"},
-        {"Audio", "MusicVolume", "VolumeBGM", 320.0f, "%.2f"},
-        {"Audio", "SoundVolume", "VolumeSFX", 384.0f, "%.2f"},
-    };
-    BuildSliderPage(*this, NHashedString("AudioMenu"), 576.0f, rows, 3);
+    BuildSliderPage(*this, NHashedString("AudioMenu"), kAudioBackY, kAudioVolumeRows, kAudioVolumeRowCount);
 }
 
 void NDefaultAudioMenu::HandleNavigation(int* code, void* data)
@@ -350,7 +354,7 @@ void NDefaultAudioMenu::HandleNavigation(int* code, void* data)
 
 NDefaultMouseMenu::NDefaultMouseMenu()
 {
-    static const SliderRow rows[] = {
+    static const NSettingsSliderRow rows[] = {
         {"Input", "MouseScalar", "MouseSpeed", 320.0f, "%+.2f"},
     };
     BuildSliderPage(*this, NHashedString("MouseMenu"), 576.0f, rows, 1);
@@ -368,7 +372,7 @@ void NDefaultMouseMenu::HandleNavigation(int* code, void* data)
 
 NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
 {
-    static const SliderRow rows[] = {
+    static const NSettingsSliderRow rows[] = {
         {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
     };
 

@@ -22,7 +22,40 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/menus/GameMenu.h"
 
+class NMenuUnderlay;
 class NMesh;
+
+// ---- Settings pages -----------------------------------------------------------------
+// The slider pages share one layout: rows of labelled config sliders in a
+// column left of the centre (x 332.8, labels at size 0.5, tracks at 0.8), and
+// one panel around every widget, centred on the screen and at least 960 wide.
+
+// A slider row of a settings page.
+struct NSettingsSliderRow {
+    const char* section;  // of the variable
+    const char* key;
+    const char* labelKey;  // in the page's section of "Menus"
+    float y;
+    const char* format;
+};
+
+// Settings panels are at least this wide, so that pages of different rows
+// look alike.
+constexpr float kSettingsPanelMinWidth = 960.0f;
+
+// The audio page's Back row and its three volume rows.
+constexpr float kAudioBackY = 576.0f;
+constexpr int kAudioVolumeRowCount = 3;
+extern const NSettingsSliderRow kAudioVolumeRows[kAudioVolumeRowCount];
+
+// The rows, in order, with their labels from labelSection of "Menus".
+void AddSettingsSliderRows(NGameMenu& page, NHashedString labelSection, const NSettingsSliderRow* rows,
+                           int rowCount);
+// The panel around every widget of the page, centred on x 512, at least 960
+// wide; answered.
+NMenuUnderlay* BuildSettingsPanel(NGameMenu& page);
+// A narrower panel becomes 960 wide about its anchor, keeping its height.
+void WidenSettingsPanel(NMenuUnderlay& panel);
 
 // "< %s: %dx%d (%s%d:%d) >" of the label and the resolution's size and
 // ratio: the reduced ratio, 8:5 shown as 16:10, and 1366 x 768 and

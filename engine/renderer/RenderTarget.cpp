@@ -287,27 +287,43 @@ void NRenderer::ReleaseStretchBuffer() {
     stretchWidth = stretchHeight = 0;
 }
 
+namespace {
+
+// One colour blit, the framebuffer bindings and the scissor test (which the
+// blit obeys) as they were afterwards.
+void BlitColour(GLuint from, int fromWidth, int fromHeight, GLuint to, int toWidth, int toHeight, GLenum filter) {
+    GLint drawBinding = 0;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, fromWidth, fromHeight, 0, 0, toWidth, toHeight, GL_COLOR_BUFFER_BIT, filter);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+}
+
+}  // namespace
+
 void NRenderer::ResolveStretchBuffer() {
     if (stretchFramebuffer == 0 || window == nullptr)
         return;
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    GLint drawBinding = 0;
-    GLint readBinding = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
-    // The blit obeys the scissor test.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, stretchFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, stretchWidth, stretchHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBinding));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
+    BlitColour(stretchFramebuffer, stretchWidth, stretchHeight, 0, drawableWidth, drawableHeight, GL_LINEAR);
+}
+
+bool NRenderer::CopyToBackBuffer(const NRenderTarget& target) {
+    if (target.framebuffer == nullptr || glBlitFramebuffer == nullptr)
+        return false;
+    BlitColour(target.framebuffer->id, target.width, target.height, GetBackBufferFramebuffer(), target.width,
+               target.height, GL_NEAREST);
+    return true;
 }
 
 void NRenderer::ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* destination, uint32_t byteCount) {

@@ -249,6 +249,10 @@ public:
     // Scales the stretch framebuffer over the whole window's back buffer;
     // nothing when not stretching. Present runs it before the swap.
     void ResolveStretchBuffer();
+    // Copies the target's colour over the back buffer's lower-left corner,
+    // pixel for pixel (a framebuffer blit). False, copying nothing, for a
+    // target without GL objects or a driver without the blit.
+    bool CopyToBackBuffer(const NRenderTarget& target);
     void ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* destination, uint32_t byteCount);
 
     // ---- Render graph and frame (RenderGraph.cpp) ---------------------------

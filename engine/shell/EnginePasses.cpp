@@ -11,7 +11,8 @@
 //   PreHUD pass          (the pre-HUD quad samples the pre-HUD target)
 //   HUD, Menu, Console passes
 //   Actual RT setter  -> the window's back buffer
-//   Final pass           (clears, letterboxed, the final quad samples the final target)
+//   Final pass           (clears, letterboxed, the final quad samples the final target;
+//                         a plain copy of it is a framebuffer blit instead)
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/foundation/Color.h"
@@ -76,6 +77,30 @@ void BindSetterPass(NHashedString passName, NRenderTarget* target)
     }
     pass->targetSetter = true;
     pass->setterTarget = target;
+}
+
+// The final pass's pre-render callback. Where its shader would only copy the
+// final target (brightness exponent 1, the picture upright and filling a
+// back buffer of its own size) a framebuffer blit makes the same copy for a
+// fraction of the cost, and the pass itself is skipped this frame; its
+// enabled flag is this callback's.
+void CopyPlainFinalPicture(void*)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NRenderer* renderer = NRenderer::PeekInstance();
+    NRenderPass* pass = game != nullptr && renderer != nullptr ? renderer->FindRenderPass(game->GetFinalPassName())
+                                                               : nullptr;
+    if (pass == nullptr)
+        return;
+    const NRenderTarget* picture = game->finalTarget;
+    const int width = renderer->backBufferWidth;
+    const int height = renderer->backBufferHeight;
+    const NViewportRect viewport = ComputePassViewport(pass->viewportX, pass->viewportY, pass->viewportWidth,
+                                                       pass->viewportHeight, width, height);
+    const bool plain = game->brightnessFactor == 1.0f && game->tate == 0 && picture != nullptr &&
+                       picture->width == width && picture->height == height && viewport.left == 0 &&
+                       viewport.bottom == 0 && viewport.width == width && viewport.height == height;
+    pass->enabled = !(plain && renderer->CopyToBackBuffer(*picture));
 }
 
 // A released target must not stay behind as a setter pass's target.
@@ -211,6 +236,7 @@ void NBaseGame::CreateFinalRenderPass()
     if (NRenderPass* pass = NRenderer::GetInstance()->FindRenderPass(GetFinalPassName())) {
         pass->clearColor = true;
         pass->clearColorValue = ColorToBytes(backgroundColor);
+        pass->preRenderCallback = CopyPlainFinalPicture;
     }
     UpdateFinalPassViewport();
 }

@@ -138,7 +138,7 @@ bool NTimedSubroutine::Update(float time, float dt)
         const NString& controlText = skipPromptControl.GetString(&rebuilt);
         if (rebuilt || promptText.IsEmpty()) {
             const NString format = NLocMgr::GetInstance()->GetString(generalName, NHashedString(), confirmName);
-            promptText = format.Replace("%s", controlText.c_str());
+            promptText = format.Replace("%s", controlText);
         }
         QueueSkipPrompt(promptText);
     }

@@ -183,8 +183,8 @@ public:
     // code and the tier flags.
     void RefreshProgressState();
 
-    // The "Powerup_%08x" datum; on a speedrun course the course may answer
-    // instead, unless ignoreCourse.
+    // The "Powerup_%08x" datum; on a speedrun course the course's equipment
+    // answers instead, unless ignoreCourse: then what the player owns.
     bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
     // Sets the datum, re-applies the powerups and gives back one jump.
     void GrantPowerup(uint32_t powerupId, bool on);

@@ -324,15 +324,22 @@ void Player::RefreshProgressState()
 
 bool Player::HasPowerup(uint32_t powerupId, bool ignoreCourse)
 {
+    const auto isTrue = [](const GenericData& value) {
+        return value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
+    };
     const NHashedString key = PowerupDatumName(powerupId);
     NDataComponent* data = GetDataComponent();
-    GenericData value;
-    bool held = data != nullptr && data->HasDatum(key) && data->GetDatum(key, value) &&
-                value.type == GenericData::TYPE_BOOL && value.data.boolValue != 0;
-    if (!ignoreCourse) {
-        if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
-            held = speedrun->QueryCoursePowerup(held, powerupId);
+    if (ignoreCourse) {
+        // The data hooks lend the course's equipment: what the player owns
+        // is the stored value alone.
+        const NUtilMapNode<GenericData, NHashedString>* stored =
+            data != nullptr ? data->data.findDeleteNode(key) : nullptr;
+        return stored != nullptr && isTrue(stored->value);
     }
+    GenericData value;
+    bool held = data != nullptr && data->HasDatum(key) && data->GetDatum(key, value) && isTrue(value);
+    if (SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>())
+        held = speedrun->QueryCoursePowerup(held, powerupId);
     return held;
 }
 

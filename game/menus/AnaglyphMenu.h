@@ -1,7 +1,42 @@
 #pragma once
-// The anaglyph 3-D settings page of the options. For now a lone Back
-// button; the anaglyph settings come with the CRT pages.
+// AnaglyphMenu: the options page of the red and blue anaglyph 3-D mode. Two
+// spinners switch the mode and swap the eyes; five sliders tune the colours
+// the anaglyph passes read every frame; Reset puts the "Anaglyph" settings
+// back after a question and leaves the page. The mode and the CRT simulation
+// exclude each other: switching the mode on switches the simulation off. The
+// page draws no darkening backdrop of its own, so the player judges the 3-D
+// picture behind it.
+//
+// The page works on copies of "Video" / "Anaglyph3D" and "Anaglyph" /
+// "EyeSwap" taken when it is built; the reset closes it, and it is built
+// anew from the reset values when it is opened again. Main thread only.
 
-#include "engine/menus/OptionsMenus.h"
+#include "engine/menus/GameMenu.h"
 
-class AnaglyphMenu : public NDefaultGameOptionsMenu {};
+class NMenuButton;
+
+class AnaglyphMenu : public NGameMenu {
+public:
+    // Back (widget 0), the two spinners, Reset, the description label, the
+    // two panels, then the five slider rows outside them.
+    AnaglyphMenu();
+    ~AnaglyphMenu() override = default;
+
+    // After the base: left and right on a spinner flip its setting; accept
+    // on Reset asks, on Back closes the page, as back does.
+    void HandleNavigation(int* code, void* data) override;
+    // As the CRT page's: the backdrop below fades out and back, none otherwise.
+    void OverrideBackdropOpacity(float& opacity) override;
+
+    // Yes to the reset question: every "Anaglyph" setting to its default
+    // ("Anaglyph3D" stays), and the page closes behind the question.
+    static void ResetAnaglyphSettings(void* page);
+
+    NMenuButton* resetButton;  // not owned (the widget list owns it)
+    bool anaglyph3D;  // the working copies
+    bool eyeSwap;
+
+private:
+    // 0 the mode, 1 the eye swap.
+    void Toggle(int spinner);
+};

@@ -34,7 +34,9 @@ constexpr float kSinglePageDrop = 10000.0f;
 constexpr float kPagingRowY = 640.0f;
 constexpr float kWidgetSize = 0.6f;
 // Rows: from y 128, at size 0.8, no wider than 928 units (smaller text for
-// longer names); the spacing follows the font's own line height.
+// longer names), 0.85 of a line apart. Widths and line heights are in menu
+// units, as the buttons draw: the font's own pixels would crowd the rows of
+// a font smaller than a menu row.
 constexpr float kFirstRowY = 128.0f;
 constexpr float kRowSize = 0.8f;
 constexpr float kRowSpacing = 0.85f;
@@ -165,19 +167,18 @@ void CampaignMenu::AddCampaignRow(int32_t index)
     const NString text(
         FormatTempString("%d. %s", index + 1, ReadCampaignName(campaignFiles[uint32_t(index)]).c_str()));
     float size = kRowSize;
-    float lineHeight = 0.0f;
-    if (font != nullptr) {
+    if (font != nullptr && font->GetLineHeight() > 0) {
         float width = 0.0f;
         float height = 0.0f;
         font->MeasureString(text.c_str(), text.Length(), &width, &height, kRowSize, kRowSize, 0.0f, 0.0f,
                             text.Length());
+        width *= NMenuButton::kRowHeight / float(font->GetLineHeight());
         if (width > kRowMaxWidth)
             size = kRowMaxWidth / width * kRowSize;
-        lineHeight = float(font->GetLineHeight());
     }
     const float rowsBefore = float(int32_t(widgets.count) - Widget_FirstRow);
     AddStockWidget(new NMenuButton(), text, MenuAlign_MiddleLeft, 48.0f,
-                   kFirstRowY + rowsBefore * lineHeight * kRowSize * kRowSpacing, size);
+                   kFirstRowY + rowsBefore * NMenuButton::kRowHeight * kRowSize * kRowSpacing, size);
     UpdatePageLabel();
 }
 

@@ -5,18 +5,25 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/TitleMenus.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/MinimapComponent.h"
 
 namespace {
 
 // Entries 56 units apart around the centre row.
 constexpr float kEntryX = 512.0f;
 constexpr float kEntryCentreY = 384.0f;
+// The footer, top-left at (32, 32), in half-size text.
+constexpr float kFooterX = 32.0f;
+constexpr float kFooterY = 32.0f;
+constexpr float kFooterSize = 0.5f;
 // Where the reset to the start puts the player without a "FromIntro".
 const NVec2 kOverworldStart(128.0f, 112.0f);
 
@@ -50,12 +57,21 @@ QuorPauseMenu::QuorPauseMenu()
     addEntry(MenusFile, ResumeName);
     if (!IsDemoMode())
         addEntry(MenusFile, OptionsName);
+    const NMenuButton* footer = nullptr;
     if (randomized) {
         addEntry(GameMenusFile, DebugResetName);
         addEntry(GameMenusFile, DebugCritPathName);
+        footer = AddStockWidget(new NMenuLabel(), BuildFooterText(), MenuAlign_TopLeft, kFooterX, kFooterY,
+                                kFooterSize);
     }
     addEntry(MenusFile, TitleName);
-    BuildMenuUnderlay();
+    // The panel frames the entries, not the footer in the corner.
+    NUtilVector<NMenuButton*> entries;
+    for (uint32_t index = 0; index < widgets.count; ++index) {
+        if (widgets[index] != footer)
+            entries.push(widgets[index]);
+    }
+    BuildUnderlay(entries, kStockMarginX, kStockMarginY);
 }
 
 bool QuorPauseMenu::IsRandomizedGame()
@@ -64,6 +80,51 @@ bool QuorPauseMenu::IsRandomizedGame()
     Player* player = game != nullptr ? game->player : nullptr;
     const RandomizerComponent* randomizer = player != nullptr ? player->GetComponent<RandomizerComponent>() : nullptr;
     return randomizer != nullptr && randomizer->IsEnabled();
+}
+
+NString QuorPauseMenu::BuildFooterText()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    Player* player = game != nullptr ? game->player : nullptr;
+    if (player == nullptr)
+        return NString();
+    return BuildFooterText(player->GetComponent<RandomizerComponent>(), player->GetComponent<MinimapComponent>());
+}
+
+NString QuorPauseMenu::BuildFooterText(const RandomizerComponent* randomizer, const MinimapComponent* minimap)
+{
+    static const NHashedString GameMenusFile("QuorvaneMenus");
+    static const NHashedString RandomizerSection("RandomizerMenu");
+    static const NHashedString PauseSection("PauseMenu");
+    static const NHashedString SeedKey("Seed");
+    static const NHashedString AlgorithmVersionKey("AlgorithmVersion");
+    static const NHashedString CurrentMapKey("CurrentMap");
+
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || randomizer == nullptr || minimap == nullptr)
+        return NString();
+    const NLocMgr* loc = NLocMgr::GetInstance();
+    const NString seedLabel = loc->GetString(GameMenusFile, RandomizerSection, SeedKey);
+    const NString versionLabel = loc->GetString(GameMenusFile, PauseSection, AlgorithmVersionKey);
+    const NString mapLabel = loc->GetString(GameMenusFile, PauseSection, CurrentMapKey);
+    const NString mapName = GetMapDisplayName(*minimap, game->worldMap.mapName);
+    return NString(FormatTempString("%s: \"%s\" (%08x)\n%s: %d\n%s: %s {X=%d,Y=%d}", seedLabel.c_str(),
+                                    randomizer->GetSeed().c_str(), randomizer->GetSeedHash(), versionLabel.c_str(),
+                                    randomizer->GetAlgorithmVersion(), mapLabel.c_str(), mapName.c_str(),
+                                    game->worldMap.currentRoom.x, game->worldMap.currentRoom.y));
+}
+
+NString QuorPauseMenu::GetMapDisplayName(const MinimapComponent& minimap, const NString& mapName)
+{
+    static const NHashedString StringFile("QuorvaneGame");
+    static const NHashedString CollectionsSection("Collections");
+    const NHashedString collection = minimap.minimapCollections[minimap.currentMinimap];
+    const NHashedString titleKey = minimap.collectionLabels[collection];
+    const NLocMgr* loc = NLocMgr::GetInstance();
+    bool localized = false;
+    if (loc->HasString(StringFile, CollectionsSection, titleKey, localized))
+        return FormatAreaName(loc->GetString(StringFile, CollectionsSection, titleKey));
+    return FormatAreaName(mapName);
 }
 
 void QuorPauseMenu::HandleNavigation(int* code, void* data)

@@ -6,10 +6,13 @@
 // can be reported and played again. While it is on top the demo's idle timer
 // keeps counting. Made by QuorvaneGame::GetPauseMenu. Main thread only.
 
+#include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/menus/GameMenu.h"
 
+class MinimapComponent;
+class RandomizerComponent;
 class NEntity;
 
 class QuorPauseMenu : public NGameMenu {
@@ -32,4 +35,15 @@ public:
     static NVec2 FindOverworldStart(const NUtilVector<NEntity*>& entities);
     // The player's randomizer is on.
     static bool IsRandomizedGame();
+    // The footer of a randomized game's pages: the seed as chosen or typed
+    // and its hash, the algorithm version, the map's display name and the
+    // current room, on three lines; empty unless the player has both a
+    // randomizer and a minimap.
+    static NString BuildFooterText();
+    // The same of these components; empty when either is null.
+    static NString BuildFooterText(const RandomizerComponent* randomizer, const MinimapComponent* minimap);
+    // The title of the current minimap's gem collection when the strings
+    // hold one, else the map's name; in either case at most 255 bytes, each
+    // word keeping only its first capital.
+    static NString GetMapDisplayName(const MinimapComponent& minimap, const NString& mapName);
 };

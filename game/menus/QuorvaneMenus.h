@@ -1,7 +1,6 @@
 #pragma once
 // The game's menu pages that the game object hands to the engine, and the
-// pages they open. Pages still to come are the engine's stock page of their
-// kind under the game's class.
+// pages they open.
 
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuMgr.h"
@@ -12,9 +11,8 @@
 #include "game/menus/CRTMenu.h"
 #include "game/menus/CampaignMenus.h"
 #include "game/menus/DemoIdleMenu.h"
+#include "game/menus/GameAudioMenu.h"
+#include "game/menus/GameOptionsMenu.h"
 #include "game/menus/OptionsTopMenu.h"
 #include "game/menus/PauseMenu.h"
 #include "game/menus/TitleScreenMenu.h"
-
-class QuorvaneAudioMenu : public NDefaultAudioMenu {};
-class QuorvaneGameOptionsMenu : public NDefaultGameOptionsMenu {};

@@ -18,6 +18,7 @@
 #include "game/menus/CampaignMenus.h"
 #include "game/menus/OptionsTopMenu.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerMenu.h"
 #include "game/world/MinimapComponent.h"
 
 namespace {
@@ -31,6 +32,10 @@ const int32_t kTitleCode[QuorvaneTitleScreenMenu::kCodeLength] = {
     QuorvaneTitleScreenMenu::Input_Down,  QuorvaneTitleScreenMenu::Input_Right,
     QuorvaneTitleScreenMenu::Input_Back,  QuorvaneTitleScreenMenu::Input_Accept,
 };
+
+// Randomized saves of this algorithm version or older are continued after a
+// notice: their items may now lie elsewhere.
+constexpr int32_t kLastOldAlgorithmVersion = RandomizerComponent::kAlgorithmVersion - 1;
 
 // A timer within this of 0 counts as run out.
 constexpr float kSettled = 0.00001f;
@@ -165,7 +170,7 @@ void QuorvaneTitleScreenMenu::RefreshPressStartPrompt(bool force)
     bool rebuilt = false;
     const NString& keyText = promptBinding.GetString(&rebuilt);
     if (prompt != nullptr && (rebuilt || force))
-        prompt->SetText(TitleString(PressStartName()).Replace("%s", keyText.c_str()));
+        prompt->SetText(TitleString(PressStartName()).Replace("%s", keyText));
 }
 
 void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
@@ -394,14 +399,23 @@ void QuorvaneTitleScreenMenu::Continue()
     if (player == nullptr)
         return;
     static const NHashedString MinimapWarningKey("MinimapWarning");
-    MinimapComponent* minimap = player->GetComponent<MinimapComponent>();
-    if (minimap != nullptr && minimap->loadedVersion == 0) {
-        MinimapWarningMenu* notice = new MinimapWarningMenu(MinimapWarningKey);
-        notice->SetContinueCampaign(campaign, true, false);
-        menus->OpenMenu(notice, MenuNavigation_Forward);
+    static const NHashedString RandomizerWarningKey("RandomizerWarning");
+    // Old saves are loaded after a notice: one from before the minimap kept
+    // its rooms, or a randomized one from an older algorithm.
+    NHashedString noticeKey;
+    const MinimapComponent* minimap = player->GetComponent<MinimapComponent>();
+    const RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
+    if (minimap != nullptr && minimap->loadedVersion == 0)
+        noticeKey = MinimapWarningKey;
+    else if (randomizer != nullptr && randomizer->GetAlgorithmVersion() <= kLastOldAlgorithmVersion)
+        noticeKey = RandomizerWarningKey;
+    if (noticeKey == NHashedString()) {
+        OpenCampaignLoading(campaign, true, false);
         return;
     }
-    OpenCampaignLoading(campaign, true, false);
+    MinimapWarningMenu* notice = new MinimapWarningMenu(noticeKey);
+    notice->SetContinueCampaign(campaign, true, false);
+    menus->OpenMenu(notice, MenuNavigation_Forward);
 }
 
 void QuorvaneTitleScreenMenu::NewGame()
@@ -416,9 +430,10 @@ void QuorvaneTitleScreenMenu::NewGame()
 
 void QuorvaneTitleScreenMenu::StartNewGame(void* context)
 {
-    // Temporary, until the randomizer's page exists: the designed layout, as
-    // if "Original" had been chosen there.
-    OnRandomizerChoice(context, false, NString());
+    RandomizerMenu* choice = new RandomizerMenu();
+    choice->userData = context;
+    choice->callback = OnRandomizerChoice;
+    NMenuMgr::GetInstance()->OpenMenu(choice, MenuNavigation_Forward);
 }
 
 void QuorvaneTitleScreenMenu::OnExitConfirmed(void* context)

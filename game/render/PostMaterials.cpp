@@ -92,6 +92,15 @@ int QualityIndex(int quality)
 // Bloom
 // ============================================================================
 
+float GlowStrength()
+{
+    // No glow without the tube, nor while editing.
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const QuorvaneSettings& settings = GameSettings();
+    const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());
+    return glow ? settings.bloom : 0.0f;
+}
+
 DownsampleMaterial::DownsampleMaterial()
 {
     LoadGameEffect(*this, kPostEffect, PostShaderKey(), "PostProcessDownsample");
@@ -150,6 +159,7 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
 {
     static const NHashedString BackbufferName("PreHUDPassBackbuffer");
     static const NHashedString UpsampledName("UpsampledBuffer");
+    static const NHashedString BloomScaleName("BloomScale");
     static const NHashedString BloomScalarName("BloomScalar");
     static const NHashedString BloomPowerName("BloomPower");
     static const NHashedString RcpFrameName("rcpFrame");
@@ -166,10 +176,12 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
         mapping->SetTexture(BackbufferKey);
     } else if (name == UpsampledName) {
         mapping->SetTexture(UpsampledKey);
+    } else if (name == BloomScaleName) {
+        // The glow's blur down the column, finished here, reaches as far as
+        // the upsample pass's along the row.
+        mapping->SetVector(BloomScale(settings.bloomUp));
     } else if (name == BloomScalarName) {
-        // No glow without the tube, nor while editing.
-        const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());
-        mapping->SetFloat(glow ? settings.bloom : 0.0f);
+        mapping->SetFloat(GlowStrength());
     } else if (name == BloomPowerName) {
         mapping->SetFloat(settings.bloomPower);
     } else if (name == RcpFrameName) {

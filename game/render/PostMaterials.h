@@ -2,10 +2,11 @@
 // The glow and the last full-screen pass before the HUD:
 //
 //  - DownsampleMaterial: the pre-HUD picture shrunk into "Downsampled Buffer".
-//  - UpsampleMaterial: that buffer blurred back up into "Upsampled Buffer".
-//  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in,
-//    anti-aliased at one of five qualities, dimmed for pauses and faded for
-//    the title screen.
+//  - UpsampleMaterial: that buffer blurred along its rows into "Upsampled
+//    Buffer", as wide as the picture and as tall as the shrunk buffer.
+//  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in
+//    (the blur finished down the columns), anti-aliased at one of five
+//    qualities, dimmed for pauses and faded for the title screen.
 //
 // Each loads its effect by key and releases it again; every value is read
 // when the renderer asks. Main thread only, with the renderer's GL context.
@@ -13,6 +14,10 @@
 #include "engine/foundation/HashedString.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/PassMaterials.h"
+
+// The glow's share in the picture ("BloomScalar"): "Bloom" while the tube is
+// shown outside the editor, otherwise 0 (no glow, and its passes are idle).
+float GlowStrength();
 
 class DownsampleMaterial : public NMaterial {
 public:
@@ -45,9 +50,9 @@ public:
     explicit QuorvanePreHUDPassMaterial(int quality);
     ~QuorvanePreHUDPassMaterial() override;
 
-    // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScalar", "BloomPower",
-    // "rcpFrame", "bUseFXAA", "PauseOpacity", "FadeOut"; others as
-    // NRiftAwarePassMaterial.
+    // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScale" (BloomUp, as
+    // the upsample's), "BloomScalar", "BloomPower", "rcpFrame", "bUseFXAA",
+    // "PauseOpacity", "FadeOut"; others as NRiftAwarePassMaterial.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 

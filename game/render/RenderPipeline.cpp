@@ -201,7 +201,11 @@ void CreateTargets(QuorvaneGame& game)
 
     render.downsampledBuffer =
         new NResSensTarget(DownsampledName, TEXTURE_FORMAT_RGB, false, false, kBloomDownFactor, kBloomDownFactor);
-    render.upsampledBuffer = new NResSensTarget(UpsampledName, TEXTURE_FORMAT_RGB, false, false, 1.0f, 1.0f);
+    // The glow blurred along the rows only: full width, and as tall as the
+    // shrunk picture so that its rows are the shrunk picture's rows (the
+    // pre-HUD pass blurs down the columns).
+    render.upsampledBuffer =
+        new NResSensTarget(UpsampledName, TEXTURE_FORMAT_RGB, false, false, 1.0f, kBloomDownFactor);
     if (NRenderPass* pass = FindPass(N().downsamplePass))
         pass->targets.push(render.downsampledBuffer);
     if (NRenderPass* pass = FindPass(N().upsamplePass))
@@ -216,15 +220,31 @@ void CreateBloomQuads(QuorvaneGame& game)
     render.downsampleQuad = new NResSensQuad(false, kBloomDownFactor, kBloomDownFactor);
     renderer->AddToRenderGroup(render.downsampleQuad, N().downsampleGroup);
     render.downsampleQuad->material = new DownsampleMaterial();
-    render.upsampleQuad = new NResSensQuad(false, 1.0f, 1.0f);
+    render.upsampleQuad = new NResSensQuad(false, 1.0f, kBloomDownFactor);
     renderer->AddToRenderGroup(render.upsampleQuad, N().upsampleGroup);
     render.upsampleQuad->material = new UpsampleMaterial();
+}
+
+// The glow's passes draw only what shows: while the glow is off they stay
+// idle, and the pre-HUD pass does not read their buffer.
+void SkipIdleGlowPasses(void*)
+{
+    const bool glow = GlowStrength() != 0.0f;
+    SetPassEnabled(N().downsamplePass, glow);
+    SetPassEnabled(N().upsamplePass, glow);
 }
 
 // Steps 6 to 10.
 void SetUpPasses(QuorvaneGame& game)
 {
     GameRenderObjects& render = game.render;
+    // Every sampler of the pre-HUD picture (the glow's shrink, the pre-HUD
+    // pass at each quality) reads its first level only: mip levels rebuilt
+    // after every frame would go unread.
+    if (game.preHUDTarget != nullptr)
+        game.preHUDTarget->mipMapped = false;
+    if (NRenderPass* downsample = FindPass(N().downsamplePass))
+        downsample->preRenderCallback = SkipIdleGlowPasses;
     SetPassTarget(N().clearPass, render.cleanFrame);
     SetPassTarget(N().clearPass3D, render.cln3DFrame);
     if (NRenderPass* clear = FindPass(N().clearPass)) {

@@ -81,7 +81,10 @@ void main()
     vec3 toLight = normalize(Tuning_LightPos.xyz - worldPos);
     float diffuse = max(dot(normal, toLight), 0.0) * Tuning_Diff_Brightness;
     float specular = pow(max(dot(reflect(-toLight, normal), toEye), 0.0), max(Tuning_Spec_Power, 1.0));
-    float fresnel = pow(1.0 - max(dot(normal, toEye), 0.0), 5.0) * Tuning_Fres_Brightness;
+    // The rim's fifth power by products: the general power costs more.
+    float rim = 1.0 - max(dot(normal, toEye), 0.0);
+    float rimSquared = rim * rim;
+    float fresnel = rimSquared * rimSquared * rim * Tuning_Fres_Brightness;
     vec3 glass = kGlass * (diffuse + fresnel) + vec3(0.15 * specular * Tuning_Spec_Brightness);
     gl_FragColor = vec4(colour + glass * Tuning_ReflScalar, 1.0);
 }

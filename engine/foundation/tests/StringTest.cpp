@@ -81,6 +81,12 @@ TEST(StringTest, ZeroBytesSurviveCopiesAndAppends) {
     // Cuts move bytes too.
     EXPECT_EQ(Bytes(appended.Mid(2, 10)), expected);
 
+    // Replace puts a string in by its byte length; text by strlen.
+    const NString replaced = NString("[%s] [%s]").Replace("%s", escape);
+    EXPECT_EQ(Bytes(replaced), "[" + expected + "] [" + expected + "]");
+    EXPECT_EQ(replaced.CharCount(), 1 + 2 + 3 + 2 + 1);
+    EXPECT_EQ(Bytes(NString("[%s]").Replace("%s", escape.c_str())), "[" + expected.substr(0, expected.find('\0')) + "]");
+
     // + reads the joined bytes as zero-terminated text.
     const NString joined = NString("ab") + escape;
     EXPECT_EQ(Bytes(joined), "ab" + expected.substr(0, expected.find('\0')));

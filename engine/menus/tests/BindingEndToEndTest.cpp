@@ -31,7 +31,7 @@ constexpr size_t kBmpHeader = 54;
 // bottom-up BMP screenshot in a band of menu rows right of a menu x.
 int CountLitInBand(const std::string& shot, float menuX, float menuTop, float menuBottom)
 {
-    if (shot.size() != menuprogram::Frames::kBytes)
+    if (!menuprogram::Screenshot(shot).IsComplete())
         return -1;
     // The 1024 x 768 menu space maps 0.625 pixels to a unit at 640 x 480.
     int count = 0;

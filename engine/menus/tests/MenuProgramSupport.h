@@ -4,6 +4,8 @@
 // key taps with time for the fades (the program draws a few frames a second
 // under the sanitizers, and pages take no input while they fade).
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,17 @@ inline void StartAtTitle(programtest::EngineProgramRun& run)
     Pause(3.0);
 }
 
+// Waits for the program to end after the step named by what: by itself,
+// not by a signal, with status 0 (under the sanitizers a leak or a bad
+// access would change that).
+inline void ExpectEndsWell(programtest::EngineProgramRun& run, const std::string& what)
+{
+    const int status = run.WaitForExit(programtest::kExitTimeout);
+    ASSERT_NE(status, -1) << what << " did not end the program\n" << run.Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+}
+
 // A tap, then settle seconds: a key held longer than the repeat delay would
 // step twice.
 inline void Tap(programtest::EngineProgramRun& run, const std::string& key, double settle)
@@ -43,10 +56,82 @@ inline void Tap(programtest::EngineProgramRun& run, const std::string& key, doub
     Pause(settle);
 }
 
-// The program's screenshots ("Print") of its 640 x 480 window, in order. One
-// is taken in a frame: once its file is complete, every key tapped before it
-// has been read. A busy machine draws a frame every few seconds, and two taps
-// of one key within a frame count once; steps wait for the frame instead.
+// One of the program's screenshots, a 24-bit bottom-up BMP of the window,
+// read by pixel; its size comes from the header. The 1024 x 768 menu space
+// maps onto it as the engine maps it: scaled to fit, centred.
+class Screenshot {
+public:
+    static constexpr size_t kHeader = 54;
+
+    explicit Screenshot(const std::string& bytes) : data(bytes)
+    {
+        if (data.size() >= kHeader) {
+            width = ReadInt(18);
+            height = ReadInt(22);
+        }
+    }
+
+    int Width() const { return width; }
+    int Height() const { return height; }
+    bool IsComplete() const
+    {
+        return width > 0 && height > 0 && data.size() == kHeader + RowBytes() * size_t(height);
+    }
+    const std::string& Bytes() const { return data; }
+
+    // Pixels per menu unit, and a menu position's pixel column and row.
+    float PixelsPerUnit() const
+    {
+        const float byWidth = float(width) / 1024.0f;
+        const float byHeight = float(height) / 768.0f;
+        return byWidth < byHeight ? byWidth : byHeight;
+    }
+    int MenuX(float x) const { return int((float(width) - 1024.0f * PixelsPerUnit()) * 0.5f + x * PixelsPerUnit()); }
+    int MenuY(float y) const { return int((float(height) - 768.0f * PixelsPerUnit()) * 0.5f + y * PixelsPerUnit()); }
+
+    // Red, green and blue of the pixel, (0, 0) at the top left.
+    void Get(int x, int y, int& red, int& green, int& blue) const
+    {
+        const size_t at = kHeader + size_t(height - 1 - y) * RowBytes() + size_t(x) * 3;
+        blue = uint8_t(data[at]);
+        green = uint8_t(data[at + 1]);
+        red = uint8_t(data[at + 2]);
+    }
+
+    // Pixels of the rectangle (pixels, right and bottom excluded, clipped to
+    // the picture) whose colour passes the test.
+    template <class Test>
+    int Count(int left, int top, int right, int bottom, Test test) const
+    {
+        int count = 0;
+        for (int y = top < 0 ? 0 : top; y < bottom && y < height; ++y) {
+            for (int x = left < 0 ? 0 : left; x < right && x < width; ++x) {
+                int red = 0, green = 0, blue = 0;
+                Get(x, y, red, green, blue);
+                count += test(red, green, blue) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    // Rows are padded to whole 32-bit words.
+    size_t RowBytes() const { return (size_t(width) * 3 + 3) & ~size_t(3); }
+    int ReadInt(size_t at) const
+    {
+        return int(uint32_t(uint8_t(data[at])) | uint32_t(uint8_t(data[at + 1])) << 8 |
+                   uint32_t(uint8_t(data[at + 2])) << 16 | uint32_t(uint8_t(data[at + 3])) << 24);
+    }
+
+    std::string data;
+    int width = 0;
+    int height = 0;
+};
+
+// The program's screenshots ("Print"), in order. One is taken in a frame:
+// once its file is complete, every key tapped before it has been read. A
+// busy machine draws a frame every few seconds, and two taps of one key
+// within a frame count once; steps wait for the frame instead.
 class Frames {
 public:
     explicit Frames(programtest::EngineProgramRun& program) : run(program) {}
@@ -58,7 +143,7 @@ public:
         char name[32];
         std::snprintf(name, sizeof(name), "screen_%04d.bmp", shots++);
         const std::string path = run.userFolder + "Screenshots/" + name;
-        const auto complete = [&] { return programtest::ReadTextFile(path).size() == kBytes; };
+        const auto complete = [&] { return menuprogram::Screenshot(programtest::ReadTextFile(path)).IsComplete(); };
         EXPECT_TRUE(run.WaitFor(complete, 60.0)) << path;
         return complete() ? programtest::ReadTextFile(path) : std::string();
     }
@@ -70,8 +155,6 @@ public:
         Screenshot();
         Pause(1.5);
     }
-
-    static constexpr size_t kBytes = 54 + 640 * 480 * 3;
 
 private:
     programtest::EngineProgramRun& run;
@@ -86,56 +169,14 @@ inline bool IsTextGrey(int red, int green, int blue)
     return red >= 110 && red <= 150 && std::abs(red - green) <= 8 && std::abs(green - blue) <= 8;
 }
 
-// One of those screenshots, a 24-bit bottom-up BMP of 640 x 480, read by
-// pixel; the 1024 x 768 menu space maps 0.625 pixels to a unit onto it.
-class Screenshot {
-public:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 480;
-    static constexpr size_t kHeader = 54;
-    static constexpr float kPixelsPerUnit = 0.625f;
-
-    explicit Screenshot(const std::string& bytes) : data(bytes) {}
-
-    bool IsComplete() const { return data.size() == kHeader + size_t(kWidth) * kHeight * 3; }
-    const std::string& Bytes() const { return data; }
-
-    // Red, green and blue of the pixel, (0, 0) at the top left.
-    void Get(int x, int y, int& red, int& green, int& blue) const
-    {
-        const size_t at = kHeader + (size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 3;
-        blue = uint8_t(data[at]);
-        green = uint8_t(data[at + 1]);
-        red = uint8_t(data[at + 2]);
-    }
-
-    // Pixels of the rectangle (pixels, right and bottom excluded) whose
-    // colour passes the test.
-    template <class Test>
-    int Count(int left, int top, int right, int bottom, Test test) const
-    {
-        int count = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                int red = 0, green = 0, blue = 0;
-                Get(x, y, red, green, blue);
-                count += test(red, green, blue) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
-private:
-    std::string data;
-};
-
 // Pixels of the band around a menu row of the centre column (x 371 to 653
-// in menu units) whose colour passes the test.
+// in menu units, 20 units above and below the row) whose colour passes the
+// test.
 template <class Test>
 int CountInCentreRow(const Screenshot& shot, float menuY, Test test)
 {
-    const int centre = int(menuY * Screenshot::kPixelsPerUnit);
-    return shot.Count(232, centre - 12, 408, centre + 13, test);
+    return shot.Count(shot.MenuX(371.2f), shot.MenuY(menuY - 19.2f), shot.MenuX(652.8f), shot.MenuY(menuY + 20.8f),
+                      test);
 }
 
 }  // namespace menuprogram

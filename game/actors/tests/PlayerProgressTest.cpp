@@ -291,16 +291,19 @@ TEST_F(PlayerProgressTest, PowerupsReachThePhysics)
     player->GrantPowerup(Player::kClimbingGloves, true);
     EXPECT_TRUE(physics->CanClimbWalls());
 
-    // On a course its equipment answers, the stored key aside: the data
-    // hooks already answer the key, so ignoring the course changes nothing.
+    // On a course its equipment answers, the stored key aside, even through
+    // the data hooks; ignoring the course answers what the player owns.
     SpeedrunComponent* speedrun = Ensure<SpeedrunComponent>(player);
     player->GrantPowerup(Player::kDoubleJumpBoots, true);
     speedrun->SetCourseState(true, false, NHashedString("Course"));
     EXPECT_FALSE(player->HasPowerup(Player::kDoubleJumpBoots, false));
-    EXPECT_FALSE(player->HasPowerup(Player::kDoubleJumpBoots, true));
+    EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, true)) << "owned";
     EXPECT_EQ(physics->GetJumpCount(), 1);
     speedrun->GrantCoursePowerup(NString("20002"));
+    speedrun->GrantCoursePowerup(NString("60001"));
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
+    EXPECT_TRUE(player->HasPowerup(Player::kSwimmingSuit, false)) << "lent";
+    EXPECT_FALSE(player->HasPowerup(Player::kSwimmingSuit, true)) << "lent, not owned";
     speedrun->SetCourseState(false, false, NHashedString(""));
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
     EXPECT_EQ(physics->GetJumpCount(), 2) << "the player's own boots again";

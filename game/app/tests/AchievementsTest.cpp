@@ -107,7 +107,8 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
         {"9 dreams", "HXB_", "", {{"dreams", Int(9)}}, {}, {},
          {"ACH_DREAMS_1", "ACH_DREAMS_2", "ACH_DREAMS_3", "ACH_DREAMS_4", "ACH_DREAMS_5"}},
         {"boots only lent by the course", "HXB_", "", {}, {}, {"20002"}, {}},
-        {"own boots and gloves on a course", "HXB_", "", {}, {0x20002, 0x30001}, {}, {"ACH_PU_BOOTS", "ACH_PU_GLOVES"}},
+        {"own boots and gloves on a course lending a suit", "HXB_", "", {}, {0x20002, 0x30001}, {"60002"},
+         {"ACH_PU_BOOTS", "ACH_PU_GLOVES"}},
         {"every powerup", "HXB_", "", {},
          {0x10001, 0x10002, 0x20002, 0x30001, 0x50001, 0x60001, 0x60002, 0x70001, 0x90001, 0x40001, 0x80001,
           0x80002},
@@ -141,6 +142,8 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
             for (const char* gear : entry.courseGear)
                 speedrun->GrantCoursePowerup(NString(gear));
         }
+        // The player's data hooks, through which the course lends its gear.
+        game->player->RefreshProgressState();
         game->campaignPrefix = entry.campaignPrefix;
         listener.unlocked.clear();
         game->UpdateAchievements(NString(entry.scope));

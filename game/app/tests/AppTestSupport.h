@@ -2,7 +2,8 @@
 // Helpers of the game application's tests: a fixture that puts the game
 // object in the core slot with a resources folder and a per-user folder of
 // its own, SDL's dummy audio driver and headless message boxes, and tears
-// down what the game and the start-up made.
+// down what the game and the start-up made; and the game program's identity
+// for the end-to-end runs.
 
 #include <string>
 

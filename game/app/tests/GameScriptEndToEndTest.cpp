@@ -76,16 +76,20 @@ TEST_F(QuorvaneGameTest, ATouchRunsTheGamesCommandsFromAPackedDefinitionInTheFix
     EXPECT_FLOAT_EQ(spatial->GetVelocity().x, 120.0f);
     MoverStepper stepper(spatial);
 
-    // 18 units to the pad's edge at 120 units/s: some nine frames of 1/60 s.
-    int steps = 0;
-    for (int frame = 0; frame < 60 && spatial->GetVelocity().x == 120.0f; ++frame) {
+    // One frame of 1/60 s with its fixed steps, the fixed clock moving on
+    // before each as in the run loop; the steps it ran.
+    const auto frame = [&]() {
         clock.nextDelta = 1.0f / 60.0f;
         game->BeginFrame();
-        for (int32_t tick = 0; tick < game->GetStepCount() && spatial->GetVelocity().x == 120.0f; ++tick) {
-            game->FixedTick();
-            ++steps;
-        }
-    }
+        const int32_t count = game->GetStepCount();
+        game->RunFixedTicks();
+        return count;
+    };
+
+    // 18 units to the pad's edge at 120 units/s: some nine frames of 1/60 s.
+    int steps = 0;
+    for (int frames = 0; frames < 60 && spatial->GetVelocity().x == 120.0f; ++frames)
+        steps += frame();
     EXPECT_GT(steps, 3);
     EXPECT_LT(steps, 30);
     EXPECT_FLOAT_EQ(spatial->GetVelocity().x, 10.0f);
@@ -93,8 +97,8 @@ TEST_F(QuorvaneGameTest, ATouchRunsTheGamesCommandsFromAPackedDefinitionInTheFix
     EXPECT_FLOAT_EQ(spatial->GetVelocity().z, 0.0f);
 
     // A few more steps on the pad: the chime is tagged, so it plays once.
-    for (int tick = 0; tick < 5; ++tick)
-        game->FixedTick();
+    for (int frames = 0; frames < 5; ++frames)
+        frame();
     NUtilVector<ZOVTune_Playing> playing;
     game->zuvuvEvedo->GetPlayingTunes(playing);
     int chimes = 0;

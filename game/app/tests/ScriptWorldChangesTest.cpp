@@ -79,13 +79,13 @@ protected:
         player->GetComponent<NFacingComponent>()->facing = NFacingComponent::FACING_RIGHT;
     }
 
-    // One frame of 1/60 s with its fixed steps.
+    // One frame of 1/60 s with its fixed steps, the fixed clock moving on
+    // before each as in the run loop.
     void Frame()
     {
         clock.nextDelta = 1.0f / 60.0f;
         game->BeginFrame();
-        for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-            game->FixedTick();
+        game->RunFixedTicks();
     }
 
     // Frames until the room changes, at most two seconds of them; the

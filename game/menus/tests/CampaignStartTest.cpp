@@ -1,6 +1,7 @@
 // Starting a game from the title page of the started game, on the demo
-// campaign: Continue with old and current saves (the notice, Okay and Back
-// both loading) back to the resume point; a save naming a campaign or map
+// campaign: Continue with old and current saves (the notices of a save from
+// before the minimap and of an older randomizer, Okay and Back both
+// loading) back to the resume point; a save naming a campaign or map
 // the data does not hold; New Game's question and its start over; no
 // campaign at all; the loading screen's life; and the campaign choice over
 // fixture campaigns in the per-user "Mods/" folder.
@@ -12,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/DefFile.h"
+#include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/menus/DialogMenus.h"
+#include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/modes/RandomizerMenu.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/WorldEntity.h"
@@ -52,20 +56,32 @@ protected:
         return standing;
     }
 
-    // The save file with the minimap record's version changed.
-    void SetSavedMinimapVersion(const char* version)
+    // The save file with the minimap record's version changed, and the
+    // record of a randomized game of that algorithm version (none when
+    // null).
+    void EditSave(const char* minimapVersion, const char* algorithmVersion)
     {
+        static const NHashedString RandomizerTag("Randomizer");
         NSerialResource* store = NSerialResource::GetInstance();
         store->Load(SavePath().c_str());
         NDefFileNode node = store->GetSerialNode(Player::kGUID);
         bool found = false;
-        for (uint32_t i = 0; i < node.children.count; ++i) {
+        for (uint32_t i = node.children.count; i-- > 0;) {
             if (node.children[i].name == NHashedString("Minimap")) {
-                node.children[i].values[NHashedString("Version")] = NString(version);
+                node.children[i].values[NHashedString("Version")] = NString(minimapVersion);
                 found = true;
+            } else if (node.children[i].name == RandomizerTag) {
+                node.children.erase(i, 1);
             }
         }
         ASSERT_TRUE(found) << "the player saves a minimap record";
+        if (algorithmVersion != nullptr) {
+            NDefFileNode randomizer;
+            randomizer.name = RandomizerTag;
+            randomizer.values[NHashedString("RandomSeedString")] = NString("abcd efgh");
+            randomizer.values[NHashedString("AlgorithmVersion")] = NString(algorithmVersion);
+            node.children.push(randomizer);
+        }
         store->SetSerialNode(Player::kGUID, node);
         ASSERT_TRUE(store->Save(SavePath().c_str()));
     }
@@ -84,6 +100,7 @@ protected:
     }
 
     bool WorldShown() const { return player->sprite != nullptr && player->sprite->visible; }
+    bool GameFontShown() const { return game->fonts.gameFont != nullptr && game->fonts.gameFont->visible; }
 
     std::string ModsPath() const { return userFolder + "Mods/"; }
 
@@ -112,25 +129,33 @@ TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOld
     const NVec3 standing = SaveInSecondRoom();
     struct Case {
         const char* what;
-        const char* version;
-        int answer;  // on the notice; 0: no notice
+        const char* minimapVersion;
+        const char* algorithmVersion;  // of a randomized save; null: not randomized
+        const char* notice;            // its key; null: no notice
+        int answer;                    // on the notice
     };
     const Case cases[] = {
-        {"a save before the minimap, Okay", "0", MenuEvent_Accept},
-        {"a save before the minimap, Back", "0", MenuEvent_Back},
-        {"a current save", "2", 0},
+        {"a save before the minimap, Okay", "0", nullptr, "MinimapWarning", MenuEvent_Accept},
+        {"a save before the minimap, Back", "0", nullptr, "MinimapWarning", MenuEvent_Back},
+        {"a randomized save of an older algorithm", "2", "14", "RandomizerWarning", MenuEvent_Accept},
+        {"a randomized save of the current algorithm", "2", "15", nullptr, 0},
+        {"a current save", "2", nullptr, nullptr, 0},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        SetSavedMinimapVersion(test.version);
+        EditSave(test.minimapVersion, test.algorithmVersion);
         OpenTitle(true);
         ASSERT_NE(FindWidget(*menus->GetTopMenu(), "Continue"), nullptr);
         AcceptWidget("Continue");
-        if (test.answer != 0) {
+        if (test.notice != nullptr) {
             Settle();
             MinimapWarningMenu* notice = dynamic_cast<MinimapWarningMenu*>(menus->GetTopMenu());
             ASSERT_NE(notice, nullptr);
-            EXPECT_FALSE(notice->message.IsEmpty());
+            const NString expected = NLocMgr::GetInstance()
+                                         ->GetString(NHashedString("QuorvaneMenus"), NHashedString("Loading"),
+                                                     NHashedString(test.notice))
+                                         .UnescapeNewlines();
+            EXPECT_EQ(std::string(notice->message.c_str()), expected.c_str());
             EXPECT_EQ(notice->message.Find("[String", 0), -1) << notice->message.c_str();
             EXPECT_TRUE(notice->continueFlag);
             EXPECT_FALSE(notice->newGameFlag);
@@ -147,6 +172,8 @@ TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOld
         EXPECT_EQ(state.velocity.x, 0.0f);
         EXPECT_TRUE(player->alive);
         EXPECT_GT(player->lastSaveTime, savedBefore) << "the checkpoint is saved there";
+        const RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
+        EXPECT_EQ(randomizer->IsEnabled(), test.algorithmVersion != nullptr) << "as saved";
         // Standing in play again, at rest where it was put.
         Settle();
         EXPECT_EQ(menus->GetStackSize(), 0u);
@@ -188,16 +215,22 @@ TEST_F(CampaignStartTest, ASaveNamingACampaignOrMapTheDataLacksIsKeptAndNotLoade
     }
 }
 
-TEST_F(CampaignStartTest, NewGameAsksWhenASaveWouldBeLostThenStartsOver)
+TEST_F(CampaignStartTest, NewGameAsksWhenASaveWouldBeLostThenOffersTheRandomizer)
 {
     if (!Ready())
         return;
     SaveInSecondRoom();
     ASSERT_TRUE(PathExists(SavePath()));
     QuorvaneTitleScreenMenu* title = OpenTitle(true);
+    const std::string saved = programtest::ReadTextFile(SavePath());
+    const uint32_t stored = NSerialResource::GetInstance()->GetCount();
+    const auto expectNothingLost = [&] {
+        EXPECT_EQ(menus->GetTopMenu(), title);
+        EXPECT_EQ(programtest::ReadTextFile(SavePath()), saved);
+        EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), stored);
+    };
 
     // No keeps everything.
-    const uint32_t stored = NSerialResource::GetInstance()->GetCount();
     AcceptWidget("NewGame");
     Settle();
     NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
@@ -208,28 +241,69 @@ TEST_F(CampaignStartTest, NewGameAsksWhenASaveWouldBeLostThenStartsOver)
         << "the message's line break is unescaped";
     Send(MenuEvent_Accept);
     Settle();
-    EXPECT_EQ(menus->GetTopMenu(), title);
-    EXPECT_TRUE(PathExists(SavePath()));
-    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), stored);
+    expectNothingLost();
 
-    // Yes: the old save is gone before the campaign loads, and the new one
-    // is written once it has.
+    // Yes opens the randomizer's choice; leaving it still loses nothing.
     AcceptWidget("NewGame");
     Settle();
     menus->GetTopMenu()->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
     Send(MenuEvent_Accept);
-    EXPECT_FALSE(PathExists(SavePath()));
-    EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
-    ASSERT_TRUE(RunUntilLoaded());
-    EXPECT_TRUE(PathExists(SavePath()));
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the campaign's entry, not the old resume point";
     Settle();
-    EXPECT_EQ(menus->GetStackSize(), 0u);
+    ASSERT_NE(dynamic_cast<RandomizerMenu*>(menus->GetTopMenu()), nullptr);
+    Send(MenuEvent_Back);
+    Settle();
+    expectNothingLost();
 }
 
-TEST_F(CampaignStartTest, InDemoModeNewGameStartsAtOnceAndWithoutCampaignsNothingIsLost)
+TEST_F(CampaignStartTest, TheRandomizerChoiceStartsTheOneCampaignOverWithOrWithoutItsSeed)
+{
+    if (!Ready())
+        return;
+    RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
+    ASSERT_NE(randomizer, nullptr);
+    const struct {
+        const char* what;
+        int32_t choice;
+        bool randomized;
+        uint32_t hash;
+    } cases[] = {
+        {"Random", RandomizerMenu::Widget_Random, true, 0x06789EE8u},
+        {"Original", RandomizerMenu::Widget_Original, false, 0u},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        SaveInSecondRoom();
+        const float savedBefore = player->lastSaveTime;
+        OpenTitle(true);
+        AcceptWidget("NewGame");
+        Settle();
+        menus->GetTopMenu()->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
+        Send(MenuEvent_Accept);
+        Settle();
+        RandomizerMenu* choice = dynamic_cast<RandomizerMenu*>(menus->GetTopMenu());
+        ASSERT_NE(choice, nullptr);
+        // A seed as a player types it: lower case, with a space.
+        choice->seedEntry->SetText(NString("abcd efgh"));
+        choice->SetSelection(test.choice);
+        Send(MenuEvent_Accept);
+        // The old game is gone before the campaign loads.
+        EXPECT_FALSE(PathExists(SavePath()));
+        EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
+        ASSERT_TRUE(RunUntilLoaded());
+        EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
+        EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
+        EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the campaign's entry, not the old resume point";
+        EXPECT_TRUE(PathExists(SavePath())) << "the new game saved once loaded";
+        EXPECT_GT(player->lastSaveTime, savedBefore);
+        EXPECT_EQ(randomizer->IsEnabled(), test.randomized) << "kept through the campaign's load";
+        EXPECT_EQ(randomizer->GetSeedHash(), test.hash);
+        EXPECT_EQ(std::string(randomizer->GetSeed().c_str()), test.randomized ? "abcd efgh" : "");
+        Settle();
+        EXPECT_EQ(menus->GetStackSize(), 0u);
+    }
+}
+
+TEST_F(CampaignStartTest, InDemoModeNewGameOffersTheRandomizerAtOnceAndWithoutCampaignsNothingIsLost)
 {
     if (!Ready())
         return;
@@ -238,14 +312,18 @@ TEST_F(CampaignStartTest, InDemoModeNewGameStartsAtOnceAndWithoutCampaignsNothin
     OpenTitle(true);
     EXPECT_EQ(Ids(*menus->GetTopMenu(), {"NewGame"}), std::vector<std::string>{"NewGame"});
 
-    // Without the game pack no campaign file is left: a notice, the save kept.
+    // Without the game pack no campaign file is left: a notice once the
+    // randomizer's choice is made, the save kept.
     const std::string saved = programtest::ReadTextFile(SavePath());
     const uint32_t stored = NSerialResource::GetInstance()->GetCount();
     NStreamMgr::GetInstance()->RemovePackFile("Quorvane.ypk");
     AcceptWidget("NewGame");
     Settle();
+    ASSERT_NE(dynamic_cast<RandomizerMenu*>(menus->GetTopMenu()), nullptr) << "no question first in demo mode";
+    Send(MenuEvent_Accept);
+    Settle();
     NDefaultMessageBoxMenu* notice = dynamic_cast<NDefaultMessageBoxMenu*>(menus->GetTopMenu());
-    ASSERT_NE(notice, nullptr) << "no question first in demo mode";
+    ASSERT_NE(notice, nullptr);
     EXPECT_NE(std::string(notice->messageLabel->text.c_str()).find("No campaign"), std::string::npos);
     EXPECT_EQ(programtest::ReadTextFile(SavePath()), saved);
     EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), stored);
@@ -254,6 +332,9 @@ TEST_F(CampaignStartTest, InDemoModeNewGameStartsAtOnceAndWithoutCampaignsNothin
 
     ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile("Quorvane.ypk"));
     AcceptWidget("NewGame");
+    Settle();
+    ASSERT_NE(dynamic_cast<RandomizerMenu*>(menus->GetTopMenu()), nullptr);
+    Send(MenuEvent_Accept);
     EXPECT_FALSE(PathExists(SavePath())) << "straight into the new game";
     ASSERT_TRUE(RunUntilLoaded());
     game->demoMode = false;
@@ -265,11 +346,13 @@ TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIs
         return;
     game->RevealWorld();
     ASSERT_TRUE(WorldShown());
+    ASSERT_TRUE(GameFontShown());
     CampaignLoadingMenu* loading = new CampaignLoadingMenu();
     loading->SetCampaign("HXB.qdd", false, true);
     EXPECT_TRUE(DoorTransition::IsWipeShown());
     EXPECT_EQ(DoorTransition::GetWipeOffset(), 0.0f);
     EXPECT_FALSE(WorldShown());
+    EXPECT_FALSE(GameFontShown());
     ASSERT_EQ(loading->widgets.count, 1u);
     EXPECT_EQ(std::string(loading->widgets[0]->text.c_str()), "Loading...");
     EXPECT_EQ(loading->widgets[0]->anchorX, 512.0f);
@@ -288,10 +371,12 @@ TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIs
     EXPECT_EQ(menus->GetTopMenu(), loading);
     EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
     EXPECT_TRUE(DoorTransition::IsWipeShown());
+    EXPECT_FALSE(GameFontShown()) << "loaded, the screen still up";
     Settle();
     EXPECT_EQ(menus->GetStackSize(), 0u);
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     EXPECT_TRUE(WorldShown());
+    EXPECT_TRUE(GameFontShown());
     EXPECT_FALSE(game->IsPaused()) << "play resumes";
 }
 
@@ -331,11 +416,12 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
             EXPECT_FALSE(page.widgets[uint32_t(index)]->Selectable());
         }
         EXPECT_EQ(std::string(page.widgets[CampaignMenu::Widget_PageLabel]->text.c_str()), "1 / 1");
-        const float lineHeight = float(game->GetDefaultMenuFont()->GetLineHeight());
+        // 0.85 of a menu row of text size 0.8 apart, whatever the font's own
+        // line height.
         for (uint32_t row = 0; row < 2; ++row) {
             const NMenuButton& widget = *page.widgets[CampaignMenu::Widget_FirstRow + row];
             EXPECT_EQ(widget.anchorX, 48.0f);
-            EXPECT_FLOAT_EQ(widget.anchorY, 128.0f + float(row) * lineHeight * 0.8f * 0.85f);
+            EXPECT_FLOAT_EQ(widget.anchorY, 128.0f + float(row) * 56.0f * 0.8f * 0.85f);
             const std::string expected = std::to_string(row + 1) + ". " + page.campaignNames[row].c_str();
             EXPECT_EQ(std::string(widget.text.c_str()), expected);
         }
@@ -362,10 +448,12 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
         const NMenuButton& widget = *page->widgets[CampaignMenu::Widget_FirstRow + row];
         const std::string name = page->campaignNames[row].c_str();
         EXPECT_EQ(std::string(widget.text.c_str()), std::to_string(row + 1) + ". " + name);
+        // Measured in menu units, as the row draws.
         float width = 0.0f;
         float height = 0.0f;
         font->MeasureString(widget.text.c_str(), widget.text.Length(), &width, &height, 0.8f, 0.8f, 0.0f, 0.0f,
                             widget.text.Length());
+        width *= 56.0f / float(font->GetLineHeight());
         const float size = width > 928.0f ? 928.0f / width * 0.8f : 0.8f;
         EXPECT_EQ(name == longName, width > 928.0f);
         EXPECT_FLOAT_EQ(widget.textScale, 56.0f / float(font->GetLineHeight()) * size);
@@ -387,8 +475,9 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
 
     // The file that is not a campaign shows its number alone.
     for (uint32_t index = 0; index < page->campaignFiles.count; ++index) {
-        if (std::string(page->campaignFiles[index].c_str()) == "F.qdd")
+        if (std::string(page->campaignFiles[index].c_str()) == "F.qdd") {
             EXPECT_TRUE(page->campaignNames[index].IsEmpty());
+        }
     }
 
     // A row starts its campaign as a new game; the randomizer stays as it was.

@@ -1,6 +1,7 @@
 // The game's pause page on the started game: its entries in ordinary,
-// randomized and demo games; Resume, Back, Options and the return to the
-// title; and the reset to the overworld's start.
+// randomized and demo games; the randomized game's footer and the map's
+// display name in it; Resume, Back, Options and the return to the title;
+// and the reset to the overworld's start.
 
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
+#include "engine/menus/MenuQuads.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/MinimapComponent.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {
@@ -50,18 +53,106 @@ TEST_F(PauseMenuTest, TheEntriesOfOrdinaryRandomizedAndDemoGames)
         game->demoMode = test.demo;
         QuorPauseMenu page;
         EXPECT_EQ(QuorPauseMenu::IsRandomizedGame(), test.randomized);
-        ASSERT_EQ(Ids(page, test.ids), test.ids);
+        // The entries, then the footer of a randomized game.
+        NUtilVector<NMenuButton*> entries;
+        const NMenuButton* footer = nullptr;
         for (uint32_t i = 0; i < page.widgets.count; ++i) {
-            EXPECT_EQ(page.widgets[i]->anchorX, 512.0f);
-            EXPECT_EQ(page.widgets[i]->anchorY, test.firstY + 56.0f * float(i));
-            EXPECT_EQ(page.widgets[i]->alignment, MenuAlign_Center);
-            EXPECT_EQ(std::string(page.widgets[i]->text.c_str()).find("[String"), std::string::npos);
+            if (dynamic_cast<NMenuLabel*>(page.widgets[i]) != nullptr)
+                footer = page.widgets[i];
+            else
+                entries.push(page.widgets[i]);
         }
-        EXPECT_EQ(page.underlays.count, 1u);
+        ASSERT_EQ(entries.count, test.ids.size());
+        for (uint32_t i = 0; i < entries.count; ++i) {
+            SCOPED_TRACE(test.ids[i]);
+            EXPECT_EQ(entries[i]->id, NHashedString(test.ids[i].c_str()));
+            EXPECT_EQ(entries[i]->anchorX, 512.0f);
+            EXPECT_EQ(entries[i]->anchorY, test.firstY + 56.0f * float(i));
+            EXPECT_EQ(entries[i]->alignment, MenuAlign_Center);
+            EXPECT_EQ(Text(*entries[i]).find("[String"), std::string::npos);
+        }
+        ASSERT_EQ(page.underlays.count, 1u);
+        const NMenuUnderlay& panel = *page.underlays[0];
+        EXPECT_EQ(footer != nullptr, test.randomized);
+        if (footer != nullptr) {
+            EXPECT_EQ(page.widgets[page.widgets.count - 2], footer) << "after DebugCritPath, before Title";
+            EXPECT_EQ(footer->anchorX, 32.0f);
+            EXPECT_EQ(footer->anchorY, 32.0f);
+            EXPECT_EQ(footer->alignment, MenuAlign_TopLeft);
+            EXPECT_EQ(Text(*footer), QuorPauseMenu::BuildFooterText().c_str());
+            EXPECT_GT(panel.top, footer->top + footer->height) << "the panel leaves the footer out";
+        }
         EXPECT_TRUE(page.AllowDemoReset());
     }
     Randomizer()->ApplySeed(false, NString());
     game->demoMode = false;
+}
+
+// The footer and the map's display name, with the fixture's labels.
+class PauseFooterTest : public PauseMenuTest {
+protected:
+    std::string MenuStrings() const override { return FixtureStrings(); }
+
+    MinimapComponent& Minimap() { return *player->GetComponent<MinimapComponent>(); }
+};
+
+TEST_F(PauseFooterTest, TheFooterNamesSeedHashVersionMapAndRoom)
+{
+    if (!Ready())
+        return;
+    EnterTown();
+    game->EnterMapRoom("Town", RoomCoords{1, 0});
+    const struct {
+        const char* seed;
+        std::string footer;
+    } cases[] = {
+        {"abcd efgh", "Seed: \"abcd efgh\" (06789ee8)\nVersion: 15\nWhere: Hollow Crossing {X=1,Y=0}"},
+        {"", "Seed: \"\" (00000000)\nVersion: 15\nWhere: Hollow Crossing {X=1,Y=0}"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.seed);
+        Randomizer()->ApplySeed(true, NString(test.seed));
+        EXPECT_EQ(std::string(QuorPauseMenu::BuildFooterText().c_str()), test.footer);
+        QuorPauseMenu page;
+        bool shown = false;
+        for (uint32_t i = 0; i < page.widgets.count; ++i)
+            shown = shown || Text(*page.widgets[i]) == test.footer;
+        EXPECT_TRUE(shown) << "on the page";
+    }
+    // Without either component there is nothing to tell.
+    EXPECT_TRUE(QuorPauseMenu::BuildFooterText(nullptr, &Minimap()).IsEmpty());
+    EXPECT_TRUE(QuorPauseMenu::BuildFooterText(Randomizer(), nullptr).IsEmpty());
+    Randomizer()->ApplySeed(false, NString());
+}
+
+TEST_F(PauseFooterTest, TheDisplayNameIsTheCollectionsTitleElseTheMapsNameOneCapitalAWord)
+{
+    if (!Ready())
+        return;
+    EnterTown();
+    MinimapComponent& minimap = Minimap();
+    const NHashedString townMinimap = minimap.currentMinimap;
+    ASSERT_NE(townMinimap, NHashedString()) << "the town has a minimap";
+    const std::string longName(300, 'Q');
+    const struct {
+        const char* what;
+        bool onTheTownsMinimap;
+        std::string mapName;
+        std::string shown;
+    } cases[] = {
+        {"capitals", false, "OVERWORLD MAP", "Overworld Map"},
+        {"after a hyphen", false, "A-B", "A-b"},
+        {"a lower-case word", false, "ice WORLD", "ice World"},
+        {"a long name", false, longName, "Q" + std::string(254, 'q')},
+        {"the collection's title wins", true, "OVERWORLD MAP", "Hollow Crossing"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        minimap.currentMinimap = test.onTheTownsMinimap ? townMinimap : NHashedString();
+        EXPECT_EQ(std::string(QuorPauseMenu::GetMapDisplayName(minimap, NString(test.mapName.c_str())).c_str()),
+                  test.shown);
+    }
+    minimap.currentMinimap = townMinimap;
 }
 
 TEST_F(PauseMenuTest, ResumeBackAndOptions)

@@ -2,14 +2,15 @@
 // own, keys tapped with xdotool and each step given time for the fades, its
 // own screenshots read back (CRT simulation off, so the room's colours are
 // its own): after the splash the prompt over the title picture; Enter gives
-// the three rows; New Game starts the demo campaign in the town; Alt+F4 ends
-// with status 0 and a save naming campaign and map. A second start on that
-// save lists Continue first, which brings the same room back; Escape shows
-// the pause page over the darkened picture, its Title (Yes) the list again,
-// and Exit (Yes) ends the program well. In demo mode Ctrl+R in play counts
-// down and brings back the prompt.
-
-#include <sys/wait.h>
+// the three rows; New Game opens the randomizer's choice, whose Original
+// starts the demo campaign in the town; Alt+F4 ends with status 0 and a save
+// naming campaign and map. A second start on that save lists Continue first,
+// which brings the same room back; Escape shows the pause page over the
+// darkened picture; its Options lead to the game options page, where the
+// minimap is switched off, and back in play it has gone; the pause page's
+// Title (Yes) gives the list again, and Exit (Yes) ends the program well,
+// the setting and the game saved. In demo mode Ctrl+R in play counts down
+// and brings back the prompt.
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/IniFile.h"
 #include "engine/menus/tests/MenuProgramSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/tests/AppTestSupport.h"
@@ -53,8 +55,35 @@ int TitleLetters(const Screenshot& shot) { return shot.Count(100, 40, 440, 240, 
 template <class Test>
 int CountInListRow(const Screenshot& shot, float menuY, Test test)
 {
-    const int centre = int(menuY * Screenshot::kPixelsPerUnit);
+    const int centre = shot.MenuY(menuY);
     return shot.Count(60, centre - 7, 240, centre + 8, test);
+}
+
+// Pixels of a row of the randomizer's choice (left-aligned at x 256, text
+// size 0.75) that pass.
+template <class Test>
+int CountInChoiceRow(const Screenshot& shot, float menuY, Test test)
+{
+    const int centre = shot.MenuY(menuY);
+    return shot.Count(150, centre - 10, 420, centre + 11, test);
+}
+
+// The minimap's black field in the picture's top right corner.
+bool IsMinimapBlack(int red, int green, int blue) { return red < 30 && green < 30 && blue < 30; }
+int MinimapPixels(const Screenshot& shot) { return shot.Count(500, 36, 592, 100, IsMinimapBlack); }
+
+// The text saved for a player's key: the save file's "Value" after the
+// key's name is a 32-bit length and the text. Empty when not found.
+std::string SavedText(const std::string& save, const std::string& key)
+{
+    const size_t name = save.find(key);
+    const size_t value = name != std::string::npos ? save.find("Value", name + key.size()) : std::string::npos;
+    if (value == std::string::npos || value + 9 > save.size())
+        return std::string();
+    const size_t at = value + 5;
+    const uint32_t length = uint32_t(uint8_t(save[at])) | uint32_t(uint8_t(save[at + 1])) << 8 |
+                            uint32_t(uint8_t(save[at + 2])) << 16 | uint32_t(uint8_t(save[at + 3])) << 24;
+    return length <= save.size() - at - 4 ? save.substr(at + 4, length) : std::string();
 }
 
 class TitleFlowEndToEnd : public ::testing::Test {
@@ -114,17 +143,13 @@ protected:
     static void EndWithAltF4(EngineProgramRun& run)
     {
         ASSERT_TRUE(run.HoldKeys("alt+F4"));
-        const int status = run.WaitForExit(kExitTimeout);
-        ASSERT_NE(status, -1) << "Alt+F4 did not end the program\n" << run.Stderr();
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
-        EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+        menuprogram::ExpectEndsWell(run, "Alt+F4");
     }
 
     // The town's room: mostly sky, no title picture, no list.
     static bool IsTownShown(const Screenshot& shot)
     {
-        return shot.Count(0, 0, Screenshot::kWidth, Screenshot::kHeight, IsSky) >
-               Screenshot::kWidth * Screenshot::kHeight / 3;
+        return shot.Count(0, 0, shot.Width(), shot.Height(), IsSky) > shot.Width() * shot.Height() / 3;
     }
     static void ExpectTown(const Screenshot& shot)
     {
@@ -150,7 +175,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
         // The prompt, bottom-centred at y 656: its highlight and its text.
         EXPECT_GT(prompt.Count(200, 372, 440, 412, IsHighlightBlue), 300);
         EXPECT_GT(prompt.Count(200, 372, 440, 412, IsWhite), 100);
-        EXPECT_EQ(prompt.Count(0, 250, Screenshot::kWidth, 330, IsHighlightBlue), 0);
+        EXPECT_EQ(prompt.Count(0, 250, prompt.Width(), 330, IsHighlightBlue), 0);
 
         frames.Step("Return");
         const Screenshot list =
@@ -163,15 +188,24 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
             EXPECT_EQ(CountInListRow(list, row, IsWhite), 0);
         }
 
+        // New Game opens the randomizer's choice on Original, which starts
+        // the designed game.
+        frames.Step("Return");
+        const Screenshot choice =
+            ShotWhen(frames, [](const Screenshot& shot) { return CountInChoiceRow(shot, 328.0f, IsWhite) > 100; });
+        EXPECT_GT(CountInChoiceRow(choice, 328.0f, IsWhite), 100) << "Original, selected";
+        EXPECT_GT(CountInChoiceRow(choice, 384.0f, IsTextGrey), 100) << "Random";
+        EXPECT_EQ(CountInChoiceRow(choice, 384.0f, IsWhite), 0);
         frames.Step("Return");
         ASSERT_TRUE(WaitForPlay(run, 1)) << run.Log();
         const Screenshot town = ShotWhen(frames, IsTownShown);
         ExpectTown(town);
+        EXPECT_GT(MinimapPixels(town), 2000) << "the town's minimap";
         firstTown = town.Bytes();
         EndWithAltF4(run);
         save = ReadTextFile(run.userFolder + "Saves/autosave.ysd");
-        EXPECT_NE(save.find("HXB.qdd"), std::string::npos);
-        EXPECT_NE(save.find("Town"), std::string::npos);
+        EXPECT_EQ(SavedText(save, "CheckpointCampaign_QuickSave"), "HXB.qdd");
+        EXPECT_EQ(SavedText(save, "CheckpointMap_QuickSave"), "Town");
     }
     if (HasFailure())
         return;
@@ -203,16 +237,17 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     // The same room from the same place: the pictures agree but for the
     // animated tiles.
     const Screenshot before(firstTown);
+    ASSERT_TRUE(before.IsComplete() && town.IsComplete() && before.Width() == town.Width());
     int same = 0;
-    for (int y = 0; y < Screenshot::kHeight; ++y) {
-        for (int x = 0; x < Screenshot::kWidth; ++x) {
+    for (int y = 0; y < town.Height(); ++y) {
+        for (int x = 0; x < town.Width(); ++x) {
             int r1 = 0, g1 = 0, b1 = 0, r2 = 0, g2 = 0, b2 = 0;
             before.Get(x, y, r1, g1, b1);
             town.Get(x, y, r2, g2, b2);
             same += std::abs(r1 - r2) + std::abs(g1 - g2) + std::abs(b1 - b2) <= 24 ? 1 : 0;
         }
     }
-    EXPECT_GT(same, Screenshot::kWidth * Screenshot::kHeight * 9 / 10);
+    EXPECT_GT(same, town.Width() * town.Height() * 9 / 10);
 
     // Escape pauses: three entries over the darkened picture.
     frames.Step("Escape");
@@ -221,10 +256,20 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     EXPECT_GT(CountInCentreRow(pause, 328.0f, IsWhite), 150) << "Resume, selected";
     EXPECT_GT(CountInCentreRow(pause, 384.0f, IsTextGrey), 100) << "Options";
     EXPECT_EQ(CountInCentreRow(pause, 496.0f, IsTextGrey), 0) << "nothing below Title";
-    EXPECT_LT(pause.Count(0, 0, Screenshot::kWidth, Screenshot::kHeight, IsSky), 100) << "the picture darkened";
+    EXPECT_LT(pause.Count(0, 0, pause.Width(), pause.Height(), IsSky), 100) << "the picture darkened";
+
+    // Options, Game, down to "ShowMinimap", Right, back to the pause page
+    // and Resume (Up from Options): the minimap has gone.
+    for (const char* key : {"Down", "Return", "Return", "Down", "Down", "Down", "Right", "Escape", "Escape", "Up",
+                            "Return"})
+        frames.Step(key);
+    ASSERT_TRUE(WaitForPlay(run, 3)) << run.Log();
+    const Screenshot withoutMinimap = ShotWhen(frames, IsTownShown);
+    EXPECT_TRUE(IsTownShown(withoutMinimap));
+    EXPECT_EQ(MinimapPixels(withoutMinimap), 0);
 
     // Title, Yes: the main list again, Continue first.
-    for (const char* key : {"Down", "Down", "Return", "Left", "Return"})
+    for (const char* key : {"Escape", "Down", "Down", "Return", "Left", "Return"})
         frames.Step(key);
     const Screenshot title =
         ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
@@ -235,13 +280,17 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     for (const char* key : {"Up", "Return", "Left"})
         frames.Step(key);
     menuprogram::Tap(run, "Return", 0.0);
-    const int status = run.WaitForExit(kExitTimeout);
-    ASSERT_NE(status, -1) << "Exit did not end the program\n" << run.Stderr();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
+    menuprogram::ExpectEndsWell(run, "Exit");
+    if (HasFatalFailure())
+        return;
     const std::string saved = ReadTextFile(run.userFolder + "Saves/autosave.ysd");
-    EXPECT_NE(saved.find("HXB.qdd"), std::string::npos);
-    EXPECT_NE(saved.find("Town"), std::string::npos);
+    EXPECT_EQ(SavedText(saved, "CheckpointCampaign_QuickSave"), "HXB.qdd");
+    EXPECT_EQ(SavedText(saved, "CheckpointMap_QuickSave"), "Town");
+    NINIFile config;
+    LoadINIFile(config, (run.userFolder + "Config/Config.ini").c_str(), true, false, false);
+    NString showMinimap;
+    ASSERT_TRUE(config.GetValue(NHashedString(), NHashedString("ShowMinimap"), showMinimap));
+    EXPECT_FALSE(showMinimap.ToBool()) << showMinimap.c_str();
 }
 
 TEST_F(TitleFlowEndToEnd, InDemoModeCtrlRCountsDownToThePrompt)
@@ -256,6 +305,8 @@ TEST_F(TitleFlowEndToEnd, InDemoModeCtrlRCountsDownToThePrompt)
     const Screenshot list =
         ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 570.0f, IsWhite) > 80; });
     EXPECT_EQ(CountInListRow(list, 598.0f, IsTextGrey), 0) << "New Game alone";
+    // No question: the randomizer's choice at once, then Original.
+    frames.Step("Return");
     frames.Step("Return");
     ASSERT_TRUE(WaitForPlay(run, 1)) << run.Log();
     ExpectTown(ShotWhen(frames, IsTownShown));

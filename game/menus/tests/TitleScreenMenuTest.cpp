@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/renderer/Font.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/LangMgr.h"
@@ -179,6 +180,31 @@ TEST_F(TitleScreenMenuTest, ThePromptNamesTheStartKeyAndFollowsARebinding)
     ASSERT_NE(after, before);
     Frame();
     EXPECT_EQ(std::string(page->prompt->text.c_str()), "Press " + after);
+}
+
+// A demo station shows the pad's Start button ("DemoModeHLD" 2): its glyph
+// escape, ids with zero bytes and all, reaches the prompt whole, and the
+// menu font lays it out as a glyph after "Press ".
+TEST_F(TitleScreenMenuTest, OnADemoStationThePromptShowsTheStartButtonsGlyph)
+{
+    if (!Ready())
+        return;
+    game->demoMode = true;
+    game->demoModeHLD = InputCategory_Controller;
+    QuorvaneTitleScreenMenu* page = OpenTitle(false);
+    game->demoMode = false;
+    const NString glyph = NString("<img>xbox:start<img>").ParseImageMarkup();
+    ASSERT_EQ(glyph.Length(), NString::kGlyphEscapeLength);
+    const NString& text = page->prompt->text;
+    EXPECT_EQ(std::string(text.c_str(), size_t(text.Length())),
+              "Press " + std::string(glyph.c_str(), size_t(glyph.Length())));
+    NFont* font = game->GetDefaultMenuFont();
+    float press = 0.0f;
+    float whole = 0.0f;
+    float height = 0.0f;
+    font->MeasureString("Press ", 6, &press, &height, 1.0f, 1.0f, 0.0f, 0.0f, 6);
+    font->MeasureString(text.c_str(), text.CharCount(), &whole, &height, 1.0f, 1.0f, 0.0f, 0.0f, text.Length());
+    EXPECT_GT(whole, press + 0.5f * float(font->GetLineHeight())) << "the glyph takes its place";
 }
 
 TEST_F(TitleScreenMenuTest, TheCodeOnThePromptAndWhatAcceptAndBackDoThere)

@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -191,6 +193,83 @@ TEST_F(CRTChainTest, AMarkInTheFramesTopLeftShowsInTheWindowsTopLeftWithAndWitho
         EXPECT_LT(Brightest(window, 640, 360, 1280, 720), 150);
     }
     Pass("HUD Backdrop Pass")->preRenderCallback = nullptr;
+}
+
+TEST_F(CRTChainTest, TheFinalPassCopiesAPlainPictureAndTurnsOrBrightensAnyOther)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->UpdateScreenGroups();
+    game->render.roomClearColour = NColor32(90, 160, 220, 255);
+    struct Case {
+        float brightnessFactor;
+        int32_t tate;
+        bool drawn;  // through the final pass's shader, not copied
+    };
+    const Case cases[] = {{1.0f, 0, false}, {0.5f, 0, true}, {2.0f, 0, true}, {1.0f, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "brightness " << c.brightnessFactor << ", tate " << c.tate);
+        game->brightnessFactor = c.brightnessFactor;
+        game->tate = c.tate;
+        DrawFrame();
+        EXPECT_EQ(Pass("__YOTL_Final_Pass")->enabled, c.drawn);
+        const Picture picture = ReadTarget(*game->finalTarget);
+        const Picture window = ReadWindow(640, 480);
+        int worst = 0;
+        for (int y = 0; y < 480; y += 7) {
+            for (int x = 0; x < 640; x += 5) {
+                // Half a turn puts the picture's last pixel first.
+                const Pixel source = c.tate == 2 ? picture.At(639 - x, 479 - y) : picture.At(x, y);
+                const Pixel shown = window.At(x, y);
+                const int channels[3][2] = {{source.r, shown.r}, {source.g, shown.g}, {source.b, shown.b}};
+                for (const auto& channel : channels) {
+                    const double expected = 255.0 * std::pow(channel[0] / 255.0, double(c.brightnessFactor));
+                    worst = std::max(worst, int(std::fabs(expected - channel[1]) + 0.5));
+                }
+            }
+        }
+        // The copy is exact; the shader's power is within a step.
+        EXPECT_LE(worst, c.drawn ? 1 : 0);
+    }
+    game->brightnessFactor = 1.0f;
+    game->tate = 0;
+}
+
+TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->render.roomClearColour = NColor32(150, 150, 150, 255);
+    struct Case {
+        bool crt;
+        float bloom;
+        bool glow;
+    };
+    const Case cases[] = {{true, 0.25f, true}, {false, 0.25f, false}, {true, 0.0f, false}, {true, 0.25f, true}};
+    Picture first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tube " << c.crt << ", bloom " << c.bloom);
+        game->settings.crtSim = c.crt;
+        game->settings.bloom = c.bloom;
+        OnCRTSimChanged();
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(Pass("Downsample Pass")->enabled, c.glow);
+        EXPECT_EQ(Pass("Upsample Pass")->enabled, c.glow);
+        const Picture window = ReadWindow(640, 480);
+        if (first.width == 0) {
+            first = window;
+            continue;
+        }
+        // The glow brightens the bright face; back on, it is as before.
+        const Pixel middle = window.At(320, 240);
+        if (c.crt && !c.glow)
+            EXPECT_LT(middle.g + 4, first.At(320, 240).g);
+        if (c.glow)
+            EXPECT_PRED3(Near, middle, first.At(320, 240), 1);
+    }
 }
 
 TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)

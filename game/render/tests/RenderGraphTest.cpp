@@ -152,7 +152,9 @@ TEST_F(RenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
         EXPECT_EQ(target->height, 224);
     }
     EXPECT_EQ(render.downsampledBuffer->width, game->backBufferWidth / 16);
+    // The glow blurred along the rows: full width, the shrunk picture's rows.
     EXPECT_EQ(render.upsampledBuffer->width, game->backBufferWidth);
+    EXPECT_EQ(render.upsampledBuffer->height, render.downsampledBuffer->height);
 }
 
 TEST_F(RenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)

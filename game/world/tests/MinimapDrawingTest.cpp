@@ -14,8 +14,10 @@
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/renderer/Font.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
+#include "engine/shell/DefinedInput.h"
 #include "engine/shell/Subroutine.h"
 #include "game/app/GameScriptCommands.h"
 #include "game/render/tests/RenderTestSupport.h"
@@ -461,9 +463,11 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     // out over the room's block.
     EXPECT_TRUE(rendertest::Near(frame.At(218, 30), Pixel{255, 255, 255}, 2)) << frame.At(218, 30);
     EXPECT_TRUE(rendertest::Near(frame.At(223, 35), Pixel{255, 255, 255}, 2)) << frame.At(223, 35);
-    // The frame picture around the window, white at its outer edge.
-    EXPECT_TRUE(rendertest::Near(frame.At(200, 16), Pixel{255, 255, 255}, 2)) << frame.At(200, 16);
-    EXPECT_TRUE(rendertest::Near(frame.At(239, 47), Pixel{255, 255, 255}, 2)) << frame.At(239, 47);
+    // The frame picture around the window, white at its outer edge, its
+    // top-left corner cut away for the prompt.
+    EXPECT_TRUE(rendertest::Near(frame.At(239, 16), Pixel{255, 255, 255}, 2)) << frame.At(239, 16);
+    EXPECT_TRUE(rendertest::Near(frame.At(200, 47), Pixel{255, 255, 255}, 2)) << frame.At(200, 47);
+    EXPECT_EQ(frame.At(200, 16), (Pixel{0, 0, 0}));
     // Nothing of the full map while its quads are hidden.
     EXPECT_EQ(frame.At(100, 120), (Pixel{0, 0, 0}));
 
@@ -473,7 +477,73 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     DrawFrame();
     const rendertest::Picture hidden = rendertest::ReadTarget(*game->render.cleanFrame);
     EXPECT_EQ(hidden.At(221, 33), (Pixel{0, 0, 0}));
-    EXPECT_EQ(hidden.At(200, 16), (Pixel{0, 0, 0}));
+    EXPECT_EQ(hidden.At(239, 16), (Pixel{0, 0, 0}));
+}
+
+// The full-map prompt, a key's name or (on a demo station) a pad's glyph,
+// draws with its shadow where the frame picture is clear: every pixel it
+// changes in the frame's square is a clear (magenta) texel of
+// "minimapback.bmp", and the key's name stays off the map window too. With
+// the world hidden it draws nothing.
+TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    constexpr uint32_t kMagenta = 0xFF00FFu;
+    NBitmapImage back;
+    ASSERT_TRUE(back.Load("minimapback.bmp"));
+    ASSERT_EQ(back.width, 40);
+    ASSERT_EQ(back.height, 32);
+    SelectTestMinimap();
+    game->currentMapHasMinimap = true;
+    game->settings.showMinimap = true;
+    OnShowMinimapChanged();
+    PlacePlayer(100.0f, 100.0f);
+    minimap->Tick(TICKGROUP_GAME_FIXED, 0.016f);
+    const auto draw = [&](bool prompt) {
+        NTickableManager::GetInstance()->PreTick(TICKGROUP_ENGINE, 0.016f);
+        Clocks::Set(*game, 0.0f, 0.0f);
+        game->GetDefaultInGameFont()->ClearQueue();
+        if (prompt)
+            minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
+        DrawFrame();
+        return rendertest::ReadTarget(*game->render.cleanFrame);
+    };
+    struct Case {
+        const char* name;
+        bool padGlyph;
+        bool worldShown;
+    };
+    for (const Case& entry : {Case{"the key's name", false, true}, Case{"the pad's glyph", true, true},
+                              Case{"the world hidden, as under the loading screen", false, false}}) {
+        SCOPED_TRACE(entry.name);
+        game->demoMode = entry.padGlyph;
+        game->demoModeHLD = InputCategory_Controller;
+        minimap->fullMapPrompt.OnLanguageChanged();
+        game->SetWorldVisible(entry.worldShown);
+        const rendertest::Picture without = draw(false);
+        const rendertest::Picture with = draw(true);
+        int changed = 0;
+        for (int y = 0; y < 224; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                if (with.At(x, y) == without.At(x, y))
+                    continue;
+                ++changed;
+                const bool inFrame = x >= 200 && x < 240 && y >= 16 && y < 48;
+                const bool inWindow = x >= 204 && x < 236 && y >= 20 && y < 44;
+                if (inFrame && !inWindow)
+                    EXPECT_EQ(back.GetPixel(x - 200, y - 16) & 0xFFFFFFu, kMagenta) << "on the frame at " << x << ", " << y;
+                if (!entry.padGlyph)
+                    EXPECT_FALSE(inWindow) << "on the map window at " << x << ", " << y;
+            }
+        }
+        if (entry.worldShown)
+            EXPECT_GT(changed, 10) << "the prompt is drawn";
+        else
+            EXPECT_EQ(changed, 0) << "the prompt is drawn with the world hidden";
+    }
+    game->SetWorldVisible(true);
+    game->demoMode = false;
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 // into (1, 0), where the cannon fires; the switch under the square opens the
 // gate in that room the next time it is built. Until the Player makes them,
 // the test takes the Player's steps itself: the door probe, and the room-edge
-// hand-off.
+// hand-off. The town's movers (the moving platform, the pushable block) pass
+// the gems on their way without taking them; the Player takes one by touching
+// it. The cannon's bullets expire in its own room.
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/DeleteComponent.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicActions.h"
@@ -27,6 +33,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
+#include "game/actors/QuorEntity.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/Transition.h"
@@ -57,14 +64,14 @@ protected:
         player->TryAddComponent<NCameraComponent>()->SetCamera(game->render.cameras2D[0]);
     }
 
-    // Frames of 1/60 s through the run loop's clocks and fixed steps.
+    // Frames of 1/60 s through the run loop's clocks and fixed steps (the
+    // fixed clock moving on before each).
     void Run(float seconds)
     {
         for (float time = 0.0f; time < seconds; time += 1.0f / 60.0f) {
             clock.nextDelta = 1.0f / 60.0f;
             game->BeginFrame();
-            for (int32_t tick = 0; tick < game->GetStepCount(); ++tick)
-                game->FixedTick();
+            game->RunFixedTicks();
         }
     }
 
@@ -251,4 +258,88 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     ReleaseSprites();
 }
 
+// Gems go to whoever touches them: a mover that is not the Player must pass
+// them by. Each mover is run across a gem of the town; the gem stays, then
+// the Player touches it and it is taken for good.
+TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
+{
+    if (IsSkipped())
+        return;
+    constexpr uint32_t kSquareGem = 0xa003;    // (128, 120), over the pool
+    constexpr uint32_t kEastGem = 0xa011;      // (176, 168) in (1, 0): 256 units east
+    constexpr uint32_t kPlatform = 0xa006;     // from x 80, 32 units/s right for 2 s, then back
+    constexpr uint32_t kBlock = 0xa013;        // (216, 176) in (1, 0)
+    const auto taken = [&](uint32_t gem) {
+        NEntity* entity = WithGUID(gem);
+        return entity == nullptr ||
+               entity->GetComponent<NDeleteComponent>()->GetDeleteState() != NDeleteComponent::DELETE_NONE;
+    };
+    ASSERT_FALSE(taken(kSquareGem));
+    ASSERT_FALSE(taken(kEastGem));
+
+    // The platform rides through the square's gem and back.
+    NEntity* platform = WithGUID(kPlatform);
+    ASSERT_NE(platform, nullptr);
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {
+        Run(1.0f / 60.0f);
+        furthest = std::max(furthest, PlaceOf(platform).x);
+    }
+    EXPECT_GT(furthest, 140.0f) << "the platform went past the gem";
+    EXPECT_FALSE(taken(kSquareGem)) << "taken by the platform";
+
+    // The block, pushed west along the ground of (1, 0) through the gem there.
+    NEntity* block = WithGUID(kBlock);
+    ASSERT_NE(block, nullptr);
+    NSpatialComponent* blockPlace = block->GetComponent<NSpatialComponent>();
+    for (int frame = 0; frame < 90; ++frame) {
+        blockPlace->GetCurrentState().velocity.x = -60.0f;
+        Run(1.0f / 60.0f);
+    }
+    EXPECT_LT(PlaceOf(block).x, 256.0f + 176.0f - 16.0f) << "the block went past the gem";
+    EXPECT_FALSE(taken(kEastGem)) << "taken by the block";
+
+    // The Player takes it.
+    ReleaseSprites();
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    spatial->SetPosition(NVec3(128.0f, 96.0f, 0.0f));
+    spatial->SnapSpatialHistory();
+    Run(20.0f / 60.0f);
+    EXPECT_TRUE(taken(kSquareGem)) << "the Player's touch takes the gem";
+}
+
+// The cannon of (1, 0) fires left across its own room; each bullet is gone
+// after its three seconds, long before the square (0, 0), whose sky must
+// stay clear of them.
+TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
+{
+    if (IsSkipped())
+        return;
+    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+    ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
+    std::set<NEntity*> seen;
+    size_t mostAtOnce = 0;
+    float westmost = 1.0e9f;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        Run(1.0f / 60.0f);
+        size_t flying = 0;
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NDataComponent* data = listed[i]->GetComponent<NDataComponent>();
+            GenericData value;
+            // Only bullets carry "Bounces".
+            if (data == nullptr || !data->GetDatum(NHashedString("Bounces"), value))
+                continue;
+            seen.insert(listed[i]);
+            ++flying;
+            westmost = std::min(westmost, PlaceOf(listed[i]).x);
+        }
+        mostAtOnce = std::max(mostAtOnce, flying);
+    }
+    EXPECT_GE(seen.size(), 3u) << "fired every two seconds";
+    EXPECT_LE(mostAtOnce, 2u) << "three seconds of flight at one shot in two";
+    EXPECT_GT(westmost, 256.0f) << "a bullet flew into the square";
+}
+
 }  // namespace
+

@@ -1,0 +1,171 @@
+// The CRT options page (see CRTMenu.h).
+
+#include "game/menus/CRTMenu.h"
+
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMgr.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/shell/ConfigFile.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/menus/CRTTunerMenus.h"
+#include "game/menus/OptionPages.h"
+#include "game/render/RenderPipeline.h"
+
+namespace {
+
+constexpr float kBackY = 640.0f;
+constexpr float kSpinnerY = 192.0f;
+constexpr float kFirstButtonY = 256.0f;
+constexpr float kButtonSpacing = 64.0f;
+
+NHashedString Section()
+{
+    static const NHashedString GameOptions("GameOptions");
+    return GameOptions;
+}
+
+const OptionSpinner& CRTSimSpinner()
+{
+    static const OptionSpinner spinner = {NHashedString("SpinnerButton_CRT_SIM"), NHashedString("CRTSim"),
+                                          NHashedString("On"), NHashedString("Off")};
+    return spinner;
+}
+
+// The tuner panel and ball shown or hidden, and the game's CRT-menu flag
+// with them; only what exists.
+void ShowTuningPicture(bool shown)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr)
+        return;
+    for (PipelineQuadIndex index : {PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
+        if (NMesh* quad = game->render.quads[index].mesh)
+            quad->visible = shown;
+    }
+    game->render.crtMenuOpen = shown;
+}
+
+template <class Page>
+void OpenTunerPage()
+{
+    CRTTunerMenu* page = new Page();
+    // The page's own rows: its override runs only after construction.
+    page->BuildPage();
+    NMenuMgr::GetInstance()->OpenMenu(page, MenuNavigation_Forward);
+}
+
+}  // namespace
+
+QuorvaneCRTMenu::QuorvaneCRTMenu()
+    : shapeButton(nullptr), colorButton(nullptr), lightingButton(nullptr), resetButton(nullptr), crtSim(false)
+{
+    static const NHashedString BackSection("GameOptionsMenu");
+    static const NHashedString BackKey("Back");
+    static const NHashedString ShapeName("TunerButton_Shape");
+    static const NHashedString ColorName("TunerButton_Color");
+    static const NHashedString LightingName("TunerButton_Lighting");
+    static const NHashedString ResetName("ResetButton");
+    static const NHashedString ShapeKey("CRTTuner_Shape");
+    static const NHashedString ColorKey("CRTTuner_Color");
+    static const NHashedString LightingKey("CRTTuner_Lighting");
+    static const NHashedString ResetKey("Reset");
+
+    ShowTuningPicture(true);
+    AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kCentreX, kBackY, 1.0f);
+    // Back is handled below, where accept on the button is too.
+    noBackClose = true;
+
+    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    crtSim = game != nullptr && game->settings.crtSim;
+
+    NUtilVector<NMenuButton*> options;
+    options.push(AddOptionSpinner(*this, Section(), CRTSimSpinner(), crtSim, kSpinnerY));
+    const struct {
+        NMenuButton** field;
+        NHashedString id;
+        NHashedString textKey;
+    } buttons[] = {
+        {&shapeButton, ShapeName, ShapeKey},
+        {&colorButton, ColorName, ColorKey},
+        {&lightingButton, LightingName, LightingKey},
+        {&resetButton, ResetName, ResetKey},
+    };
+    float y = kFirstButtonY;
+    for (const auto& button : buttons) {
+        *button.field = AddStockWidget(new NMenuButton(), GetQuorvaneMenuString(Section(), button.textKey),
+                                       MenuAlign_Center, kCentreX, y, 1.0f, button.id);
+        options.push(*button.field);
+        y += kButtonSpacing;
+    }
+    BuildUnderlay(options, kStockMarginX, kStockMarginY);
+    NUtilVector<NMenuButton*> back;
+    back.push(widgets[0]);
+    BuildUnderlay(back, kStockMarginX, kStockMarginY);
+    UpdateSelectable();
+}
+
+QuorvaneCRTMenu::~QuorvaneCRTMenu()
+{
+    ShowTuningPicture(false);
+}
+
+void QuorvaneCRTMenu::UpdateSelectable()
+{
+    for (NMenuButton* button : {shapeButton, colorButton, lightingButton, resetButton})
+        button->selectable = crtSim;
+}
+
+void QuorvaneCRTMenu::ToggleCRTSim()
+{
+    crtSim = !crtSim;
+    if (NMenuButton* selected = GetSelectedWidget())
+        ShowOptionSpinnerValue(*selected, Section(), CRTSimSpinner(), crtSim);
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+        game->settings.crtSim = crtSim;
+        OnCRTSimChanged();
+    }
+    UpdateSelectable();
+}
+
+void QuorvaneCRTMenu::ResetTunerSettings(void* page)
+{
+    static const NHashedString FOVName("FOV");
+    NConfigFile::ResetVariable(NHashedString(), FOVName);
+    for (const char* section : {"CRT", "NTSC", "Lighting"})
+        NConfigFile::ResetSection(NHashedString(section));
+}
+
+void QuorvaneCRTMenu::OverrideBackdropOpacity(float& opacity)
+{
+    OverrideBackdropWhileShown(opacity);
+}
+
+void QuorvaneCRTMenu::HandleNavigation(int* code, void* data)
+{
+    static const NHashedString ConfirmSection("QuorvaneCRTMenu");
+
+    NGameMenu::HandleNavigation(code, data);
+    const NMenuButton* selected = GetSelectedWidget();
+    switch (*code) {
+    case MenuEvent_Left:
+    case MenuEvent_Right:
+        if (selected != nullptr && selected->id == CRTSimSpinner().id)
+            ToggleCRTSim();
+        break;
+    case MenuEvent_Accept:
+        if (selected == shapeButton)
+            OpenTunerPage<CRTTunerMenu_Shape>();
+        else if (selected == colorButton)
+            OpenTunerPage<CRTTunerMenu_Color>();
+        else if (selected == lightingButton)
+            OpenTunerPage<CRTTunerMenu_Lighting>();
+        else if (selected == resetButton)
+            AskResetQuestion(ConfirmSection, this, ResetTunerSettings);
+        else
+            CloseOptionPageOnBack(*code, *this);
+        break;
+    default:
+        CloseOptionPageOnBack(*code, *this);
+        break;
+    }
+}

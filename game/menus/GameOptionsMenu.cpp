@@ -1,0 +1,107 @@
+// The game options page (see GameOptionsMenu.h).
+
+#include "game/menus/GameOptionsMenu.h"
+
+#include "engine/menus/MenuButton.h"
+#include "engine/menus/VideoMenus.h"
+#include "game/app/QuorvaneGame.h"
+#include "game/menus/OptionPages.h"
+#include "game/render/RenderPipeline.h"
+
+namespace {
+
+constexpr float kBackY = 640.0f;
+constexpr float kFirstRowY = 256.0f;
+constexpr float kRowSpacing = 64.0f;
+
+struct GameOptionRow {
+    OptionSpinner spinner;
+    // The bound variable in the game object.
+    bool* (*variable)(QuorvaneGame& game);
+    // Run after the variable is written; null for none.
+    void (*afterWrite)();
+};
+
+const GameOptionRow* Rows()
+{
+    static const GameOptionRow rows[QuorvaneGameOptionsMenu::kRowCount] = {
+        {{NHashedString("SpinnerButton_ALT_DOWN_JUMP"), NHashedString("AltDownJump"), NHashedString("DJ_Alt"),
+          NHashedString("DJ_Std")},
+         [](QuorvaneGame& game) { return &game.settings.altDownJump; }, nullptr},
+        {{NHashedString("SpinnerButton_DIALOG"), NHashedString("DialogBoxes"), NHashedString("DB_Black"),
+          NHashedString("DB_BackColor")},
+         [](QuorvaneGame& game) { return &game.opaqueDialogBoxes; }, nullptr},
+        {{NHashedString("SpinnerButton_MINIMAP"), NHashedString("ShowMinimap"), NHashedString("On"),
+          NHashedString("Off")},
+         [](QuorvaneGame& game) { return &game.settings.showMinimap; }, OnShowMinimapChanged},
+        // The label says prompts; the variable is "ShowInteractPrompts".
+        {{NHashedString("SpinnerButton_PROMPTS"), NHashedString("ShowPrompts"), NHashedString("On"),
+          NHashedString("Off")},
+         [](QuorvaneGame& game) { return &game.settings.showInteractPrompts; }, nullptr},
+    };
+    return rows;
+}
+
+NHashedString Section()
+{
+    static const NHashedString GameOptions("GameOptions");
+    return GameOptions;
+}
+
+}  // namespace
+
+QuorvaneGameOptionsMenu::QuorvaneGameOptionsMenu()
+{
+    static const NHashedString BackSection("GameOptionsMenu");
+    static const NHashedString BackKey("Back");
+
+    AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kCentreX, kBackY, 1.0f);
+    // Back is handled below, where accept on the button is too.
+    noBackClose = true;
+
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NUtilVector<NMenuButton*> spinners;
+    for (int row = 0; row < kRowCount; ++row) {
+        values[row] = game != nullptr && *Rows()[row].variable(*game);
+        spinners.push(AddOptionSpinner(*this, Section(), Rows()[row].spinner, values[row],
+                                       kFirstRowY + kRowSpacing * float(row)));
+    }
+
+    WidenSettingsPanel(*BuildUnderlay(spinners, kStockMarginX, kStockMarginY));
+    NUtilVector<NMenuButton*> back;
+    back.push(widgets[0]);
+    BuildUnderlay(back, kStockMarginX, kStockMarginY);
+}
+
+void QuorvaneGameOptionsMenu::Toggle(int row)
+{
+    const GameOptionRow& option = Rows()[row];
+    values[row] = !values[row];
+    if (NMenuButton* selected = GetSelectedWidget())
+        ShowOptionSpinnerValue(*selected, Section(), option.spinner, values[row]);
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        *option.variable(*game) = values[row];
+    if (option.afterWrite != nullptr)
+        option.afterWrite();
+}
+
+void QuorvaneGameOptionsMenu::HandleNavigation(int* code, void* data)
+{
+    NGameMenu::HandleNavigation(code, data);
+    switch (*code) {
+    case MenuEvent_Left:
+    case MenuEvent_Right: {
+        const NMenuButton* selected = GetSelectedWidget();
+        for (int row = 0; selected != nullptr && row < kRowCount; ++row) {
+            if (selected->id == Rows()[row].spinner.id) {
+                Toggle(row);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        CloseOptionPageOnBack(*code, *this);
+        break;
+    }
+}

@@ -1,0 +1,242 @@
+// The anaglyph page with the real game object, its render pipeline and the
+// fixture's strings: the layout with the sliders outside both panels, the
+// mode that excludes the CRT simulation, the eye swap, the reset question's
+// answers and the sliders' snap at 0.
+
+#include <string>
+#include <vector>
+
+#include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenuSlider.h"
+#include "engine/shell/ConfigFile.h"
+#include "game/menus/AnaglyphMenu.h"
+#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/tests/MenuGameTestSupport.h"
+
+namespace {
+
+using namespace menugametest;
+
+struct SliderRow {
+    const char* key;
+    float defaultValue;
+    const char* name;  // the fixture's texts
+    const char* description;
+};
+
+const SliderRow kSliders[] = {
+    {"Desaturation", 0.875f, "desat", "Desaturation\nof both eyes"},
+    {"Brightness", 0.5f, "bright", "Brightness"},
+    {"RedTint", 0.0f, "red", "Red tint"},
+    {"BlueTint", -0.25f, "blue", "Blue tint"},
+    {"BackgroundDimming", 1.0f, "dim", "Dimming"},
+};
+
+float Anaglyph(const char* key) { return NConfigFile::GetFloat(NHashedString("Anaglyph"), NHashedString(key)); }
+
+bool Inside(const NMenuUnderlay& panel, const NMenuButton& widget)
+{
+    return widget.left < panel.left + panel.width && widget.left + widget.width > panel.left &&
+           widget.top < panel.top + panel.height && widget.top + widget.height > panel.top;
+}
+
+class AnaglyphMenuTest : public OptionPageTest {
+protected:
+
+    AnaglyphMenu* OpenPage()
+    {
+        AnaglyphMenu* page = new AnaglyphMenu();
+        OpenSettled(page);
+        return page;
+    }
+
+    bool StereoPassesOn()
+    {
+        NRenderPass* anaglyph = Pass("Anaglyph Pass");
+        NRenderPass* clear3D = Pass("Clear Pass (3D)");
+        EXPECT_NE(anaglyph, nullptr);
+        EXPECT_NE(clear3D, nullptr);
+        EXPECT_EQ(anaglyph->enabled, clear3D->enabled);
+        return anaglyph->enabled;
+    }
+};
+
+TEST_F(AnaglyphMenuTest, SpinnersAndResetInTheirPanelsAndTheSlidersOutside)
+{
+    if (!Ready())
+        return;
+    AnaglyphMenu* page = OpenPage();
+    ASSERT_EQ(page->widgets.count, 5u + 5u * 3u);
+    struct Expected {
+        const char* id;
+        float y;
+        std::string text;
+    };
+    const Expected widgets[] = {
+        {nullptr, 672.0f, "Back"},
+        {"SpinnerButton_ANAGLYPH", 96.0f, "< Stereo: off >"},
+        {"SpinnerButton_EYE_SWAP", 160.0f, "< Swap: off >"},
+        {"ResetButton", 608.0f, "reset"},
+        {nullptr, 544.0f, " "},
+    };
+    for (uint32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const NMenuButton& widget = *page->widgets[i];
+        EXPECT_EQ(widget.id, widgets[i].id != nullptr ? NHashedString(widgets[i].id) : NHashedString());
+        EXPECT_FLOAT_EQ(widget.anchorX, 512.0f);
+        EXPECT_FLOAT_EQ(widget.anchorY, widgets[i].y);
+        EXPECT_EQ(Text(widget), widgets[i].text);
+    }
+    EXPECT_EQ(page->widgets[1]->kind, MenuButtonKind_HorizontalSpinner);
+    EXPECT_EQ(page->widgets[2]->kind, MenuButtonKind_HorizontalSpinner);
+    EXPECT_EQ(page->widgets[3], page->resetButton);
+    EXPECT_FALSE(page->widgets[4]->Selectable()) << "the description is a label";
+    EXPECT_EQ(page->selectedIndex, 0);
+
+    ASSERT_EQ(page->underlays.count, 2u);
+    const NMenuUnderlay& upper = *page->underlays[0];
+    const NMenuUnderlay& lower = *page->underlays[1];
+    EXPECT_FLOAT_EQ(lower.width, 960.0f);
+    EXPECT_TRUE(Inside(upper, *page->widgets[1]) && Inside(upper, *page->widgets[2]));
+    EXPECT_TRUE(Inside(lower, *page->widgets[0]) && Inside(lower, *page->widgets[3]));
+
+    const std::vector<NConfigSlider*> sliders = Sliders(*page);
+    ASSERT_EQ(sliders.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(kSliders[i].key);
+        const NConfigSlider& slider = *sliders[i];
+        EXPECT_EQ(slider.configSection, NHashedString("Anaglyph"));
+        EXPECT_EQ(slider.configKey, NHashedString(kSliders[i].key));
+        EXPECT_FLOAT_EQ(slider.anchorX, 400.0f);
+        EXPECT_FLOAT_EQ(slider.anchorY, 320.0f + 28.0f * float(i));
+        EXPECT_STREQ(slider.valueFormat.c_str(), "%.2f");
+        EXPECT_STREQ(slider.labelText.c_str(), kSliders[i].name);
+        EXPECT_EQ(slider.descriptionLabel, page->widgets[4]);
+        for (const NMenuButton* part : {static_cast<const NMenuButton*>(&slider),
+                                        static_cast<const NMenuButton*>(slider.nameLabel),
+                                        static_cast<const NMenuButton*>(slider.valueLabel)}) {
+            EXPECT_FALSE(Inside(upper, *part));
+            EXPECT_FALSE(Inside(lower, *part));
+        }
+    }
+    // Selecting a slider shows its description, line breaks and all.
+    page->SetSelection(IndexOf(*page, sliders[0]));
+    EXPECT_EQ(Text(*page->widgets[4]), kSliders[0].description);
+}
+
+TEST_F(AnaglyphMenuTest, TheModeExcludesTheTubeAndTheEyeSwapOnlyStoresItsValue)
+{
+    if (!Ready())
+        return;
+    ASSERT_TRUE(game->settings.crtSim);
+    AnaglyphMenu* page = OpenPage();
+    NMenuButton& mode = *page->widgets[1];
+    NMenuButton& swap = *page->widgets[2];
+    EXPECT_FALSE(StereoPassesOn());
+
+    // The eye swap while the mode is off: stored, nothing drawn differently
+    // (the flat frame without the attract static, which changes every frame).
+    const auto drawFrame = [&] {
+        game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
+        DrawFrame();
+        return rendertest::ReadTarget(*game->render.cleanFrame);
+    };
+    const rendertest::Picture before = drawFrame();
+    page->SetSelection(2);
+    Tap(SDL_SCANCODE_RIGHT);
+    EXPECT_TRUE(game->settings.eyeSwap);
+    EXPECT_TRUE(NConfigFile::GetBool(NHashedString("Anaglyph"), NHashedString("EyeSwap")));
+    EXPECT_EQ(Text(swap), "< Swap: on >");
+    EXPECT_FALSE(StereoPassesOn());
+    EXPECT_TRUE(drawFrame().rgba == before.rgba);
+    Tap(SDL_SCANCODE_LEFT);
+    EXPECT_FALSE(game->settings.eyeSwap);
+
+    // On: the tube goes off and the stereo passes on; off again leaves the tube off.
+    page->SetSelection(1);
+    Tap(SDL_SCANCODE_LEFT);
+    EXPECT_TRUE(game->settings.anaglyph3D);
+    EXPECT_FALSE(game->settings.crtSim);
+    EXPECT_TRUE(StereoPassesOn());
+    EXPECT_EQ(Text(mode), "< Stereo: on >");
+    page->SetSelection(0);
+    ClickHalf(mode, true);
+    EXPECT_EQ(page->selectedIndex, 1);
+    EXPECT_FALSE(game->settings.anaglyph3D);
+    EXPECT_FALSE(game->settings.crtSim);
+    EXPECT_FALSE(StereoPassesOn());
+    EXPECT_EQ(Text(mode), "< Stereo: off >");
+    ClickHalf(swap, false);
+    EXPECT_TRUE(game->settings.eyeSwap) << "a click on either half toggles";
+}
+
+TEST_F(AnaglyphMenuTest, YesResetsTheColoursAndLeavesForTheOptionsPage)
+{
+    if (!Ready())
+        return;
+    NGameMenu* options = game->GetOptionsMenu();
+    OpenSettled(options);
+    ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Video"), NHashedString("Anaglyph3D"), "true"));
+    ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Anaglyph"), NHashedString("EyeSwap"), "true"));
+    const char* changed[] = {"0.1", "0.2", "0.3", "0.4", "0.5"};
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(NConfigFile::SetConfigFromText(NHashedString("Anaglyph"), NHashedString(kSliders[i].key),
+                                                   changed[i]));
+    const auto expectChanged = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(game->settings.eyeSwap);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_FLOAT_EQ(Anaglyph(kSliders[i].key), 0.1f * float(i + 1)) << kSliders[i].key;
+    };
+
+    AnaglyphMenu* page = OpenPage();
+    for (int32_t answer : {1, 2}) {
+        SCOPED_TRACE(answer == 1 ? "No" : "Cancel");
+        page->SetSelection(3);
+        Tap(SDL_SCANCODE_RETURN);
+        Settle();
+        NGameMenu* question = menus->GetTopMenu();
+        ASSERT_NE(dynamic_cast<NoBackdropConfirmationMenu*>(question), nullptr);
+        EXPECT_FLOAT_EQ(menus->GetBackdropOpacity(), 0.0f);
+        question->SetSelection(answer);
+        Tap(SDL_SCANCODE_RETURN);
+        Settle();
+        ASSERT_EQ(menus->GetTopMenu(), page) << "the page stays";
+        expectChanged("kept");
+    }
+
+    page->SetSelection(3);
+    Tap(SDL_SCANCODE_RETURN);
+    Settle();
+    menus->GetTopMenu()->SetSelection(0);
+    Tap(SDL_SCANCODE_RETURN);
+    Settle();
+    EXPECT_EQ(menus->GetTopMenu(), options) << "the page closed behind the question";
+    EXPECT_FALSE(game->settings.eyeSwap);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(Anaglyph(kSliders[i].key), kSliders[i].defaultValue) << kSliders[i].key;
+    EXPECT_TRUE(game->settings.anaglyph3D) << "the mode stays";
+}
+
+TEST_F(AnaglyphMenuTest, TheTintsStickToZero)
+{
+    if (!Ready())
+        return;
+    AnaglyphMenu* page = OpenPage();
+    const std::vector<NConfigSlider*> sliders = Sliders(*page);
+    for (size_t row : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE(kSliders[row].key);
+        NConfigSlider& slider = *sliders[row];
+        const float knob = slider.GetKnobWidth();
+        const float centreY = slider.top + slider.height * 0.5f;
+        // Values -1 to 1: 0 is the middle of the track.
+        for (float fraction : {0.51f, 0.49f}) {
+            Click(slider.left + knob * 0.5f + fraction * (slider.width - knob), centreY);
+            EXPECT_FLOAT_EQ(Anaglyph(kSliders[row].key), 0.0f) << fraction;
+        }
+        Click(slider.left + knob * 0.5f + 0.56f * (slider.width - knob), centreY);
+        EXPECT_GT(Anaglyph(kSliders[row].key), 0.1f) << "further off it does not";
+    }
+}
+
+}  // namespace

@@ -13,6 +13,81 @@ function(qv_collect_sources out_var base_dir)
   set(${out_var} ${sources} PARENT_SCOPE)
 endfunction()
 
+# The environment of every test, whoever starts ctest. Audio goes to SDL's
+# dummy driver. Mesa's shader cache writes from a thread of its own that can
+# still be running when LeakSanitizer stops the process at exit, which crashes
+# the leak check; tests keep no cache. The leak check also crashes now and
+# then on a bogus dynamic-TLS range of the main thread once Mesa's driver is
+# loaded; that range is only recorded by the sanitizer's __tls_get_addr hook,
+# which tests leave off. Message boxes go to the log and standard error.
+# Test pictures are small and tests run side by side: one rasteriser thread
+# per GL context costs less than a thread per core.
+set(QV_TEST_ENVIRONMENT
+  "SDL_AUDIODRIVER=dummy"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0"
+  "QV_HEADLESS=1"
+  "MESA_SHADER_CACHE_DISABLE=true"
+  "LP_NUM_THREADS=1")
+
+# In the sanitizer build the engine's and the game's libraries are optimised
+# a little: the tests spend most of their time in them (end-to-end runs,
+# thousands of generated worlds), and unoptimised instrumented code runs
+# several times slower. The sanitizers stay on.
+function(qv_optimize_for_tests library)
+  if(QV_SANITIZE)
+    target_compile_options(${library} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+endfunction()
+
+# The main of every test program, with a per-user folder of the test's own.
+# It also carries the precompiled GoogleTest and standard library headers
+# that every test program reuses, unless a compiler launcher is set: a
+# compiler cache takes precompiled headers only with settings of its own, and
+# without them caches no test source at all.
+function(qv_add_test_main)
+  add_library(qv_test_main STATIC "${PROJECT_SOURCE_DIR}/tools/testmain/TestMain.cpp")
+  target_link_libraries(qv_test_main PUBLIC GTest::gtest)
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    target_precompile_headers(qv_test_main PRIVATE
+      <gtest/gtest.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <filesystem> <fstream> <functional> <map> <memory> <set> <sstream> <string> <thread> <utility>
+      <vector>)
+  endif()
+endfunction()
+
+# Makes a test program of the sources, with the tests' main.
+function(qv_add_test_program target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE qv_test_main)
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM qv_test_main)
+  endif()
+endfunction()
+
+# Registers the tests of a test program with ctest, one test per case,
+# labelled, each with QV_TEST_ENVIRONMENT. Discovery runs at test time: test
+# programs may touch SDL, and the build runs outside the virtual display.
+function(qv_discover_tests target label)
+  include(GoogleTest)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${label}"
+    DISCOVERY_TIMEOUT 60)
+  # A list value given through PROPERTIES is split into separate arguments
+  # on its way to the tests, and all but its first entry are lost. The
+  # environment is set instead by a script that ctest reads after the
+  # discovered tests, on the list of their names that discovery leaves.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+  file(CONFIGURE OUTPUT "${script}" CONTENT [=[
+if(@target@_TESTS)
+  set_tests_properties(${@target@_TESTS} PROPERTIES ENVIRONMENT [==[@QV_TEST_ENVIRONMENT@]==])
+endif()
+]=] @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # Adds one test program for a module when it has tests.
 function(qv_module_tests side module library)
   if(NOT QV_TESTS)
@@ -24,23 +99,11 @@ function(qv_module_tests side module library)
     return()
   endif()
   set(target "${side}_${module}_tests")
-  add_executable(${target} ${test_sources})
-  target_link_libraries(${target} PRIVATE ${library} GTest::gtest GTest::gtest_main)
+  qv_add_test_program(${target} ${test_sources})
+  target_link_libraries(${target} PRIVATE ${library})
   target_compile_definitions(${target} PRIVATE
     QV_TEST_FIXTURES="${dir}/fixtures"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  include(GoogleTest)
-  # Discovery at test time: test programs may touch SDL, and the build runs
-  # outside the virtual display. Mesa's shader cache writes from a thread of
-  # its own that can still be running when LeakSanitizer stops the process at
-  # exit, which crashes the leak check; tests keep no cache. The leak check
-  # also crashes now and then on a bogus dynamic-TLS range of the main thread
-  # once Mesa's driver is loaded; that range is only recorded by the
-  # sanitizer's __tls_get_addr hook, which tests leave off.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${module}"
-      ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0;QV_HEADLESS=1;MESA_SHADER_CACHE_DISABLE=true"
-    DISCOVERY_TIMEOUT 60)
+  qv_discover_tests(${target} "${module}")
 endfunction()

@@ -43,16 +43,7 @@ case "$mode" in
     install_missing
     build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
     cd "$root/build-test"
-    export SDL_AUDIODRIVER=dummy
-    # The sanitizer's __tls_get_addr hook can record a bogus range once Mesa's
-    # driver is loaded, and the leak check at exit then crashes on it.
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-    # Message boxes go to the log and standard error instead of waiting for a click.
-    export QV_HEADLESS=1
-    # Mesa's shader-cache thread can outlive the leak check at exit; no cache in tests.
-    export MESA_SHADER_CACHE_DISABLE=true
+    # Each test gets its environment from ctest (cmake/Modules.cmake).
     xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
       ctest --output-on-failure -j "$jobs" --timeout 300
     ;;

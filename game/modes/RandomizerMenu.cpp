@@ -34,13 +34,9 @@ RandomizerMenu::RandomizerMenu()
     AddStockWidget(new NMenuButton(), PageString("Random"), MenuAlign_MiddleLeft, kColumnX, kRandomY, kTextSize);
     const NMenuButton* seedButton =
         AddStockWidget(new NMenuButton(), PageString("Seed"), MenuAlign_MiddleLeft, kColumnX, kSeedY, kTextSize);
-    float seedWidth = 0.0f;
-    float seedHeight = 0.0f;
-    if (seedButton->font != nullptr) {
-        const NString& text = seedButton->text;
-        seedButton->font->MeasureString(text.c_str(), text.CharCount(), &seedWidth, &seedHeight, kTextSize, kTextSize,
-                                        0.0f, 0.0f, text.Length());
-    }
+    // Measured at the scale the text is drawn at: the size 0.75 is a share of the font's line height, and
+    // measuring at 0.75 itself would put the entry over the Seed text.
+    const float seedWidth = seedButton->width;
     seedEntry = new NMenuTextEntry();
     AddStockWidget(seedEntry, MakeSeedText(), MenuAlign_MiddleLeft, kColumnX + kEntryGap + seedWidth, kSeedY,
                    kTextSize);

@@ -1,18 +1,21 @@
 // Menus on a real window and GL context with the engine's passes, content
 // pack and menu font: a page with two buttons and its underlay over the
 // darkening backdrop, read back after its fade-in and half-way through its
-// fade-out; the shared quad meshes' lifetime; the highlight effect; and the
+// fade-out; a selected slider told from the others; the shared quad meshes'
+// lifetime; the highlight effect; and the
 // mouse followed through a fade.
 
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/Color.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenuSlider.h"
 #include "engine/menus/tests/MenuTestSupport.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/Font.h"
@@ -176,6 +179,45 @@ TEST_F(MenuDrawTest, APageDrawsOverTheBackdropAndFadesAsOne)
         EXPECT_NEAR(float(after), float(before) * kHalf, 6.0f);
     }
     EXPECT_EQ(Pixel(half, 5, 5)[2], 0);
+}
+
+TEST_F(MenuDrawTest, TheSelectedSliderIsLitAndTheOthersDimmed)
+{
+    // Two sliders with their knobs at the left end; the right half of each
+    // track is the track's own picture only.
+    RecordingPage* page = new RecordingPage("S");
+    const float rows[] = {328.0f, 440.0f};
+    for (const float row : rows) {
+        NMenuSlider* slider = new NMenuSlider();
+        slider->SetFont(game->GetDefaultMenuFont());
+        slider->SetTextSize(0.5f);
+        slider->SetPosition(MenuAlign_Center, 512.0f, row);
+        slider->SetValue(0.0f);
+        page->AddButton(slider);
+    }
+    world->clearColorValue = NColor32(0, 0, 0, 255);
+    menus->OpenMenu(page, MenuNavigation_Forward);
+    menus->Update(0.0f);
+    menus->Update(0.3f);
+    ASSERT_EQ(page->selectedIndex, 0);
+    const Pixels open = DrawAt(0.4f);
+
+    // The brightest red of the right half of a track: the highlight behind
+    // the selected one is blue and shows only where the track is clear.
+    auto brightest = [&](const NMenuButton* slider) {
+        EXPECT_GT(slider->width, 40.0f) << "measured from the ui glyphs";
+        const Box box = WidgetBox(slider);
+        int most = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = (box.left + box.right) / 2; x < box.right - 2; ++x)
+                most = std::max(most, int(Pixel(open, x, y)[0]));
+        return most;
+    };
+    const int selected = brightest(page->widgets[0]);
+    const int other = brightest(page->widgets[1]);
+    EXPECT_GT(selected, 120) << "the track is drawn";
+    EXPECT_GT(other, 30) << "the other track is drawn too";
+    EXPECT_GT(float(selected), float(other) * 1.6f) << "lit white against grey";
 }
 
 TEST_F(MenuDrawTest, TheSharedQuadsLiveExactlyWhileAWidgetOrUnderlayDoes)

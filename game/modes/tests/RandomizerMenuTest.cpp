@@ -160,11 +160,14 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     NMenuTextEntry* entry = dynamic_cast<NMenuTextEntry*>(page->widgets[3]);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry, page->seedEntry);
+    // The entry stands a gap of 32 units clear of the Seed text as drawn, never over it.
     float seedWidth = 0.0f;
     float seedHeight = 0.0f;
-    font->MeasureString("Seed", 4, &seedWidth, &seedHeight, 0.75f, 0.75f, 0.0f, 0.0f, 4);
+    font->MeasureString("Seed", 4, &seedWidth, &seedHeight, sized.textScale, sized.textScale, 0.0f, 0.0f, 4);
     ASSERT_GT(seedWidth, 0.0f);
     EXPECT_FLOAT_EQ(entry->anchorX, 288.0f + seedWidth);
+    const NMenuButton* seedButton = page->widgets[2];
+    EXPECT_GE(entry->left, seedButton->left + seedButton->width + 31.0f);
     EXPECT_FLOAT_EQ(entry->anchorY, 440.0f);
     EXPECT_EQ(entry->alignment, MenuAlign_MiddleLeft);
     EXPECT_EQ(entry->font, font);

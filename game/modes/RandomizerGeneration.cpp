@@ -1,6 +1,7 @@
 #include "game/modes/RandomizerGeneration.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
@@ -115,6 +116,30 @@ void Swap(NUtilVector<RandomizerKeyItem>& items, int first, int second)
     items[second] = kept;
 }
 
+// Log text is built in one growing buffer: NString's own appends copy and
+// recount the whole text at every step.
+void AppendText(std::string& out, const NString& text) { out.append(text.c_str(), size_t(text.Length())); }
+
+void AppendPlacementLogLine(std::string& out, const RandomizerKeyItem& item, const LocationKey& location,
+                            const NString& area, const NString& tail)
+{
+    out += "Assigned ";
+    out += item.name;
+    out += " to ";
+    AppendText(out, LocationId(location));
+    const char* opportunity = NameText(location.opportunity);
+    if (opportunity[0] != '\0') {
+        out += " \"";
+        out += opportunity;
+        out += "\"";
+    }
+    out += ", ";
+    AppendText(out, area);
+    AppendText(out, tail);
+}
+
+NString TextOf(const std::string& text) { return NString(text.c_str(), int(text.size())); }
+
 // What generation reads of the campaign, the same for every seed: the table,
 // the key items in table order, the mirror shops' keys and each row's
 // manifest entry with its minimap's name and its log tail. Kept between
@@ -210,7 +235,7 @@ struct Generation {
     NUtilVector<RandomizerKeyItem> keyItems;
     NUtilVector<int> pool;
     NUtilVector<uint32_t> held;
-    NUtilVector<NString> lines;
+    NUtilVector<std::string> lines;
     NUtilMap<LocationKey, LocationKey> keyPlacements;
 
     Generation(const CampaignData& data, uint32_t seed)
@@ -250,8 +275,8 @@ struct Generation {
                 const int poolIndex = candidates[chosen].poolIndex;
                 const int row = pool[poolIndex];
                 const LocationKey& location = table[row];
-                const NString place = areas.AreaName(campaign.minimapNames[row]) + campaign.tails[row];
-                lines[position] = MakePlacementLogLine(item, location, place);
+                AppendPlacementLogLine(lines[position], item, location, areas.AreaName(campaign.minimapNames[row]),
+                                       campaign.tails[row]);
                 keyPlacements.insert(item.home, location);
                 pool.erase(uint32_t(poolIndex), 1);
                 return true;
@@ -422,11 +447,9 @@ NString LocationTail(const NString& location)
 
 NString MakePlacementLogLine(const RandomizerKeyItem& item, const LocationKey& location, const NString& place)
 {
-    NString line = NString("Assigned ") + item.name + " to " + LocationId(location);
-    const char* opportunity = NameText(location.opportunity);
-    if (opportunity[0] != '\0')
-        line += NString(" \"") + opportunity + "\"";
-    return line + ", " + place;
+    std::string line;
+    AppendPlacementLogLine(line, item, location, place, NString());
+    return TextOf(line);
 }
 
 // ============================================================================
@@ -484,10 +507,13 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
         }
     }
 
-    NString log;
-    for (uint32_t position = 0; position < run.lines.count; ++position)
-        log += (position > 0 ? NString("\n") : NString()) + run.lines[position];
-    RandomizerCriticalPath = log;
+    std::string log;
+    for (uint32_t position = 0; position < run.lines.count; ++position) {
+        if (position > 0)
+            log += '\n';
+        log += run.lines[position];
+    }
+    RandomizerCriticalPath = TextOf(log);
 
     const int fillerCount = int(run.pool.count);
     NUtilVector<int> permutation;
@@ -503,12 +529,12 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     locationMap.clear();
     locationMap.CopyDataFrom(run.keyPlacements);
     for (int m = 0; m < fillerCount; ++m)
-        locationMap[run.table[run.pool[permutation[m]]]] = run.table[kRandomizerKeyItemCount + m];
+        locationMap.insert(run.table[kRandomizerKeyItemCount + m], run.table[run.pool[permutation[m]]]);
 
     const LocationKey offer1 = locationMap[campaign.shopTier1];
     const LocationKey offer2 = locationMap[campaign.shopTier2];
     for (int shop = 0; shop < kRandomizerMirrorShopCount; ++shop) {
-        locationMap[campaign.mirrorTier1[shop]] = offer1;
-        locationMap[campaign.mirrorTier2[shop]] = offer2;
+        locationMap.insert(offer1, campaign.mirrorTier1[shop]);
+        locationMap.insert(offer2, campaign.mirrorTier2[shop]);
     }
 }

@@ -1,10 +1,14 @@
 #include "game/modes/RandomizerGeneration.h"
 
+#include <cstring>
+#include <string>
+
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Random.h"
+#include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
 #include "game/modes/AreaName.h"
 #include "game/world/MinimapComponent.h"
@@ -112,19 +116,132 @@ void Swap(NUtilVector<RandomizerKeyItem>& items, int first, int second)
     items[second] = kept;
 }
 
-// One generation's inputs and working lists. Pool entries are table rows.
+// Log text is built in one growing buffer: NString's own appends copy and
+// recount the whole text at every step.
+void AppendText(std::string& out, const NString& text) { out.append(text.c_str(), size_t(text.Length())); }
+
+void AppendPlacementLogLine(std::string& out, const RandomizerKeyItem& item, const LocationKey& location,
+                            const NString& area, const NString& tail)
+{
+    out += "Assigned ";
+    out += item.name;
+    out += " to ";
+    AppendText(out, LocationId(location));
+    const char* opportunity = NameText(location.opportunity);
+    if (opportunity[0] != '\0') {
+        out += " \"";
+        out += opportunity;
+        out += "\"";
+    }
+    out += ", ";
+    AppendText(out, area);
+    AppendText(out, tail);
+}
+
+NString TextOf(const std::string& text) { return NString(text.c_str(), int(text.size())); }
+
+// What generation reads of the campaign, the same for every seed: the table,
+// the key items in table order, the mirror shops' keys and each row's
+// manifest entry with its minimap's name and its log tail. Kept between
+// generations (a player's New Game, a test's ten thousand seeds) and parsed
+// again only when the manifest's bytes differ from those it was parsed from,
+// so a changed or remounted manifest is always seen.
+struct CampaignData {
+    bool built = false;
+    bool parsed = false;
+    bool manifestFound = false;
+    NUtilVector<char> manifestBytes;
+    NUtilVector<LocationKey> table;
+    NUtilVector<RandomizerKeyItem> keyItems;
+    LocationKey shopTier1;
+    LocationKey shopTier2;
+    LocationKey mirrorTier1[kRandomizerMirrorShopCount];
+    LocationKey mirrorTier2[kRandomizerMirrorShopCount];
+    NUtilVector<RandomizerManifestEntry> manifest;
+    NUtilVector<NHashedString> minimapNames;
+    NUtilVector<NString> tails;
+
+    bool SameManifest(bool found, const char* bytes, int size) const
+    {
+        if (found != manifestFound || uint32_t(size) != manifestBytes.count)
+            return false;
+        return size == 0 || memcmp(&manifestBytes[0], bytes, size_t(size)) == 0;
+    }
+
+    void BuildTables()
+    {
+        BuildRandomizerLocationTable(table);
+        GetRandomizerKeyItems(keyItems);
+        shopTier1 = MakeTableKey(kShopId, "tier1");
+        shopTier2 = MakeTableKey(kShopId, "tier2");
+        for (int shop = 0; shop < kRandomizerMirrorShopCount; ++shop) {
+            mirrorTier1[shop] = MakeTableKey(kRandomizerMirrorShopIds[shop], "tier1");
+            mirrorTier2[shop] = MakeTableKey(kRandomizerMirrorShopIds[shop], "tier2");
+        }
+        built = true;
+    }
+
+    void ParseManifest(bool found, const char* bytes, int size)
+    {
+        parsed = true;
+        manifestFound = found;
+        manifestBytes.setSize(uint32_t(size));
+        if (size > 0)
+            memcpy(&manifestBytes[0], bytes, size_t(size));
+        NINIFile manifestFile;
+        if (size > 0)
+            BuildINIFile(manifestFile, bytes, size, false, false);
+        manifest.setSize(0);
+        minimapNames.setSize(0);
+        tails.setSize(0);
+        for (uint32_t row = 0; row < table.count; ++row) {
+            manifest.push(ReadManifestEntry(manifestFile, table[row]));
+            minimapNames.push(NHashedString(manifest[row].minimapName.c_str()));
+            tails.push(LocationTail(manifest[row].location));
+        }
+    }
+
+    // Current for the manifest the data sources hold now.
+    void Refresh()
+    {
+        if (!built)
+            BuildTables();
+        char* bytes = nullptr;
+        int size = -1;
+        const bool found = NStreamMgr::GetInstance()->ReadFile(kManifestFileName, &bytes, &size,
+                                                               NStreamMgr::LOOKUP_SOURCES, true);
+        if (!found)
+            size = 0;
+        if (!parsed || !SameManifest(found, bytes, size))
+            ParseManifest(found, bytes, size);
+        delete[] bytes;
+    }
+};
+
+CampaignData& GetCampaignData()
+{
+    static CampaignData data;
+    return data;
+}
+
+// One generation's working lists over the campaign's data. Pool entries are
+// table rows.
 struct Generation {
+    const CampaignData& campaign;
+    const NUtilVector<LocationKey>& table;
+    const NUtilVector<RandomizerManifestEntry>& manifest;
     NMersenne generator;
     RandomizerAreaNames areas;
-    NUtilVector<LocationKey> table;
-    NUtilVector<RandomizerManifestEntry> manifest;
     NUtilVector<RandomizerKeyItem> keyItems;
     NUtilVector<int> pool;
     NUtilVector<uint32_t> held;
-    NUtilVector<NString> lines;
+    NUtilVector<std::string> lines;
     NUtilMap<LocationKey, LocationKey> keyPlacements;
 
-    explicit Generation(uint32_t seed) : generator(seed) {}
+    Generation(const CampaignData& data, uint32_t seed)
+        : campaign(data), table(data.table), manifest(data.manifest), generator(seed)
+    {
+    }
 
     PlacementCandidate Evaluate(int poolIndex, int position) const
     {
@@ -158,9 +275,8 @@ struct Generation {
                 const int poolIndex = candidates[chosen].poolIndex;
                 const int row = pool[poolIndex];
                 const LocationKey& location = table[row];
-                const RandomizerManifestEntry& entry = manifest[row];
-                const NString place = areas.AreaName(entry.minimapName) + LocationTail(entry.location);
-                lines[position] = MakePlacementLogLine(item, location, place);
+                AppendPlacementLogLine(lines[position], item, location, areas.AreaName(campaign.minimapNames[row]),
+                                       campaign.tails[row]);
                 keyPlacements.insert(item.home, location);
                 pool.erase(uint32_t(poolIndex), 1);
                 return true;
@@ -192,9 +308,14 @@ void RandomizerAreaNames::Load()
 
 NString RandomizerAreaNames::AreaName(const NString& minimapName) const
 {
+    return AreaName(NHashedString(minimapName.c_str()));
+}
+
+NString RandomizerAreaNames::AreaName(const NHashedString& minimapName) const
+{
     static const NHashedString StringFile("QuorvaneGame");
     static const NHashedString StringSection("Collections");
-    const NHashedString collection = minimapCollections[NHashedString(minimapName.c_str())];
+    const NHashedString collection = minimapCollections[minimapName];
     const NHashedString label = collectionLabels[collection];
     return FormatAreaName(NLocMgr::GetInstance()->GetString(StringFile, StringSection, label));
 }
@@ -326,11 +447,9 @@ NString LocationTail(const NString& location)
 
 NString MakePlacementLogLine(const RandomizerKeyItem& item, const LocationKey& location, const NString& place)
 {
-    NString line = NString("Assigned ") + item.name + " to " + LocationId(location);
-    const char* opportunity = NameText(location.opportunity);
-    if (opportunity[0] != '\0')
-        line += NString(" \"") + opportunity + "\"";
-    return line + ", " + place;
+    std::string line;
+    AppendPlacementLogLine(line, item, location, place, NString());
+    return TextOf(line);
 }
 
 // ============================================================================
@@ -339,15 +458,11 @@ NString MakePlacementLogLine(const RandomizerKeyItem& item, const LocationKey& l
 
 void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
 {
-    Generation run(seed);
+    CampaignData& campaign = GetCampaignData();
+    campaign.Refresh();
+    Generation run(campaign, seed);
     run.areas.Load();
-    BuildRandomizerLocationTable(run.table);
-    NINIFile manifestFile;
-    LoadINIFile(manifestFile, kManifestFileName, false, false, false);
-    for (uint32_t row = 0; row < run.table.count; ++row)
-        run.manifest.push(ReadManifestEntry(manifestFile, run.table[row]));
-
-    GetRandomizerKeyItems(run.keyItems);
+    run.keyItems = campaign.keyItems;
     for (int row = 0; row < kRandomizerLocationCount; ++row)
         run.pool.push(row);
 
@@ -392,10 +507,13 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
         }
     }
 
-    NString log;
-    for (uint32_t position = 0; position < run.lines.count; ++position)
-        log += (position > 0 ? NString("\n") : NString()) + run.lines[position];
-    RandomizerCriticalPath = log;
+    std::string log;
+    for (uint32_t position = 0; position < run.lines.count; ++position) {
+        if (position > 0)
+            log += '\n';
+        log += run.lines[position];
+    }
+    RandomizerCriticalPath = TextOf(log);
 
     const int fillerCount = int(run.pool.count);
     NUtilVector<int> permutation;
@@ -411,14 +529,12 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     locationMap.clear();
     locationMap.CopyDataFrom(run.keyPlacements);
     for (int m = 0; m < fillerCount; ++m)
-        locationMap[run.table[run.pool[permutation[m]]]] = run.table[kRandomizerKeyItemCount + m];
+        locationMap.insert(run.table[kRandomizerKeyItemCount + m], run.table[run.pool[permutation[m]]]);
 
-    const LocationKey shopTier1 = MakeTableKey(kShopId, "tier1");
-    const LocationKey shopTier2 = MakeTableKey(kShopId, "tier2");
-    const LocationKey offer1 = locationMap[shopTier1];
-    const LocationKey offer2 = locationMap[shopTier2];
-    for (const char* id : kRandomizerMirrorShopIds) {
-        locationMap[MakeTableKey(id, "tier1")] = offer1;
-        locationMap[MakeTableKey(id, "tier2")] = offer2;
+    const LocationKey offer1 = locationMap[campaign.shopTier1];
+    const LocationKey offer2 = locationMap[campaign.shopTier2];
+    for (int shop = 0; shop < kRandomizerMirrorShopCount; ++shop) {
+        locationMap.insert(offer1, campaign.mirrorTier1[shop]);
+        locationMap.insert(offer2, campaign.mirrorTier2[shop]);
     }
 }

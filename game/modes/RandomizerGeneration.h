@@ -75,6 +75,7 @@ struct RandomizerAreaNames {
     // minimap's collection: the localisation's not-found text for a name
     // missing from either table.
     NString AreaName(const NString& minimapName) const;
+    NString AreaName(const NHashedString& minimapName) const;
 
     NUtilMap<NHashedString, NHashedString> collectionLabels;
     NUtilMap<NHashedString, NHashedString> minimapCollections;

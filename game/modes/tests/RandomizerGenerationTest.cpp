@@ -391,6 +391,46 @@ TEST_F(RandomizerTest, GoldenMapsAndLogsOfThreeSeeds)
     }
 }
 
+// What generation keeps of the manifest between seeds never outlives the
+// manifest: a seed gives its own world whatever ran before it, and a manifest
+// changed in place, even to one of the same size, is read again.
+TEST_F(RandomizerTest, EachGenerationFollowsItsSeedAndTheManifestOfTheMoment)
+{
+    UseFixture();
+    const std::string manifest = ReadFixture("randomizer/HXB_RndMnfst.txt");
+    const std::string goldenMap = ReadFixture("golden/seed_06789ee8_map.txt");
+    const std::string goldenLog = ReadFixture("golden/seed_06789ee8_log.txt");
+    for (uint32_t seed : {0x06789EE8u, 0x00004563u, 0x06789EE8u, 0x06789EE8u}) {
+        GenerateRandomizedWorld(game->locationMap, seed);
+        const bool golden = seed == 0x06789EE8u;
+        EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)) == goldenMap, golden) << seed;
+        EXPECT_EQ(Text(RandomizerCriticalPath) == goldenLog, golden) << seed;
+    }
+
+    // Same bytes count, other place texts: the same world, another log.
+    std::string renamed = manifest;
+    for (size_t at = renamed.find("Location="); at != std::string::npos; at = renamed.find("Location=", at + 1)) {
+        for (size_t c = at + 9; c < renamed.size() && renamed[c] != '\n'; ++c)
+            renamed[c] = renamed[c] == 'a' ? 'o' : renamed[c];
+    }
+    ASSERT_NE(renamed, manifest);
+    Write("HXB_RndMnfst.txt", renamed);
+    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
+    EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), goldenMap);
+    const std::string renamedLog = Text(RandomizerCriticalPath);
+    EXPECT_NE(renamedLog, goldenLog);
+    EXPECT_EQ(renamedLog.size(), goldenLog.size());
+
+    Write("HXB_RndMnfst.txt", ReadFixture("unplaceable/HXB_RndMnfst.txt"));
+    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
+    EXPECT_EQ(game->locationMap.count, 0u);
+
+    Write("HXB_RndMnfst.txt", manifest);
+    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
+    EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), goldenMap);
+    EXPECT_EQ(Text(RandomizerCriticalPath), goldenLog);
+}
+
 TEST_F(RandomizerTest, TheSeedComponentGeneratesFromTheHashOfItsNormalisedText)
 {
     UseFixture();

@@ -1,6 +1,9 @@
-# Every folder of engine/ and game/ is a module: its sources go into the one
-# library of its side, and its tests/ folder becomes one test program labelled
-# with the module's name.
+# Every folder of engine/ and game/ is a module: one static library of its own
+# ("engine_renderer", "game_world"), and its tests/ folder becomes one test
+# program labelled with the module's name. The modules stand in layers, the
+# engine's below the game's: a module includes and links only modules of the
+# layers below its own (the layer check, a test, reads every include).
+# "engine" and "game" are the whole engine and the whole game.
 
 # Collects the sources of the given module folders (tests excluded).
 function(qv_collect_sources out_var base_dir)
@@ -11,6 +14,44 @@ function(qv_collect_sources out_var base_dir)
     list(APPEND sources ${module_sources})
   endforeach()
   set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Writes down the layers of one side, bottom first; a layer of several modules
+# is one quoted list ("audio;renderer"). The layer check reads them from
+# layers.txt in the build folder, one layer a line, the engine's first.
+function(qv_set_layers side)
+  set(modules)
+  foreach(layer IN LISTS ARGN)
+    string(REPLACE " " ";" layer_modules "${layer}")
+    list(APPEND modules ${layer_modules})
+    set_property(GLOBAL APPEND_STRING PROPERTY QV_LAYER_LINES "${side} ${layer}\n")
+  endforeach()
+  set_property(GLOBAL PROPERTY QV_${side}_MODULES ${modules})
+  get_property(lines GLOBAL PROPERTY QV_LAYER_LINES)
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/layers.txt" CONTENT "${lines}")
+endfunction()
+
+# Adds the library of one module. USES names the modules below it that it
+# includes (as "side_module" targets, or outside libraries); CYCLE names
+# modules of its own layer or above that it still reaches, listed as
+# exceptions of the layer check, which must be linked until the reach is cut.
+function(qv_add_module side module)
+  cmake_parse_arguments(arg "" "" "USES;CYCLE;PRIVATE" ${ARGN})
+  set(target "${side}_${module}")
+  qv_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${module})
+  add_library(${target} STATIC ${sources})
+  qv_optimize_for_tests(${target})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_CYCLE})
+  if(arg_CYCLE)
+    # A static library in a cycle is named again on the link line until
+    # every symbol of the cycle is found.
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+  endif()
+  if(arg_PRIVATE)
+    target_link_libraries(${target} PRIVATE ${arg_PRIVATE})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QV_MODULE_LIBRARIES ${target})
 endfunction()
 
 # The environment of every test, whoever starts ctest. Audio goes to SDL's

@@ -1,0 +1,108 @@
+// The layer check on a small tree of modules written into a temporary folder:
+// each case adds one source and expects the check's report.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tools/layercheck/LayerCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+struct CheckResult {
+    int faults = 0;
+    std::string report;
+};
+
+// Layers: engine base | engine left right | engine top | game play.
+CheckResult Check(const fs::path& root, const std::string& exceptions)
+{
+    Write(root / "layers.txt", "engine base\nengine left right\n\nengine top\ngame play\n");
+    Write(root / "exceptions.txt", exceptions);
+    Write(root / "engine/base/Base.h", "#pragma once\n");
+    Write(root / "engine/left/Left.h", "#include \"engine/base/Base.h\"\n");
+    for (const char* module : {"engine/right", "engine/top", "game/play"})
+        fs::create_directories(root / module);
+    FILE* report = std::tmpfile();
+    CheckResult result;
+    result.faults = CheckLayers(root, root / "layers.txt", root / "exceptions.txt", report);
+    std::rewind(report);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, report))
+        result.report += buffer;
+    std::fclose(report);
+    return result;
+}
+
+TEST(LayerCheck, NamesEachIncludeOfAModuleNotBelow)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        int faults;
+        const char* report;
+    } const cases[] = {
+        {"engine/top/Top.cpp", "#include \"engine/left/Left.h\"\n#include <engine/base/Base.h>\n", 0, ""},
+        {"game/play/Play.cpp", "#include \"engine/top/Top.h\"\n#include \"Play.h\"\n#include <vector>\n", 0, ""},
+        {"engine/left/Own.cpp", "#include \"engine/left/Left.h\"\n", 0, ""},
+        {"engine/base/Up.cpp", "// one\n  #  include \"engine/top/Top.h\"\n", 1,
+         "engine/base/Up.cpp:2: includes engine/top/Top.h, but engine/top is not below engine/base\n"},
+        {"engine/left/Side.h", "#pragma once\n#include \"engine/right/Right.h\"\n", 1,
+         "engine/left/Side.h:2: includes engine/right/Right.h, but engine/right is not below engine/left\n"},
+        {"engine/top/Game.cpp", "#include <game/play/Play.h>\n", 1,
+         "engine/top/Game.cpp:1: includes game/play/Play.h, but game/play is not below engine/top\n"},
+        // Tests and other folders inside a module are not read.
+        {"engine/base/tests/BaseTest.cpp", "#include \"game/play/Play.h\"\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path root = fs::path(testing::TempDir()) / "layercheck" / fs::path(c.file).stem();
+        fs::remove_all(root);
+        Write(root / c.file, c.text);
+        const CheckResult result = Check(root, "");
+        EXPECT_EQ(result.faults, c.faults);
+        EXPECT_EQ(result.report, c.report);
+    }
+}
+
+TEST(LayerCheck, ExceptionsPassTheirIncludeAndMustStillMatchOne)
+{
+    const fs::path root = fs::path(testing::TempDir()) / "layercheck" / "exceptions";
+    fs::remove_all(root);
+    Write(root / "engine/base/Up.cpp", "#include \"engine/top/Top.h\"\n#include \"engine/left/Left.h\"\n");
+    const CheckResult result = Check(root,
+                                     "# reaches not yet cut\n"
+                                     "engine/base/Up.cpp engine/top/Top.h  # the host's clock\n"
+                                     "engine/base/Up.cpp engine/top/Gone.h\n");
+    EXPECT_EQ(result.faults, 2);
+    EXPECT_NE(result.report.find("engine/base/Up.cpp:2: includes engine/left/Left.h"), std::string::npos)
+        << result.report;
+    EXPECT_NE(result.report.find("exceptions.txt:3: stale exception, engine/base/Up.cpp no longer includes "
+                                 "engine/top/Gone.h"),
+              std::string::npos)
+        << result.report;
+    EXPECT_EQ(result.report.find("Top.h,"), std::string::npos) << result.report;
+}
+
+TEST(LayerCheck, MissingLayersOrExceptionsFileIsAFault)
+{
+    const fs::path root = fs::path(testing::TempDir()) / "layercheck" / "missing";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    FILE* report = std::tmpfile();
+    EXPECT_EQ(CheckLayers(root, root / "layers.txt", root / "exceptions.txt", report), 1);
+    std::fclose(report);
+}
+
+}  // namespace

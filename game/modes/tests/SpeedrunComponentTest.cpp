@@ -136,6 +136,18 @@ protected:
         game->fonts.gameFont = hudFont.get();
     }
 
+    // The saved record of a run on OldArcadia at that time.
+    static NDefFileNode SavedRun(const char* elapsed)
+    {
+        NDefFileNode node;
+        node.dummy = false;
+        node.name = NHashedString("Speedrun");
+        node.values[NHashedString("OnCourse")] = NString("true");
+        node.values[NHashedString("Elapsed")] = NString(elapsed);
+        node.values[NHashedString("CourseID")] = NString("OldArcadia");
+        return node;
+    }
+
     SpeedrunComponent* speedrun = nullptr;
     UnlockListener listener;
     std::unique_ptr<NFont> hudFont;
@@ -658,12 +670,7 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
         SCOPED_TRACE(elapsed);
         speedrun->SetCourseState(false, false, NHashedString(""));
         speedrun->bestTimes.clear();
-        NDefFileNode node;
-        node.dummy = false;
-        node.name = NHashedString("Speedrun");
-        node.values[NHashedString("OnCourse")] = NString("true");
-        node.values[NHashedString("Elapsed")] = NString(elapsed);
-        node.values[NHashedString("CourseID")] = NString("OldArcadia");
+        NDefFileNode node = SavedRun(elapsed);
         NDefFileNode result;
         result.dummy = false;
         result.name = NHashedString("Result");
@@ -680,6 +687,18 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
         EXPECT_EQ(speedrun->bestTimes[NHashedString("OldArcadia")].deaths, 2);
         EXPECT_EQ(speedrun->bestTimes[NHashedString("OldArcadia")].collectables, 7);
     }
+}
+
+TEST_F(SpeedrunTest, ASavedRunAtTheMostDeathsStaysThereOnTheNextDeath)
+{
+    NDefFileNode node = SavedRun("12.5");
+    node.values[NHashedString("Deaths")] = NString("2147483647");
+    speedrun->ReadDef(node);
+    ASSERT_TRUE(speedrun->onCourse);
+    ASSERT_EQ(speedrun->deaths, INT32_MAX);
+    player->alive = true;
+    player->Kill();
+    EXPECT_EQ(speedrun->deaths, INT32_MAX);
 }
 
 }  // namespace

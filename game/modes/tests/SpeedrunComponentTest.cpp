@@ -689,6 +689,42 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
     }
 }
 
+// A race sets the respawn checkpoint at the course's start; once the course
+// is left (its pad, the hall's door), a death comes back where the player
+// last came in, not on the course. On the course its checkpoint stands.
+TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
+{
+    NEntity start;
+    NSpatialComponent* startPlace = start.AddComponent<NSpatialComponent>();
+    startPlace->GetCurrentState().position = NVec3(40.0f, 100.0f, 0.0f);
+    const struct {
+        const char* what;
+        bool staysOnCourse;
+        float respawnX;
+    } cases[] = {
+        {"off the course", false, 90.0f},
+        {"on the course", true, 40.0f},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        speedrun->SetCourseState(true, true, NHashedString("OldArcadia"));
+        player->SaveCheckpoint(start.GetHandle(), false);
+        EXPECT_TRUE(player->GetCheckpointOnCourse());
+        if (!test.staysOnCourse)
+            speedrun->SetCourseState(false, false, NHashedString(""));
+        // Where the player came in: the resume point.
+        player->spatial->GetCurrentState().position = NVec3(90.0f, 100.0f, 0.0f);
+        player->SaveCheckpoint(player->GetHandle(), false);
+        player->alive = true;
+        player->Kill();
+        player->Respawn();
+        EXPECT_NEAR(player->spatial->GetCurrentState().position.x, test.respawnX, 0.01f);
+        EXPECT_EQ(player->GetCheckpointOnCourse(), test.staysOnCourse);
+        EXPECT_NEAR(player->GetCheckpointPosition(false).x, test.respawnX, 0.01f);
+        speedrun->SetCourseState(false, false, NHashedString(""));
+    }
+}
+
 TEST_F(SpeedrunTest, ASavedRunAtTheMostDeathsStaysThereOnTheNextDeath)
 {
     NDefFileNode node = SavedRun("12.5");

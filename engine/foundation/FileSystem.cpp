@@ -130,14 +130,44 @@ uint16_t DecodeUTF8Char(const char* text, int* outLength) {
     return uint16_t(code);
 }
 
+FILE* OpenRegularFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
+        return nullptr;
+    }
+    // Opened without blocking, so that a FIFO does not wait for a writer; the
+    // flag goes once the file is known to be a plain one.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = EISDIR;
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags != -1) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        close(descriptor);
+    }
+    return file;
+}
+
 uint32_t GetFileSize(FILE* file) {
     if (file == nullptr) {
         return 0;
     }
-    fseek(file, 0, SEEK_END);
-    const long length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    return length > 0 ? uint32_t(length) : 0;
+    fseeko(file, 0, SEEK_END);
+    const off_t length = ftello(file);
+    fseeko(file, 0, SEEK_SET);
+    if (length <= 0) {
+        return 0;
+    }
+    return uint64_t(length) < uint64_t(UINT32_MAX) ? uint32_t(length) : UINT32_MAX;
 }
 
 uint32_t ReadWholeFile(FILE* file, char** outBuffer) {
@@ -149,6 +179,9 @@ uint32_t ReadWholeFile(FILE* file, char** outBuffer) {
         return 0;
     }
     const uint32_t length = GetFileSize(file);
+    if (length >= uint32_t(INT_MAX)) {
+        return 0;
+    }
     char* buffer = new char[size_t(length) + 1];
     // A stream that yields less than its length (a file shrinking under us)
     // answers what was really read.
@@ -160,10 +193,7 @@ uint32_t ReadWholeFile(FILE* file, char** outBuffer) {
 
 uint32_t ReadWholePlainFile(const char* path, char** outBuffer) {
     *outBuffer = nullptr;
-    if (!FileExists(path)) {
-        return 0;
-    }
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (file == nullptr) {
         return 0;
     }
@@ -180,17 +210,18 @@ bool FileExists(const char* path) {
     if (path == nullptr || path[0] == '\0') {
         return false;
     }
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
+    // Without blocking: a FIFO answers at once instead of waiting for a writer.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
         return false;
     }
-    fclose(file);
+    close(descriptor);
     return true;
 }
 
 bool GetFileChecksum(const char* path, uint32_t* outChecksum) {
     uint32_t checksum = 0;
-    FILE* file = (path != nullptr && path[0] != '\0') ? fopen(path, "rb") : nullptr;
+    FILE* file = OpenRegularFile(path);
     if (file == nullptr) {
         if (outChecksum != nullptr) {
             *outChecksum = 0;
@@ -337,14 +368,17 @@ FILE* BeginReplaceFile(const char* path, NString& tempPath)
 
 bool CommitReplaceFile(FILE* file, const NString& tempPath, const char* path)
 {
-    // The first step that fails is the one reported; the file is closed
-    // whatever happens.
+    // The first step that fails is the one reported, with its own reason; the
+    // file is closed whatever happens. A write that already failed left the
+    // stream's error flag and its errno ("No space left on device"): a flush
+    // with nothing left to write would answer without one.
     const char* failedStep = nullptr;
+    const int earlierError = ferror(file) != 0 ? errno : 0;
     int error = 0;
     errno = 0;
     if (fflush(file) != 0 || ferror(file) != 0) {
         failedStep = "cannot write";
-        error = errno;
+        error = earlierError != 0 ? earlierError : errno;
     } else if (fsync(fileno(file)) != 0) {
         failedStep = "cannot flush it to disk";
         error = errno;

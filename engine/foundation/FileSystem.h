@@ -27,11 +27,18 @@ constexpr size_t kMaxPathBufferSize = 1024;
 // of 0xF8 or above, or a sequence cut short by the end of the text.
 uint16_t DecodeUTF8Char(const char* text, int* outLength);
 
-// Length of the open stream in bytes; the stream is left at its start.
+// Opens path for reading ("rb") when it names a regular file; null for
+// anything else: a FIFO would hold the open (and every read) until a writer
+// came, a device or a folder has no length to read.
+FILE* OpenRegularFile(const char* path);
+// Length of the open stream in bytes, held at 0xFFFFFFFF for a stream of
+// 4 GiB or more (cut to 32 bits it would pass for a small file, and every
+// size cap refuses the held value); the stream is left at its start.
 uint32_t GetFileSize(FILE* file);
 // Reads the rest of the stream from its start into a new[] buffer of length + 1
 // bytes with a zero byte after the data (release it with delete[]). Answers the
-// number of bytes read; null buffer and 0 for a null stream.
+// number of bytes read; null buffer and 0 for a null stream or one of 2 GiB
+// or more.
 uint32_t ReadWholeFile(FILE* file, char** outBuffer);
 // The same for a plain file named by path; null buffer and 0 when it does not
 // open, is empty or holds 2 GiB or more (too long for an int length).

@@ -26,14 +26,14 @@ bool IsRegularFile(const char* filePath)
 // Opens a folder source's file; null (errno set) unless it is a regular file.
 FILE* OpenFolderFile(const char* filePath, uint64_t* outSize)
 {
-    FILE* file = fopen(filePath, "rb");
+    FILE* file = OpenRegularFile(filePath);
     if (file == nullptr)
         return nullptr;
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(fileno(file), &info) != 0)
     {
         fclose(file);
-        errno = EISDIR;
+        errno = EIO;
         return nullptr;
     }
     if (outSize != nullptr)
@@ -266,7 +266,7 @@ int NStreamMgr::OpenFile(FILE** outFile, const char* path, int flags)
         // The plain fallback is the caller's own file path, not a data path.
         if ((flags & LOOKUP_PLAIN) == 0 || path == nullptr || path[0] == '\0')
             return ENOENT;
-        FILE* file = fopen(path, "rb");
+        FILE* file = OpenRegularFile(path);
         if (file == nullptr)
             return errno != 0 ? errno : EIO;
         *outFile = file;
@@ -296,7 +296,8 @@ uint32_t NStreamMgr::GetFileSize(const char* path, int flags)
     if (file == nullptr)
         return 0xFFFFFFFFu;
     fclose(file);
-    return uint32_t(size);
+    // Held, not cut to 32 bits: 4 GiB and 20 bytes must not pass for 20.
+    return size < uint64_t(UINT32_MAX) ? uint32_t(size) : UINT32_MAX;
 }
 
 void NStreamMgr::GetFileSpan(const char* path, int64_t* outSize, int64_t* outOffset, const char** outPackPath,

@@ -500,7 +500,7 @@ void NConfigFile::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return;
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (file == nullptr) {
         // A first run (or an unreadable file) starts from the current values.
         Save(path);

@@ -201,7 +201,7 @@ void NControlConfig::SaveBindings(const char* path)
 void NControlConfig::LoadBindings(const char* path)
 {
     ClearBindings(false);
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    FILE* file = OpenRegularFile(path);
     // Every control starts from its defaults; the file then replaces the
     // bindings of the controls it lists.
     ClearBindings(false);

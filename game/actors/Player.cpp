@@ -834,6 +834,20 @@ void Player::HandleGameplayInput(float dt)
     if (!enteredDoor)
         jumpBlocked = autoWalkTimer - 0.25f * autoWalkDuration > 0.0f;
 
+    // The way back out of an arrival opens once its direction is let go
+    // (read past the overworld's lockout, which holds still any key).
+    const float heldX = overworldMode ? controller->GetControlValue(OverworldGroup(), MoveEast) -
+                                            controller->GetControlValue(OverworldGroup(), MoveWest)
+                                      : controller->GetControlValue(GameplayGroup(), MoveRight) -
+                                            controller->GetControlValue(GameplayGroup(), MoveLeft);
+    const float heldY = overworldMode ? controller->GetControlValue(OverworldGroup(), MoveSouth) -
+                                            controller->GetControlValue(OverworldGroup(), MoveNorth)
+                                      : 0.0f;
+    if (!(heldX * float(arrivalDirectionX) > 0.0f))
+        arrivalDirectionX = 0;
+    if (!(heldY * float(arrivalDirectionY) > 0.0f))
+        arrivalDirectionY = 0;
+
     // Move input.
     float x = 0.0f;
     float y = 0.0f;
@@ -1044,6 +1058,8 @@ void Player::ResetMovementState()
     idleAnimTimer = 0.0f;
     idleInputTime = 0.0f;
     overworldAnimTimer = 0.0f;
+    arrivalDirectionX = 0;
+    arrivalDirectionY = 0;
     facing = NVec2(0.0f, 1.0f);
     previousFacing = NVec2(0.0f, 1.0f);
     stepState = 0;
@@ -1150,17 +1166,18 @@ void Player::UpdateOverworldStep(uint8_t mask, NVec3& move, float dt)
             blocked = !NGameOctree::GetInstance()->SweepCollision(results, mainBox, position, probeEnd, 0,
                                                                   kCollisionMask & ~kOverworldProbeClearedBit);
         }
-        if (!blocked) {
+        // The centre of the 16-unit cell one step away.
+        auto cellCentre = [](float at, float along) {
+            return floorf((at + kOverworldStepLength * along - 8.0f) / kOverworldStepLength + 0.5f) *
+                       kOverworldStepLength +
+                   8.0f;
+        };
+        const NVec2 target(cellCentre(position.x, direction.x), cellCentre(position.y, direction.y));
+        if (!blocked && !IsOverworldStepClosed(target)) {
             stepState = 1;
             stepElapsed = 0.0f;
             stepStart = NVec2(position.x, position.y);
-            // The centre of the 16-unit cell one step away.
-            auto cellCentre = [](float at, float along) {
-                return floorf((at + kOverworldStepLength * along - 8.0f) / kOverworldStepLength + 0.5f) *
-                           kOverworldStepLength +
-                       8.0f;
-            };
-            stepTarget = NVec2(cellCentre(position.x, direction.x), cellCentre(position.y, direction.y));
+            stepTarget = target;
         }
     }
     if (stepState == 1) {

@@ -160,6 +160,17 @@ public:
     NHashedString GetCheckpointMap(bool quick);
     void SetCheckpointCampaign(const NHashedString& campaign, bool quick);
     NHashedString GetCheckpointCampaign(bool quick);
+    // The whole set at a place of the current room of the game's campaign
+    // and map.
+    void SetCheckpointInCurrentRoom(bool quick, const NVec2& position);
+    // Whether the respawn checkpoint was set on a speedrun course (a race
+    // sets one at the start).
+    void SetCheckpointOnCourse(bool onCourse);
+    bool GetCheckpointOnCourse();
+    // Off the course, a respawn checkpoint the course set is the course's
+    // alone: the resume point (where the player last came in) takes its
+    // place.
+    void LeaveCourseCheckpoint();
 
     // The player with quick: the resume point from the safe spot, when it is
     // newer than the last save, then the save; else nothing. The player
@@ -249,6 +260,11 @@ public:
     void SnapToGround(float lift, float drop);
     // The camera straight to its target, without catching up.
     void SnapCamera();
+    // After the player was put somewhere: the touch-only things its box
+    // overlaps there are touched, as walking in would have (a pickup under a
+    // respawn); arrived by a link, a teleport pad is not (it would send the
+    // player straight back).
+    void TouchWhatItStandsIn(bool arrivedByLink);
 
     // ==== Camera and room hand-off (PlayerWorld.cpp) =========================
     // The camera follows within a dead zone of 12 x 28 (12 x 12 on the
@@ -267,6 +283,18 @@ public:
                        const NVec3& velocity, const RoomEdgeLink& link, bool save);
     // Close to a region's side bound after a placement: a forced walk inward.
     void StartEdgeAutoWalk();
+    // Whether the hand-off to the room at (offsetX, offsetY) from the current
+    // one through the link is refused: the map has no such room (the fall
+    // would never end, and its save could not be resumed), or it is the way
+    // back out of the map just arrived in while the direction that brought
+    // the player here is still held.
+    bool IsRoomEdgeClosed(RoomCoords target, int32_t offsetX, int32_t offsetY, const RoomEdgeLink& link);
+    // A closed edge holds like a wall on the axes the player crossed in the
+    // last step; a fall into a room the map lacks is a fall into a pit.
+    void HoldAtClosedEdge(bool acrossX, bool acrossY, bool intoPit);
+    // After an arrival through a link into another map or at a named spot:
+    // the side of the room edge the player left by (-1, 0 or 1 per axis).
+    void SetArrivalDirection(int32_t offsetX, int32_t offsetY);
     // (128, 112) minus the point, both moved by the whole rooms that bring
     // the reference position (the one before the last hand-off, or the
     // current one) into 0 .. 256 by 0 .. 224; (0, 0) when not enabled.
@@ -314,6 +342,11 @@ private:
     void FrameStep(float dt);
     // The region edge test at the end of an overworld step.
     void CheckOverworldEdges();
+    // Past the region's bounds at position on the overworld: the room offset
+    // and the edge's link; false inside the region.
+    bool FindOverworldExit(const NVec3& position, int32_t& offsetX, int32_t& offsetY, RoomEdgeLink& link);
+    // Whether an overworld step to that cell centre would meet a closed edge.
+    bool IsOverworldStepClosed(const NVec2& to);
     // The door component's entering and prompt; the coffee boost.
     bool EnterDoor();
     void DrawEnterPrompt();
@@ -356,6 +389,11 @@ public:
     bool catchUp = false;
     // Where the player stood before the last room hand-off.
     NVec3 storedPosition;
+    // The direction (-1, 0 or 1 per axis) that carried the player through
+    // its last link into another map, as long as it stays held: an edge that
+    // way is the way back out and stays shut until the direction is let go.
+    int32_t arrivalDirectionX = 0;
+    int32_t arrivalDirectionY = 0;
     float autoWalkDuration = kAutoWalkTime;
     float autoWalkTimer = -1.0f;  // negative: off
     NVec3 autoWalkDirection;

@@ -167,6 +167,44 @@ NHashedString Player::GetCheckpointCampaign(bool quick)
     return value.data.hashedValue;
 }
 
+void Player::SetCheckpointOnCourse(bool onCourse)
+{
+    static const NHashedString OnCourse("CheckpointOnCourse");
+    SetDatum(GetDataComponent(), OnCourse, GenericData::MakeBool(onCourse));
+}
+
+bool Player::GetCheckpointOnCourse()
+{
+    static const NHashedString OnCourse("CheckpointOnCourse");
+    GenericData value;
+    return ReadDatum(GetDataComponent(), OnCourse, GenericData::TYPE_BOOL, value) && value.data.boolValue != 0;
+}
+
+void Player::LeaveCourseCheckpoint()
+{
+    const SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
+    if (speedrun == nullptr || speedrun->onCourse || !GetCheckpointOnCourse())
+        return;
+    SetCheckpointPosition(false, GetCheckpointPosition(true));
+    SetCheckpointCampaign(GetCheckpointCampaign(true), false);
+    SetCheckpointMap(GetCheckpointMap(true), false);
+    int32_t roomX = 0;
+    int32_t roomY = 0;
+    GetCheckpointRoom(true, roomX, roomY);
+    SetCheckpointRoom(roomX, roomY, false);
+    SetCheckpointOnCourse(false);
+}
+
+void Player::SetCheckpointInCurrentRoom(bool quick, const NVec2& position)
+{
+    SetCheckpointPosition(quick, position);
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+        SetCheckpointCampaign(game->worldMap.campaignId, quick);
+        SetCheckpointMap(game->worldMap.mapId, quick);
+        SetCheckpointRoom(game->worldMap.currentRoom.x, game->worldMap.currentRoom.y, quick);
+    }
+}
+
 // ============================================================================
 // Saving
 // ============================================================================
@@ -198,6 +236,8 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
             SetCheckpointRoom(game->worldMap.currentRoom.x, game->worldMap.currentRoom.y, quickSet);
         }
         if (entity != this) {
+            const SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
+            SetCheckpointOnCourse(speedrun != nullptr && speedrun->onCourse);
             SaveCheckpoint(GetHandle(), false);
             return;
         }

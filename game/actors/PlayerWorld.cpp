@@ -13,6 +13,7 @@
 #include "engine/audio/ZuvuvEvedoSong.h"
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionScratch.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/PhysicsComponent.h"
@@ -21,6 +22,8 @@
 #include "engine/entities/HealthComponent.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Sprite.h"
@@ -30,6 +33,7 @@
 #include "game/render/RenderPipeline.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/TeleportComponent.h"
 #include "game/world/Transition.h"
 #include "game/world/WorldEntity.h"
 
@@ -101,6 +105,8 @@ NVec3 Lerp(const NVec3& from, const NVec3& to, float fraction)
 }
 
 float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+int32_t Sign(int32_t value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
 // Before the first room activation no region has bounds, and there is no
 // neighbouring room to go to.
@@ -204,6 +210,33 @@ void Player::Respawn()
         health->hitPoints = health->maximum;
     RecordPlayerGhostSample(*this, true);
 
+    arrivalDirectionX = 0;
+    arrivalDirectionY = 0;
+    LeaveCourseCheckpoint();
+
+    // Dying in the checkpoint's own room keeps the room as it is. A
+    // checkpoint whose room the map lacks (a damaged save) would be an
+    // endless fall: the campaign's entry instead.
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+        int32_t roomX = 0;
+        int32_t roomY = 0;
+        GetCheckpointRoom(false, roomX, roomY);
+        const NHashedString map = GetCheckpointMap(false);
+        const RoomCoords current = game->worldMap.currentRoom;
+        if (map != game->worldMap.mapId || roomX != current.x || roomY != current.y) {
+            if (game->LoadCheckpointMap(false)) {
+                game->worldMap.currentRoom = RoomCoords{roomX, roomY};
+                game->ActivateRoom();
+                game->SpawnEntityInstances(false);
+            } else {
+                NLogger::Log(FormatTempString("The checkpoint's room (%d, %d) of map \"%s\" does not exist: "
+                                              "respawned at the campaign's entry",
+                                              roomX, roomY, map.GetString() != nullptr ? map.GetString() : ""));
+                game->EnterCampaignEntry();
+            }
+        }
+    }
+
     SpatialState& state = spatial->GetCurrentState();
     state.velocity = NVec3();
     const NVec2 checkpoint = GetCheckpointPosition(false);
@@ -212,27 +245,11 @@ void Player::Respawn()
     physics->ResetPhysics(true);
     basing->Unbase(false);
 
-    // Dying in the checkpoint's own room keeps the room as it is.
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        int32_t roomX = 0;
-        int32_t roomY = 0;
-        GetCheckpointRoom(false, roomX, roomY);
-        const NHashedString map = GetCheckpointMap(false);
-        const RoomCoords current = game->worldMap.currentRoom;
-        const bool sameMap = map == game->worldMap.mapId;
-        if (!sameMap || roomX != current.x || roomY != current.y) {
-            if (!sameMap)
-                game->LoadMap(NString(map.GetString()));
-            game->worldMap.currentRoom = RoomCoords{roomX, roomY};
-            game->ActivateRoom();
-            game->SpawnEntityInstances(false);
-        }
-    }
-
     alive = true;
     SnapToGround(kPlacementLift, kPlacementDrop);
     SnapCamera();
     RefreshLiquidState();
+    TouchWhatItStandsIn(false);
     SaveCheckpoint(GetHandle(), false);
     RecordPlayerGhostSample(*this, true);
 }
@@ -280,6 +297,37 @@ void Player::SnapToGround(float lift, float drop)
         spatial->SnapSpatialHistory();
     }
     RecordPlayerGhostSample(*this, true);
+}
+
+void Player::TouchWhatItStandsIn(bool arrivedByLink)
+{
+    if (spatial == nullptr || collision == nullptr || mainBox == nullptr)
+        return;
+    // A sweep does not report what the box already overlaps where it starts,
+    // so a thing the player was put onto would never be touched.
+    NCollisionScratch scratch;
+    NUtilVector<NCollisionResult>& results = scratch.Results();
+    if (!NGameOctree::GetInstance()->QueryOverlaps(results, mainBox, spatial->GetCurrentState().position, 0,
+                                                   collision->GetSweepMask()))
+        return;
+    const NUtilVector<NRecordedPrimitive>& others = scratch.RecordPrimitives();
+    for (uint32_t i = 0; i < results.count; ++i) {
+        // Looked up again each time: a touch script may delete what it touched.
+        NCollisionInterface* other = others[i].Get();
+        if (other == nullptr)
+            continue;
+        // Room lines (floors, walls, hazards) and solid things are the next
+        // step's to meet; a pad the player arrives on would send it back.
+        if (collisionLineTypeQuery != nullptr && collisionLineTypeQuery(other) >= 0)
+            continue;
+        NCollisionInstance* instance = Cast<NCollisionInstance>(other);
+        if (instance == nullptr || instance->BlocksOtherResult(mainBox, results[i]))
+            continue;
+        if (arrivedByLink && FindPlacedComponent<TeleportComponent>(other) != nullptr)
+            continue;
+        if (CollisionHitCallback touched = other->GetOtherHitMeCallback())
+            touched(other, mainBox, results[i]);
+    }
 }
 
 void Player::SnapCamera()
@@ -474,11 +522,57 @@ void Player::CheckRoomEdges()
         state.acceleration = before.acceleration;
         return;
     }
+    const RoomCoords target = WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY);
+    if (IsRoomEdgeClosed(target, offsetX, offsetY, link)) {
+        const bool intoPit = vertical && now.position.y > map.regionBottom && !map.RoomExists(target.x, target.y);
+        HoldAtClosedEdge(horizontal, vertical, intoPit);
+        return;
+    }
     if (rowShift == 0)
         newY = WrapIntoSpan(newY, kRoomHeight);
     const NVec3 arrival(WrapIntoSpan(newX, kRoomWidth), newY, position.z);
-    HandOffToRoom(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY, arrival,
-                  velocity, link, save);
+    HandOffToRoom(target, offsetX, offsetY, arrival, velocity, link, save);
+}
+
+bool Player::IsRoomEdgeClosed(RoomCoords target, int32_t offsetX, int32_t offsetY, const RoomEdgeLink& link)
+{
+    const bool linkedAway = link.hasMap || link.hasEntity;
+    const bool wayBack = (arrivalDirectionX != 0 && Sign(offsetX) == arrivalDirectionX) ||
+                         (arrivalDirectionY != 0 && Sign(offsetY) == arrivalDirectionY);
+    if (linkedAway && wayBack)
+        return true;
+    // Another map's rooms are known only once it is loaded, on the way.
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (link.hasMap || game == nullptr)
+        return false;
+    const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
+    return !game->worldMap.RoomExists(destination.x, destination.y);
+}
+
+void Player::HoldAtClosedEdge(bool acrossX, bool acrossY, bool intoPit)
+{
+    if (intoPit && !overworldMode) {
+        Kill();
+        return;
+    }
+    // Back to where the step started on each axis crossed, stopped there:
+    // pressing on goes nowhere, as against a wall.
+    const SpatialState& before = spatial->GetPreviousState();
+    SpatialState& now = spatial->GetCurrentState();
+    if (acrossX) {
+        now.position.x = before.position.x;
+        now.velocity.x = 0.0f;
+    }
+    if (acrossY) {
+        now.position.y = before.position.y;
+        now.velocity.y = 0.0f;
+    }
+}
+
+void Player::SetArrivalDirection(int32_t offsetX, int32_t offsetY)
+{
+    arrivalDirectionX = Sign(offsetX);
+    arrivalDirectionY = Sign(offsetY);
 }
 
 void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, const NVec3& position,
@@ -490,6 +584,10 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
         return;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
 
+    // A link into another map or to a named spot is a jump: what brought the
+    // player there must not carry it straight back.
+    if (link.hasMap || link.hasEntity)
+        SetArrivalDirection(offsetX, offsetY);
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
             PlayPlayerSound("footsteps.yms", kFootstepsPriority);
@@ -556,6 +654,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
             spatial->GetCurrentState().position = NVec3(at.x, at.y, 0.0f);
             spatial->SnapSpatialHistory();
             SnapToGround(kPlacementLift, kPlacementDrop);
+            TouchWhatItStandsIn(true);
         }
     }
     if (link.kind == 0)
@@ -575,19 +674,18 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
 
 // The region edge test at the end of an overworld step: past a bound, the
 // neighbouring room, saved.
-void Player::CheckOverworldEdges()
+bool Player::FindOverworldExit(const NVec3& position, int32_t& offsetX, int32_t& offsetY, RoomEdgeLink& link)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)
-        return;
+        return false;
     const WorldMap& map = game->worldMap;
     if (!HasActiveRegion(map))
-        return;
-    const NVec3& position = spatial->GetCurrentState().position;
-    const int32_t offsetX = WholeRooms(position.x, kRoomWidth);
-    const int32_t offsetY = WholeRooms(position.y, kRoomHeight);
+        return false;
+    offsetX = WholeRooms(position.x, kRoomWidth);
+    offsetY = WholeRooms(position.y, kRoomHeight);
     const RoomCoords current = map.currentRoom;
-    RoomEdgeLink link;
+    link = RoomEdgeLink();
     bool outside = false;
     if (position.y > map.regionBottom) {
         link = map.GetRoom(current.x + offsetX, current.y + offsetY - 1).edges[MapFormat::kEdgeBottom];
@@ -603,11 +701,42 @@ void Player::CheckOverworldEdges()
         link = map.GetRoom(current.x + offsetX + 1, current.y + offsetY).edges[MapFormat::kEdgeLeft];
         outside = true;
     }
-    if (!outside || (offsetX == 0 && offsetY == 0))
+    return outside && (offsetX != 0 || offsetY != 0);
+}
+
+bool Player::IsOverworldStepClosed(const NVec2& to)
+{
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    RoomEdgeLink link;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || !FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
+        return false;
+    const RoomCoords current = game->worldMap.currentRoom;
+    return IsRoomEdgeClosed(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY,
+                            link);
+}
+
+void Player::CheckOverworldEdges()
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    RoomEdgeLink link;
+    const NVec3 position = spatial->GetCurrentState().position;
+    if (game == nullptr || !FindOverworldExit(position, offsetX, offsetY, link))
         return;
+    const RoomCoords current = game->worldMap.currentRoom;
+    const RoomCoords target = WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY);
+    if (IsRoomEdgeClosed(target, offsetX, offsetY, link)) {
+        // A step is refused before it starts; one that got out anyway goes
+        // back to the cell it left.
+        spatial->GetCurrentState().position = NVec3(stepStart.x, stepStart.y, 0.0f);
+        spatial->SnapSpatialHistory();
+        return;
+    }
     const NVec3 arrival(WrapIntoSpan(position.x, kRoomWidth), WrapIntoSpan(position.y, kRoomHeight), 0.0f);
-    HandOffToRoom(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY, arrival,
-                  spatial->GetCurrentState().velocity, link, true);
+    HandOffToRoom(target, offsetX, offsetY, arrival, spatial->GetCurrentState().velocity, link, true);
 }
 
 // ============================================================================

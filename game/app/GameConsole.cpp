@@ -289,7 +289,10 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
     if (player == nullptr)
         return;
 
-    player->SetCheckpointPosition(false, NVec2(float(tileX.ToInt()) * kTileSize, float(tileY.ToInt()) * kTileSize));
+    // The whole respawn point: a death before any checkpoint comes back here,
+    // not to the map's first room.
+    player->SetCheckpointInCurrentRoom(false,
+                                       NVec2(float(tileX.ToInt()) * kTileSize, float(tileY.ToInt()) * kTileSize));
     const NHandle debugStart = FindBestDebugStart();
     if (debugStart != NHandle())
         player->SaveCheckpoint(debugStart, false);

@@ -170,6 +170,16 @@ public:
     // The player at the checkpoint's position (the resume point with quick)
     // in the current room, entering play (PlacePlayer).
     void PutPlayerAtCheckpoint(bool quick);
+    // Whether the map of a checkpoint set (the resume point with quick) is
+    // the campaign's and holds the set's room; the map is loaded to tell.
+    bool LoadCheckpointMap(bool quick);
+    // Continue: the resume point's room entered and the player put there. A
+    // save whose room the map lacks resumes at the respawn checkpoint, or
+    // where that is missing too at the campaign's entry, with one log line.
+    void ResumeAtCheckpoint();
+    // The campaign's entry room entered and the respawn checkpoint set in it:
+    // at its best debug start, or else at the room's middle.
+    void EnterCampaignEntry();
     // The player at the position in the current room: on the ground below,
     // walked in from a side bound, the camera on it, its liquid state
     // refreshed, and the checkpoint saved there. Entering play it is also

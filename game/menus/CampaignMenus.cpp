@@ -291,11 +291,6 @@ void CampaignLoadingMenu::HandleNavigation(int* code, void* data)
     if (game == nullptr)
         return;
     game->LoadCampaign(campaignFile, continueFlag, newGameFlag);
-    if (!continueFlag || game->player == nullptr)
-        return;
-    Player* player = game->player;
-    RoomCoords room;
-    player->GetCheckpointRoom(true, room.x, room.y);
-    game->EnterMapRoom(NString(player->GetCheckpointMap(true).GetString()), room);
-    game->PutPlayerAtCheckpoint(true);
+    if (continueFlag)
+        game->ResumeAtCheckpoint();
 }

@@ -134,6 +134,11 @@ GhostSample ReadGhostFileSample(const uint8_t* bytes, const GhostFileHeader& hea
     return UnpackGhostSample(packed);
 }
 
+bool IsGhostSampleFinite(const GhostSample& sample)
+{
+    return std::isfinite(sample.time) && std::isfinite(sample.x) && std::isfinite(sample.y);
+}
+
 void EncodeGhostFile(const NUtilVector<GhostSample>& samples, float elapsed, int32_t deaths,
                      NUtilVector<uint8_t>& out)
 {

@@ -86,6 +86,9 @@ struct GhostFileHeader {
 bool ReadGhostFileHeader(const uint8_t* bytes, uint32_t size, const char* fileName, GhostFileHeader& out);
 // Record index (below header.count) of a file whose header was read.
 GhostSample ReadGhostFileSample(const uint8_t* bytes, const GhostFileHeader& header, uint32_t index);
+// Whether a sample's time and place are finite numbers; a reader keeps no
+// other sample.
+bool IsGhostSampleFinite(const GhostSample& sample);
 // The whole file of a run: version 1.1, floor(elapsed x 1000) ms, deaths and
 // every sample.
 void EncodeGhostFile(const NUtilVector<GhostSample>& samples, float elapsed, int32_t deaths,

@@ -631,7 +631,9 @@ bool SpeedrunComponent::ReadGhostFileBytes(const NHashedString& id, NUtilVector<
     NString path;
     if (!GetGhostFilePath(id, path))
         return false;
-    FILE* file = fopen(path.c_str(), "rb");
+    // Only a plain file: one named like a ghost that is a FIFO would hold the
+    // game until something wrote to it.
+    FILE* file = OpenRegularFile(path.c_str());
     if (file == nullptr)
         return false;
     const uint32_t size = GetFileSize(file);
@@ -661,8 +663,18 @@ bool SpeedrunComponent::ReadGhostFile(const NHashedString& id, bool intoRecordin
     GhostFileHeader header;
     if (!ReadGhostFileBytes(id, bytes) || !ReadGhostFileHeader(bytes.items, bytes.count, NameText(id), header))
         return false;
-    for (uint32_t i = 0; i < header.count; ++i)
-        target.push(ReadGhostFileSample(bytes.items, header, i));
+    // A sample timed at an infinity would put the ghost at no number at all.
+    uint32_t refused = 0;
+    for (uint32_t i = 0; i < header.count; ++i) {
+        const GhostSample sample = ReadGhostFileSample(bytes.items, header, i);
+        if (IsGhostSampleFinite(sample))
+            target.push(sample);
+        else
+            ++refused;
+    }
+    if (refused > 0)
+        NLogger::Log(FormatTempString("Ghost file %s: %u samples without a finite time or place are left out",
+                                      NameText(id), refused));
     return true;
 }
 
@@ -705,8 +717,10 @@ LeaderboardEntry SpeedrunComponent::GetPersonalBestEntry(const NHashedString& co
         entry.rank = 0;
     } else if (header.count >= 1) {
         // A version 1.0 file: the time of its last sample.
-        const float last = ReadGhostFileSample(bytes.items, header, header.count - 1).time;
-        entry.score = HeldInt32(trunc(double(last) * 1000.0));
+        const GhostSample last = ReadGhostFileSample(bytes.items, header, header.count - 1);
+        if (!IsGhostSampleFinite(last))
+            return entry;
+        entry.score = HeldInt32(trunc(double(last.time) * 1000.0));
         entry.details.push(0);
         entry.rank = 0;
     }

@@ -74,7 +74,8 @@ public:
     // Ticked by the Player last in both its passes: the fixed step runs the
     // timer (not during a room or door transition), the frame pass draws it.
     void Update(uint8_t flags, float dt);
-    void AddDeath() { ++deaths; }
+    // Held at the largest count: a saved run may stand there already.
+    void AddDeath() { deaths = deaths < INT32_MAX ? deaths + 1 : deaths; }
     // Appends at most one sample of the owner's place; force skips the
     // distance and time rules, always records off a course or timer too.
     void RecordGhostSample(bool force, bool always);

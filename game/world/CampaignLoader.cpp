@@ -42,6 +42,10 @@ constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", 
 constexpr float kEnterGroundLift = 4.0f;
 constexpr float kEnterGroundDrop = 12.0f;
 
+// A room's size in units.
+constexpr float kRoomWidth = 256.0f;
+constexpr float kRoomHeight = 224.0f;
+
 NHashedString EntityInstanceFile(const NString& prefix, EntityInstanceID id)
 {
     return NHashedString(FormatTempString(kEntityInstanceFormat, prefix.c_str(), id));
@@ -199,15 +203,7 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
     campaignPrefix = campaign.GetKeyValue(IdKey) + "_";
 
     if (enter) {
-        NString entryMap;
-        RoomCoords entryRoom;
-        GetCampaignEntry(entryMap, entryRoom);
-        EnterMapRoom(entryMap, entryRoom);
-        if (player != nullptr) {
-            const NHandle debugStart = FindBestDebugStart();
-            if (debugStart != NHandle())
-                player->SaveCheckpoint(debugStart, false);
-        }
+        EnterCampaignEntry();
         PutPlayerAtCheckpoint(useQuickSavePosition);
     }
 
@@ -253,6 +249,61 @@ void QuorvaneGame::PutPlayerAtCheckpoint(bool quick)
         PlacePlayer(player->GetCheckpointPosition(quick), true);
 }
 
+void QuorvaneGame::EnterCampaignEntry()
+{
+    NString entryMap;
+    RoomCoords entryRoom;
+    GetCampaignEntry(entryMap, entryRoom);
+    EnterMapRoom(entryMap, entryRoom);
+    if (player == nullptr)
+        return;
+    const NHandle debugStart = FindBestDebugStart();
+    if (debugStart != NHandle())
+        player->SaveCheckpoint(debugStart, false);
+    else
+        player->SetCheckpointInCurrentRoom(false, NVec2(kRoomWidth * 0.5f, kRoomHeight * 0.5f));
+}
+
+bool QuorvaneGame::LoadCheckpointMap(bool quick)
+{
+    if (player == nullptr)
+        return false;
+    const NString map(player->GetCheckpointMap(quick).GetString());
+    RoomCoords room;
+    player->GetCheckpointRoom(quick, room.x, room.y);
+    if (map.IsEmpty() || !CampaignHasMap(map))
+        return false;
+    LoadMap(map);
+    return worldMap.RoomExists(room.x, room.y);
+}
+
+void QuorvaneGame::ResumeAtCheckpoint()
+{
+    if (player == nullptr)
+        return;
+    RoomCoords room;
+    player->GetCheckpointRoom(true, room.x, room.y);
+    if (LoadCheckpointMap(true)) {
+        EnterMapRoom(NString(worldMap.mapName), room);
+        PutPlayerAtCheckpoint(true);
+        return;
+    }
+    // A save made where the map has no room (a hole in it, or a map changed
+    // since) would resume into an endless fall.
+    const NString savedMap(player->GetCheckpointMap(true).GetString());
+    const bool atCheckpoint = LoadCheckpointMap(false);
+    NLogger::Log(FormatTempString("The saved room (%d, %d) of map \"%s\" does not exist: resumed at %s", room.x,
+                                  room.y, savedMap.c_str(),
+                                  atCheckpoint ? "the last checkpoint" : "the campaign's entry"));
+    if (atCheckpoint) {
+        player->GetCheckpointRoom(false, room.x, room.y);
+        EnterMapRoom(NString(worldMap.mapName), room);
+    } else {
+        EnterCampaignEntry();
+    }
+    PutPlayerAtCheckpoint(false);
+}
+
 void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
 {
     if (player == nullptr)
@@ -270,6 +321,7 @@ void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
         player->alive = true;
     player->SnapCamera();
     player->RefreshLiquidState();
+    player->TouchWhatItStandsIn(false);
     player->SaveCheckpoint(player->GetHandle(), false);
 }
 

@@ -216,6 +216,7 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
     player->StartEdgeAutoWalk();
     player->SnapCamera();
     player->RefreshLiquidState();
+    player->TouchWhatItStandsIn(true);
     player->SaveCheckpoint(player->GetHandle(), false);
 }
 

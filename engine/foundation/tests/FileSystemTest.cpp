@@ -196,6 +196,40 @@ TEST_F(FileSystemTest, FileExistsAndWholeFileReads) {
     EXPECT_EQ(buffer, nullptr);
 }
 
+TEST_F(FileSystemTest, WholeFileReadsTakeOnlyPlainFilesOfAWholeLengthTheyHold) {
+    // A sparse file of 4 GiB and 20 bytes: cut to 32 bits it is 20 bytes.
+    const std::string sparse = root + "/sparse.bin";
+    WriteBytes(sparse, std::string(20, 'x'));
+    ASSERT_EQ(truncate(sparse.c_str(), (off_t(1) << 32) + 20), 0);
+    FILE* file = OpenRegularFile(sparse.c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(GetFileSize(file), 0xFFFFFFFFu) << "held, not cut";
+    char* buffer = reinterpret_cast<char*>(1);
+    EXPECT_EQ(ReadWholeFile(file, &buffer), 0u);
+    EXPECT_EQ(buffer, nullptr);
+    fclose(file);
+    EXPECT_EQ(ReadWholePlainFile(sparse.c_str(), &buffer), 0u);
+    EXPECT_EQ(buffer, nullptr);
+
+    // A FIFO nobody writes to would hold an ordinary open for ever; a folder
+    // has no bytes.
+    const std::string fifo = root + "/fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = root + "/folder.bin";
+    MakeFolder(folder);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(OpenRegularFile(path.c_str()), nullptr);
+        EXPECT_EQ(ReadWholePlainFile(path.c_str(), &buffer), 0u);
+        EXPECT_EQ(buffer, nullptr);
+        uint32_t checksum = 1;
+        EXPECT_FALSE(GetFileChecksum(path.c_str(), &checksum));
+        EXPECT_TRUE(FileExists(path.c_str())) << "it is there, and asking does not wait";
+    }
+    EXPECT_EQ(OpenRegularFile((root + "/missing.bin").c_str()), nullptr);
+    EXPECT_EQ(OpenRegularFile(nullptr), nullptr);
+}
+
 TEST_F(FileSystemTest, ListingsMatchThePatternAndEnterMatchingFolders) {
     const std::string folder = root + "/list/";
     MakeFolder(folder);
@@ -436,6 +470,22 @@ TEST_F(FileSystemTest, AFailedSaveKeepsTheOldFileAndSaysSoOnStandardError) {
         qvtest::RemoveTree(path + ".tmp");
         EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1) << "no temporary file is left";
     }
+}
+
+TEST_F(FileSystemTest, AFailedWriteIsReportedWithItsOwnReason) {
+    // /dev/full fails every write with "No space left on device"; a flush
+    // that finds nothing left to write sets no reason of its own.
+    FILE* file = fopen("/dev/full", "wb");
+    if (file == nullptr)
+        GTEST_SKIP() << "no /dev/full";
+    const std::string text(65536, 'n');
+    fwrite(text.data(), 1, text.size(), file);
+    ASSERT_NE(ferror(file), 0);
+    const std::string path = root + "/Config.ini";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CommitReplaceFile(file, NString((path + ".tmp").c_str()), path.c_str()));
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("cannot write (" + std::string(strerror(ENOSPC)) + ")"), std::string::npos) << error;
 }
 
 TEST_F(FileSystemTest, ASaveRemovesWhatAKilledSaveLeftAndFollowsNoLinkThere) {

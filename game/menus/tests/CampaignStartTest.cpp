@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/EntityFactory.h"
+#include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/RandomizerMenu.h"
@@ -212,6 +215,61 @@ TEST_F(CampaignStartTest, ASaveNamingACampaignOrMapTheDataLacksIsKeptAndNotLoade
         EXPECT_EQ(programtest::ReadTextFile(SavePath()), saved);
         menus->CloseAll(MenuNavigation_Back);
         Settle();
+    }
+}
+
+// A save whose resume point lies in a room the map lacks (Town has no room
+// (5, 9)) would resume into an endless fall: Continue goes to the respawn
+// checkpoint instead, or where that room is missing too to the campaign's
+// entry, says so once in the log, and saves the place it resumed at.
+TEST_F(CampaignStartTest, ASaveInARoomTheMapLacksResumesAtTheCheckpointOrTheEntry)
+{
+    if (!Ready())
+        return;
+    game->SetDoLogging(true);
+    const struct {
+        const char* what;
+        bool checkpointMissing;
+        const char* logged;
+    } cases[] = {
+        {"the respawn checkpoint is there", false, "resumed at the last checkpoint"},
+        {"the respawn checkpoint is missing too", true, "resumed at the campaign's entry"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        SaveInSecondRoom();
+        // The respawn checkpoint: Town (1, 0), at x 200.
+        player->SetCheckpointInCurrentRoom(false, NVec2(200.0f, 176.0f));
+        if (test.checkpointMissing)
+            player->SetCheckpointRoom(7, 7, false);
+        player->SetCheckpointRoom(5, 9, true);
+        NEntityFactory::SaveEntity(player);
+        ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
+
+        OpenTitle(true);
+        AcceptWidget("Continue");
+        LogCapture log;
+        ASSERT_TRUE(RunUntilLoaded());
+        EXPECT_EQ(log.CountLinesWith({"(5, 9)", "Town", "does not exist", test.logged}), 1);
+        EXPECT_EQ(log.CountLinesWith({"does not exist"}), 1) << "one line, and no room (5, 9) activated";
+        NString entryMap;
+        RoomCoords entryRoom;
+        game->GetCampaignEntry(entryMap, entryRoom);
+        const RoomCoords expected = test.checkpointMissing ? entryRoom : RoomCoords{1, 0};
+        EXPECT_STREQ(game->worldMap.mapName.c_str(), test.checkpointMissing ? entryMap.c_str() : "Town");
+        EXPECT_EQ(game->worldMap.currentRoom.x, expected.x);
+        EXPECT_EQ(game->worldMap.currentRoom.y, expected.y);
+        EXPECT_TRUE(game->worldMap.RoomExists(expected.x, expected.y));
+        if (!test.checkpointMissing)
+            EXPECT_NEAR(player->spatial->GetCurrentState().position.x, 200.0f, 0.001f);
+        EXPECT_TRUE(player->alive);
+        int32_t savedX = -1;
+        int32_t savedY = -1;
+        player->GetCheckpointRoom(true, savedX, savedY);
+        EXPECT_EQ(savedX, expected.x) << "the resume point is mended";
+        EXPECT_EQ(savedY, expected.y);
+        Settle();
+        EXPECT_EQ(menus->GetStackSize(), 0u);
     }
 }
 

@@ -4,6 +4,7 @@
 // a real per-user folder.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -281,6 +282,52 @@ TEST_F(GhostFileTest, DamagedFilesGiveOnlyTheWholeRecordsThere)
         NUtilVector<uint8_t> bytes;
         EXPECT_EQ(speedrun->ReadGhostFileBytes(course, bytes), c.bytes.size() <= kMaxGhostFileSize);
         EXPECT_EQ(bytes.count, c.bytes.size() <= kMaxGhostFileSize ? c.bytes.size() : 0u);
+    }
+}
+
+TEST_F(GhostFileTest, SamplesTimedAtAnInfinityAreLeftOut)
+{
+    // 1.5 s, +inf, -inf, not a number, then 1.5 s again.
+    Bytes bytes = Header(1, 1, 5, true, 5000, 0);
+    for (const uint32_t timeBits : {0x3FC00000u, 0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x3FC00000u})
+        PutRecord(bytes, timeBits);
+    WriteGhost("Infinite.qgd", bytes);
+    LogCapture log;
+    ASSERT_TRUE(speedrun->ReadGhostFile(NHashedString("Infinite"), false));
+    EXPECT_EQ(log.CountLinesWith({"Infinite", "3 samples", "left out"}), 1);
+    ASSERT_EQ(speedrun->playback.count, 2u);
+    for (uint32_t i = 0; i < speedrun->playback.count; ++i)
+        EXPECT_EQ(speedrun->playback[i].time, 1.5f);
+
+    // A version 1.0 file takes its best from its last sample: none here.
+    Bytes untimed = Header(1, 0, 1);
+    PutRecord(untimed, 0x7F800000u);
+    WriteGhost("Infinite.qgd", untimed);
+    EXPECT_EQ(speedrun->GetPersonalBestEntry(NHashedString("Infinite")).rank, -1);
+}
+
+TEST_F(GhostFileTest, OnlyAPlainFileUnderTheCapIsRead)
+{
+    // A good header of a 7 s run without samples, then a hole to 4 GiB and
+    // 20 bytes: cut to 32 bits its length would be the header's.
+    const Bytes header = Header(1, 1, 0, true, 7000, 0);
+    ASSERT_EQ(header.size(), 20u);
+    WriteGhost("Sparse.qgd", header);
+    ASSERT_EQ(truncate((GhostsFolder() + "Sparse.qgd").c_str(), (off_t(1) << 32) + 20), 0);
+    // Something named like a ghost file that is no file: a FIFO nobody
+    // writes to would hold the open for ever, and a folder.
+    ASSERT_EQ(mkfifo((GhostsFolder() + "Fifo.qgd").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((GhostsFolder() + "Folder.qgd").c_str(), 0700), 0);
+
+    for (const char* course : {"Sparse", "Fifo", "Folder"}) {
+        SCOPED_TRACE(course);
+        const NHashedString id(course);
+        NUtilVector<uint8_t> bytes;
+        EXPECT_FALSE(speedrun->ReadGhostFileBytes(id, bytes));
+        EXPECT_EQ(bytes.count, 0u);
+        EXPECT_FALSE(speedrun->ReadGhostFile(id, false));
+        EXPECT_EQ(speedrun->ReadGhostFileBestTime(id), -1.0f);
+        EXPECT_EQ(speedrun->GetPersonalBestEntry(id).rank, -1);
     }
 }
 

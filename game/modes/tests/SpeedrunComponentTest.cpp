@@ -136,6 +136,18 @@ protected:
         game->fonts.gameFont = hudFont.get();
     }
 
+    // The saved record of a run on OldArcadia at that time.
+    static NDefFileNode SavedRun(const char* elapsed)
+    {
+        NDefFileNode node;
+        node.dummy = false;
+        node.name = NHashedString("Speedrun");
+        node.values[NHashedString("OnCourse")] = NString("true");
+        node.values[NHashedString("Elapsed")] = NString(elapsed);
+        node.values[NHashedString("CourseID")] = NString("OldArcadia");
+        return node;
+    }
+
     SpeedrunComponent* speedrun = nullptr;
     UnlockListener listener;
     std::unique_ptr<NFont> hudFont;
@@ -658,12 +670,7 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
         SCOPED_TRACE(elapsed);
         speedrun->SetCourseState(false, false, NHashedString(""));
         speedrun->bestTimes.clear();
-        NDefFileNode node;
-        node.dummy = false;
-        node.name = NHashedString("Speedrun");
-        node.values[NHashedString("OnCourse")] = NString("true");
-        node.values[NHashedString("Elapsed")] = NString(elapsed);
-        node.values[NHashedString("CourseID")] = NString("OldArcadia");
+        NDefFileNode node = SavedRun(elapsed);
         NDefFileNode result;
         result.dummy = false;
         result.name = NHashedString("Result");
@@ -680,6 +687,54 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
         EXPECT_EQ(speedrun->bestTimes[NHashedString("OldArcadia")].deaths, 2);
         EXPECT_EQ(speedrun->bestTimes[NHashedString("OldArcadia")].collectables, 7);
     }
+}
+
+// A race sets the respawn checkpoint at the course's start; once the course
+// is left (its pad, the hall's door), a death comes back where the player
+// last came in, not on the course. On the course its checkpoint stands.
+TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
+{
+    NEntity start;
+    NSpatialComponent* startPlace = start.AddComponent<NSpatialComponent>();
+    startPlace->GetCurrentState().position = NVec3(40.0f, 100.0f, 0.0f);
+    const struct {
+        const char* what;
+        bool staysOnCourse;
+        float respawnX;
+    } cases[] = {
+        {"off the course", false, 90.0f},
+        {"on the course", true, 40.0f},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        speedrun->SetCourseState(true, true, NHashedString("OldArcadia"));
+        player->SaveCheckpoint(start.GetHandle(), false);
+        EXPECT_TRUE(player->GetCheckpointOnCourse());
+        if (!test.staysOnCourse)
+            speedrun->SetCourseState(false, false, NHashedString(""));
+        // Where the player came in: the resume point.
+        player->spatial->GetCurrentState().position = NVec3(90.0f, 100.0f, 0.0f);
+        player->SaveCheckpoint(player->GetHandle(), false);
+        player->alive = true;
+        player->Kill();
+        player->Respawn();
+        EXPECT_NEAR(player->spatial->GetCurrentState().position.x, test.respawnX, 0.01f);
+        EXPECT_EQ(player->GetCheckpointOnCourse(), test.staysOnCourse);
+        EXPECT_NEAR(player->GetCheckpointPosition(false).x, test.respawnX, 0.01f);
+        speedrun->SetCourseState(false, false, NHashedString(""));
+    }
+}
+
+TEST_F(SpeedrunTest, ASavedRunAtTheMostDeathsStaysThereOnTheNextDeath)
+{
+    NDefFileNode node = SavedRun("12.5");
+    node.values[NHashedString("Deaths")] = NString("2147483647");
+    speedrun->ReadDef(node);
+    ASSERT_TRUE(speedrun->onCourse);
+    ASSERT_EQ(speedrun->deaths, INT32_MAX);
+    player->alive = true;
+    player->Kill();
+    EXPECT_EQ(speedrun->deaths, INT32_MAX);
 }
 
 }  // namespace

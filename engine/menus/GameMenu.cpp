@@ -243,8 +243,9 @@ uint32_t NGameMenu::GetStateColor(uint32_t index) const
     if (widget == nullptr)
         return kColorInert;
     const bool editable = widget->Editable();
+    // A label answers false by its class and keeps the field set.
     if (!editable && !widget->Selectable())
-        return kColorInert;
+        return widget->selectable ? kColorInert : kColorDisabled;
     if (editingIndex >= 0 && uint32_t(editingIndex) != index)
         return kColorDimmed;
     const bool selected = selectedIndex >= 0 && uint32_t(selectedIndex) == index;

@@ -150,6 +150,9 @@ public:
     static constexpr uint32_t kColorSelected = MakeMenuColor(255, 255, 255, 255);
     static constexpr uint32_t kColorUnselected = MakeMenuColor(128, 128, 128, 255);
     static constexpr uint32_t kColorEditable = MakeMenuColor(255, 255, 153, 255);  // editable, not selected
+    // A button switched off (its selectable field cleared): darker than any
+    // row that can be chosen.
+    static constexpr uint32_t kColorDisabled = MakeMenuColor(80, 80, 80, 255);
 
     // Empty lists, selection and editing index -1, fades of 0.25 s.
     NGameMenu();

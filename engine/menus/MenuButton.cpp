@@ -14,6 +14,9 @@ namespace {
 
 // The highlight reaches a quarter of the widget's size beyond each side.
 constexpr float kQuadMargin = 0.25f;
+// Sideways the glow reaches no further than this, less than any panel's
+// margin: a wide row's bar stays inside its panel.
+constexpr float kMaxQuadOverhangX = 32.0f;
 // Shadow offset of the text, menu units.
 constexpr float kShadowOffset = 2.0f;
 
@@ -158,10 +161,11 @@ bool NMenuButton::InformShaderParam(NShaderParamMapping* mapping, NHashedString 
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        const float scale = 1.0f + 2.0f * kQuadMargin;
-        mapping->SetMatrix(MatrixMultiply(
-            MatrixScale(NVec3(scale * width, scale * height, 0.0f)),
-            MatrixTranslation(NVec3(left - kQuadMargin * width, top - kQuadMargin * height, 0.0f))));
+        const float overhangX = std::fmin(kQuadMargin * width, kMaxQuadOverhangX);
+        const float overhangY = kQuadMargin * height;
+        mapping->SetMatrix(
+            MatrixMultiply(MatrixScale(NVec3(width + 2.0f * overhangX, height + 2.0f * overhangY, 0.0f)),
+                           MatrixTranslation(NVec3(left - overhangX, top - overhangY, 0.0f))));
         return true;
     }
     if (name == elemTexName) {

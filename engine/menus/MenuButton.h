@@ -93,7 +93,7 @@ public:
     virtual void Measure(float& outWidth, float& outHeight, float scale);
 
     // "wvpMat" (the unit quad over the rectangle and a quarter of its size
-    // beyond each side), "elemTex" ("MENU_QUAD_TEXTURE"), "SelectionColor"
+    // beyond each side, but at most 32 units beyond its left and right), "elemTex" ("MENU_QUAD_TEXTURE"), "SelectionColor"
     // (the state colour the page last drew the widget in).
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;

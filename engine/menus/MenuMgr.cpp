@@ -429,26 +429,31 @@ void NMenuMgr::UpdateInput()
 
     NBaseGame* game = NBaseGame::PeekInstance();
     const NVec2 mouse = game != nullptr ? game->GetMousePosition(false) : NVec2();
-    // No events at all during a fade; the mouse is still followed, so the
-    // first step after it does not take the fade's movement for its own.
-    if (transitionState != MenuState_None) {
-        lastMousePosition = mouse;
-        return;
-    }
+    const bool fading = transitionState != MenuState_None;
 
+    // During a fade a fresh press is kept for the page fading in (a slow
+    // frame can hold the whole fade) and given to it, in order, in the first
+    // step after the fade; repeats of a held key and the mouse are not. A
+    // page fading out gets nothing, and what was kept for it goes.
+    const auto pressed = [](const NHashedString& control) {
+        return ControlPressed(MenusName, control, kControlThreshold);
+    };
+    const auto moved = [&](const NHashedString& control) {
+        return fading ? pressed(control) : ControlRepeat(MenusName, control);
+    };
     float x = 0.0f;
     float y = 0.0f;
-    if (ControlRepeat(MenusName, NavLeftName))
+    if (moved(NavLeftName))
         x -= 1.0f;
-    if (ControlRepeat(MenusName, NavRightName))
+    if (moved(NavRightName))
         x += 1.0f;
-    if (ControlRepeat(MenusName, NavUpName))
+    if (moved(NavUpName))
         y -= 1.0f;
-    if (ControlRepeat(MenusName, NavDownName))
+    if (moved(NavDownName))
         y += 1.0f;
-    bool next = ControlRepeat(MenusName, NavNextName);
-    bool accept = ControlPressed(MenusName, AcceptName, kControlThreshold);
-    const bool cancel = ControlPressed(MenusName, CancelName, kControlThreshold);
+    bool next = moved(NavNextName);
+    bool accept = pressed(AcceptName);
+    const bool cancel = pressed(CancelName);
     // Alt+Enter belongs to the full-screen toggle, Shift+Tab to nobody.
     if (const NInputHandler* input = NInputHandler::PeekInstance()) {
         if (input->IsAltDown())
@@ -456,18 +461,44 @@ void NMenuMgr::UpdateInput()
         if (input->IsShiftDown())
             next = false;
     }
+    int codes[6];
+    uint32_t codeCount = 0;
+    if (std::fabs(x) >= 0.5f)
+        codes[codeCount++] = x > 0.0f ? MenuEvent_Right : MenuEvent_Left;
+    if (std::fabs(y) >= 0.5f)
+        codes[codeCount++] = y > 0.0f ? MenuEvent_Down : MenuEvent_Up;
+    if (next)
+        codes[codeCount++] = MenuEvent_Next;
+    if (accept)
+        codes[codeCount++] = MenuEvent_Accept;
+    if (cancel)
+        codes[codeCount++] = MenuEvent_Back;
+
+    if (fading) {
+        if (transitionState == MenuState_FadingIn) {
+            for (uint32_t i = 0; i < codeCount && keptPresses.count < kMaxKeptPresses; ++i)
+                keptPresses.push(codes[i]);
+        } else {
+            keptPresses.setSize(0);
+        }
+        // The mouse is still followed, so the first step after the fade does
+        // not take the fade's movement for its own.
+        lastMousePosition = mouse;
+        return;
+    }
 
     SendEventCode(MenuEvent_InputBegin);
-    if (std::fabs(x) >= 0.5f)
-        SendEventCode(x > 0.0f ? MenuEvent_Right : MenuEvent_Left);
-    if (std::fabs(y) >= 0.5f)
-        SendEventCode(y > 0.0f ? MenuEvent_Down : MenuEvent_Up);
-    if (next)
-        SendEventCode(MenuEvent_Next);
-    if (accept)
-        SendEventCode(MenuEvent_Accept);
-    if (cancel)
-        SendEventCode(MenuEvent_Back);
+    // A kept press goes to the page it was made for; one that page reacted
+    // to by changing the stack ends the rest.
+    const uint32_t stackDepth = stack.count;
+    const NGameMenu* keptFor = GetTopMenu();
+    for (uint32_t i = 0; i < keptPresses.count && GetTopMenu() == keptFor && stack.count == stackDepth &&
+                         transitionState == MenuState_None && messages.count == 0;
+         ++i)
+        SendEventCode(keptPresses[i]);
+    keptPresses.setSize(0);
+    for (uint32_t i = 0; i < codeCount; ++i)
+        SendEventCode(codes[i]);
 
     const NControlConfig* controls = NControlConfig::PeekInstance();
     if (controls != nullptr && controls->GetActiveInputCategory() == kKeyboardAndMouseInput) {

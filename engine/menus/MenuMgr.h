@@ -12,6 +12,9 @@
 //
 // The game shell calls Update with the engine clock once per frame, and
 // UpdateInput once per frame while the game is paused and the console closed.
+// A press made while a page fades in is kept and given to it once the fade
+// is over, so a slow frame loses no press; one press moves one row whatever
+// the frame rate (repeats are timed from the press).
 // The menu materials read the scroll offset, the colour, the backdrop opacity
 // and the top page's overrides from here.
 //
@@ -137,6 +140,10 @@ private:
     // so the page that asked can still finish with them.
     void DeleteRefusedMenus();
 
+    // Presses made while the top page faded in, for the first input step
+    // after the fade (at most kMaxKeptPresses).
+    static constexpr uint32_t kMaxKeptPresses = 8;
+    NUtilVector<int> keptPresses;
     NVec2 lastMousePosition;
     NUtilVector<APIMessage> messages;
     bool requestsAllowed;

@@ -74,8 +74,7 @@ void ConsolePrint(const char* text)
 // ============================================================================
 
 NGameConsole::NGameConsole()
-    : swallowNextTextInput(1),
-      open(0),
+    : open(0),
       cursor(0),
       length(0),
       matchIndex(0),
@@ -156,7 +155,6 @@ void NGameConsole::Open()
     if (length == 0)
         historyPosition = -1;
     lastEditTime = EngineTimerNow();
-    swallowNextTextInput = 1;
     if (NBaseGame* game = NBaseGame::PeekInstance())
         game->AddTextInput(this);
     ShowBackdrop(true);
@@ -168,10 +166,6 @@ void NGameConsole::Open()
 
 void NGameConsole::OnTextInput(const SDL_TextInputEvent& event)
 {
-    if (swallowNextTextInput) {
-        swallowNextTextInput = 0;
-        return;
-    }
     const float now = EngineTimerNow();
     // SDL's text field is a fixed array; never read past it.
     for (size_t i = 0; i < sizeof(event.text) && event.text[i] != '\0'; ++i) {

@@ -70,9 +70,8 @@ public:
     ~NGameConsole() override;
 
     void OnTextEditing(const SDL_TextEditingEvent& event) override {}
-    // Inserts the event's bytes at the cursor (up to 64 bytes in the line);
-    // the first event after opening is dropped, since the key that opened
-    // the console typed it.
+    // Inserts the event's bytes at the cursor (up to 64 bytes in the line).
+    // The console key's own text never arrives: the event pump drops it.
     void OnTextInput(const SDL_TextInputEvent& event) override;
 
     // ---- Output -------------------------------------------------------------
@@ -135,7 +134,6 @@ private:
     // Hands the frame's layout to the console font and sizes the backdrop.
     void QueueLayout();
 
-    uint8_t swallowNextTextInput;
     uint8_t open;
     char output[kOutputLineCount][kOutputLineSize];
     char history[kHistoryCount][kHistoryLineSize];

@@ -404,6 +404,11 @@ void NControlConfig::Update(int pass, float dt, float time)
             } else {
                 control->value = control->Shape(control->rawValue, dt, time) * control->shapedScale;
             }
+            // The first repeat is timed from the press itself, asked about
+            // or not: a press that nobody read (a menu fading in) must not
+            // repeat at once when the reading starts.
+            if (control->value >= kRepeatThreshold && control->previousValue < kRepeatThreshold)
+                control->repeatTimer = kRepeatDelay;
         }
     }
 
@@ -512,14 +517,13 @@ bool ControlWasUp(NHashedString group, NHashedString control, float threshold)
 
 bool ControlRepeat(NHashedString group, NHashedString control)
 {
-    constexpr float kThreshold = 0.5f;
+    constexpr float kThreshold = NControlConfig::kRepeatThreshold;
     NNamedControl* found = FindQueryControl(group, control);
     if (found == nullptr)
         return false;
-    if (found->value >= kThreshold && found->previousValue < kThreshold) {
-        found->repeatTimer = NControlConfig::kRepeatDelay;
+    // The evaluation started the delay at the press.
+    if (found->value >= kThreshold && found->previousValue < kThreshold)
         return true;
-    }
     if (found->value >= kThreshold && found->repeatTimer <= 0.0f) {
         found->repeatTimer = NControlConfig::kRepeatInterval;
         return true;

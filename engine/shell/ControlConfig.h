@@ -125,7 +125,9 @@ public:
     // Evaluation passes.
     static constexpr int kEnginePass = 1;
     static constexpr int kFixedPass = 2;
-    // ControlRepeat: the first repeat after the press, then the interval.
+    // ControlRepeat: the value that counts as held, the first repeat after
+    // the press (timed by the evaluation from the press), then the interval.
+    static constexpr float kRepeatThreshold = 0.5f;
     static constexpr float kRepeatDelay = 0.35f;
     static constexpr float kRepeatInterval = 0.075f;
 

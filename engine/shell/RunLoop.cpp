@@ -51,10 +51,34 @@ uint32_t gLastTextInputTimestamp = 0;
 char gLastTextInputText[sizeof(SDL_TextInputEvent::text)] = {};
 bool gKeyPressedSinceTextInput = false;
 
+// Set while the last key pressed is one bound to the console: the text it
+// makes ("`", "~" with Shift, and its repeats) is never typed, so the key
+// that opens or closes the console leaves no character in the console's line
+// or in a text entry under it.
+bool gConsoleKeyDown = false;
+
 bool IsRepeatedTextInput(const SDL_TextInputEvent& text)
 {
     return text.timestamp == gLastTextInputTimestamp && !gKeyPressedSinceTextInput &&
            memcmp(text.text, gLastTextInputText, sizeof(gLastTextInputText)) == 0;
+}
+
+bool IsConsoleKey(SDL_Scancode scancode)
+{
+    static const NHashedString UtilityName("Utility");
+    static const NHashedString OpenConsoleName("OpenConsole");
+    const NControlConfig* config = NControlConfig::PeekInstance();
+    const NUtilVector<NDefinedInput>* inputs =
+        config != nullptr ? config->GetControlInputs(UtilityName, OpenConsoleName) : nullptr;
+    if (inputs == nullptr)
+        return false;
+    for (uint32_t i = 0; i < inputs->count; ++i) {
+        const NDefinedInput& input = (*inputs)[i];
+        if (input.kind == DefinedInput_Button && input.deviceOrAxis == InputDevice_Keyboard &&
+            input.code == int32_t(scancode))
+            return true;
+    }
+    return false;
 }
 
 class NGlobalTimerClock : public NFrameClock {
@@ -149,14 +173,20 @@ bool NBaseGame::PumpEvents()
         switch (event.type) {
         case SDL_KEYDOWN:
             gKeyPressedSinceTextInput = true;
+            gConsoleKeyDown = IsConsoleKey(event.key.keysym.scancode);
             TakeInputEvent(event);
+            break;
+        case SDL_KEYUP:
+            // Only the press itself is taken; the keys are polled.
+            if (IsConsoleKey(event.key.keysym.scancode))
+                gConsoleKeyDown = false;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_JOYBUTTONDOWN:
             TakeInputEvent(event);
             break;
         case SDL_TEXTINPUT:
-            if (IsRepeatedTextInput(event.text))
+            if (gConsoleKeyDown || IsRepeatedTextInput(event.text))
                 break;
             gLastTextInputTimestamp = event.text.timestamp;
             memcpy(gLastTextInputText, event.text.text, sizeof(gLastTextInputText));

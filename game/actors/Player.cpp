@@ -671,7 +671,7 @@ void Player::OpenStatusScreen()
     if (speedrun != nullptr && speedrun->onCourse)
         OpenStatusDialog(*this, speedrunStatusDef, 7, 7, 18);
     else
-        OpenStatusDialog(*this, statusDef, 10, 10, 15);
+        OpenStatusDialog(*this, statusDef, 10, 10, 24);
 }
 
 void Player::OpenFullMapStatusScreen()

@@ -23,7 +23,7 @@ constexpr float kDescriptionY = 544.0f;
 constexpr float kDescriptionSize = 0.375f;
 // The lower panel frames Back, the description and Reset, exactly this wide.
 constexpr float kLowerPanelWidth = 960.0f;
-// The slider rows, below the spinners and outside both panels.
+// The slider rows, below the spinners, on a panel of their own.
 constexpr float kRowX = 400.0f;
 constexpr float kFirstRowY = 320.0f;
 constexpr float kRowSpacing = 28.0f;
@@ -99,6 +99,7 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     NMenuUnderlay* lowerPanel = BuildUnderlay(lower, kStockMarginX, kStockMarginY);
     lowerPanel->SetSize(kLowerPanelWidth, lowerPanel->height);
 
+    const uint32_t firstRow = widgets.count;
     NUtilVector<NConfigSlider*> sliders;
     for (uint32_t i = 0; i < std::size(kRows); ++i) {
         const AnaglyphRow& row = kRows[i];
@@ -112,6 +113,7 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
         if (kRows[i].snapsAtZero)
             sliders[i]->AddSnapValue(0.0f);
     }
+    BuildSliderRowsPanel(*this, firstRow);
 }
 
 void AnaglyphMenu::Toggle(int spinner)

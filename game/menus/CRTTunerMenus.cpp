@@ -80,6 +80,7 @@ void CRTTunerMenu::BuildRows(const CRTTunerRow* rows, int rowCount)
     NMenuLabel* description = static_cast<NMenuLabel*>(AddStockWidget(
         new NMenuLabel(), NString(" \n \n "), MenuAlign_TopRight, kDescriptionX, kBottomY, kDescriptionSize));
 
+    const uint32_t firstRow = widgets.count;
     NUtilVector<NConfigSlider*> sliders;
     for (int i = 0; i < rowCount; ++i) {
         const CRTTunerRow& row = rows[i];
@@ -99,6 +100,7 @@ void CRTTunerMenu::BuildRows(const CRTTunerRow* rows, int rowCount)
     framed.push(widgets[0]);
     framed.push(description);
     WidenSettingsPanel(*BuildUnderlay(framed, kPanelMarginX, kPanelMarginY));
+    BuildSliderRowsPanel(*this, firstRow);
 }
 
 void CRTTunerMenu::HandleNavigation(int* code, void* data)

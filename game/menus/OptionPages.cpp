@@ -6,6 +6,7 @@
 #include "engine/menus/GameMenu.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuQuads.h"
 #include "game/menus/OptionsTopMenu.h"
 
 namespace {
@@ -66,4 +67,23 @@ void AskResetQuestion(NHashedString section, NGameMenu* page, NMenuDialogCallbac
     question->noCallback = KeepEverything;
     question->callbackData = page;
     NMenuMgr::GetInstance()->OpenMenu(question, MenuNavigation_Forward);
+}
+
+NMenuUnderlay* BuildSliderRowsPanel(NGameMenu& page, uint32_t firstWidget)
+{
+    // Menu units: beyond the rows, and the menu space's edge the panel keeps
+    // clear of.
+    constexpr float kMarginX = 40.0f;
+    constexpr float kMarginY = 20.0f;
+    constexpr float kEdge = 8.0f;
+    NUtilVector<NMenuButton*> rows;
+    for (uint32_t i = firstWidget; i < page.widgets.count; ++i)
+        rows.push(page.widgets[i]);
+    NMenuUnderlay* panel = page.BuildUnderlay(rows, kMarginX, kMarginY);
+    if (panel->left < kEdge) {
+        const float right = panel->left + panel->width;
+        panel->SetSize(right - kEdge, panel->height);
+        panel->SetPosition(MenuAlign_TopLeft, kEdge, panel->top);
+    }
+    return panel;
 }

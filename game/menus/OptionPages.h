@@ -17,11 +17,14 @@
 //
 // Main thread only.
 
+#include <cstdint>
+
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 
 class NGameMenu;
 class NMenuButton;
+class NMenuUnderlay;
 
 typedef void (*NMenuDialogCallback)(void* context);
 
@@ -56,3 +59,8 @@ void OverrideBackdropWhileShown(float& opacity);
 // The question "ConfirmReset" of the page's section, with Cancel and without
 // the darkening backdrop; Yes runs reset(page), No and Cancel change nothing.
 void AskResetQuestion(NHashedString section, NGameMenu* page, NMenuDialogCallback reset);
+
+// A panel behind slider rows, so their texts read over any picture: around
+// the page's widgets from firstWidget on (each row's name, slider and value),
+// with room for a value's text to grow, and kept inside the menu space.
+NMenuUnderlay* BuildSliderRowsPanel(NGameMenu& page, uint32_t firstWidget);

@@ -16,7 +16,7 @@ constexpr float kTextSize = 0.5f;
 
 RandomizerCriticalPathMenu::RandomizerCriticalPathMenu()
 {
-    NMenuButton* log = AddStockWidget(new NMenuLabel(), RandomizerCriticalPath, MenuAlign_Center, kLogX, kLogY,
+    NMenuButton* log = AddStockWidget(new NMenuLabel(), RandomizerItemPath, MenuAlign_Center, kLogX, kLogY,
                                       kTextSize);
     // The pause page's footer.
     AddStockWidget(new NMenuLabel(), QuorPauseMenu::BuildFooterText(), MenuAlign_TopLeft, kFooterX, kFooterY,

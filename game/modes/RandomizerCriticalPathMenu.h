@@ -1,7 +1,7 @@
 #pragma once
 // RandomizerCriticalPathMenu: a read-only page, opened from the pause page of
 // a randomized game, showing where the key items were placed (the
-// critical-path log of the world's generation) with the randomizer's footer
+// generation's Item Path: each item and the place's description) with the randomizer's footer
 // of seed, version, map and room. Both texts are taken when the page is
 // built. Nothing on it can be selected: Accept only clicks, Back closes it
 // and shows the pause page again.

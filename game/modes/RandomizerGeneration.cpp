@@ -138,6 +138,28 @@ void AppendPlacementLogLine(std::string& out, const RandomizerKeyItem& item, con
     AppendText(out, tail);
 }
 
+// The Item Path's line: the item, the place as the map describes it (the
+// manifest's "Location" before its " {map x, y}"), a shop's offer in words,
+// and the area's title.
+void AppendItemPathLine(std::string& out, const RandomizerKeyItem& item, const LocationKey& location,
+                        const NString& place, const NString& area)
+{
+    static const NHashedString FirstOffer("tier1");
+    static const NHashedString SecondOffer("tier2");
+    out += item.name;
+    out += ": ";
+    const int brace = place.Find(" {");
+    AppendText(out, brace >= 0 ? place.Mid(0, brace) : place);
+    if (location.opportunity == FirstOffer)
+        out += " (first offer)";
+    else if (location.opportunity == SecondOffer)
+        out += " (second offer)";
+    if (!area.IsEmpty()) {
+        out += ", ";
+        AppendText(out, area);
+    }
+}
+
 NString TextOf(const std::string& text) { return NString(text.c_str(), int(text.size())); }
 
 // What generation reads of the campaign, the same for every seed: the table,
@@ -236,6 +258,7 @@ struct Generation {
     NUtilVector<int> pool;
     NUtilVector<uint32_t> held;
     NUtilVector<std::string> lines;
+    NUtilVector<std::string> pathLines;
     NUtilMap<LocationKey, LocationKey> keyPlacements;
 
     Generation(const CampaignData& data, uint32_t seed)
@@ -275,8 +298,9 @@ struct Generation {
                 const int poolIndex = candidates[chosen].poolIndex;
                 const int row = pool[poolIndex];
                 const LocationKey& location = table[row];
-                AppendPlacementLogLine(lines[position], item, location, areas.AreaName(campaign.minimapNames[row]),
-                                       campaign.tails[row]);
+                const NString area = areas.AreaName(campaign.minimapNames[row]);
+                AppendPlacementLogLine(lines[position], item, location, area, campaign.tails[row]);
+                AppendItemPathLine(pathLines[position], item, location, manifest[row].location, area);
                 keyPlacements.insert(item.home, location);
                 pool.erase(uint32_t(poolIndex), 1);
                 return true;
@@ -481,6 +505,7 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     }
 
     RandomizerCriticalPath = NString();
+    RandomizerItemPath = NString();
     NUtilVector<int> order;
     order.push(kRandomizerKeyItemCount - 1);
     if (RandomizerDraw(run.generator, 2) != 0) {
@@ -493,6 +518,7 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     for (int position = 0; position < kRandomizerKeyItemCount; ++position)
         order.pushUniqueElement(position);
     run.lines.setSize(kRandomizerKeyItemCount);
+    run.pathLines.setSize(kRandomizerKeyItemCount);
 
     for (uint32_t step = 0; step < order.count; ++step) {
         const int position = order[step];
@@ -500,6 +526,7 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
             const char* name = run.keyItems[position].name;
             locationMap.clear();
             RandomizerCriticalPath = NString("Could not place ") + name + ": no location can take it";
+            RandomizerItemPath = RandomizerCriticalPath;
             NLogger::Log(FormatTempString("Randomizer seed 0x%08X: no location can take %s; the designed layout "
                                           "stays",
                                           seed, name));
@@ -508,12 +535,17 @@ void GenerateRandomizedWorld(LocationKeyMap& locationMap, uint32_t seed)
     }
 
     std::string log;
+    std::string path;
     for (uint32_t position = 0; position < run.lines.count; ++position) {
-        if (position > 0)
+        if (position > 0) {
             log += '\n';
+            path += '\n';
+        }
         log += run.lines[position];
+        path += run.pathLines[position];
     }
     RandomizerCriticalPath = TextOf(log);
+    RandomizerItemPath = TextOf(path);
 
     const int fillerCount = int(run.pool.count);
     NUtilVector<int> permutation;

@@ -5,11 +5,13 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuQuads.h"
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
 
 namespace {
 
+constexpr float kMenuWidth = 1024.0f;
 constexpr float kColumnX = 256.0f;
 constexpr float kOriginalY = 328.0f;
 constexpr float kRandomY = 384.0f;
@@ -37,10 +39,16 @@ RandomizerMenu::RandomizerMenu()
     // Measured at the scale the text is drawn at: the size 0.75 is a share of the font's line height, and
     // measuring at 0.75 itself would put the entry over the Seed text.
     const float seedWidth = seedButton->width;
+    const float entryX = kColumnX + kEntryGap + seedWidth;
     seedEntry = new NMenuTextEntry();
-    AddStockWidget(seedEntry, MakeSeedText(), MenuAlign_MiddleLeft, kColumnX + kEntryGap + seedWidth, kSeedY,
-                   kTextSize);
-    BuildMenuUnderlay(kStockMarginX, kStockMarginY);
+    // The page is as wide on the right of the centre as on the left; a long
+    // seed (up to the entry's 24 bytes) shrinks its text to stay inside.
+    const float columnRight = kMenuWidth - kColumnX;
+    seedEntry->maxWidth = columnRight - entryX;
+    AddStockWidget(seedEntry, MakeSeedText(), MenuAlign_MiddleLeft, entryX, kSeedY, kTextSize);
+    NMenuUnderlay* panel = BuildMenuUnderlay(kStockMarginX, kStockMarginY);
+    panel->SetPosition(MenuAlign_Center, kMenuWidth * 0.5f, panel->anchorY);
+    panel->SetSize(columnRight - kColumnX + 2.0f * kStockMarginX, panel->height);
 }
 
 RandomizerMenu::~RandomizerMenu() {}

@@ -4,6 +4,7 @@
 #include "engine/foundation/LocMgr.h"
 
 NString RandomizerCriticalPath;
+NString RandomizerItemPath;
 LocationKeySet RandomizerSeenLocations;
 NHashedStringSet RandomizerSeenGlobalIDs;
 
@@ -25,6 +26,7 @@ void ResetRandomizer(LocationKeyMap& locationMap)
     locationMap.clear();
     NDefMgr::GetInstance()->Clear();
     RandomizerCriticalPath = NString();
+    RandomizerItemPath = NString();
     RandomizerSeenLocations.clear();
     RandomizerSeenGlobalIDs.clear();
     NLocMgr::GetInstance()->ClearOverrides();

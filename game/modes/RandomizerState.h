@@ -57,6 +57,11 @@ typedef NUtilMap<LocationKey, LocationKey> LocationKeyMap;
 // The generator's log: one line per key item, joined by "\n", none after the
 // last.
 extern NString RandomizerCriticalPath;
+// The same placements as a player reads them on the pause page's Item Path:
+// one line per key item in the same order, "<item>: <place>, <area>", the
+// place in the words of the map's description (a shop's offer named first
+// or second), joined by "\n".
+extern NString RandomizerItemPath;
 // Every location met while loading definitions; a shared offer is recorded
 // once per global id.
 extern LocationKeySet RandomizerSeenLocations;

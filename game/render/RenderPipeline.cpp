@@ -236,6 +236,30 @@ void SkipIdleGlowPasses(void*)
     SetPassEnabled(N().upsamplePass, glow);
 }
 
+// The sprites draw in their group's order, and a room's townsfolk and
+// things join the group after the player: the player's sprite is moved to
+// the end before the sprites pass, so it stands in front of whoever it meets.
+void DrawPlayerSpriteLast(void*)
+{
+    static const NHashedString WorldSpritesGroup("World Sprites Group");
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (game == nullptr || game->player == nullptr || game->player->sprite == nullptr || renderer == nullptr)
+        return;
+    NRenderGroup* group = renderer->FindRenderGroup(WorldSpritesGroup);
+    NRenderableInterface* sprite = game->player->sprite;
+    if (group == nullptr || group->renderables.count == 0 ||
+        group->renderables[group->renderables.count - 1] == sprite)
+        return;
+    for (uint32_t i = 0; i + 1 < group->renderables.count; ++i) {
+        if (group->renderables[i] == sprite) {
+            group->renderables.erase(i, 1);
+            group->renderables.push(sprite);
+            return;
+        }
+    }
+}
+
 // Steps 6 to 10.
 void SetUpPasses(QuorvaneGame& game)
 {
@@ -260,6 +284,12 @@ void SetUpPasses(QuorvaneGame& game)
     for (int i = 0; i < kFlatPassCount; ++i) {
         SetPassTarget(N().flat[i], render.cleanFrame);
         SetPassTarget(N().stereo[i], render.cln3DFrame);
+    }
+    static const NHashedString WorldSpritesPass("World Sprites Pass");
+    static const NHashedString WorldSpritesPass3D("World Sprites Pass (3D)");
+    for (const NHashedString& pass : {WorldSpritesPass, WorldSpritesPass3D}) {
+        if (NRenderPass* sprites = FindPass(pass))
+            sprites->preRenderCallback = DrawPlayerSpriteLast;
     }
     SetPassTarget(N().anaglyphPass, render.cleanFrame);
     SetPassEnabled(N().anaglyphPass, true);
@@ -932,12 +962,22 @@ void OnShowMinimapChanged()
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     if (game == nullptr)
         return;
-    const bool shown = game->currentMapHasMinimap && game->settings.showMinimap;
+    const bool shown =
+        game->currentMapHasMinimap && game->settings.showMinimap && !game->render.minimapYieldsToDialogue;
     for (PipelineQuadIndex index :
          {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
         if (NMesh* mesh = game->render.quads[index].mesh)
             mesh->visible = shown;
     }
+}
+
+void SetMinimapYieldsToDialogue(bool yields)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (game == nullptr || game->render.minimapYieldsToDialogue == yields)
+        return;
+    game->render.minimapYieldsToDialogue = yields;
+    OnShowMinimapChanged();
 }
 
 void OnShowBorderChanged()

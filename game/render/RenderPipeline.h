@@ -89,6 +89,9 @@ struct GameRenderObjects {
     NColor32 roomClearColour = NColor32(0, 0, 0, 255);
     // Set while the CRT option page is open.
     bool crtMenuOpen = false;
+    // Set while a dialogue box is open: the box spans the HUD's whole width,
+    // so the minimap steps aside rather than cover its text and prompt.
+    bool minimapYieldsToDialogue = false;
 };
 
 // The switches of the game's picture: change callbacks of the "CRTSim",
@@ -99,6 +102,9 @@ void OnCRTSimChanged();
 void OnAnaglyph3DChanged();
 void OnShowMinimapChanged();
 void OnShowBorderChanged();
+// Hides the HUD minimap while a dialogue box is open, and shows it again
+// (as "ShowMinimap" says) once it closes; only a change does anything.
+void SetMinimapYieldsToDialogue(bool yields);
 
 // Entering play hides the static, the wipe and the tuner; a new game shows
 // the static again from the start of its cycle.

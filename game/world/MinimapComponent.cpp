@@ -16,6 +16,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/render/RenderPipeline.h"
 
 namespace {
 
@@ -369,8 +370,11 @@ void MinimapComponent::Tick(uint8_t mask, float timeStep)
         pendingTouch = false;
         TouchRoom(force, false, NVec2(0.0f, 0.0f));
     }
-    if (mask & TICKGROUP_GAME_FRAME)
+    if (mask & TICKGROUP_GAME_FRAME) {
+        const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
+        SetMinimapYieldsToDialogue(dialogue != nullptr && !dialogue->text.IsEmpty());
         DrawFullMapPrompt();
+    }
 }
 
 void MinimapComponent::DrawFullMapPrompt()
@@ -378,9 +382,11 @@ void MinimapComponent::DrawFullMapPrompt()
     static const NHashedString GameplayGroup("Gameplay");
     static const NHashedString FullMapControl("FullMap");
     static const NHashedString DoorTransitionChannel("Door Transition");
-    // Frame pixels of the font's layout, beside the minimap's frame.
-    constexpr float kPromptX = 198.0f;
-    constexpr float kPromptY = 14.0f;
+    // Frame pixels of the font's layout: the prompt ends two pixels left of
+    // the minimap's frame (x 200) and stands level with its top (y 16), so
+    // neither covers the other whatever the key's name.
+    constexpr float kPromptRight = 198.0f;
+    constexpr float kPromptY = 16.0f;
     constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
@@ -395,9 +401,13 @@ void MinimapComponent::DrawFullMapPrompt()
     fullMapPrompt.groupName = GameplayGroup;
     fullMapPrompt.controlName = FullMapControl;
     const NString& text = fullMapPrompt.GetString();
-    if (NFont* font = game->GetDefaultInGameFont())
-        font->QueueShadowedString(text.c_str(), text.Length(), kWhite, kWhite, false, kPromptX, kPromptY, 1.0f,
-                                  1.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    NFont* font = game->GetDefaultInGameFont();
+    if (font == nullptr)
+        return;
+    float width = 0.0f;
+    font->MeasureString(text.c_str(), text.CharCount(), &width, nullptr, 1.0f, 1.0f, 0.0f, 0.0f, text.Length());
+    font->QueueShadowedString(text.c_str(), text.Length(), kWhite, kWhite, false, std::floor(kPromptRight - width),
+                              kPromptY, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 // ============================================================================

@@ -148,9 +148,10 @@ public:
     // ==== Ticks ==============================================================
     void PreTick(uint8_t mask, float timeStep) override {}
     // Fixed step: touches the player's room (forced once after an
-    // activation). Frame: queues the full-map prompt.
+    // activation). Frame: hides the HUD minimap while a dialogue box is open
+    // and queues the full-map prompt.
     void Tick(uint8_t mask, float timeStep) override;
-    // The "FullMap" control's text beside the minimap, unless the map has no
+    // The "FullMap" control's text left of the minimap's frame, unless the map has no
     // minimap, "ShowMinimap" is off, a dialogue is open or a door
     // transition runs.
     void DrawFullMapPrompt();

@@ -128,6 +128,16 @@ TEST_F(MenuTest, QuadsAndUnderlaysAnswerTheirShaderParameters)
     EXPECT_FLOAT_EQ(transform.matrixValue[10], 0.0f);
     EXPECT_FLOAT_EQ(transform.matrixValue[12], 396.0f - 25.0f);
     EXPECT_FLOAT_EQ(transform.matrixValue[13], 364.0f - 10.0f);
+    // A wide row's glow reaches no more than 32 units sideways, so it stays
+    // inside the panel's margin.
+    NMenuButton wide;
+    wide.SetFont(&font);
+    wide.SetText(NString(kTenBoxes) + kTenBoxes + kTenBoxes + kTenBoxes);
+    wide.SetPosition(MenuAlign_MiddleLeft, 100, 384);
+    const Answer wideTransform = Ask(wide, "wvpMat");
+    EXPECT_FLOAT_EQ(wideTransform.matrixValue[0], 400.0f + 64.0f);
+    EXPECT_FLOAT_EQ(wideTransform.matrixValue[5], 60.0f);
+    EXPECT_FLOAT_EQ(wideTransform.matrixValue[12], 100.0f - 32.0f);
     EXPECT_EQ(Ask(button, "elemTex").textureValue, NHashedString("MENU_QUAD_TEXTURE"));
     const NVec4 selection = Ask(button, "SelectionColor").vectorValue;
     EXPECT_FLOAT_EQ(selection.x, 1.0f);
@@ -421,6 +431,14 @@ TEST_F(PageTest, EditModeTakesTheEventsAndDimsTheOtherWidgets)
     auto colors = [page]() {
         return std::vector<uint32_t>({page->GetStateColor(0), page->GetStateColor(1), page->GetStateColor(2)});
     };
+    EXPECT_EQ(colors(), std::vector<uint32_t>({kWhite, kPale, kLabel}));
+
+    // A button switched off draws darker than the rows that can be chosen;
+    // switched on again, it is an ordinary row.
+    button->selectable = false;
+    EXPECT_EQ(page->GetStateColor(0), MakeMenuColor(80, 80, 80, 255));
+    EXPECT_LT(page->GetStateColor(0) & 0xFFu, kGrey & 0xFFu);
+    button->selectable = true;
     EXPECT_EQ(colors(), std::vector<uint32_t>({kWhite, kPale, kLabel}));
 
     // Accept on a plain button: the sound, no edit.

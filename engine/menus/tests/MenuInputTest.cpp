@@ -4,6 +4,7 @@
 
 #include <SDL_scancode.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -84,7 +85,10 @@ TEST_F(MenuInputTest, ControlsBecomeEventsOfTheTopPage)
     EXPECT_EQ(Journal(), Lines({"A:2", "A:5", "A:3", "A:2", "A:3", "A:2", "A:5", "A:3"}));
 }
 
-TEST_F(MenuInputTest, NothingIsSentWhileAFadeRuns)
+// While the page fades in, its steps wait; a fresh key press made meanwhile
+// is kept and given to the page, in order, in the first step after the fade.
+// The mouse is not kept.
+TEST_F(MenuInputTest, PressesDuringTheFadeInAreKeptForThePage)
 {
     // The page is pushed by the first frame and fades in over 0.25 s.
     Frame({SDL_SCANCODE_RETURN}, 0.05f);
@@ -96,7 +100,80 @@ TEST_F(MenuInputTest, NothingIsSentWhileAFadeRuns)
     Frame({}, 0.05f);
     EXPECT_EQ(Journal(), Lines({"A:14"})) << "not even the begin and end of the step";
     Frame({}, 0.1f);
-    EXPECT_EQ(Journal(), Lines({"A:14", "A:18", "A:2", "A:3"}));
+    EXPECT_EQ(Journal(), Lines({"A:14", "A:18", "A:2", "A:9", "A:5", "A:3"}));
+    Journal().clear();
+    Frame({}, 0.1f);
+    EXPECT_EQ(Journal(), Lines({"A:2", "A:3"})) << "each kept press once";
+}
+
+// At any frame rate, counted in frames of the engine's input snapshot: a
+// short press moves one row, also one made in the fade's last frame and held
+// past it; a key held on repeats only once 0.35 s have passed.
+TEST_F(MenuInputTest, OnePressMovesOneRowWhateverTheFrameRate)
+{
+    for (const int fps : {7, 12, 25, 60}) {
+        SCOPED_TRACE(std::to_string(fps) + " frames a second");
+        const float frame = 1.0f / float(fps);
+        const auto downs = []() {
+            int count = 0;
+            for (const std::string& line : Journal())
+                count += line == "A:5" ? 1 : 0;
+            return count;
+        };
+        // A fresh page each round, fading in at this rate; Down goes down
+        // in the frame the fade ends and stays down for 0.2 s.
+        menus->CloseAll(MenuNavigation_Back);
+        for (int i = 0; i < 3 * fps && (i == 0 || menus->GetTopMenu() != nullptr); ++i)
+            Frame({}, frame);
+        ASSERT_EQ(menus->GetTopMenu(), nullptr);
+        page = new RecordingPage("A");
+        page->recordInput = true;
+        page->noBackClose = true;
+        menus->OpenMenu(page, MenuNavigation_Forward);
+        Frame({}, frame);
+        ASSERT_EQ(menus->GetTopMenu(), page);
+        ASSERT_EQ(menus->GetTransitionState(), MenuState_FadingIn);
+        // The fade lasts 0.25 s from this frame: the press goes into its
+        // last frame.
+        float elapsed = 0.0f;
+        while (elapsed + 2.0f * frame < 0.25f) {
+            Frame({}, frame);
+            elapsed += frame;
+        }
+        Journal().clear();
+        Frame({SDL_SCANCODE_DOWN}, frame);
+        ASSERT_EQ(menus->GetTransitionState(), MenuState_FadingIn) << "pressed during the fade";
+        const int heldFrames = std::max(1, int(0.2f * float(fps) + 0.5f));
+        for (int i = 1; i < heldFrames; ++i)
+            Frame({SDL_SCANCODE_DOWN}, frame);
+        Frame({}, frame);
+        ASSERT_EQ(menus->GetTransitionState(), MenuState_None);
+        Frame({}, frame);
+        Frame({}, frame);
+        EXPECT_EQ(downs(), 1) << "a 0.2 s press across the fade's end";
+
+        // After the fade: a press of 0.2 s is one row; a hold of a second
+        // repeats only after 0.35 s, and then at most once a frame.
+        Journal().clear();
+        for (int i = 0; i < heldFrames; ++i)
+            Frame({SDL_SCANCODE_DOWN}, frame);
+        Frame({}, frame);
+        EXPECT_EQ(downs(), 1) << "a 0.2 s press";
+        Journal().clear();
+        float held = 0.0f;
+        int firstRepeatFrame = -1;
+        for (int i = 0; i < fps; ++i) {
+            Frame({SDL_SCANCODE_DOWN}, frame);
+            if (i > 0 && firstRepeatFrame < 0 && downs() > 1) {
+                firstRepeatFrame = i;
+                EXPECT_GE(held + frame, 0.35f - 1e-4f) << "repeated after " << held + frame << " s";
+            }
+            held += i > 0 ? frame : 0.0f;
+        }
+        Frame({}, frame);
+        EXPECT_GT(firstRepeatFrame, 0) << "a held key repeats";
+        EXPECT_LE(downs(), fps) << "at most one row a frame";
+    }
 }
 
 TEST_F(MenuInputTest, MouseEventsComeWithAButtonChangeOnlyWithKeyboardAndMouse)

@@ -478,6 +478,41 @@ TEST_F(EventPump, TextInputIsMirroredOncePerTimestampAndDeliveredToTheTop)
     game->RemoveTextInput(&lower);
 }
 
+// The console's key types nothing, with or without Shift and while held:
+// neither the console it opens nor a text entry under it gets its character.
+// Other keys type as ever, also right after it.
+TEST_F(EventPump, TheConsoleKeysTextIsNeverTyped)
+{
+    NBaseGame* game = MakeGame();
+    game->CreateControls();
+    RecordingTextInput receiver;
+    game->AddTextInput(&receiver);
+    const auto queueKeyUp = [](SDL_Scancode scancode) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_KEYUP;
+        event.key.keysym.scancode = scancode;
+        ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+    };
+    QueueKeyDown(SDL_SCANCODE_A, 700);
+    QueueTextInput("a", 700);
+    QueueKeyDown(SDL_SCANCODE_GRAVE, 701);
+    QueueTextInput("`", 701);
+    QueueKeyDown(SDL_SCANCODE_GRAVE, 702);  // held: a repeat
+    QueueTextInput("`", 702);
+    QueueKeyDown(SDL_SCANCODE_B, 703);      // typed while it is still held
+    QueueTextInput("b", 703);
+    queueKeyUp(SDL_SCANCODE_GRAVE);
+    QueueKeyDown(SDL_SCANCODE_GRAVE, 704);  // with Shift
+    QueueTextInput("~", 704);
+    queueKeyUp(SDL_SCANCODE_GRAVE);
+    QueueTextInput("c", 705);               // text with no key of its own (a paste, an input method)
+    EXPECT_TRUE(game->PumpEvents());
+    game->FlushTextInput();
+    EXPECT_EQ(receiver.texts, std::vector<std::string>({"a", "b", "c"}));
+    game->RemoveTextInput(&receiver);
+}
+
 TEST_F(EventPump, AReceiverThatPopsItselfHandsTheRestToTheNextTop)
 {
     class OneShot : public RecordingTextInput {

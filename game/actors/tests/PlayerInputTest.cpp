@@ -309,7 +309,7 @@ TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
     EXPECT_FLOAT_EQ(provider->typingRate, 100000.0f);
     EXPECT_EQ(provider->textLines, 10);
     EXPECT_EQ(provider->minimumLines, 10);
-    EXPECT_EQ(provider->columns, 15);
+    EXPECT_EQ(provider->columns, 24);
     // One frame shows the whole text.
     NDialogConsumerComponent* consumer = player->GetComponent<NDialogConsumerComponent>();
     Step();

@@ -682,13 +682,13 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         // picked up on the way, the boots, once: the game font's 8-row lines
         // at a spacing of one line, the last one's glyphs 7 rows tall with
         // their shadow (the text twice would take 8 lines or more). The
-        // panel spans x 104 to 240, 15 columns of text from x 120; its frame
+        // panel spans x 32 to 240, 24 columns of text from x 48; its frame
         // is left out.
         int first = -1;
         int last = -1;
         for (int y = panelTop + 6; y < panelBottom - 14; ++y) {
             bool white = false;
-            for (int x = 112; x < 232 && !white; ++x)
+            for (int x = 40; x < 232 && !white; ++x)
                 white = IsTextWhite(FlatFramePixel(status, x, y));
             if (white && first < 0)
                 first = y;
@@ -698,7 +698,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         ASSERT_GE(first, 0) << "no text on the status screen";
         EXPECT_GE(last - first + 1, 3 * 8 + 7) << "rows " << first << " to " << last;
         EXPECT_LE(last - first + 1, 4 * 8 + 7) << "rows " << first << " to " << last;
-        const Colour panel = FlatFramePixel(status, 110, panelBottom - 30);
+        const Colour panel = FlatFramePixel(status, 50, panelBottom - 30);
         EXPECT_LT(panel.Luma(), 80.0f) << "the text stands on the dark panel: " << panel;
     }
 

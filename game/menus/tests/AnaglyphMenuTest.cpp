@@ -93,12 +93,23 @@ TEST_F(AnaglyphMenuTest, SpinnersAndResetInTheirPanelsAndTheSlidersOutside)
     EXPECT_FALSE(page->widgets[4]->Selectable()) << "the description is a label";
     EXPECT_EQ(page->selectedIndex, 0);
 
-    ASSERT_EQ(page->underlays.count, 2u);
+    // Three panels: the spinners', the lower one, and one behind the slider
+    // rows, every row's texts on it.
+    ASSERT_EQ(page->underlays.count, 3u);
     const NMenuUnderlay& upper = *page->underlays[0];
     const NMenuUnderlay& lower = *page->underlays[1];
+    const NMenuUnderlay& rows = *page->underlays[2];
     EXPECT_FLOAT_EQ(lower.width, 960.0f);
     EXPECT_TRUE(Inside(upper, *page->widgets[1]) && Inside(upper, *page->widgets[2]));
     EXPECT_TRUE(Inside(lower, *page->widgets[0]) && Inside(lower, *page->widgets[3]));
+    for (uint32_t i = 5; i < page->widgets.count; ++i) {
+        const NMenuButton& part = *page->widgets[i];
+        EXPECT_TRUE(part.left >= rows.left && part.left + part.width <= rows.left + rows.width &&
+                    part.top >= rows.top && part.top + part.height <= rows.top + rows.height)
+            << i;
+    }
+    EXPECT_LT(upper.top + upper.height, rows.top) << "the panels do not overlap";
+    EXPECT_LT(rows.top + rows.height, lower.top);
 
     const std::vector<NConfigSlider*> sliders = Sliders(*page);
     ASSERT_EQ(sliders.size(), 5u);

@@ -124,8 +124,13 @@ TEST_F(CRTMenuTest, TheSpinnerSwitchesTheTubeAndGatesTheTunerButtons)
         EXPECT_EQ(game->settings.crtSim, on);
         EXPECT_EQ(page->crtSim, on);
         EXPECT_EQ(Text(spinner), on ? "< Tube: on >" : "< Tube: off >");
-        for (uint32_t i = 2; i < 6; ++i)
+        // The rows that cannot be chosen draw darker than those that can.
+        for (uint32_t i = 2; i < 6; ++i) {
             EXPECT_EQ(page->widgets[i]->Selectable(), on) << i;
+            EXPECT_EQ(page->GetStateColor(i) == NGameMenu::kColorDisabled, !on) << i;
+        }
+        for (uint32_t i = 0; i < 2; ++i)
+            EXPECT_GT(page->GetStateColor(i) & 0xFFu, NGameMenu::kColorDisabled & 0xFFu) << i;
         EXPECT_TRUE(page->widgets[0]->Selectable());
         EXPECT_TRUE(spinner.Selectable());
     };

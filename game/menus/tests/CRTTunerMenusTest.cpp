@@ -277,8 +277,19 @@ TEST_F(CRTTunerMenusTest, TheDescriptionFollowsTheSelectedRowAndBackReturns)
     EXPECT_FLOAT_EQ(description.anchorY, 656.0f);
     EXPECT_EQ(page->selectedIndex, 0);
     EXPECT_EQ(Text(description), " \n \n ") << "blank on opening";
-    ASSERT_EQ(page->underlays.count, 1u);
+    // The bottom panel, and one behind the slider rows, every row's texts
+    // on it and the panel inside the menu space.
+    ASSERT_EQ(page->underlays.count, 2u);
     EXPECT_GE(page->underlays[0]->width, 960.0f);
+    const NMenuUnderlay& rows = *page->underlays[1];
+    EXPECT_GE(rows.left, 0.0f);
+    EXPECT_LT(rows.top + rows.height, page->underlays[0]->top);
+    for (uint32_t i = 2; i < page->widgets.count; ++i) {
+        const NMenuButton& part = *page->widgets[i];
+        EXPECT_TRUE(part.left >= rows.left && part.left + part.width <= rows.left + rows.width &&
+                    part.top >= rows.top && part.top + part.height <= rows.top + rows.height)
+            << i;
+    }
 
     // Down from Back (at the bottom) wraps to the top row.
     Tap(SDL_SCANCODE_DOWN);

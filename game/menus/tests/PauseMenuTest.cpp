@@ -215,7 +215,7 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         ASSERT_NE(question, nullptr);
         EXPECT_FALSE(question->hasCancel);
         EXPECT_EQ(question->selectedIndex, NDefaultConfirmationMenu::Answer_No);
-        EXPECT_EQ(std::string(question->messageLabel->text.c_str()), "Return to the title screen?");
+        EXPECT_EQ(std::string(question->messageLabel->text.c_str()), "Return to the title? Play resumes from the last save.");
         question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
         Send(MenuEvent_Accept);
         Frame();

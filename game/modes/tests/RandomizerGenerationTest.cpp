@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,33 @@ TEST_F(RandomizerTest, GoldenMapsAndLogsOfThreeSeeds)
         EXPECT_EQ(log, ReadFixture(std::string("golden/seed_") + seed + "_log.txt"));
         EXPECT_EQ(CountLines(log), 17);
         EXPECT_NE(log.back(), '\n');
+
+        // The Item Path a player reads: the same items in the same order,
+        // each with its place's words and area, never a location's id or
+        // a shop's tier.
+        const std::string path = Text(RandomizerItemPath);
+        std::istringstream logLines(log);
+        std::istringstream pathLines(path);
+        std::string logLine;
+        std::string pathLine;
+        int lines = 0;
+        while (std::getline(logLines, logLine) && std::getline(pathLines, pathLine)) {
+            ++lines;
+            const size_t nameEnd = logLine.find(" to ");
+            ASSERT_NE(nameEnd, std::string::npos) << logLine;
+            const std::string name = logLine.substr(9, nameEnd - 9);
+            EXPECT_EQ(pathLine.compare(0, name.size() + 2, name + ": "), 0) << pathLine;
+            const std::string id = logLine.substr(nameEnd + 4, 8);
+            EXPECT_EQ(pathLine.find(id), std::string::npos) << pathLine;
+            EXPECT_EQ(pathLine.find("tier"), std::string::npos) << pathLine;
+            EXPECT_EQ(pathLine.find('{'), std::string::npos) << pathLine;
+            if (logLine.find("\"tier1\"") != std::string::npos)
+                EXPECT_NE(pathLine.find("(first offer)"), std::string::npos) << pathLine;
+            if (logLine.find("\"tier2\"") != std::string::npos)
+                EXPECT_NE(pathLine.find("(second offer)"), std::string::npos) << pathLine;
+        }
+        EXPECT_EQ(lines, 17);
+        EXPECT_EQ(CountLines(path), 17);
 
         // Again, after a reset and over a map that holds something else.
         ResetRandomizer(game->locationMap);

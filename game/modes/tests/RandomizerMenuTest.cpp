@@ -174,19 +174,30 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     EXPECT_FLOAT_EQ(entry->textScale, sized.textScale);
     EXPECT_TRUE(IsSeedText(entry->text.c_str())) << entry->text.c_str();
 
-    // One panel around all four, 80 and 64 beyond them.
+    // One panel around all four, 80 and 64 beyond them, as wide right of
+    // the centre as left of it.
     ASSERT_EQ(page->underlays.count, 1u);
     const NMenuUnderlay* panel = page->underlays[0];
     float right = 0.0f;
     for (uint32_t i = 0; i < page->widgets.count; ++i)
         right = std::max(right, page->widgets[i]->left + page->widgets[i]->width);
     EXPECT_FLOAT_EQ(panel->left, 256.0f - 80.0f);
-    EXPECT_FLOAT_EQ(panel->left + panel->width, right + 80.0f);
+    EXPECT_FLOAT_EQ(panel->left + panel->width, 768.0f + 80.0f);
+    EXPECT_LE(right, 768.0f);
     EXPECT_FLOAT_EQ(panel->top, page->widgets[0]->top - 64.0f);
     EXPECT_FLOAT_EQ(panel->top + panel->height,
                     std::max(page->widgets[2]->top + page->widgets[2]->height, entry->top + entry->height) + 64.0f);
 
     EXPECT_EQ(page->selectedIndex, RandomizerMenu::Widget_Original) << "opening selects the first";
+
+    // The longest seed the entry takes, of the widest letters, stays inside
+    // the panel's margin, shown and while typed.
+    entry->SetText(NString("WWWWWWWWWWWWWWWWWWWWWWWW"));
+    ASSERT_EQ(entry->text.Length(), 24);
+    EXPECT_LE(entry->left + entry->width, 768.0f + 0.01f);
+    entry->SetEditing(true);
+    EXPECT_LE(entry->left + entry->width, 768.0f + 0.01f);
+    entry->SetEditing(false);
 }
 
 TEST_F(RandomizerMenuTest, AcceptOnSeedRollsANewSeed)

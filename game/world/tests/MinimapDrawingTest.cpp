@@ -371,29 +371,37 @@ TEST_F(MinimapDrawingTest, WithoutAPlayerOrItsComponentsEveryFallbackHolds)
     game->player = player;
 }
 
-TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapOutsideDoorsAndDialogues)
+// The full-map prompt shows left of the minimap, away from doors and
+// dialogues; while a dialogue box is open (it spans the HUD's width) the
+// minimap itself steps aside too, and comes back when the box closes.
+TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapAndBothStepAsideForADialogue)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
     NFont* font = game->GetDefaultInGameFont();
     ASSERT_NE(font, nullptr);
+    float promptWidth = 0.0f;
+    font->MeasureString("M", 1, &promptWidth, nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 1);
+    ASSERT_GT(promptWidth, 0.0f);
     NDialogConsumerComponent* dialogue = game->player->AddComponent<NDialogConsumerComponent>();
     struct Case {
         const char* name;
         bool hasMinimap, show, dialogue, door;
-        bool prompt;
+        bool prompt, minimapShown;
     };
     const Case cases[] = {
-        {"shown", true, true, false, false, true},
-        {"no minimap on the map", false, true, false, false, false},
-        {"ShowMinimap off", true, false, false, false, false},
-        {"a dialogue open", true, true, true, false, false},
-        {"a door transition", true, true, false, true, false},
+        {"shown", true, true, false, false, true, true},
+        {"no minimap on the map", false, true, false, false, false, false},
+        {"ShowMinimap off", true, false, false, false, false, false},
+        {"a dialogue open", true, true, true, false, false, false},
+        {"a door transition", true, true, false, true, false, true},
+        {"the dialogue closed again", true, true, false, false, true, true},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         game->currentMapHasMinimap = entry.hasMinimap;
         game->settings.showMinimap = entry.show;
+        OnShowMinimapChanged();
         dialogue->text = entry.dialogue ? "Hello" : "";
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
         subroutines->StopChannel(NHashedString("Door Transition"));
@@ -405,19 +413,25 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapOutsideDoorsAndDialogue
         font->queue.setSize(0);
         font->bufferFill = 0;
         minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
+        for (PipelineQuadIndex index :
+             {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR})
+            EXPECT_EQ(game->render.quads[index].mesh->visible, entry.minimapShown) << index;
         ASSERT_EQ(font->queue.count, entry.prompt ? 2u : 0u);
         if (entry.prompt) {
-            // The shadow first, one pixel down and right, then the text.
-            EXPECT_FLOAT_EQ(font->queue[1].x, 198.0f);
-            EXPECT_FLOAT_EQ(font->queue[1].y, 14.0f);
-            EXPECT_FLOAT_EQ(font->queue[0].x, 199.0f);
-            EXPECT_FLOAT_EQ(font->queue[0].y, 15.0f);
+            // The shadow first, one pixel down and right, then the text,
+            // which ends two pixels left of the frame and stands level with
+            // its top.
+            EXPECT_FLOAT_EQ(font->queue[1].x, std::floor(198.0f - promptWidth));
+            EXPECT_FLOAT_EQ(font->queue[1].y, 16.0f);
+            EXPECT_FLOAT_EQ(font->queue[0].x, font->queue[1].x + 1.0f);
+            EXPECT_FLOAT_EQ(font->queue[0].y, 17.0f);
             EXPECT_EQ(font->queue[1].topColor, 0xFFFFFFFFu);
             EXPECT_STREQ(font->queue[1].text, "M");
         }
     }
     NSubroutineMgr::GetInstance()->StopChannel(NHashedString("Door Transition"));
     dialogue->text = "";
+    minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
     font->queue.setSize(0);
     font->bufferFill = 0;
 }
@@ -463,11 +477,16 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     // out over the room's block.
     EXPECT_TRUE(rendertest::Near(frame.At(218, 30), Pixel{255, 255, 255}, 2)) << frame.At(218, 30);
     EXPECT_TRUE(rendertest::Near(frame.At(223, 35), Pixel{255, 255, 255}, 2)) << frame.At(223, 35);
-    // The frame picture around the window, white at its outer edge, its
-    // top-left corner cut away for the prompt.
-    EXPECT_TRUE(rendertest::Near(frame.At(239, 16), Pixel{255, 255, 255}, 2)) << frame.At(239, 16);
-    EXPECT_TRUE(rendertest::Near(frame.At(200, 47), Pixel{255, 255, 255}, 2)) << frame.At(200, 47);
-    EXPECT_EQ(frame.At(200, 16), (Pixel{0, 0, 0}));
+    // The frame picture around the window: one frame, white along its
+    // whole outer edge, corners included.
+    for (int x = 200; x < 240; ++x) {
+        EXPECT_TRUE(rendertest::Near(frame.At(x, 16), Pixel{255, 255, 255}, 2)) << x << ": " << frame.At(x, 16);
+        EXPECT_TRUE(rendertest::Near(frame.At(x, 47), Pixel{255, 255, 255}, 2)) << x << ": " << frame.At(x, 47);
+    }
+    for (int y = 16; y < 48; ++y) {
+        EXPECT_TRUE(rendertest::Near(frame.At(200, y), Pixel{255, 255, 255}, 2)) << y << ": " << frame.At(200, y);
+        EXPECT_TRUE(rendertest::Near(frame.At(239, y), Pixel{255, 255, 255}, 2)) << y << ": " << frame.At(239, y);
+    }
     // Nothing of the full map while its quads are hidden.
     EXPECT_EQ(frame.At(100, 120), (Pixel{0, 0, 0}));
 
@@ -481,19 +500,12 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
 }
 
 // The full-map prompt, a key's name or (on a demo station) a pad's glyph,
-// draws with its shadow where the frame picture is clear: every pixel it
-// changes in the frame's square is a clear (magenta) texel of
-// "minimapback.bmp", and the key's name stays off the map window too. With
-// the world hidden it draws nothing.
-TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
+// draws with its shadow left of the minimap's frame: nothing it changes lies
+// on the frame or right of it. With the world hidden it draws nothing.
+TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    constexpr uint32_t kMagenta = 0xFF00FFu;
-    NBitmapImage back;
-    ASSERT_TRUE(back.Load("minimapback.bmp"));
-    ASSERT_EQ(back.width, 40);
-    ASSERT_EQ(back.height, 32);
     SelectTestMinimap();
     game->currentMapHasMinimap = true;
     game->settings.showMinimap = true;
@@ -529,12 +541,7 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
                 if (with.At(x, y) == without.At(x, y))
                     continue;
                 ++changed;
-                const bool inFrame = x >= 200 && x < 240 && y >= 16 && y < 48;
-                const bool inWindow = x >= 204 && x < 236 && y >= 20 && y < 44;
-                if (inFrame && !inWindow)
-                    EXPECT_EQ(back.GetPixel(x - 200, y - 16) & 0xFFFFFFu, kMagenta) << "on the frame at " << x << ", " << y;
-                if (!entry.padGlyph)
-                    EXPECT_FALSE(inWindow) << "on the map window at " << x << ", " << y;
+                EXPECT_LT(x, 200) << "on or right of the frame at " << x << ", " << y;
             }
         }
         if (entry.worldShown)

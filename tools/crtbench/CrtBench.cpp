@@ -1,7 +1,9 @@
-// The cost of the game's picture in a 1280 x 720 window, in the demo town:
-// the game's television chain (the NTSC and composite passes, the CRT
-// screen and monitor, the glow, the pre-HUD pass, the HUD and the final
-// pass) beside two other ways to show the same 256 x 224 frame:
+// The cost of the game's picture in a 1280 x 720 window, in the demo town as
+// play shows it (the attract static gone): the game's television chain (the
+// NTSC and composite passes, the glow, the CRT screen and monitor, the
+// pre-HUD pass, the HUD and the final pass) and the same chain with the tube
+// off ("CRTSim" false: the letterboxed frame, the HUD and the final pass),
+// beside two other ways to show the same 256 x 224 frame:
 //
 //  - blit: one scaled framebuffer blit of the frame onto the window, the
 //    plainest picture there is;
@@ -17,7 +19,7 @@
 // (the software renderer's threads are the process's: the work the frame
 // took, which a loaded machine stretches less than the wall time) and in
 // the driver's own figure from a timer query. The machine may be shared, so
-// the three ways are measured in alternating rounds and the medians of all
+// the four ways are measured in alternating rounds and the medians of all
 // frames are reported, with the range of the per-round ratios.
 //
 // Usage: crtbench [rounds] [frames a round] [--passes]
@@ -25,8 +27,8 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/crtbench
 // "--passes" also times the chain without each of its costly pieces in turn
 // (the glow's passes, the pre-HUD, HUD and final passes, the tube's face and
-// housing; a final pass skipped for its blit is not listed). The game's packs
-// are taken from the folder of the program.
+// housing; a pass that skips itself is not listed). The game's packs are
+// taken from the folder of the program.
 
 #include <GL/glew.h>
 
@@ -418,6 +420,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "crtbench: no player after the QuickStart into the town\n");
         return 1;
     }
+    // As play starts: the attract static and the wipe give way to the world.
+    game->RevealWorld();
+    const NMesh* attractStatic = game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    if (attractStatic != nullptr && attractStatic->visible) {
+        fprintf(stderr, "crtbench: the attract static still covers the town\n");
+        return 1;
+    }
     if (!game->settings.crtSim) {
         game->settings.crtSim = true;
         OnCRTSimChanged();
@@ -465,20 +474,36 @@ int main(int argc, char** argv)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     };
     auto onePassFrame = [&]() { onePass.Draw(); };
+    auto setTube = [&](bool on) {
+        game->settings.crtSim = on;
+        OnCRTSimChanged();
+    };
 
-    Way ways[3] = {{"game chain", {}, {}, {}}, {"plain blit", {}, {}, {}}, {"one-pass CRT", {}, {}, {}}};
+    enum { kChain, kBlit, kOnePass, kTubeOff, kWayCount };
+    Way ways[kWayCount] = {{"game chain", {}, {}, {}},
+                           {"plain blit", {}, {}, {}},
+                           {"one-pass CRT", {}, {}, {}},
+                           {"game chain, tube off", {}, {}, {}}};
     Samples warmUp;
     Measure(kWarmUpFrames, query, update, chain, warmUp);
     Measure(kWarmUpFrames, query, update, onePassFrame, warmUp);
+    setTube(false);
+    Measure(kWarmUpFrames, query, update, chain, warmUp);
+    setTube(true);
     for (int round = 0; round < rounds; ++round) {
-        for (int way = 0; way < 3; ++way) {
+        for (int way = 0; way < kWayCount; ++way) {
             Samples samples;
-            if (way == 0)
+            if (way == kChain) {
                 Measure(framesPerRound, query, update, chain, samples);
-            else if (way == 1)
+            } else if (way == kBlit) {
                 Measure(framesPerRound, query, update, blit, samples);
-            else
+            } else if (way == kOnePass) {
                 Measure(framesPerRound, query, update, onePassFrame, samples);
+            } else {
+                setTube(false);
+                Measure(framesPerRound, query, update, chain, samples);
+                setTube(true);
+            }
             ways[way].roundWall.push_back(Median(samples.wall));
             ways[way].roundCPU.push_back(Median(samples.cpu));
             Samples& all = ways[way].samples;
@@ -507,8 +532,10 @@ int main(int argc, char** argv)
         printf(" %6.2f x (rounds %.2f-%.2f)", Median(over.samples.*figure) / std::max(Median(under.samples.*figure), 1e-9),
                lowest, highest);
     };
-    const std::pair<const char*, std::pair<int, int>> ratios[] = {
-        {"chain / one-pass", {0, 2}}, {"chain / blit", {0, 1}}, {"one-pass / blit", {2, 1}}};
+    const std::pair<const char*, std::pair<int, int>> ratios[] = {{"chain / one-pass", {kChain, kOnePass}},
+                                                                  {"chain / blit", {kChain, kBlit}},
+                                                                  {"tube off / blit", {kTubeOff, kBlit}},
+                                                                  {"one-pass / blit", {kOnePass, kBlit}}};
     for (const auto& entry : ratios) {
         const Way& over = ways[entry.second.first];
         const Way& under = ways[entry.second.second];
@@ -537,19 +564,22 @@ int main(int argc, char** argv)
                    Median(with.wall) - Median(without.wall), Median(with.wall), Median(with.cpu) - Median(without.cpu),
                    Median(with.cpu));
         };
-        // The glow's passes switch themselves on with the glow each frame:
-        // here the bench switches them (the glow is on throughout).
-        NRenderPass* downsample = renderer->FindRenderPass(NHashedString("Downsample Pass"));
-        const NRenderPassCallback glowSwitch = downsample != nullptr ? downsample->preRenderCallback : nullptr;
-        if (downsample != nullptr)
-            downsample->preRenderCallback = nullptr;
-        for (const char* name : {"Downsample Pass", "Upsample Pass", "__YOTL_PreHUD_Pass", "__YOTL_HUD_Pass",
-                                 "__YOTL_Final_Pass"}) {
+        // The glow's passes switch themselves on with the glow each frame
+        // (the callback of the first of them): here the bench switches them
+        // (the glow is on throughout).
+        NRenderPass* glowFirst = renderer->FindRenderPass(NHashedString("Glow Source Pass"));
+        if (glowFirst == nullptr)
+            glowFirst = renderer->FindRenderPass(NHashedString("Downsample Pass"));
+        const NRenderPassCallback glowSwitch = glowFirst != nullptr ? glowFirst->preRenderCallback : nullptr;
+        if (glowFirst != nullptr)
+            glowFirst->preRenderCallback = nullptr;
+        for (const char* name : {"Glow Source Pass", "Downsample Pass", "Upsample Pass", "__YOTL_PreHUD_Pass",
+                                 "__YOTL_HUD_Pass", "__YOTL_Final_Pass"}) {
             if (NRenderPass* pass = renderer->FindRenderPass(NHashedString(name)))
                 costOf(name, pass->enabled);
         }
-        if (downsample != nullptr)
-            downsample->preRenderCallback = glowSwitch;
+        if (glowFirst != nullptr)
+            glowFirst->preRenderCallback = glowSwitch;
         // The tube's face and housing, and the housing alone.
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
             costOf("Screen Group", screen->enabled);

@@ -1,8 +1,8 @@
 // Cost of one room activation with the game started as the program starts
 // it (the renderer up, so the tile meshes are built into GL buffers):
 //
-//   - the demo campaign's busiest room: every room of "Town", "Cave" and the
-//     overworld activated in turn, the one of most collision lines reported;
+//   - the demo campaign's busiest room: every room of every map the campaign
+//     lists activated in turn, the one of most collision lines reported;
 //   - a worst-case room: a checkerboard of solid and empty cells, so that
 //     every cell boundary is a face and nothing merges;
 //   - a region of 4 x 3 rooms of mixed cells.
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/collision/CollisionComponent.h"
 #include "game/app/QuorvaneGame.h"
@@ -73,7 +74,18 @@ int main(int argc, char** argv)
     double busiest = 0.0;
     uint32_t busiestLines = 0;
     std::string busiestName;
-    for (const char* mapName : {"Town", "Cave", "Overworld Map"}) {
+    // Every map the campaign lists, in its order.
+    static const NHashedString NameKey("Name");
+    std::vector<std::string> mapNames;
+    for (uint32_t i = 0; i < game->mapEntries.count; ++i)
+        mapNames.push_back(game->mapEntries[i].GetKeyValue(NameKey).c_str());
+    if (mapNames.empty()) {
+        fprintf(stderr, "worldbench: the campaign lists no maps\n");
+        return 1;
+    }
+    printf("  %zu maps in the campaign\n", mapNames.size());
+    for (const std::string& mapEntry : mapNames) {
+        const char* mapName = mapEntry.c_str();
         game->LoadMap(mapName);
         for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(map.rooms); column.isValid(); column.next()) {
             for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next()) {

@@ -72,16 +72,14 @@ constexpr float kCellHeight = 0.09375f;
 constexpr float kOverworldCellWidth = 0.25f;
 constexpr float kOverworldCellHeight = 0.5f;
 
-// The land and water rows of the jump table. The times to the apex are the
-// floats one step above those nearest 0.39 and 1.56, kept as they are.
-const float kLandJumpHeights[] = {51.932159f, 33.38496f};
-const float kWaterJumpHeights[] = {103.864319f, 66.76992f};
-constexpr float kLandTimeToApex = 0.39000002f;
-constexpr float kWaterTimeToApex = 1.5600001f;
-constexpr float kLandReleaseDivisor = 0.5f;
-constexpr float kWaterReleaseDivisor = 0.25f;
-// Share of the way a fall speed moves toward the new cap's share.
-constexpr float kFallSpeedCarry = 0.65f;
+// The jump table's rows (PlayerMovement.h).
+using PlayerMovement::kLandJumpHeights;
+using PlayerMovement::kLandReleaseDivisor;
+using PlayerMovement::kLandTimeToApex;
+using PlayerMovement::kWaterJumpHeights;
+using PlayerMovement::kWaterReleaseDivisor;
+using PlayerMovement::kWaterTimeToApex;
+using PlayerMovement::kFallSpeedCarry;
 
 // Collision types of room lines the Player reacts to here.
 constexpr int32_t kLineFloor = 1;
@@ -294,7 +292,7 @@ Player::Player()
     mainBox->SetBlocksCallback(&NeverBlocks);
     mainBox->SetRespondsCallback(&AlwaysResponds);
     mainBox->SetCollision(true);
-    mainBox->SetExtents(NVec3(5.0f, 8.0f, 1.0f));
+    mainBox->SetExtents(NVec3(PlayerMovement::kPlatformHalfWidth, PlayerMovement::kPlatformHalfHeight, 1.0f));
     collision->SetPrimitive(mainBox, NHashedString());
     collision->SetSweepMask(kCollisionMask);
 
@@ -1092,7 +1090,8 @@ void Player::ApplyMovementMode()
     else
         ApplyLandWaterPhysics();
     physics->ResetPhysics(false);
-    mainBox->SetExtents(overworldMode ? NVec3(4.0f, 4.0f, 1.0f) : NVec3(5.0f, 8.0f, 1.0f));
+    mainBox->SetExtents(overworldMode ? NVec3(PlayerMovement::kOverworldHalfExtent, PlayerMovement::kOverworldHalfExtent, 1.0f)
+                                      : NVec3(PlayerMovement::kPlatformHalfWidth, PlayerMovement::kPlatformHalfHeight, 1.0f));
     if (overworldMode)
         sprite->SetTexture(NString("rozavomapsheet.bmp"), OverworldSheetKey);
     else
@@ -1114,9 +1113,9 @@ void Player::ApplyLandWaterPhysics()
     const float vy = velocity.y;
     if (!overworldMode) {
         if (inWater)
-            physics->SetJumpTable(kWaterJumpHeights, 2, kWaterWalkSpeed, kWaterTimeToApex, kWaterReleaseDivisor, 0.0f);
+            physics->SetJumpTable(kWaterJumpHeights, PlayerMovement::kJumpTableSize, kWaterWalkSpeed, kWaterTimeToApex, kWaterReleaseDivisor, 0.0f);
         else
-            physics->SetJumpTable(kLandJumpHeights, 2, kLandWalkSpeed, kLandTimeToApex, kLandReleaseDivisor, 0.0f);
+            physics->SetJumpTable(kLandJumpHeights, PlayerMovement::kJumpTableSize, kLandWalkSpeed, kLandTimeToApex, kLandReleaseDivisor, 0.0f);
     }
     const float newCap = physics->GetMaximumFallSpeed();
     // A fall in progress moves most of the way to the same share of the new

@@ -36,6 +36,7 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
+#include "game/actors/PlayerMovement.h"
 #include "game/render/GameSprites.h"
 #include "game/world/WorldMap.h"
 
@@ -62,8 +63,8 @@ public:
     static constexpr uint64_t kCollisionMask = 0xFF3FF7FFull;
 
     // Movement constants (units, seconds).
-    static constexpr float kLandWalkSpeed = 88.32f;
-    static constexpr float kWaterWalkSpeed = 44.16f;
+    static constexpr float kLandWalkSpeed = PlayerMovement::kLandWalkSpeed;
+    static constexpr float kWaterWalkSpeed = PlayerMovement::kWaterWalkSpeed;
     static constexpr float kLandingTime = 0.2f;
     static constexpr float kWallContactHold = 0.15f;
     static constexpr float kDropThroughTime = 0.1f;
@@ -131,8 +132,8 @@ public:
     // ("Powerup_%08x" of make << 16 | model), the respawn checkpoint and its
     // "_QuickSave" twin (the resume point), play time, deaths and flags.
 
-    static constexpr uint32_t kDoubleJumpBoots = 0x20002u;
-    static constexpr uint32_t kClimbingGloves = 0x30001u;
+    static constexpr uint32_t kDoubleJumpBoots = PlayerMovement::kDoubleJumpBoots;
+    static constexpr uint32_t kClimbingGloves = PlayerMovement::kClimbingGloves;
     static constexpr uint32_t kTier1Powerup = 0x70001u;
     static constexpr uint32_t kTier2Powerup = 0x80002u;
 
@@ -235,8 +236,8 @@ public:
 
     // ==== Liquids, hazards, death and respawn (PlayerWorld.cpp) ==============
     static constexpr float kDeathTime = 0.6f;
-    static constexpr uint32_t kSwimmingSuit = 0x60001u;
-    static constexpr uint32_t kToxicSuit = 0x60002u;
+    static constexpr uint32_t kSwimmingSuit = PlayerMovement::kSwimmingSuit;
+    static constexpr uint32_t kToxicSuit = PlayerMovement::kToxicSuit;
 
     // Only in play and not already dying: the death timer, one more death,
     // the death sound; the liquid flags cleared.

@@ -23,11 +23,12 @@
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/foundation/UtilVector.h"
+#include "game/actors/PlayerMovement.h"
 
 class HiddenComponent : public NSerialComponent {
     DECLARE_RTTI(HiddenComponent, NSerialComponent)
 public:
-    static constexpr uint32_t kMaskPowerup = 0x40001u;
+    static constexpr uint32_t kMaskPowerup = PlayerMovement::kMask;
 
     HiddenComponent();
     ~HiddenComponent() override;

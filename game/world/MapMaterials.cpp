@@ -11,6 +11,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/MinimapFrame.h"
 
 namespace {
 
@@ -235,8 +236,8 @@ MinimapMaterial::~MinimapMaterial()
 MinimapBackMaterial::MinimapBackMaterial()
 {
     textureKey = MinimapBackKey();
-    position = NVec3(200.0f, 176.0f, 0.0f);
-    scale = NVec3(40.0f, 32.0f, 1.0f);
+    position = NVec3(MinimapFrame::kLeft, MinimapFrame::kBottom, 0.0f);
+    scale = NVec3(MinimapFrame::kWidth, MinimapFrame::kHeight, 1.0f);
 }
 
 MinimapContentMaterial::MinimapContentMaterial()

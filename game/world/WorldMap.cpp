@@ -4,6 +4,7 @@
 #include "game/world/WorldMap.h"
 
 #include "game/actors/Player.h"
+#include "game/actors/PlayerMovement.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/world/WorldEntity.h"
 
@@ -17,21 +18,7 @@ uint32_t AuraPowerup(const NDefFileNode& metadata)
 {
     static const NHashedString GhostTag("Ghost");
     static const NHashedString AuraKey("Aura");
-    static const struct {
-        const char* name;
-        uint32_t powerup;
-    } kAuras[] = {
-        {"red", 0x10001u},
-        {"blue", 0x10002u},
-        {"green", 0x10003u},
-        {"yellow", 0x10004u},
-    };
-    const NString& aura = metadata.GetChildByName(GhostTag).GetKeyValue(AuraKey);
-    for (const auto& entry : kAuras) {
-        if (aura.EqualsNoCase(entry.name))
-            return entry.powerup;
-    }
-    return 0;
+    return PlayerMovement::GhostAuraPowerup(metadata.GetChildByName(GhostTag).GetKeyValue(AuraKey).c_str());
 }
 
 // Variant 1 while the player holds the tile's aura powerup, or always for a

@@ -14,12 +14,21 @@
 //                                                       the campaign's links lead
 //                                                       somewhere (every broken
 //                                                       one reported)
-//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR
+//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR [TILESETS_DIR]
 //                                                       the randomizer's location
-//                                                       files and its manifest,
+//                                                       files and its manifest
+//                                                       (with TILESETS_DIR, its
+//                                                       needs from the reach solver),
 //                                                       once the rooms' needs hold
 //                                                       together (every problem
 //                                                       reported)
+//   gamecontent reach    CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn]
+//                                                       the reach solver: every
+//                                                       location reachable, no
+//                                                       way out of a map, needs
+//                                                       as written, nothing under
+//                                                       the HUD minimap
+//                                                       (ReachCheck.h)
 //   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
 //                                                       (the stamp lists them)
 //
@@ -41,6 +50,7 @@
 #include "tools/gamecontent/ManifestWriter.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
+#include "tools/gamecontent/ReachCheck.h"
 #include "tools/gamecontent/RoomNeedsCheck.h"
 #include "tools/gamecontent/SongSource.h"
 #include "tools/gamecontent/SoundSource.h"
@@ -61,7 +71,8 @@ int Usage() {
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
-            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR |\n"
+            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR [TILESETS_DIR] |\n"
+            "       reach CAMPAIGN MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn] |\n"
             "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
@@ -135,12 +146,18 @@ int Run(int argc, char** argv) {
             stamp.push(uint8_t(c));
         return WriteOutput(argv[5], stamp) ? 0 : 1;
     }
-    if (command == "locations" && argc == 6) {
+    if (command == "locations" && (argc == 6 || argc == 7)) {
         std::vector<SourceProblem> problems;
         CampaignSources sources;
         LocationTable table;
-        if (sources.Load(argv[2], argv[3], argv[4], problems) && table.Read(sources, argv[4], problems))
+        if (sources.Load(argv[2], argv[3], argv[4], problems) && table.Read(sources, argv[4], problems)) {
             CheckRoomNeeds(sources, table, RandomizerRoomNeedsTable(), problems);
+            // With the tile sets, the manifest takes the needs the reach
+            // solver finds (the reach step checks them against the written).
+            ReachReport report;
+            if (argc == 7 && problems.empty() && CheckReach(sources, table, argv[4], argv[6], report, problems))
+                ApplyFoundNeeds(report, table);
+        }
         if (!problems.empty()) {
             for (const SourceProblem& wrong : problems)
                 Report(wrong);
@@ -151,6 +168,30 @@ int Run(int argc, char** argv) {
                        ManifestWriter::Write(table, folder + "/" + ManifestWriter::FileName(table.campaignId))
                    ? 0
                    : 1;
+    }
+    if (command == "reach" && (argc == 7 || (argc == 8 && std::string(argv[7]) == "--warn"))) {
+        const bool warnOnly = argc == 8;
+        std::vector<SourceProblem> problems;
+        CampaignSources sources;
+        LocationTable table;
+        ReachReport report;
+        if (!sources.Load(argv[2], argv[3], argv[4], problems) || !table.Read(sources, argv[4], problems) ||
+            !CheckReach(sources, table, argv[4], argv[5], report, problems)) {
+            for (const SourceProblem& wrong : problems)
+                Report(wrong);
+            return 1;
+        }
+        const std::string text = ReachReportText(report);
+        for (const ReachFinding& finding : report.findings)
+            fprintf(stderr, "%s%s\n", warnOnly ? "warning: " : "", finding.Text().c_str());
+        if (!report.findings.empty() && !warnOnly) {
+            remove(argv[6]);
+            return 1;
+        }
+        NUtilVector<uint8_t> bytes;
+        for (const char c : text)
+            bytes.push(uint8_t(c));
+        return WriteOutput(argv[6], bytes) ? 0 : 1;
     }
     if (command == "definitions" && argc == 4) {
         std::vector<std::string> checked;

@@ -1,0 +1,964 @@
+// The reach solver over a whole campaign (see ReachCheck.h).
+
+#include "tools/gamecontent/ReachCheck.h"
+
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "game/actors/PlayerMovement.h"
+#include "game/modes/RandomizerGeneration.h"
+#include "game/world/MapFormat.h"
+#include "game/world/MinimapFrame.h"
+#include "tools/gamecontent/RoomReach.h"
+#include "tools/gamecontent/XmlSource.h"
+
+namespace gamecontent {
+
+namespace {
+
+using namespace MapFormat;
+
+constexpr int kSideStep[kEdgeCount][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+const char* const kSideNames[kEdgeCount] = {"top", "bottom", "left", "right"};
+// Where a new game puts the Player in the entry room.
+constexpr float kEntryX = 128.0f;
+constexpr float kEntryY = 112.0f;
+
+// ---- Tile sets ----------------------------------------------------------------
+
+struct TileRef {
+    int column = 0;
+    int row = 0;
+};
+
+struct CustomTileRules {
+    uint32_t aura = 0;        // the powerup that turns it to its second variant
+    bool alwaysSecond = false;  // NoClimb or NoEffects
+    std::vector<TileRef> variants;
+};
+
+struct TileRules {
+    std::vector<std::string> collisionRows;
+    std::vector<TileRef> animatedFirstFrames;
+    std::vector<CustomTileRules> customTiles;
+
+    uint8_t Collision(int column, int row) const
+    {
+        if (row < 0 || row >= int(collisionRows.size()) || column < 0 || column >= int(collisionRows[size_t(row)].size()))
+            return kCollisionEmpty;
+        return uint8_t(collisionRows[size_t(row)][size_t(column)] - '0');
+    }
+};
+
+bool ParseTile(const std::string* text, TileRef& tile)
+{
+    return text != nullptr && ParseIntPair(*text, tile.column, tile.row);
+}
+
+bool LoadTileRules(const std::string& path, TileRules& rules, SourceProblem& problem)
+{
+    std::unique_ptr<XmlElement> root;
+    if (!LoadXmlSource(path, "TileSet", root, problem))
+        return false;
+    if (const XmlElement* collision = root->Child("Collision")) {
+        for (const XmlElement* row : collision->Children("Row"))
+            rules.collisionRows.push_back(Trim(row->text));
+    }
+    for (const XmlElement* animated : root->Children("Animated")) {
+        TileRef first;
+        const XmlElement* frame = animated->Child("Frame");
+        if (frame == nullptr || !ParseTile(frame->Find("Tile"), first))
+            return problem.Set(path, animated->line, "an animated tile needs a first frame");
+        rules.animatedFirstFrames.push_back(first);
+    }
+    for (const XmlElement* custom : root->Children("Custom")) {
+        CustomTileRules tile;
+        if (const XmlElement* metadata = custom->Child("Metadata")) {
+            if (const XmlElement* ghost = metadata->Child("Ghost")) {
+                const std::string* aura = ghost->Find("Aura");
+                tile.aura = PlayerMovement::GhostAuraPowerup(aura != nullptr ? aura->c_str() : "");
+            }
+            tile.alwaysSecond = metadata->Child("NoClimb") != nullptr || metadata->Child("NoEffects") != nullptr;
+        }
+        for (const XmlElement* variant : custom->Children("Variant")) {
+            TileRef ref;
+            if (!ParseTile(variant->Find("Tile"), ref))
+                return problem.Set(path, variant->line, "a variant needs its tile");
+            tile.variants.push_back(ref);
+        }
+        rules.customTiles.push_back(tile);
+    }
+    return true;
+}
+
+// ---- Entities -----------------------------------------------------------------
+
+struct Teleport {
+    std::string map;  // empty: the same map
+    RoomKey room{0, 0};
+    std::string entity;
+};
+
+// What the solver needs of a placed entity.
+struct EntityFacts {
+    uint32_t id = 0;
+    std::string file;
+    int line = 0;
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool hasBox = false;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    bool blocker = false;
+    bool onlyWithMask = false;  // Hidden Fully
+    bool opensByGroup = false;  // a gate some switch opens
+    bool hasTeleport = false;
+    Teleport teleport;
+    uint32_t gatePowerup = 0;  // a door that asks for a powerup
+    int gateHearts = 0;        // ... or for heart pieces
+};
+
+float FloatAttribute(const XmlElement* element, const char* name)
+{
+    float value = 0.0f;
+    const std::string* text = element != nullptr ? element->Find(name) : nullptr;
+    if (text != nullptr)
+        ParseFloat(*text, value);
+    return value;
+}
+
+// The <Vector> of the first collision primitive's extents, or null.
+const XmlElement* PrimitiveExtents(const XmlElement& root)
+{
+    const XmlElement* collision = root.Child("Collision");
+    const XmlElement* primitive = collision != nullptr ? collision->Child("Primitive") : nullptr;
+    const XmlElement* extents = primitive != nullptr ? primitive->Child("Extents") : nullptr;
+    return extents != nullptr ? extents->Child("Vector") : nullptr;
+}
+
+// Every Query text under element.
+void QueryTexts(const XmlElement& element, std::vector<std::string>& out)
+{
+    if (element.name == "Query") {
+        if (const std::string* text = element.Find("Text"))
+            out.push_back(*text);
+    }
+    for (const auto& child : element.children)
+        QueryTexts(*child, out);
+}
+
+EntityFacts ReadEntity(const PlacedEntitySource& source)
+{
+    EntityFacts facts;
+    facts.id = source.id;
+    facts.file = source.file;
+    facts.line = source.root->line;
+    facts.name = source.name;
+    if (const XmlElement* spatial = source.root->Child("Spatial")) {
+        const XmlElement* position = spatial->Child("Position");
+        const XmlElement* vector = position != nullptr ? position->Child("Vector") : nullptr;
+        facts.x = FloatAttribute(vector, "X");
+        facts.y = FloatAttribute(vector, "Y");
+    }
+    if (const XmlElement* collision = source.root->Child("Collision")) {
+        const std::string* blocker = collision->Find("Blocker");
+        bool blocks = false;
+        facts.blocker = blocker != nullptr && ParseBool(*blocker, blocks) && blocks;
+        if (const XmlElement* vector = PrimitiveExtents(*source.root)) {
+            facts.hasBox = true;
+            facts.halfWidth = FloatAttribute(vector, "X");
+            facts.halfHeight = FloatAttribute(vector, "Y");
+        }
+    }
+    if (const XmlElement* hidden = source.root->Child("Hidden")) {
+        const std::string* fully = hidden->Find("Fully");
+        bool value = false;
+        facts.onlyWithMask = fully != nullptr && ParseBool(*fully, value) && value;
+    }
+    facts.opensByGroup = source.root->Child("Group") != nullptr;
+    if (const XmlElement* teleport = source.root->Child("Teleport")) {
+        facts.hasTeleport = true;
+        if (const std::string* map = teleport->Find("Map"))
+            facts.teleport.map = *map;
+        const std::string* x = teleport->Find("MapX");
+        const std::string* y = teleport->Find("MapY");
+        if (x != nullptr && y != nullptr)
+            ParseIntPair(*x + "," + *y, facts.teleport.room.first, facts.teleport.room.second);
+        if (const std::string* entity = teleport->Find("Entity"))
+            facts.teleport.entity = *entity;
+    }
+    std::vector<std::string> queries;
+    QueryTexts(*source.root, queries);
+    for (const std::string& query : queries) {
+        unsigned powerup = 0;
+        int hearts = 0;
+        if (sscanf(query.c_str(), "Powerup_%8x == True", &powerup) == 1)
+            facts.gatePowerup = powerup;
+        else if (sscanf(query.c_str(), "bgcubes >= %d", &hearts) == 1)
+            facts.gateHearts = hearts;
+    }
+    return facts;
+}
+
+// ---- The campaign as the solver sees it -------------------------------------------
+
+struct Touch {
+    enum Kind { kLocation, kEnding, kTeleport } kind = kLocation;
+    uint32_t id = 0;
+    ReachBox box;
+    const EntityFacts* entity = nullptr;  // the teleport's
+    std::string text;
+    std::string file;
+    int line = 0;
+};
+
+struct RoomModel {
+    const MapSources* map = nullptr;
+    RoomKey key{0, 0};
+    bool overworld = false;
+    bool minimap = false;
+    bool underwater = false;
+    bool toxic = false;
+    bool topOpen = false;
+    std::vector<EntityFacts> entities;
+    std::vector<Touch> touches;
+    int line = 0;
+};
+
+struct Arrival {
+    std::string map;
+    RoomKey room{0, 0};
+    int x = 0;
+    int y = 0;
+    int vy = 0;
+
+    auto Key() const { return std::make_tuple(map, room, x, y, vy); }
+    bool operator<(const Arrival& other) const { return Key() < other.Key(); }
+};
+
+struct ItemInfo {
+    std::string name;
+    uint32_t bit = 0;
+    uint32_t powerup = 0;
+};
+
+struct RunResult {
+    std::set<std::pair<std::string, RoomKey>> rooms;
+    std::set<uint32_t> locations;  // and endings
+    // Sides left with nothing behind: (map, room, side) -> an example.
+    std::map<std::tuple<std::string, RoomKey, int>, std::string> escapes;
+    // Standing places per room, with every item.
+    std::map<std::pair<std::string, RoomKey>, std::set<std::pair<int, int>>> standing;
+    std::map<std::pair<std::string, RoomKey>, std::set<size_t>> touched;
+};
+
+class CampaignReach {
+public:
+    CampaignReach(const CampaignSources& sources, const LocationTable& table) : sources(sources), table(table) {}
+
+    bool Load(const std::string& definitionsFolder, const std::string& tileSetsFolder,
+              std::vector<SourceProblem>& problems)
+    {
+        const size_t before = problems.size();
+        LoadItems(definitionsFolder);
+        const XmlElement* palettesNode = sources.campaign->Child("Palettes");
+        std::map<std::string, std::string> paletteSources;
+        if (palettesNode != nullptr) {
+            for (const XmlElement* palette : palettesNode->Children("Palette")) {
+                const std::string* name = palette->Find("Name");
+                const std::string* src = palette->Find("Src");
+                if (name != nullptr && src != nullptr)
+                    paletteSources[*name] = tileSetsFolder + "/" + StemOf(*src) + ".xml";
+            }
+        }
+        for (const auto& map : sources.maps) {
+            std::vector<std::string> names;
+            if (const std::string* palette = map->entry->Find("Palette"))
+                names.push_back(*palette);
+            for (const XmlElement* palette : map->entry->Children("Palette")) {
+                if (const std::string* name = palette->Find("Name"))
+                    names.push_back(*name);
+            }
+            std::vector<TileRules>& sets = tileRules[map->name];
+            for (const std::string& name : names) {
+                const auto found = paletteSources.find(name);
+                TileRules rules;
+                SourceProblem problem;
+                if (found == paletteSources.end())
+                    problems.push_back({sources.path, map->entry->line, "the palette " + name + " has no source"});
+                else if (!LoadTileRules(found->second, rules, problem))
+                    problems.push_back(problem);
+                sets.push_back(rules);
+            }
+            BuildRooms(*map, definitionsFolder);
+        }
+        return problems.size() == before;
+    }
+
+    // Every key item's bit, and the powerup its definition grants.
+    void LoadItems(const std::string& definitionsFolder)
+    {
+        NUtilVector<RandomizerKeyItem> keyItems;
+        GetRandomizerKeyItems(keyItems);
+        std::map<std::string, uint32_t> powerups;  // by the name an item definition shows
+        if (DIR* dir = opendir(definitionsFolder.c_str())) {
+            while (const dirent* file = readdir(dir)) {
+                const std::string name = file->d_name;
+                if (name.find("_Item_") == std::string::npos)
+                    continue;
+                std::string text;
+                if (!ReadTextFile(definitionsFolder + "/" + name, text))
+                    continue;
+                const size_t glyph = text.find("Glyph=\"");
+                const size_t grant = text.find("Powerup_");
+                if (glyph == std::string::npos || grant == std::string::npos)
+                    continue;
+                const size_t end = text.find('"', glyph + 7);
+                unsigned powerup = 0;
+                if (sscanf(text.c_str() + grant, "Powerup_%8x", &powerup) == 1)
+                    powerups[text.substr(glyph + 7, end - glyph - 7)] = powerup;
+            }
+            closedir(dir);
+        }
+        for (uint32_t index = 0; index < keyItems.count; ++index) {
+            ItemInfo item;
+            item.name = keyItems[index].name;
+            item.bit = keyItems[index].bit;
+            const auto found = powerups.find(item.name);
+            item.powerup = found != powerups.end() ? found->second : 0;
+            items.push_back(item);
+            if (item.name.compare(0, 11, "Heart Piece") == 0)
+                heartBits |= item.bit;
+        }
+    }
+
+    void BuildRooms(const MapSources& map, const std::string& definitionsFolder)
+    {
+        const XmlElement* metadata = map.entry->Child("Metadata");
+        const bool overworld = metadata != nullptr && metadata->Child("Overworld") != nullptr;
+        const bool mapMinimap = metadata != nullptr && metadata->Child("Minimap") != nullptr;
+        for (const auto& [key, room] : map.rooms) {
+            RoomModel& model = rooms[{map.name, key}];
+            model.map = &map;
+            model.key = key;
+            model.overworld = overworld;
+            model.minimap = mapMinimap;
+            const auto element = map.roomElements.find(key);
+            model.line = element != map.roomElements.end() ? element->second->line : 0;
+            for (uint32_t index = 0; index < map.data.regions.count; ++index) {
+                const MapFileRegion& region = map.data.regions[index];
+                if (key.first < region.x || key.first >= region.x + region.width || key.second < region.y ||
+                    key.second >= region.y + region.height)
+                    continue;
+                std::unique_ptr<XmlElement> root;
+                int line = 0;
+                std::string error;
+                const std::string text = std::string("<Metadata>") + region.metadata.c_str() + "</Metadata>";
+                if (!ParseXmlSource(text, root, line, error))
+                    continue;
+                if (const XmlElement* underwater = root->Child("Underwater")) {
+                    model.underwater = true;
+                    bool toxic = false;
+                    const std::string* toxicText = underwater->Find("Toxic");
+                    if (toxicText != nullptr && ParseBool(*toxicText, toxic) && toxic)
+                        model.toxic = true;
+                }
+                if (const XmlElement* minimap = root->Child("Minimap")) {
+                    bool build = false;
+                    const std::string* buildText = minimap->Find("Build");
+                    if (minimap->Find("Name") != nullptr || (buildText != nullptr && ParseBool(*buildText, build) && build))
+                        model.minimap = true;
+                }
+            }
+            const MapFileEdge& top = room->edges[kEdgeTop];
+            model.topOpen = top.hasRoom || top.hasPoint || map.rooms.count({key.first, key.second - 1}) != 0;
+            const auto placed = map.placed.find(key);
+            if (placed != map.placed.end()) {
+                for (const PlacedEntitySource* entity : placed->second)
+                    model.entities.push_back(ReadEntity(*entity));
+            }
+            for (const EntityFacts& entity : model.entities) {
+                if (!entity.hasTeleport)
+                    continue;
+                Touch touch;
+                touch.kind = Touch::kTeleport;
+                touch.id = entity.id;
+                touch.box = {entity.x, entity.y, entity.hasBox ? entity.halfWidth : 8.0f,
+                             entity.hasBox ? entity.halfHeight : 8.0f};
+                touch.entity = &entity;
+                touch.text = "the door or pad " + (entity.name.empty() ? Hex(entity.id) : entity.name);
+                touch.file = entity.file;
+                touch.line = entity.line;
+                model.touches.push_back(touch);
+            }
+            for (const MapLocationSource& location : map.locations) {
+                if (location.roomX != key.first || location.roomY != key.second)
+                    continue;
+                Touch touch;
+                touch.kind = Touch::kLocation;
+                touch.id = location.id;
+                touch.box = {float(location.x), float(location.y), 6.0f, 6.0f};
+                ReadTouchBox(definitionsFolder + "/" + location.from + ".xml", touch.box);
+                touch.text = "location " + Hex(location.id) + " (" + location.text + ", at " +
+                             std::to_string(location.x) + "," + std::to_string(location.y) + ")";
+                touch.file = map.path;
+                touch.line = location.line;
+                model.touches.push_back(touch);
+            }
+            for (const EndingEntry& ending : table.endings) {
+                if (!SameName(ending.map, map.name) || ending.room != key)
+                    continue;
+                for (const EntityFacts& entity : model.entities) {
+                    if (entity.id != ending.id)
+                        continue;
+                    Touch touch;
+                    touch.kind = Touch::kEnding;
+                    touch.id = ending.id;
+                    touch.box = {entity.x, entity.y, entity.hasBox ? entity.halfWidth : 8.0f,
+                                 entity.hasBox ? entity.halfHeight : 8.0f};
+                    touch.text = "the ending " + Hex(ending.id);
+                    touch.file = ending.source;
+                    touch.line = ending.line;
+                    model.touches.push_back(touch);
+                }
+            }
+        }
+    }
+
+    static std::string Hex(uint32_t id)
+    {
+        char text[16];
+        snprintf(text, sizeof(text), "%08x", id);
+        return text;
+    }
+
+    // The touch box a definition's collision primitive gives.
+    static void ReadTouchBox(const std::string& path, ReachBox& box)
+    {
+        std::unique_ptr<XmlElement> root;
+        SourceProblem problem;
+        if (!LoadXmlSource(path, "Entity", root, problem))
+            return;
+        const XmlElement* vector = PrimitiveExtents(*root);
+        if (vector == nullptr)
+            return;
+        box.halfWidth = FloatAttribute(vector, "X");
+        box.halfHeight = FloatAttribute(vector, "Y");
+    }
+
+    // ---- Collision cells ------------------------------------------------------------
+
+    uint8_t CellType(const MapSources& map, RoomKey key, int column, int row, uint32_t powerups) const
+    {
+        // Cells outside the room are its neighbour's.
+        while (column < 0) {
+            column += kRoomColumns;
+            --key.first;
+        }
+        while (column >= kRoomColumns) {
+            column -= kRoomColumns;
+            ++key.first;
+        }
+        while (row < 0) {
+            row += kRoomRows;
+            --key.second;
+        }
+        while (row >= kRoomRows) {
+            row -= kRoomRows;
+            ++key.second;
+        }
+        const auto room = map.rooms.find(key);
+        if (room == map.rooms.end())
+            return kCollisionEmpty;
+        const MapFileCell& cell = room->second->back[column * kRoomRows + row];
+        if (cell.column == -1 || cell.row == -1)
+            return kCollisionEmpty;
+        const auto sets = tileRules.find(map.name);
+        if (sets == tileRules.end() || cell.tileSet >= sets->second.size())
+            return kCollisionEmpty;
+        const TileRules& rules = sets->second[cell.tileSet];
+        switch (cell.kind) {
+        case kCellStatic:
+            return rules.Collision(cell.column, cell.row);
+        case kCellAnimated: {
+            if (cell.column < 0 || size_t(cell.column) >= rules.animatedFirstFrames.size())
+                return kCollisionEmpty;
+            const TileRef& first = rules.animatedFirstFrames[size_t(cell.column)];
+            return rules.Collision(first.column, first.row);
+        }
+        case kCellCustom: {
+            if (cell.column < 0 || size_t(cell.column) >= rules.customTiles.size())
+                return kCollisionEmpty;
+            const CustomTileRules& custom = rules.customTiles[size_t(cell.column)];
+            if (custom.variants.empty())
+                return kCollisionEmpty;
+            size_t variant = custom.alwaysSecond || (custom.aura != 0 && Holds(powerups, custom.aura)) ? 1 : 0;
+            if (variant >= custom.variants.size())
+                variant = 0;
+            return rules.Collision(custom.variants[variant].column, custom.variants[variant].row);
+        }
+        default:
+            return rules.Collision(0, 0);
+        }
+    }
+
+    // The held powerups are kept as a sorted list of the items' powerups.
+    bool Holds(uint32_t bits, uint32_t powerup) const
+    {
+        for (const ItemInfo& item : items) {
+            if ((bits & item.bit) != 0 && item.powerup == powerup)
+                return true;
+        }
+        return false;
+    }
+
+    ReachRoom MakeRoom(const RoomModel& model, uint32_t bits) const
+    {
+        ReachRoom room;
+        for (int row = -1; row <= kRoomRows; ++row) {
+            for (int column = -1; column <= kRoomColumns; ++column) {
+                uint8_t type = CellType(*model.map, model.key, column, row, bits);
+                if (model.underwater && type == kCollisionEmpty)
+                    type = model.toxic ? kCollisionToxic : kCollisionWater;
+                room.SetType(column, row, type);
+            }
+        }
+        room.underwater = model.underwater;
+        room.toxic = model.toxic;
+        room.topOpen = model.topOpen;
+        const bool mask = Holds(bits, PlayerMovement::kMask);
+        for (const EntityFacts& entity : model.entities) {
+            if (!entity.blocker || !entity.hasBox || entity.opensByGroup || (entity.onlyWithMask && !mask))
+                continue;
+            room.solids.push_back({entity.x, entity.y, entity.halfWidth, entity.halfHeight});
+        }
+        return room;
+    }
+
+    ReachAbilities Abilities(uint32_t bits) const
+    {
+        ReachAbilities abilities;
+        abilities.doubleJump = Holds(bits, PlayerMovement::kDoubleJumpBoots);
+        abilities.climb = Holds(bits, PlayerMovement::kClimbingGloves);
+        abilities.swim = Holds(bits, PlayerMovement::kSwimmingSuit);
+        abilities.toxicSwim = abilities.swim && Holds(bits, PlayerMovement::kToxicSuit);
+        return abilities;
+    }
+
+    // The bits that change how a room is solved.
+    uint32_t MovementBits(uint32_t bits) const
+    {
+        uint32_t movement = 0;
+        for (const ItemInfo& item : items) {
+            const bool moves = item.powerup == PlayerMovement::kDoubleJumpBoots ||
+                               item.powerup == PlayerMovement::kClimbingGloves ||
+                               item.powerup == PlayerMovement::kSwimmingSuit ||
+                               item.powerup == PlayerMovement::kToxicSuit || item.powerup == PlayerMovement::kMask;
+            bool aura = false;
+            for (const PlayerMovement::GhostAura& ghost : PlayerMovement::kGhostAuras)
+                aura = aura || ghost.powerup == item.powerup;
+            if ((moves || aura) && (bits & item.bit) != 0)
+                movement |= item.bit;
+        }
+        return movement;
+    }
+
+    // The room's solver of this run, made at its first way in.
+    RoomSolver& SolverOf(const RoomModel& model, uint32_t bits, std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>>& solvers)
+    {
+        std::unique_ptr<RoomSolver>& solver = solvers[{model.map->name, model.key}];
+        if (solver == nullptr) {
+            ++solved;
+            const uint32_t movement = MovementBits(bits);
+            std::vector<ReachBox> boxes;
+            for (const Touch& touch : model.touches)
+                boxes.push_back(touch.box);
+            solver = std::make_unique<RoomSolver>(MakeRoom(model, movement), Abilities(movement), boxes);
+        }
+        return *solver;
+    }
+
+    // ---- Following the links --------------------------------------------------------
+
+    const RoomModel* FindRoom(const std::string& mapName, const RoomKey& key) const
+    {
+        const MapSources* map = sources.FindMap(mapName);
+        if (map == nullptr)
+            return nullptr;
+        const auto found = rooms.find({map->name, key});
+        return found != rooms.end() ? &found->second : nullptr;
+    }
+
+    // Where an arrival at a named entity of a room stands.
+    bool EntityPlace(const RoomModel& room, const std::string& name, int& x, int& y) const
+    {
+        for (const EntityFacts& entity : room.entities) {
+            if (!entity.name.empty() && SameName(entity.name, name)) {
+                x = int(std::lround(entity.x));
+                y = int(std::lround(entity.y));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool GateOpen(const EntityFacts& entity, uint32_t bits) const
+    {
+        if (entity.gatePowerup != 0 && !Holds(bits, entity.gatePowerup))
+            return false;
+        if (entity.gateHearts > 0) {
+            int held = 0;
+            for (const ItemInfo& item : items)
+                held += (item.bit & heartBits & bits) != 0 ? 1 : 0;
+            if (held < entity.gateHearts)
+                return false;
+        }
+        return true;
+    }
+
+    RunResult Run(uint32_t bits)
+    {
+        RunResult run;
+        std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>> solvers;
+        // How much of each solver's result was followed already.
+        std::map<std::pair<std::string, RoomKey>, size_t> crossingsFollowed;
+        std::set<Arrival> seen;
+        std::deque<Arrival> queue;
+        auto arrive = [&](const Arrival& arrival) {
+            if (seen.insert(arrival).second)
+                queue.push_back(arrival);
+        };
+        std::string entryMap;
+        RoomKey entryRoom;
+        std::vector<SourceProblem> ignored;
+        if (!sources.Entry(entryMap, entryRoom, ignored))
+            return run;
+        if (const MapSources* map = sources.FindMap(entryMap))
+            entryMap = map->name;
+        arrive({entryMap, entryRoom, int(kEntryX), int(kEntryY), 0});
+
+        while (!queue.empty()) {
+            // Every way into the room found so far, solved together.
+            const Arrival arrival = queue.front();
+            queue.pop_front();
+            const RoomModel* model = FindRoom(arrival.map, arrival.room);
+            if (model == nullptr)
+                continue;
+            std::vector<Arrival> batch = {arrival};
+            for (auto it = queue.begin(); it != queue.end();) {
+                if (it->map == arrival.map && it->room == arrival.room) {
+                    batch.push_back(*it);
+                    it = queue.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            const std::pair<std::string, RoomKey> roomKey{model->map->name, model->key};
+            run.rooms.insert(roomKey);
+            std::vector<bool> touched(model->touches.size(), model->overworld);
+            std::vector<ReachCrossing> crossings;
+            if (model->overworld) {
+                // Every way out of an overworld room is taken.
+                for (int side = 0; side < kEdgeCount; ++side)
+                    crossings.push_back({side, side < 2 ? 128.0f : 112.0f, 0.0f});
+            } else {
+                RoomSolver& solver = SolverOf(*model, bits, solvers);
+                for (const Arrival& way : batch)
+                    solver.Add({float(way.x), float(way.y), float(way.vy)});
+                solver.Run();
+                const ReachResult& result = solver.Result();
+                touched = result.touched;
+                size_t& followed = crossingsFollowed[roomKey];
+                crossings.assign(result.crossings.begin() + long(followed), result.crossings.end());
+                followed = result.crossings.size();
+            }
+            for (size_t index = 0; index < touched.size(); ++index) {
+                if (!touched[index] || !run.touched[roomKey].insert(index).second)
+                    continue;
+                const Touch& touch = model->touches[index];
+                if (touch.kind != Touch::kTeleport) {
+                    run.locations.insert(touch.id);
+                    continue;
+                }
+                const EntityFacts& entity = *touch.entity;
+                if (!GateOpen(entity, bits))
+                    continue;
+                const std::string mapName = entity.teleport.map.empty() ? model->map->name : entity.teleport.map;
+                const RoomModel* target = FindRoom(mapName, entity.teleport.room);
+                if (target == nullptr)
+                    continue;
+                Arrival next{target->map->name, target->key, int(kEntryX), int(kEntryY), 0};
+                if (!entity.teleport.entity.empty())
+                    EntityPlace(*target, entity.teleport.entity, next.x, next.y);
+                arrive(next);
+            }
+            for (const ReachCrossing& crossing : crossings)
+                Cross(*model, crossing, run, arrive);
+        }
+        if (withStanding) {
+            for (const auto& [roomKey, solver] : solvers) {
+                for (const auto& spot : solver->Standing())
+                    run.standing[roomKey].insert(spot);
+            }
+        }
+        return run;
+    }
+
+    template <typename Arrive>
+    void Cross(const RoomModel& model, const ReachCrossing& crossing, RunResult& run, Arrive& arrive)
+    {
+        const int side = crossing.side;
+        const MapFileEdge& edge = model.map->rooms.at(model.key)->edges[side];
+        const RoomKey neighbour{model.key.first + kSideStep[side][0], model.key.second + kSideStep[side][1]};
+        const bool named = edge.hasRoom || edge.hasMap || edge.hasEntity || edge.hasPoint;
+        const std::string mapName = edge.hasMap ? std::string(edge.map.c_str()) : model.map->name;
+        const RoomKey targetKey = edge.hasRoom ? RoomKey{edge.roomX, edge.roomY} : neighbour;
+        const RoomModel* target = (named || model.map->rooms.count(neighbour) != 0) ? FindRoom(mapName, targetKey) : nullptr;
+        if (target == nullptr) {
+            const auto key = std::make_tuple(model.map->name, model.key, side);
+            if (run.escapes.count(key) == 0) {
+                char where[96];
+                snprintf(where, sizeof(where), "%s %d", side < 2 ? "at x" : "at y", int(std::lround(crossing.along)));
+                run.escapes[key] = where;
+            }
+            return;
+        }
+        // Only a way up keeps its rise; over a side or down, the Player
+        // arrives falling from rest, which finds no more than the game.
+        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0};
+        // Over the side into the room behind it, at the same place along it.
+        const float inset = 1.0f;
+        switch (side) {
+        case kEdgeLeft:
+            next.x = int(kRoomWidth - inset);
+            next.y = int(crossing.along);
+            break;
+        case kEdgeRight:
+            next.x = int(inset);
+            next.y = int(crossing.along);
+            break;
+        case kEdgeTop:
+            next.x = int(crossing.along);
+            next.y = int(kRoomHeight - inset);
+            break;
+        default:
+            next.x = int(crossing.along);
+            next.y = int(inset);
+            break;
+        }
+        if (edge.hasEntity)
+            EntityPlace(*target, edge.entity.c_str(), next.x, next.y);
+        else if (edge.hasPoint) {
+            next.x = edge.pointX;
+            next.y = edge.pointY;
+        }
+        if (edge.hasEntity || edge.hasPoint)
+            next.vy = 0;
+        arrive(next);
+    }
+
+    const CampaignSources& sources;
+    const LocationTable& table;
+    std::vector<ItemInfo> items;
+    uint32_t heartBits = 0;
+    std::map<std::string, std::vector<TileRules>> tileRules;
+    std::map<std::pair<std::string, RoomKey>, RoomModel> rooms;
+    int solved = 0;
+    bool withStanding = false;
+};
+
+// A group of key items left out together in one run.
+struct Group {
+    std::string name;
+    uint32_t bits = 0;
+};
+
+void Add(ReachReport& report, const std::string& file, int line, const std::string& map, const RoomKey& room,
+         const std::string& what, const std::string& fault)
+{
+    report.findings.push_back({file, line, map, room, what, fault});
+}
+
+bool Overlaps(const ReachBox& box, float left, float top, float right, float bottom)
+{
+    return box.x - box.halfWidth < right && box.x + box.halfWidth > left && box.y - box.halfHeight < bottom &&
+           box.y + box.halfHeight > top;
+}
+
+}  // namespace
+
+std::string ReachFinding::Text() const
+{
+    std::string text = file + ":" + std::to_string(line) + ": " + map + " " + RoomText(room);
+    if (!what.empty())
+        text += ", " + what;
+    return text + ": " + fault;
+}
+
+bool CheckReach(const CampaignSources& sources, const LocationTable& locations, const std::string& definitionsFolder,
+                const std::string& tileSetsFolder, ReachReport& report, std::vector<SourceProblem>& problems)
+{
+    CampaignReach reach(sources, locations);
+    if (!reach.Load(definitionsFolder, tileSetsFolder, problems))
+        return false;
+
+    uint32_t all = 0;
+    std::vector<Group> groups;
+    Group hearts{"Hearts", 0};
+    uint32_t redAura = 0;
+    uint32_t snorkel = 0;
+    for (const ItemInfo& item : reach.items) {
+        all |= item.bit;
+        if ((item.bit & reach.heartBits) != 0) {
+            hearts.bits |= item.bit;
+            continue;
+        }
+        groups.push_back({item.name, item.bit});
+        // The two the needs word "Red Aura or Magic Snorkel" names.
+        if (item.name == "Red Aura")
+            redAura = item.bit;
+        if (item.name == "Magic Snorkel")
+            snorkel = item.bit;
+    }
+    groups.push_back(hearts);
+
+    reach.withStanding = true;
+    const RunResult everything = reach.Run(all);
+    reach.withStanding = false;
+    std::vector<RunResult> without;
+    for (const Group& group : groups)
+        without.push_back(reach.Run(all & ~group.bits));
+    const RunResult neither = reach.Run(all & ~(redAura | snorkel));
+    report.runs = int(groups.size()) + 2;
+
+    // What a room or location needs: each group it is not reached without.
+    // Reached without either of the two alone but not without both: one of
+    // them is needed.
+    auto needsOf = [&](auto reached) {
+        uint32_t needs = 0;
+        for (size_t index = 0; index < groups.size(); ++index) {
+            if (!reached(without[index]))
+                needs |= groups[index].bits;
+        }
+        if ((needs & (redAura | snorkel)) == 0 && redAura != 0 && snorkel != 0 && !reached(neither))
+            needs |= kReqsAuraOrSnorkel;
+        return needs;
+    };
+
+    // Rule 2, in every run.
+    std::map<std::tuple<std::string, RoomKey, int>, std::string> escapes = everything.escapes;
+    for (const RunResult& run : without)
+        escapes.insert(run.escapes.begin(), run.escapes.end());
+    escapes.insert(neither.escapes.begin(), neither.escapes.end());
+    for (const auto& [key, where] : escapes) {
+        const auto& [mapName, room, side] = key;
+        const RoomModel* model = reach.FindRoom(mapName, room);
+        Add(report, model->map->path, model->line, mapName, room, "",
+            std::string("the Player can leave by the ") + kSideNames[side] + " side (" + where +
+                "), which has no room or link behind it");
+    }
+
+    report.roomsSolved = reach.solved;
+    report.roomsReached = int(everything.rooms.size());
+    for (const auto& [roomKey, model] : reach.rooms) {
+        const bool reached = everything.rooms.count(roomKey) != 0;
+        if (!reached)
+            continue;
+        // Rule 3 for the room.
+        const uint32_t found = needsOf([&](const RunResult& run) { return run.rooms.count(roomKey) != 0; });
+        report.roomNeeds[roomKey] = found;
+        uint32_t written = 0;
+        SourceProblem problem;
+        if (!model.overworld && LocationTable::RoomNeeds(*model.map, model.key, written, problem) && written != found)
+            Add(report, model.map->path, model.line, roomKey.first, model.key, "",
+                "written needs \"" + NeedsText(written) + "\", the solver finds \"" + NeedsText(found) + "\"");
+
+        // The HUD minimap's frame, in room units.
+        const float left = MinimapFrame::kLeft;
+        const float right = MinimapFrame::kLeft + MinimapFrame::kWidth;
+        const float top = MinimapFrame::Top();
+        const float bottom = top + MinimapFrame::kHeight;
+        if (model.minimap) {
+            const auto standing = everything.standing.find(roomKey);
+            if (standing != everything.standing.end()) {
+                int count = 0;
+                int exampleX = 0;
+                int exampleY = 0;
+                const ReachNumbers& numbers = GameReachNumbers();
+                for (const auto& [x, y] : standing->second) {
+                    if (Overlaps({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, left, top, right, bottom)) {
+                        if (count++ == 0) {
+                            exampleX = x;
+                            exampleY = y + int(numbers.halfHeight);
+                        }
+                    }
+                }
+                if (count > 0)
+                    Add(report, model.map->path, model.line, roomKey.first, model.key, "",
+                        "the Player stands under the HUD minimap (feet at " + std::to_string(exampleX) + "," +
+                            std::to_string(exampleY) + ", " + std::to_string(count) + " places)");
+            }
+            for (const Touch& touch : model.touches) {
+                if (Overlaps(touch.box, left, top, right, bottom))
+                    Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
+                        "lies under the HUD minimap");
+            }
+        }
+    }
+
+    for (const auto& [roomKey, model] : reach.rooms) {
+        for (const Touch& touch : model.touches) {
+            if (touch.kind == Touch::kTeleport)
+                continue;
+            if (everything.locations.count(touch.id) == 0) {
+                Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
+                    everything.rooms.count(roomKey) != 0
+                        ? "its touch box cannot be reached with any set of key items"
+                        : "its room cannot be reached with any set of key items");
+                continue;
+            }
+            const uint32_t found =
+                needsOf([&](const RunResult& run) { return run.locations.count(touch.id) != 0; });
+            if (touch.kind != Touch::kLocation)
+                continue;
+            report.locationNeeds[touch.id] = found;
+            for (const LocationEntry& entry : locations.entries) {
+                if (entry.id == touch.id && entry.needs != found)
+                    Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
+                        "written needs \"" + NeedsText(entry.needs) + "\", the solver finds \"" + NeedsText(found) +
+                            "\"");
+            }
+        }
+    }
+    return true;
+}
+
+std::string ReachReportText(const ReachReport& report)
+{
+    std::string text;
+    for (const ReachFinding& finding : report.findings)
+        text += finding.Text() + "\n";
+    text += "reach: " + std::to_string(report.findings.size()) + " findings; " + std::to_string(report.roomsReached) +
+            " rooms reached; " + std::to_string(report.runs) + " runs, " + std::to_string(report.roomsSolved) +
+            " room solves\n";
+    return text;
+}
+
+void ApplyFoundNeeds(const ReachReport& report, LocationTable& table)
+{
+    for (LocationEntry& entry : table.entries) {
+        const auto found = report.locationNeeds.find(entry.id);
+        if (found != report.locationNeeds.end())
+            entry.needs = found->second;
+    }
+}
+
+}  // namespace gamecontent

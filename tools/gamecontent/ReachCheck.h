@@ -1,0 +1,72 @@
+#pragma once
+// ReachCheck: the reach solver (RoomReach.h) run over a whole campaign.
+//
+// From the campaign's entry, each room is solved from its ways in (the
+// entry, door and pad arrivals, the places edges hand the Player over at);
+// what it reaches (doors and pads it touches, sides it leaves by) gives the
+// next rooms their ways in, until nothing new is found. Doors that ask for a
+// powerup ("Powerup_%08x == True") or for heart pieces ("bgcubes >= N") open
+// only for a set of key items that has them. The overworld map is not moved
+// on: every way out of an overworld room counts as taken.
+//
+// That is done with every key item held, and again without each one (the
+// heart pieces together), and without both the Red Aura and the Magic
+// Snorkel. What a room or location is not reached without is what it needs.
+//
+//   gamecontent reach CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn]
+//
+// finds, naming the map source and line, map, room and location:
+//   - a location's or the ending's touch box reached with no set of items;
+//   - a reachable place from which the Player leaves a room by a side with
+//     no room or link behind it (in any of the runs);
+//   - a room's or location's written needs that differ from those found;
+//   - on a map with the HUD minimap, a place the Player stands on, a location
+//     or a door or pad under the minimap's frame (MinimapFrame.h).
+// REPORT lists them (and what was solved); without --warn the command fails
+// when there is any, and REPORT is not left behind.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/gamecontent/CampaignSources.h"
+#include "tools/gamecontent/LocationTable.h"
+
+namespace gamecontent {
+
+struct ReachFinding {
+    std::string file;
+    int line = 0;
+    std::string map;
+    RoomKey room{0, 0};
+    std::string what;  // the location or thing, "" for the room
+    std::string fault;
+
+    std::string Text() const;
+};
+
+struct ReachReport {
+    std::vector<ReachFinding> findings;
+    // What the solver finds each location (by id) and room needs, for those
+    // reached with every item.
+    std::map<uint32_t, uint32_t> locationNeeds;
+    std::map<std::pair<std::string, RoomKey>, uint32_t> roomNeeds;
+    int roomsSolved = 0;
+    int roomsReached = 0;
+    int runs = 0;
+};
+
+// False when the sources cannot be read (problems say why); the findings are
+// in report either way.
+bool CheckReach(const CampaignSources& sources, const LocationTable& locations, const std::string& definitionsFolder,
+                const std::string& tileSetsFolder, ReachReport& report, std::vector<SourceProblem>& problems);
+
+// The report's text: one line per finding, then what was solved.
+std::string ReachReportText(const ReachReport& report);
+
+// The location table's needs replaced by those found, for the locations the
+// solver reached (the manifest is then written from what it finds).
+void ApplyFoundNeeds(const ReachReport& report, LocationTable& table);
+
+}  // namespace gamecontent

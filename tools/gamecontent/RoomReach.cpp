@@ -1,0 +1,742 @@
+// The reach solver of one room (see RoomReach.h).
+
+#include "tools/gamecontent/RoomReach.h"
+
+#include <bitset>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/collision/PhysicsComponent.h"
+#include "game/actors/PlayerMovement.h"
+
+namespace gamecontent {
+
+using namespace MapFormat;
+
+uint8_t ReachRoom::Type(int column, int row) const
+{
+    if (column < -1 || column > kRoomColumns || row < -1 || row > kRoomRows)
+        return kCollisionEmpty;
+    return types[size_t((row + 1) * kColumns + column + 1)];
+}
+
+void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row + 1) * kColumns + column + 1)] = type; }
+
+const ReachNumbers& GameReachNumbers()
+{
+    static ReachNumbers numbers;
+    static bool made = false;
+    if (made)
+        return numbers;
+    made = true;
+    // The game steps at the display's 60 frames a second, and its recordings
+    // at fixed steps of that length.
+    numbers.step = 1.0f / 60.0f;
+    numbers.landWalk = PlayerMovement::kLandWalkSpeed;
+    numbers.waterWalk = PlayerMovement::kWaterWalkSpeed;
+    NPhysicsComponent land;
+    land.SetJumpTable(PlayerMovement::kLandJumpHeights, PlayerMovement::kJumpTableSize, PlayerMovement::kLandWalkSpeed,
+                      PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor, 0.0f);
+    numbers.gravity = land.GetGravity();
+    numbers.releaseGravity = land.GetReleaseGravity();
+    numbers.maximumFall = land.GetMaximumFallSpeed();
+    numbers.timeToApex = land.GetTimeToApex();
+    numbers.minimumJumpFactor = land.GetMinimumJumpFactor();
+    numbers.jumpHeights[0] = PlayerMovement::kLandJumpHeights[0];
+    numbers.jumpHeights[1] = PlayerMovement::kLandJumpHeights[1];
+    numbers.pushDuration = land.GetPushDuration();
+    NPhysicsComponent water;
+    water.SetJumpTable(PlayerMovement::kWaterJumpHeights, PlayerMovement::kJumpTableSize,
+                       PlayerMovement::kWaterWalkSpeed, PlayerMovement::kWaterTimeToApex,
+                       PlayerMovement::kWaterReleaseDivisor, 0.0f);
+    numbers.waterLaunch = water.GetFirstLaunchSpeed();
+    numbers.waterFallCap = water.GetMaximumFallSpeed();
+    numbers.fallSpeedCarry = PlayerMovement::kFallSpeedCarry;
+    numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
+    numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
+    numbers.halfHeight = PlayerMovement::kPlatformHalfHeight;
+    return numbers;
+}
+
+namespace {
+
+// x positions: half units from -8 to 264.
+constexpr int kSub = 2;
+constexpr float kLeftMost = -8.0f;
+constexpr int kSlots = (kRoomWidth + 16) * kSub;
+using Places = std::bitset<kSlots>;
+
+float XOf(int slot) { return kLeftMost + float(slot) / float(kSub); }
+// A crossing's vertical speed in steps of 100, toward 0, and its place in
+// steps of 8 units: a way in is followed once for the many flights that pass
+// a side alike.
+int ArrivalSpeed(float vy) { return int(vy / 100.0f) * 100; }
+constexpr float kCrossingStep = 8.0f;
+
+int SlotAtOrAbove(float x) { return int(std::ceil((x - kLeftMost) * kSub)); }
+
+// Frames a jump keeps the button held (0: let go at once), -1 to the apex;
+// the frames into a flight at which the double jump comes, and how long it
+// is held.
+constexpr int kReleases[] = {1, 8, -1};
+constexpr int kAirJumpFrames[] = {8, 20, 32};
+constexpr int kAirReleases[] = {3, -1};
+// A flight ends after this many frames (a fall from far above lands long
+// before).
+constexpr int kMaxFrames = 600;
+// The fewest frames between two jumps (the physics' cooldown).
+const int kCooldownFrames = int(std::ceil(NPhysicsComponent::kJumpCooldownTime * 60.0f - 0.001f));
+
+bool IsSolid(uint8_t type)
+{
+    return type == kCollisionSolid || type == kCollisionLowGrip || type == kCollisionNoHug || type == kCollisionSilent;
+}
+
+struct Masks {
+    Places solid;        // the box there overlaps something solid
+    Places hazard;       // ... the inner part of a hazard cell
+    Places water;        // its centre is in water
+    Places toxic;        // ... in toxic water
+    Places climbLeft;    // a wall the gloves hold touches its left side
+    Places climbRight;   // ... its right side
+    Places support;      // it stands on something
+};
+
+}  // namespace
+
+class Solver {
+public:
+    Solver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes)
+        : room(room), abilities(abilities), numbers(GameReachNumbers()), touchBoxes(touchBoxes)
+    {
+        result.touched.assign(touchBoxes.size(), false);
+        hw = numbers.halfWidth;
+        hh = numbers.halfHeight;
+        for (const ReachBox& box : touchBoxes) {
+            Places mask;
+            for (int slot = 0; slot < kSlots; ++slot) {
+                const float x = XOf(slot);
+                if (x - hw < box.x + box.halfWidth && x + hw > box.x - box.halfWidth)
+                    mask.set(size_t(slot));
+            }
+            touchMasks.push_back(mask);
+        }
+        jumpCount = abilities.doubleJump ? 2 : 1;
+    }
+
+    void Start(const ReachStart& start)
+    {
+        const int slot = int(std::lround((start.x - kLeftMost) * kSub));
+        if (slot < 0 || slot >= kSlots)
+            return;
+        Places places;
+        places.set(size_t(slot));
+        if (At(start.y).solid.test(size_t(slot)))
+            return;
+        result.anything = true;
+        QueueAir(places, start.y, start.vy, jumpCount - 1);
+    }
+
+    void Run()
+    {
+        // Flights first: the floors they land on gather more places before
+        // each is walked and jumped from.
+        while (!groundQueue.empty() || !airQueue.empty() || !wallQueue.empty() || !swimQueue.empty()) {
+            if (!airQueue.empty()) {
+                auto item = *airQueue.begin();
+                airQueue.erase(airQueue.begin());
+                const auto& [yq, vyq, jumps] = item.first;
+                Fall(item.second, float(yq) / kSub, float(vyq), jumps);
+            } else if (!wallQueue.empty()) {
+                auto item = *wallQueue.begin();
+                wallQueue.erase(wallQueue.begin());
+                const auto& [yq, side] = item.first;
+                WallJump(item.second, float(yq) / kSub, side);
+            } else if (!swimQueue.empty()) {
+                auto item = *swimQueue.begin();
+                swimQueue.erase(swimQueue.begin());
+                Swim(item);
+            } else {
+                auto item = *groundQueue.begin();
+                groundQueue.erase(groundQueue.begin());
+                Ground(item.second, float(item.first) / kSub);
+            }
+        }
+    }
+
+    std::vector<std::pair<int, int>> Standing() const
+    {
+        std::vector<std::pair<int, int>> standing;
+        for (const auto& [yq, places] : groundDone) {
+            int lastX = -1000;
+            for (int slot = 0; slot < kSlots; ++slot) {
+                if (!places.test(size_t(slot)))
+                    continue;
+                const int x = int(std::floor(XOf(slot)));
+                if (x != lastX)
+                    standing.push_back({x, int(std::lround(float(yq) / kSub))});
+                lastX = x;
+            }
+        }
+        return standing;
+    }
+
+    ReachResult result;
+
+private:
+    // ---- Masks of a height ------------------------------------------------------
+
+    const Masks& At(float y)
+    {
+        const int key = int(std::lround(y * kSub));
+        auto found = cache.find(key);
+        if (found != cache.end())
+            return found->second;
+        Masks& masks = cache[key];
+        const float yy = float(key) / kSub;
+        const float top = yy - hh;
+        const float bottom = yy + hh;
+        for (int row = -1; row <= kRoomRows; ++row) {
+            const float cellTop = float(row * kTileSize);
+            const float cellBottom = cellTop + kTileSize;
+            const bool overlaps = cellTop < bottom && cellBottom > top;
+            // Hazard lines sit 2 units inside their cells.
+            const bool overlapsInner = cellTop + 2.0f < bottom && cellBottom - 2.0f > top;
+            const bool centreIn = yy >= cellTop && yy < cellBottom;
+            const bool under = std::fabs(bottom - cellTop) < 0.3f;
+            if (!overlaps && !overlapsInner && !centreIn && !under)
+                continue;
+            for (int column = -1; column <= kRoomColumns; ++column) {
+                const uint8_t type = room.Type(column, row);
+                if (type == kCollisionEmpty)
+                    continue;
+                const float left = float(column * kTileSize);
+                const float right = left + kTileSize;
+                // Only the slots whose box can reach the cell.
+                const int first = std::max(0, SlotAtOrAbove(left - hw - 1.0f));
+                const int last = std::min(kSlots - 1, SlotAtOrAbove(right + hw + 1.0f));
+                for (int slot = first; slot <= last; ++slot) {
+                    const float x = XOf(slot);
+                    const bool across = x - hw < right && x + hw > left;
+                    if (IsSolid(type)) {
+                        if (overlaps && across)
+                            masks.solid.set(size_t(slot));
+                        if (under && across)
+                            masks.support.set(size_t(slot));
+                        const bool climbable = type != kCollisionNoHug;
+                        if (overlaps && climbable && std::fabs(x + hw - left) < 0.3f)
+                            masks.climbRight.set(size_t(slot));
+                        if (overlaps && climbable && std::fabs(x - hw - right) < 0.3f)
+                            masks.climbLeft.set(size_t(slot));
+                    } else if (type == kCollisionPlatform) {
+                        if (under && across)
+                            masks.support.set(size_t(slot));
+                    } else if (type == kCollisionHazard) {
+                        if (overlapsInner && x - hw < right - 2.0f && x + hw > left + 2.0f)
+                            masks.hazard.set(size_t(slot));
+                    } else if (type == kCollisionWater || type == kCollisionToxic) {
+                        if (centreIn && x >= left && x < right)
+                            (type == kCollisionWater ? masks.water : masks.toxic).set(size_t(slot));
+                    }
+                }
+            }
+        }
+        for (const ReachBox& box : room.solids) {
+            const bool overlaps = box.y - box.halfHeight < bottom && box.y + box.halfHeight > top;
+            const bool under = std::fabs(bottom - (box.y - box.halfHeight)) < 0.3f;
+            if (!overlaps && !under)
+                continue;
+            const int first = std::max(0, SlotAtOrAbove(box.x - box.halfWidth - hw - 1.0f));
+            const int last = std::min(kSlots - 1, SlotAtOrAbove(box.x + box.halfWidth + hw + 1.0f));
+            for (int slot = first; slot <= last; ++slot) {
+                const float x = XOf(slot);
+                const bool across = x - hw < box.x + box.halfWidth && x + hw > box.x - box.halfWidth;
+                if (overlaps && across)
+                    masks.solid.set(size_t(slot));
+                if (under && across)
+                    masks.support.set(size_t(slot));
+                if (overlaps && std::fabs(x + hw - (box.x - box.halfWidth)) < 0.3f)
+                    masks.climbRight.set(size_t(slot));
+                if (overlaps && std::fabs(x - hw - (box.x + box.halfWidth)) < 0.3f)
+                    masks.climbLeft.set(size_t(slot));
+            }
+        }
+        return masks;
+    }
+
+    // ---- Bookkeeping ----------------------------------------------------------
+
+    void Touch(const Places& places, float y)
+    {
+        for (size_t index = 0; index < touchBoxes.size(); ++index) {
+            if (result.touched[index])
+                continue;
+            const ReachBox& box = touchBoxes[index];
+            if (y - hh < box.y + box.halfHeight && y + hh > box.y - box.halfHeight && (places & touchMasks[index]).any())
+                result.touched[index] = true;
+        }
+    }
+
+    void QueueGround(const Places& places, float y)
+    {
+        const int key = int(std::lround(y * kSub));
+        Places fresh = places & ~groundDone[key];
+        if (fresh.none())
+            return;
+        groundDone[key] |= fresh;
+        groundQueue[key] |= fresh;
+    }
+
+    void QueueAir(const Places& places, float y, float vy, int jumps)
+    {
+        const auto key = std::make_tuple(int(std::lround(y * kSub)), int(std::lround(vy)), jumps);
+        Places fresh = places & ~airDone[key];
+        if (fresh.none())
+            return;
+        airDone[key] |= fresh;
+        airQueue[key] |= fresh;
+    }
+
+    void QueueWall(const Places& places, float y, int side)
+    {
+        // Every other unit: a wall is held from many heights in a row.
+        const auto key = std::make_pair(int(std::lround(y / 2.0f)) * 2 * kSub, side);
+        Places fresh = places & ~wallDone[key];
+        if (fresh.none())
+            return;
+        wallDone[key] |= fresh;
+        wallQueue[key] |= fresh;
+    }
+
+    // Water the places' centres are in: swimmers go on swimming, others die.
+    void Liquids(Places& places, float y)
+    {
+        const Masks& masks = At(y);
+        Places wet = places & (masks.water | masks.toxic);
+        if (wet.none())
+            return;
+        places &= ~wet;
+        if (!abilities.swim)
+            return;
+        if (!abilities.toxicSwim)
+            wet &= ~masks.toxic;
+        const int row = int(std::floor(y / kTileSize));
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (!wet.test(size_t(slot)))
+                continue;
+            const int column = int(std::floor(XOf(slot) / kTileSize));
+            if (swimDone.insert({column, row}).second)
+                swimQueue.insert({column, row});
+        }
+    }
+
+    // The side crossed by places at y, which leave the set; top crossings
+    // only when the room is open there.
+    void Cross(Places& places, float y, float vy)
+    {
+        static const Places inside = [] {
+            Places mask;
+            for (int slot = 0; slot < kSlots; ++slot)
+                mask.set(size_t(slot), XOf(slot) >= 0.0f && XOf(slot) <= float(kRoomWidth));
+            return mask;
+        }();
+        const Places outside = places & ~inside;
+        if (outside.any()) {
+            for (int slot = 0; slot < kSlots; ++slot) {
+                if (outside.test(size_t(slot)))
+                    Note(XOf(slot) < 0.0f ? kEdgeLeft : kEdgeRight, int(std::lround(y / kCrossingStep) * kCrossingStep),
+                         ArrivalSpeed(vy));
+            }
+            places &= inside;
+        }
+        const bool below = y > float(kRoomHeight);
+        const bool above = y < 0.0f && room.topOpen;
+        if (!below && !above)
+            return;
+        int lastX = -1000;
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (!places.test(size_t(slot)))
+                continue;
+            const int x = int(std::lround(XOf(slot) / kCrossingStep) * kCrossingStep);
+            if (x != lastX)
+                Note(below ? kEdgeBottom : kEdgeTop, x, ArrivalSpeed(vy));
+            lastX = x;
+        }
+        places.reset();
+    }
+
+    // ---- Horizontal moves -------------------------------------------------------
+
+    // One quarter unit to the right (or left); places that cannot move stay,
+    // and are pressed against the wall there.
+    static Places ShiftOnce(const Places& places, const Places& solid, bool right, Places& pressed)
+    {
+        const Places moved = right ? (places << 1) & ~solid : (places >> 1) & ~solid;
+        const Places blocked = right ? places & (solid >> 1) : places & (solid << 1);
+        pressed |= blocked;
+        return moved | blocked;
+    }
+
+    // Every place a step with a horizontal move between low and high
+    // quarter units reaches; those pressed against a wall to their left or
+    // right while moving toward it.
+    static Places Spread(const Places& places, const Places& solid, int low, int high, Places& pressedLeft,
+                         Places& pressedRight)
+    {
+        Places current = places;
+        Places discard;
+        for (int k = 0; k < low; ++k)
+            current = ShiftOnce(current, solid, true, k + 1 == low ? pressedRight : discard);
+        for (int k = 0; k < -high; ++k)
+            current = ShiftOnce(current, solid, false, k + 1 == -high ? pressedLeft : discard);
+        Places all = current;
+        Places walk = current;
+        for (int k = std::max(low, 0); k < high; ++k) {
+            walk = ShiftOnce(walk, solid, true, pressedRight);
+            all |= walk;
+        }
+        walk = current;
+        for (int k = std::min(high, 0); k > low; --k) {
+            walk = ShiftOnce(walk, solid, false, pressedLeft);
+            all |= walk;
+        }
+        return all;
+    }
+
+    // ---- Standing and walking -----------------------------------------------
+
+    void Ground(Places places, float y)
+    {
+        const Masks& masks = At(y);
+        // Everything the walk reaches along this floor.
+        Places reached = places & ~masks.hazard;
+        Places frontier = reached;
+        Places offLedge;
+        while (frontier.any()) {
+            Places pressed;
+            Places next = ShiftOnce(frontier, masks.solid, true, pressed) | ShiftOnce(frontier, masks.solid, false, pressed);
+            next &= ~reached;
+            next &= ~masks.hazard;
+            offLedge |= next & ~masks.support;
+            next &= masks.support;
+            reached |= next;
+            frontier = next;
+        }
+        Places off = offLedge;
+        Places dry = reached;
+        Liquids(dry, y);
+        Liquids(off, y);
+        Cross(dry, y, 0.0f);
+        Cross(off, y, 0.0f);
+        Touch(dry, y);
+        Touch(off, y);
+        const int key = int(std::lround(y * kSub));
+        groundDone[key] |= dry;
+        if (off.any())
+            QueueAir(off, y, 0.0f, jumpCount - 1);
+        if (dry.none())
+            return;
+        for (int release : kReleases)
+            Fly(dry, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, 0);
+    }
+
+    void Fall(const Places& places, float y, float vy, int jumps)
+    {
+        Fly(places, y, 0.0f, 0, jumps, vy, 0);
+    }
+
+    void WallJump(const Places& places, float y, int side)
+    {
+        if (!abilities.climb)
+            return;
+        // Pushed away from the wall: a wall on the left pushes right.
+        const int push = side == kEdgeLeft ? 1 : -1;
+        for (int release : kReleases)
+            Fly(places, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, push);
+    }
+
+    // A flight: with jumpHeight > 0 it starts with a jump of that height
+    // (held release frames), else with vertical speed vy. jumps: the air
+    // jumps left. push: a wall jump's push (+1 right, -1 left, 0 none).
+    void Fly(Places places, float y, float jumpHeight, int release, int jumps, float vy, int push)
+    {
+        struct Flight {
+            Places places;
+            float y, vy, accelerationBefore;
+            float height, startHeight;
+            int release, frame, sinceJump, jumps, push, pushFrame;
+            float hold;
+            bool released;
+        };
+        std::vector<Flight> flights;
+        Flight first;
+        first.places = places;
+        first.y = y;
+        first.vy = vy;
+        first.accelerationBefore = numbers.gravity;
+        first.height = jumpHeight;
+        first.startHeight = y;
+        first.release = release;
+        first.frame = 0;
+        // A fall has no jump to cool down from.
+        first.sinceJump = jumpHeight > 0.0f ? 0 : kCooldownFrames;
+        first.jumps = jumps;
+        first.push = push;
+        first.pushFrame = 0;
+        first.hold = 1.0f;
+        first.released = jumpHeight <= 0.0f;
+        if (jumpHeight > 0.0f)
+            first.vy = -std::sqrt(2.0f * jumpHeight * numbers.gravity);
+        flights.push_back(first);
+
+        const float dt = numbers.step;
+        while (!flights.empty()) {
+            Flight flight = flights.back();
+            flights.pop_back();
+            float walkedRight = 0.0f;
+            float walkedLeft = 0.0f;
+            for (; flight.frame < kMaxFrames && flight.places.any(); ++flight.frame, ++flight.sinceJump) {
+                // Branches: the double jump at this frame.
+                if (flight.jumps > 0 && flight.sinceJump >= kCooldownFrames) {
+                    for (int at : kAirJumpFrames) {
+                        if (at != flight.sinceJump)
+                            continue;
+                        for (int airRelease : kAirReleases) {
+                            Flight branch = flight;
+                            branch.height = numbers.jumpHeights[jumpCount - flight.jumps];
+                            branch.vy = -std::sqrt(2.0f * branch.height * numbers.gravity);
+                            branch.startHeight = flight.y;
+                            branch.release = airRelease;
+                            branch.sinceJump = 0;
+                            branch.jumps = flight.jumps - 1;
+                            branch.hold = 1.0f;
+                            branch.released = false;
+                            branch.push = 0;
+                            flights.push_back(branch);
+                        }
+                    }
+                }
+                // Pre-tick: the hold, then the pull.
+                if (!flight.released) {
+                    const bool held = flight.release < 0 || flight.sinceJump < flight.release;
+                    if (!held) {
+                        const float risen = flight.startHeight - flight.y;
+                        const float minimumRise = flight.height * numbers.minimumJumpFactor;
+                        const float fraction = (risen - minimumRise) / (flight.height - minimumRise);
+                        flight.hold = fraction > 1.0f ? 1.0f : (fraction > 0.0f ? fraction : 0.0f);
+                        flight.released = true;
+                    } else if (float(flight.sinceJump) * dt > numbers.timeToApex) {
+                        flight.released = true;
+                    }
+                }
+                const float acceleration =
+                    numbers.releaseGravity + (numbers.gravity - numbers.releaseGravity) * flight.hold;
+
+                // The horizontal range of this step's walk (and push).
+                float low = -numbers.landWalk;
+                float high = numbers.landWalk;
+                if (flight.push != 0) {
+                    const float share =
+                        std::max(0.0f, (numbers.pushDuration - float(flight.pushFrame + 1) * dt) / numbers.pushDuration);
+                    const float pushed = float(flight.push) * numbers.landWalk * share;
+                    low = pushed - numbers.landWalk * (1.0f - share);
+                    high = pushed + numbers.landWalk * (1.0f - share);
+                    ++flight.pushFrame;
+                    if (share <= 0.0f)
+                        flight.push = 0;
+                }
+                // Whole quarter units, never more than the step can go.
+                const float previousRight = walkedRight;
+                const float previousLeft = walkedLeft;
+                walkedRight += high * dt * kSub;
+                walkedLeft += low * dt * kSub;
+                const int stepHigh = int(std::floor(walkedRight)) - int(std::floor(previousRight));
+                const int stepLow = int(std::ceil(walkedLeft)) - int(std::ceil(previousLeft));
+
+                const Masks& before = At(flight.y);
+                Places pressedLeft;
+                Places pressedRight;
+                flight.places = Spread(flight.places, before.solid, stepLow, stepHigh, pressedLeft, pressedRight);
+                // A wall the gloves hold, once the last jump has cooled down.
+                if (abilities.climb && flight.sinceJump >= kCooldownFrames) {
+                    const Places holdLeft = pressedLeft & before.climbLeft;
+                    const Places holdRight = pressedRight & before.climbRight;
+                    if (holdLeft.any())
+                        QueueWall(holdLeft, flight.y, kEdgeLeft);
+                    if (holdRight.any())
+                        QueueWall(holdRight, flight.y, kEdgeRight);
+                }
+
+                // The vertical step, velocity Verlet as the spatial step.
+                const float displacement = flight.vy * dt + flight.accelerationBefore * dt * dt * 0.5f;
+                const float oldY = flight.y;
+                const float newY = oldY + displacement;
+                flight.vy += (flight.accelerationBefore + acceleration) * dt * 0.5f;
+                flight.accelerationBefore = acceleration;
+                if (flight.vy > numbers.maximumFall)
+                    flight.vy = numbers.maximumFall;
+
+                // Swept in steps of at most a unit.
+                const int pieces = std::max(1, int(std::ceil(std::fabs(displacement))));
+                float last = oldY;
+                for (int piece = 1; piece <= pieces && flight.places.any(); ++piece) {
+                    const float at = oldY + displacement * float(piece) / float(pieces);
+                    const Masks& masks = At(at);
+                    Places stopped = flight.places & masks.solid;
+                    if (displacement > 0.0f) {
+                        // Crossing the top of a one-way floor lands too.
+                        const float oldBottom = last + hh;
+                        const float newBottom = at + hh;
+                        const int boundary = int(std::floor(newBottom / kTileSize)) * kTileSize;
+                        if (float(boundary) > oldBottom - 0.001f && float(boundary) <= newBottom) {
+                            const Masks& landing = At(float(boundary) - hh);
+                            stopped |= flight.places & landing.support & ~landing.solid;
+                        }
+                    }
+                    if (stopped.any()) {
+                        flight.places &= ~stopped;
+                        if (displacement > 0.0f) {
+                            const float landY = LandingHeight(last, at);
+                            QueueGround(stopped, landY);
+                        } else {
+                            // A bump on the head: the rise ends there (whole
+                            // units: a ceiling is met at many heights).
+                            QueueAir(stopped, std::ceil(last), 0.0f, flight.jumps);
+                        }
+                    }
+                    last = at;
+                }
+                flight.y = newY;
+                const Masks& after = At(newY);
+                flight.places &= ~after.hazard;
+                Liquids(flight.places, newY);
+                Cross(flight.places, newY, flight.vy);
+                Touch(flight.places, newY);
+            }
+        }
+    }
+
+    // Where a box moving down from above to at comes to rest: on the cell
+    // boundary or the top of a solid box it crossed, else where it was.
+    float LandingHeight(float above, float at) const
+    {
+        const float oldBottom = above + hh;
+        const float newBottom = at + hh;
+        const float boundary = std::floor(newBottom / kTileSize) * kTileSize;
+        if (boundary > oldBottom - 0.001f && boundary <= newBottom)
+            return boundary - hh;
+        for (const ReachBox& box : room.solids) {
+            const float top = box.y - box.halfHeight;
+            if (top > oldBottom - 0.001f && top <= newBottom)
+                return top - hh;
+        }
+        return above;
+    }
+
+    // ---- Swimming ---------------------------------------------------------------
+
+    // Every water cell joined to this one; a hop out of each surface.
+    void Swim(const std::pair<int, int>& cell)
+    {
+        const auto [column, row] = cell;
+        const float cx = float(column * kTileSize) + kTileSize * 0.5f;
+        const float cy = float(row * kTileSize) + kTileSize * 0.5f;
+        // Touches of a box anywhere in the cell.
+        for (size_t index = 0; index < touchBoxes.size(); ++index) {
+            const ReachBox& box = touchBoxes[index];
+            if (std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
+                std::fabs(box.y - cy) < box.halfHeight + hh + kTileSize * 0.5f)
+                result.touched[index] = true;
+        }
+        if (column < 0 || column >= kRoomColumns) {
+            Note(column < 0 ? kEdgeLeft : kEdgeRight, int(cy), 0);
+            return;
+        }
+        if (row >= kRoomRows) {
+            Note(kEdgeBottom, int(cx), 0);
+            return;
+        }
+        const int neighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& offset : neighbours) {
+            const int c = column + offset[0];
+            const int r = row + offset[1];
+            const uint8_t type = room.Type(c, r);
+            const bool wet = type == kCollisionWater || (type == kCollisionToxic && abilities.toxicSwim);
+            if (wet && swimDone.insert({c, r}).second)
+                swimQueue.insert({c, r});
+            if (offset[1] == -1 && type == kCollisionEmpty) {
+                // The surface: a hop from the water with the water's jump,
+                // its speed carried toward the land table's.
+                const float vy = -numbers.waterLaunch;
+                const float scaled = vy * numbers.maximumFall / numbers.waterFallCap;
+                const float landVy = vy + (scaled - vy) * numbers.fallSpeedCarry;
+                Places places;
+                for (int slot = 0; slot < kSlots; ++slot) {
+                    const float x = XOf(slot);
+                    if (x >= float(column * kTileSize) && x < float((column + 1) * kTileSize))
+                        places.set(size_t(slot));
+                }
+                const float surfaceY = float(row * kTileSize) - 0.25f;
+                places &= ~At(surfaceY).solid;
+                QueueAir(places, surfaceY, landVy, jumpCount - 1);
+            }
+        }
+    }
+
+    const ReachRoom& room;
+    ReachAbilities abilities;
+    const ReachNumbers& numbers;
+    const std::vector<ReachBox>& touchBoxes;
+    std::vector<Places> touchMasks;
+    float hw = 0.0f;
+    float hh = 0.0f;
+    int jumpCount = 1;
+    std::unordered_map<int, Masks> cache;
+    std::map<int, Places> groundDone;
+    std::map<int, Places> groundQueue;
+    std::map<std::tuple<int, int, int>, Places> airDone;
+    std::map<std::tuple<int, int, int>, Places> airQueue;
+    std::map<std::pair<int, int>, Places> wallDone;
+    std::map<std::pair<int, int>, Places> wallQueue;
+    std::set<std::pair<int, int>> swimDone;
+    std::set<std::pair<int, int>> swimQueue;
+    std::set<std::tuple<int, int, int>> crossings;
+
+    void Note(int side, int along, int vy)
+    {
+        if (crossings.insert({side, along, vy}).second)
+            result.crossings.push_back({side, float(along), float(vy)});
+    }
+};
+
+RoomSolver::RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes)
+    : room(room), touchBoxes(touchBoxes), solver(std::make_unique<Solver>(this->room, abilities, this->touchBoxes))
+{
+}
+
+RoomSolver::~RoomSolver() = default;
+
+void RoomSolver::Add(const ReachStart& start) { solver->Start(start); }
+
+void RoomSolver::Run() { solver->Run(); }
+
+const ReachResult& RoomSolver::Result() const { return solver->result; }
+
+std::vector<std::pair<int, int>> RoomSolver::Standing() const { return solver->Standing(); }
+
+ReachResult SolveRoom(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachStart>& starts,
+                      const std::vector<ReachBox>& touchBoxes)
+{
+    RoomSolver solver(room, abilities, touchBoxes);
+    for (const ReachStart& start : starts)
+        solver.Add(start);
+    solver.Run();
+    ReachResult result = solver.Result();
+    result.standing = solver.Standing();
+    return result;
+}
+
+}  // namespace gamecontent

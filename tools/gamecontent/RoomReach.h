@@ -1,0 +1,151 @@
+#pragma once
+// RoomReach: where the Player can go in one room, moved as the game moves it.
+//
+// The room is its collision cells (with the ring of its neighbours' edge
+// cells), the solid boxes of its entities and its region's water. From each
+// way in, the solver steps the Player's box with the game's numbers
+// (PlayerMovement.h, and the gravity, launch speeds and fall cap the engine's
+// physics derives from them): walking, the held and tapped ground jump, the
+// double jump with the boots, wall jumps with the gloves, swimming with the
+// suit, one-way floors, hazards.
+//
+// It follows sets of positions rather than single ones: the Player sets its
+// walking speed outright every step, so every position a step of walking
+// left or right can reach is taken at once, 1/4 unit apart, while the
+// vertical motion of a jump (the same for all of them) is stepped exactly.
+// Each set of places is taken once, so the search ends.
+//
+// What it finds is what some input can do (it never takes a step the game
+// would not), with these simplifications, each of which finds less, never
+// more, except where said:
+//   - a jump lets go of the button after one of a few step counts, and the
+//     double jump comes at one of a few steps into the first;
+//   - from a wall the gloves hold, the wall jump is taken at once (no slide
+//     down first);
+//   - the ledge grace is not used: a walk off a ledge falls with one jump
+//     fewer;
+//   - swimming with the suit reaches every place of the water it entered
+//     (more than the game, whose swimming is slower), and leaves it by a hop
+//     from the surface;
+//   - the solid boxes of entities stand where they are placed (a moving
+//     platform is a fixed block).
+//
+// Coordinates are room units, x right and y down, the box's centre.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/world/MapFormat.h"
+
+namespace gamecontent {
+
+// What a set of key items lets the Player do.
+struct ReachAbilities {
+    bool doubleJump = false;
+    bool climb = false;
+    bool swim = false;
+    bool toxicSwim = false;  // with swim
+};
+
+struct ReachBox {
+    float x = 0.0f;
+    float y = 0.0f;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+};
+
+struct ReachRoom {
+    // Collision types (MapFormat::kCollision*) of cells -1 .. 32 by -1 .. 28:
+    // the room and the ring of its neighbours' edge cells (empty where none).
+    static constexpr int kColumns = MapFormat::kRoomColumns + 2;
+    static constexpr int kRows = MapFormat::kRoomRows + 2;
+    std::array<uint8_t, kColumns * kRows> types{};
+    std::vector<ReachBox> solids;
+    // The whole room is water (an underwater region), toxic or not.
+    bool underwater = false;
+    bool toxic = false;
+    // Rising past the top leaves the room only when something is up there.
+    bool topOpen = false;
+
+    uint8_t Type(int column, int row) const;
+    void SetType(int column, int row, uint8_t type);
+};
+
+// A way in: the Player's centre, its vertical speed, and whether it stands
+// there (a door or pad arrival: placed and snapped to the ground).
+struct ReachStart {
+    float x = 0.0f;
+    float y = 0.0f;
+    float vy = 0.0f;
+};
+
+// Leaving by a side, at a place along it, with the vertical speed then.
+struct ReachCrossing {
+    int side = 0;          // MapFormat::EdgeSide
+    float along = 0.0f;    // y for the left and right sides, x for the top and bottom
+    float vy = 0.0f;
+};
+
+struct ReachResult {
+    // Per touch box asked about: whether the Player's box overlapped it.
+    std::vector<bool> touched;
+    std::vector<ReachCrossing> crossings;
+    // Places the Player stands on, as box centres (one per quarter unit
+    // would be too many: one per whole unit of x).
+    std::vector<std::pair<int, int>> standing;
+    bool anything = false;  // some start lay in the open
+};
+
+// The numbers the solver moves by, taken from the game's tables through the
+// engine's physics.
+struct ReachNumbers {
+    float step = 1.0f / 60.0f;
+    float landWalk = 0.0f;
+    float waterWalk = 0.0f;
+    float gravity = 0.0f;
+    float releaseGravity = 0.0f;
+    float maximumFall = 0.0f;
+    float timeToApex = 0.0f;
+    float minimumJumpFactor = 0.0f;
+    float jumpHeights[2] = {0.0f, 0.0f};
+    float waterLaunch = 0.0f;
+    float waterFallCap = 0.0f;
+    float fallSpeedCarry = 0.0f;
+    float wallSlideShare = 0.0f;
+    float pushDuration = 0.0f;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+};
+const ReachNumbers& GameReachNumbers();
+
+class Solver;
+
+// A room solved as its ways in become known: each start added is followed
+// by the next Run, and what it reaches is added to the result (crossings
+// only once each).
+class RoomSolver {
+public:
+    RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes);
+    ~RoomSolver();
+    RoomSolver(const RoomSolver&) = delete;
+    RoomSolver& operator=(const RoomSolver&) = delete;
+
+    void Add(const ReachStart& start);
+    void Run();
+    const ReachResult& Result() const;
+    std::vector<std::pair<int, int>> Standing() const;
+
+private:
+    ReachRoom room;
+    std::vector<ReachBox> touchBoxes;
+    std::unique_ptr<Solver> solver;
+};
+
+// One room from the starts at once, with its standing places.
+ReachResult SolveRoom(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachStart>& starts,
+                      const std::vector<ReachBox>& touchBoxes);
+
+}  // namespace gamecontent

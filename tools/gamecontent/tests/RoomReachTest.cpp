@@ -1,0 +1,204 @@
+// The reach solver on small rooms drawn as text, one per fault it must find:
+// a gap in a wall, a gem in rock, a ledge a running jump reaches (and one
+// only the boots reach), a pool only the suit crosses, a chimney only the
+// gloves climb, spikes on the way.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/gamecontent/RoomReach.h"
+
+namespace {
+
+using gamecontent::ReachAbilities;
+using gamecontent::ReachBox;
+using gamecontent::ReachCrossing;
+using gamecontent::ReachResult;
+using gamecontent::ReachRoom;
+using gamecontent::ReachStart;
+using gamecontent::SolveRoom;
+
+// 28 rows of 32 cells: '#' solid, 'X' solid nothing holds, '=' one-way
+// floor, '^' hazard, '~' water, '.' empty.
+ReachRoom Draw(const std::vector<std::string>& rows)
+{
+    ReachRoom room;
+    EXPECT_EQ(rows.size(), 28u);
+    for (int row = 0; row < int(rows.size()); ++row) {
+        EXPECT_EQ(rows[size_t(row)].size(), 32u) << "row " << row;
+        for (int column = 0; column < int(rows[size_t(row)].size()); ++column) {
+            uint8_t type = MapFormat::kCollisionEmpty;
+            switch (rows[size_t(row)][size_t(column)]) {
+            case '#': type = MapFormat::kCollisionSolid; break;
+            case 'X': type = MapFormat::kCollisionNoHug; break;
+            case '=': type = MapFormat::kCollisionPlatform; break;
+            case '^': type = MapFormat::kCollisionHazard; break;
+            case '~': type = MapFormat::kCollisionWater; break;
+            default: break;
+            }
+            room.SetType(column, row, type);
+        }
+    }
+    return room;
+}
+
+// A room closed on every side but the rows given, with the floor's top at
+// y 208 (row 26).
+std::vector<std::string> Box()
+{
+    std::vector<std::string> rows(28, "#..............................#");
+    rows[0] = std::string(32, '#');
+    rows[26] = std::string(32, '#');
+    rows[27] = std::string(32, '#');
+    return rows;
+}
+
+// A gem's touch box (half extents 6) at a cell's centre.
+ReachBox Gem(int column, int row) { return {float(column * 8 + 4), float(row * 8 + 4), 6.0f, 6.0f}; }
+
+// Standing on the floor at x.
+ReachStart On(float x) { return {x, 200.0f, 0.0f}; }
+
+bool Crosses(const ReachResult& result, int side)
+{
+    for (const ReachCrossing& crossing : result.crossings) {
+        if (crossing.side == side)
+            return true;
+    }
+    return false;
+}
+
+const ReachAbilities kNothing{};
+const ReachAbilities kBoots{true, false, false, false};
+const ReachAbilities kGloves{false, true, false, false};
+const ReachAbilities kSuit{false, false, true, false};
+
+TEST(RoomReach, AGapInAWallIsAWayOutAndAClosedRoomHasNone)
+{
+    std::vector<std::string> rows = Box();
+    EXPECT_TRUE(SolveRoom(Draw(rows), kNothing, {On(128)}, {}).crossings.empty());
+
+    // Rows 22-25 of the left wall open: walking out.
+    for (int row = 22; row <= 25; ++row)
+        rows[size_t(row)][0] = '.';
+    const ReachResult walkOut = SolveRoom(Draw(rows), kNothing, {On(128)}, {});
+    EXPECT_TRUE(Crosses(walkOut, MapFormat::kEdgeLeft));
+    EXPECT_FALSE(Crosses(walkOut, MapFormat::kEdgeRight));
+
+    // Open high in the wall (rows 8-11, 120 units above the floor): only
+    // the boots do not reach it either; a double jump's 85 units fall short.
+    rows = Box();
+    for (int row = 8; row <= 11; ++row)
+        rows[size_t(row)][31] = '.';
+    EXPECT_FALSE(Crosses(SolveRoom(Draw(rows), kBoots, {On(128)}, {}), MapFormat::kEdgeRight));
+    // Open at rows 17-20 (its bottom 40 units up): a single jump gets out.
+    rows = Box();
+    for (int row = 17; row <= 20; ++row)
+        rows[size_t(row)][31] = '.';
+    EXPECT_TRUE(Crosses(SolveRoom(Draw(rows), kNothing, {On(128)}, {}), MapFormat::kEdgeRight));
+}
+
+TEST(RoomReach, AGemInRockIsNeverTouchedAndOneInTheOpenIs)
+{
+    std::vector<std::string> rows = Box();
+    // A block of rock on the floor at columns 20-25, rows 20-25.
+    for (int row = 20; row <= 25; ++row)
+        rows[size_t(row)].replace(20, 6, "######");
+    const ReachResult result =
+        SolveRoom(Draw(rows), kBoots, {On(64)}, {Gem(22, 23), Gem(10, 24), Gem(22, 18)});
+    ASSERT_EQ(result.touched.size(), 3u);
+    EXPECT_FALSE(result.touched[0]);  // inside the rock
+    EXPECT_TRUE(result.touched[1]);   // on the floor
+    EXPECT_TRUE(result.touched[2]);   // on the rock's top
+}
+
+TEST(RoomReach, ARunningJumpReachesALedgeTheBootsOnlyReachHigher)
+{
+    struct Case {
+        const char* name;
+        int ledgeRow;  // the ledge's top row (columns 20-30)
+        bool withoutBoots;
+        bool withBoots;
+    };
+    const Case cases[] = {
+        // 40 units up, 56 to the right of the start: a running jump.
+        {"low ledge", 21, true, true},
+        // 72 units up: higher than one jump's 52, lower than two.
+        {"high ledge", 17, false, true},
+        // 128 units up: higher than both.
+        {"ceiling ledge", 10, false, false},
+    };
+    for (const Case& row : cases) {
+        std::vector<std::string> rows = Box();
+        for (int r = row.ledgeRow; r <= 25; ++r)
+            rows[size_t(r)].replace(20, 11, std::string(11, 'X'));
+        const std::vector<ReachBox> top = {Gem(26, row.ledgeRow - 2)};
+        EXPECT_EQ(SolveRoom(Draw(rows), kNothing, {On(104)}, top).touched[0], row.withoutBoots) << row.name;
+        EXPECT_EQ(SolveRoom(Draw(rows), kBoots, {On(104)}, top).touched[0], row.withBoots) << row.name;
+    }
+}
+
+TEST(RoomReach, APoolOnlyTheSuitCrosses)
+{
+    std::vector<std::string> rows = Box();
+    // Floors at row 23 on both sides of a pool twenty cells wide (160
+    // units, more than a late double jump carries) and three deep.
+    for (int r = 23; r <= 25; ++r)
+        rows[size_t(r)] = "#####~~~~~~~~~~~~~~~~~~~~#######";
+    const ReachRoom room = Draw(rows);
+    const std::vector<ReachBox> farSide = {Gem(28, 22)};
+    const ReachStart start{24.0f, 176.0f, 0.0f};
+    EXPECT_FALSE(SolveRoom(room, kNothing, {start}, farSide).touched[0]);
+    EXPECT_FALSE(SolveRoom(room, kBoots, {start}, farSide).touched[0]);
+    EXPECT_TRUE(SolveRoom(room, kSuit, {start}, farSide).touched[0]);
+}
+
+TEST(RoomReach, OnlyTheGlovesClimbAChimneyAndNotOneOfMetal)
+{
+    for (const char wall : {'#', 'X'}) {
+        // A chimney two cells wide (columns 8-9) from the open floor up
+        // through the ceiling, 144 units: higher than a double jump.
+        std::vector<std::string> rows(28);
+        rows[0] = "########..######################";
+        for (int r = 1; r <= 17; ++r) {
+            rows[size_t(r)] = std::string(32, '#');
+            rows[size_t(r)][7] = wall;
+            rows[size_t(r)][8] = '.';
+            rows[size_t(r)][9] = '.';
+            rows[size_t(r)][10] = wall;
+        }
+        for (int r = 18; r <= 25; ++r)
+            rows[size_t(r)] = "#......................#########";
+        rows[26] = std::string(32, '#');
+        rows[27] = std::string(32, '#');
+        ReachRoom room = Draw(rows);
+        room.topOpen = true;
+        EXPECT_FALSE(Crosses(SolveRoom(room, kBoots, {On(40)}, {}), MapFormat::kEdgeTop)) << wall;
+        EXPECT_EQ(Crosses(SolveRoom(room, kGloves, {On(40)}, {}), MapFormat::kEdgeTop), wall == '#') << wall;
+        // With nothing up there, rising past the top does not leave the
+        // room, but the roof above it leads off by a side.
+        room.topOpen = false;
+        const ReachResult roof = SolveRoom(room, kGloves, {On(40)}, {});
+        EXPECT_FALSE(Crosses(roof, MapFormat::kEdgeTop)) << wall;
+        EXPECT_EQ(Crosses(roof, MapFormat::kEdgeLeft) || Crosses(roof, MapFormat::kEdgeRight), wall == '#') << wall;
+    }
+}
+
+TEST(RoomReach, SpikesStopTheWalkAndAJumpClearsThem)
+{
+    std::vector<std::string> rows = Box();
+    rows[25].replace(12, 2, "^^");
+    const std::vector<ReachBox> beyond = {Gem(20, 24)};
+    EXPECT_TRUE(SolveRoom(Draw(rows), kNothing, {On(64)}, beyond).touched[0]);
+    // A row of spikes as wide as the room's middle: nothing gets over.
+    // Spikes from column 8 to 17 under a ceiling 40 units above the floor
+    // from column 12 on: no jump rises enough to carry over them.
+    rows[25].replace(8, 10, "^^^^^^^^^^");
+    for (int r = 1; r <= 20; ++r)
+        rows[size_t(r)].replace(8, 12, std::string(12, '#'));
+    EXPECT_FALSE(SolveRoom(Draw(rows), kBoots, {On(40)}, beyond).touched[0]);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -347,6 +348,10 @@ TEST_P(DemoCampaignCourseTest, IsRunToItsFinish)
     }
     EXPECT_GT(Row(from).elapsed, 1.0f) << "the finish keeps the time";
     EXPECT_TRUE(Row(from).onCourse);
+    // The finish line commits the first run, however the finish room is
+    // entered (Bonehoard's from its cliff, above the floor).
+    EXPECT_TRUE(std::filesystem::exists(scripted.run.userFolder + "Ghosts/" + c.course + ".qgd"))
+        << "the finish never committed the run";
 }
 
 }  // namespace

@@ -55,29 +55,46 @@ protected:
     ScriptedRun scripted;
 };
 
-// Right all the way; at the wall of (1, 0) a jump and, at its top, the
-// course's second jump. The restart pad of the finish sends the player back
-// to the start, still walking: the second run waits two seconds longer at the
-// wall. After the second restart the player stops at the start. The
-// scrolls run on the engine clock: a loaded machine takes other steps for
-// them, so the tests look for the rooms rather than for fixed steps.
+// Right all the way; a jump onto the plinth of the hall's pad; at the wall
+// of (1, 0) a jump and, at its top, the course's second jump; the same at the
+// block of (2, 0), over its spikes. Past the finish the player stops at the
+// plinth of the restart pad, and a jump onto it sends the player back to the
+// start, still walking: the second run waits two seconds longer at the wall.
+// After the second restart the player stops at the start. The scrolls run
+// on the engine clock: a loaded machine takes other steps for them, so the
+// script waits at each obstacle and the tests look for the rooms rather
+// than for fixed steps.
 const std::string kFirstRun =
     "# step, group, control, value\n"
     "1, Gameplay, MoveRight, 1\n"
-    "470, Gameplay, Jump, 1\n"
-    "493, Gameplay, Jump, 0\n"
-    "495, Gameplay, Jump, 1\n"
-    "515, Gameplay, Jump, 0\n";
+    "160, Gameplay, Jump, 1\n"
+    "175, Gameplay, Jump, 0\n"
+    "620, Gameplay, Jump, 1\n"
+    "643, Gameplay, Jump, 0\n"
+    "645, Gameplay, Jump, 1\n"
+    "665, Gameplay, Jump, 0\n"
+    "960, Gameplay, Jump, 1\n"
+    "983, Gameplay, Jump, 0\n"
+    "985, Gameplay, Jump, 1\n"
+    "1005, Gameplay, Jump, 0\n"
+    "1360, Gameplay, Jump, 1\n"
+    "1375, Gameplay, Jump, 0\n";
 
 const std::string kScript = kFirstRun +
     "# the second run\n"
-    "1526, Gameplay, Jump, 1\n"
-    "1549, Gameplay, Jump, 0\n"
-    "1551, Gameplay, Jump, 1\n"
-    "1571, Gameplay, Jump, 0\n"
-    "2070, Gameplay, MoveRight, 0\n";
+    "1920, Gameplay, Jump, 1\n"
+    "1943, Gameplay, Jump, 0\n"
+    "1945, Gameplay, Jump, 1\n"
+    "1965, Gameplay, Jump, 0\n"
+    "2260, Gameplay, Jump, 1\n"
+    "2283, Gameplay, Jump, 0\n"
+    "2285, Gameplay, Jump, 1\n"
+    "2305, Gameplay, Jump, 0\n"
+    "2660, Gameplay, Jump, 1\n"
+    "2675, Gameplay, Jump, 0\n"
+    "2690, Gameplay, MoveRight, 0\n";
 
-constexpr int kLastStep = 2100;
+constexpr int kLastStep = 2720;
 
 // The first row at or after from that satisfies the test, or the trace's
 // size.
@@ -213,30 +230,37 @@ TEST_F(SpeedrunRunTest, OldArcadiaFromTheHallToTheFinishAndBack)
 }
 
 // The first run of OldArcadia as above; the restart pad, then back along
-// the start to the hall's pad, the kiosk of the course, its leaderboard
-// page: the row, Yes to the race; then the race, run as the first but
-// waiting longer at the wall, so the first run stays the best.
+// the start and onto the plinth of the hall's pad, along the hall to the
+// kiosk of the course, its leaderboard page: the row, Yes to the race; then
+// the race, run as the first but waiting longer at the wall, so the first
+// run stays the best.
 const std::string kRaceScript = kFirstRun +
     "# back at the start after the restart pad: to the hall\n"
-    "1040, Gameplay, MoveRight, 0\n"
-    "1045, Gameplay, MoveLeft, 1\n"
-    "1150, Gameplay, MoveLeft, 0\n"
+    "1385, Gameplay, MoveRight, 0\n"
+    "1390, Gameplay, MoveLeft, 1\n"
+    "1400, Gameplay, Jump, 1\n"
+    "1415, Gameplay, Jump, 0\n"
+    "1470, Gameplay, MoveLeft, 0\n"
     "# to the kiosk, and its page\n"
-    "1155, Gameplay, MoveRight, 1\n"
-    "1190, Gameplay, MoveRight, 0\n"
-    "1240, Gameplay, Interact, 1\n"
-    "1245, Gameplay, Interact, 0\n"
-    "1300, MenuEvent, Accept, 0\n"
-    "1360, MenuEvent, Left, 0\n"
-    "1400, MenuEvent, Accept, 0\n"
+    "1480, Gameplay, MoveRight, 1\n"
+    "1612, Gameplay, MoveRight, 0\n"
+    "1650, Gameplay, Interact, 1\n"
+    "1655, Gameplay, Interact, 0\n"
+    "1710, MenuEvent, Accept, 0\n"
+    "1770, MenuEvent, Left, 0\n"
+    "1810, MenuEvent, Accept, 0\n"
     "# the race\n"
-    "1460, Gameplay, MoveRight, 1\n"
-    "1950, Gameplay, Jump, 1\n"
-    "1973, Gameplay, Jump, 0\n"
-    "1975, Gameplay, Jump, 1\n"
-    "1995, Gameplay, Jump, 0\n";
+    "1870, Gameplay, MoveRight, 1\n"
+    "2360, Gameplay, Jump, 1\n"
+    "2383, Gameplay, Jump, 0\n"
+    "2385, Gameplay, Jump, 1\n"
+    "2405, Gameplay, Jump, 0\n"
+    "2700, Gameplay, Jump, 1\n"
+    "2723, Gameplay, Jump, 0\n"
+    "2725, Gameplay, Jump, 1\n"
+    "2745, Gameplay, Jump, 0\n";
 
-constexpr int kRaceLastStep = 2420;
+constexpr int kRaceLastStep = 3000;
 
 // A place in whole-map units: the room's corner plus the place in it.
 float MapX(int roomX, float x) { return float(roomX) * 256.0f + x; }
@@ -261,7 +285,7 @@ TEST_F(SpeedrunRunTest, TheKioskRacesTheFirstRunsGhost)
     ASSERT_LT(hall, trace.size()) << "never back in the hall";
     const size_t race = FindRow(trace, hall, [](const TraceRow& row) { return row.map == "Speedrun Maps"; });
     ASSERT_LT(race, trace.size()) << "the race never began";
-    EXPECT_GT(trace[race].step, 1390) << "not before the page's Yes";
+    EXPECT_GT(trace[race].step, 1800) << "not before the page's Yes";
     EXPECT_EQ(trace[race].roomX, 0);
     EXPECT_NEAR(trace[race].x, 40.0f, 0.01f) << "at SpeedrunIntro";
     EXPECT_EQ(trace[race].elapsed, 0.0f);

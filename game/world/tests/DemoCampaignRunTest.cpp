@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -275,11 +276,19 @@ std::string ClimbTaps()
 const CourseRun kCourseRuns[] = {
     {"OldArcadia", {"HXB.qdd", "Town Interiors", "13", "0"},
      "1, Gameplay, MoveRight, 1\n"
-     "470, Gameplay, Jump, 1\n"
-     "493, Gameplay, Jump, 0\n"
-     "495, Gameplay, Jump, 1\n"
-     "515, Gameplay, Jump, 0\n",
-     0, 0, 4, 0x20002, 1000},
+     "# onto the plinth of the pad\n"
+     "160, Gameplay, Jump, 1\n"
+     "175, Gameplay, Jump, 0\n"
+     "620, Gameplay, Jump, 1\n"
+     "643, Gameplay, Jump, 0\n"
+     "645, Gameplay, Jump, 1\n"
+     "665, Gameplay, Jump, 0\n"
+     "# over the block of (2, 0) and its spikes\n"
+     "960, Gameplay, Jump, 1\n"
+     "983, Gameplay, Jump, 0\n"
+     "985, Gameplay, Jump, 1\n"
+     "1005, Gameplay, Jump, 0\n",
+     0, 0, 4, 0x20002, 1400},
     {"Bonehoard", {"HXB.qdd", "Speedrun Maps", "-1", "6", "5", "23"},
      "1, Gameplay, MoveRight, 1\n" + ClimbTaps() + "700, Gameplay, MoveRight, 0\n", -1, 6, 3, 0x30001, 760},
     {"Dreamscape", {"HXB.qdd", "Speedrun Maps", "7", "-6", "5", "23"},
@@ -311,10 +320,11 @@ INSTANTIATE_TEST_SUITE_P(EveryCourse, DemoCampaignCourseTest, testing::ValuesIn(
 // Each course from its start to its finish, without a death and through its
 // rooms in order: the gate at the start lends its equipment, the timed rooms
 // need it, the finish stops the timer. OldArcadia is entered from the hall
-// (a quick start on "Town Interiors", one quoted word), by its pad; the
-// others from their start. Where a room's scroll takes its time (the engine
-// clock's), the script waits at an obstacle before the move that passes it;
-// past the finish, OldArcadia's run goes on onto its restart pad.
+// (a quick start on "Town Interiors", one quoted word), by a jump onto its
+// pad's plinth; the others from their start. Where a room's scroll takes its
+// time (the engine clock's), the script waits at an obstacle before the move
+// that passes it; past the finish, OldArcadia's run stops at the plinth of
+// its restart pad.
 TEST_P(DemoCampaignCourseTest, IsRunToItsFinish)
 {
     const CourseRun& c = GetParam();
@@ -338,6 +348,10 @@ TEST_P(DemoCampaignCourseTest, IsRunToItsFinish)
     }
     EXPECT_GT(Row(from).elapsed, 1.0f) << "the finish keeps the time";
     EXPECT_TRUE(Row(from).onCourse);
+    // The finish line commits the first run, however the finish room is
+    // entered (Bonehoard's from its cliff, above the floor).
+    EXPECT_TRUE(std::filesystem::exists(scripted.run.userFolder + "Ghosts/" + c.course + ".qgd"))
+        << "the finish never committed the run";
 }
 
 }  // namespace

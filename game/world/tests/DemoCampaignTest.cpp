@@ -147,9 +147,9 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
         {"Meadow", {"TownTiles.bmp"}},
         {"Crag", {"TownTiles.bmp"}},
         {"Lake", {"TownTiles.bmp"}},
-        {"Keep", {"TownTiles.bmp"}},
-        {"Town Interiors", {"TownTiles.bmp"}},
-        {"Speedrun Maps", {"TownTiles.bmp"}},
+        {"Keep", {"TownTiles.bmp", "KeepTiles.bmp"}},
+        {"Town Interiors", {"TownTiles.bmp", "KeepTiles.bmp"}},
+        {"Speedrun Maps", {"TownTiles.bmp", "KeepTiles.bmp"}},
         {"Town", {"TownTiles.bmp"}},
     };
     for (const auto& other : others) {

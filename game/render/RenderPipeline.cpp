@@ -887,15 +887,35 @@ void QuorvaneGame::SwapCompositeFrames()
 // The display switches
 // ============================================================================
 
+namespace {
+
+// The engine's depth backdrop quad, or null.
+NRenderableInterface* FindDepthBackdropQuad(QuorvaneGame& game)
+{
+    static const NHashedString DepthBackdropName("Depth Backdrop");
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
+    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+    return renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
+}
+
+// The backdrop shows around the tube only: without it the letterboxed
+// picture covers the whole window, bars included, and a full-window draw
+// beneath it would be lost.
+void ShowDepthBackdropWithTheTube(QuorvaneGame& game)
+{
+    if (NRenderableInterface* quad = FindDepthBackdropQuad(game))
+        quad->visible = game.settings.crtSim;
+}
+
+}  // namespace
+
 void QuorvaneGame::UpdateScreenGroups()
 {
     ShowGroup(N().screenGroup, settings.crtSim);
     ShowGroup(N().noCRTGroup, !settings.crtSim);
-    static const NHashedString DepthBackdropName("Depth Backdrop");
-    NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();
-    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
-    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
-    NRenderableInterface* quad = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
+    ShowDepthBackdropWithTheTube(*this);
+    NRenderableInterface* quad = FindDepthBackdropQuad(*this);
     // Only the game's own backdrop material has the colour to set.
     if (QuorvaneBackdropMaterial* material =
             quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
@@ -937,6 +957,7 @@ void OnCRTSimChanged()
     SetPassEnabled(N().compositePass, crt);
     ShowGroup(N().screenGroup, crt);
     ShowGroup(N().noCRTGroup, !crt);
+    ShowDepthBackdropWithTheTube(*game);
 }
 
 void OnAnaglyph3DChanged()

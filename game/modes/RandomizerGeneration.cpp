@@ -148,14 +148,18 @@ void AppendItemPathLine(std::string& out, const RandomizerKeyItem& item, const L
     static const NHashedString SecondOffer("tier2");
     out += item.name;
     out += ": ";
-    const int brace = place.Find(" {");
+    const size_t start = out.size();
+    const int brace = place.Find("{");
     AppendText(out, brace >= 0 ? place.Mid(0, brace) : place);
+    while (out.size() > start && out.back() == ' ')
+        out.pop_back();
     if (location.opportunity == FirstOffer)
-        out += " (first offer)";
+        out += out.size() > start ? " (first offer)" : "first offer";
     else if (location.opportunity == SecondOffer)
-        out += " (second offer)";
+        out += out.size() > start ? " (second offer)" : "second offer";
     if (!area.IsEmpty()) {
-        out += ", ";
+        if (out.size() > start)
+            out += ", ";
         AppendText(out, area);
     }
 }

@@ -160,7 +160,7 @@ TEST_F(ConsoleTest, PrintSplitsAtLineFeedsScrollsAndCuts)
     EXPECT_EQ(lines[23], " ");
 }
 
-TEST_F(ConsoleTest, OpeningPausesTakesTextInputAndSwallowsTheOpeningKey)
+TEST_F(ConsoleTest, OpeningPausesAndTakesTextInput)
 {
     EXPECT_FALSE(game->IsPaused());
     console->Toggle();

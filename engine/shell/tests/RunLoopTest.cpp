@@ -485,6 +485,7 @@ TEST_F(EventPump, TheConsoleKeysTextIsNeverTyped)
 {
     NBaseGame* game = MakeGame();
     game->CreateControls();
+    game->SetUpDefaultControlBindings();
     RecordingTextInput receiver;
     game->AddTextInput(&receiver);
     const auto queueKeyUp = [](SDL_Scancode scancode) {

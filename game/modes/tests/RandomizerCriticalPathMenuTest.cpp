@@ -126,7 +126,7 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
         return;
     randomizer->ApplySeed(true, NString("abcd efgh"));
     const std::string log = qvtest::ReadBytes(randomizertest::FixturePath("golden/seed_06789ee8_log.txt"));
-    RandomizerCriticalPath = NString(log.c_str());
+    RandomizerItemPath = NString(log.c_str());
     OpenFromPausePage();
     if (HasFatalFailure())
         return;

@@ -400,10 +400,12 @@ TEST_F(RandomizerTest, GoldenMapsAndLogsOfThreeSeeds)
             EXPECT_EQ(pathLine.find(id), std::string::npos) << pathLine;
             EXPECT_EQ(pathLine.find("tier"), std::string::npos) << pathLine;
             EXPECT_EQ(pathLine.find('{'), std::string::npos) << pathLine;
-            if (logLine.find("\"tier1\"") != std::string::npos)
-                EXPECT_NE(pathLine.find("(first offer)"), std::string::npos) << pathLine;
-            if (logLine.find("\"tier2\"") != std::string::npos)
-                EXPECT_NE(pathLine.find("(second offer)"), std::string::npos) << pathLine;
+            if (logLine.find("\"tier1\"") != std::string::npos) {
+                EXPECT_NE(pathLine.find("first offer"), std::string::npos) << pathLine;
+            }
+            if (logLine.find("\"tier2\"") != std::string::npos) {
+                EXPECT_NE(pathLine.find("second offer"), std::string::npos) << pathLine;
+            }
         }
         EXPECT_EQ(lines, 17);
         EXPECT_EQ(CountLines(path), 17);

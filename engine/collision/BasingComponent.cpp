@@ -8,7 +8,7 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/renderer/Camera.h"
+#include "engine/foundation/UpVector.h"
 
 using namespace collision;
 

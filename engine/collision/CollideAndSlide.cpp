@@ -13,6 +13,7 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionHost.h"
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/GameOctree.h"
@@ -20,8 +21,7 @@
 #include "engine/collision/PusherComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/renderer/Camera.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/foundation/UpVector.h"
 
 using namespace collision;
 
@@ -30,8 +30,8 @@ namespace {
 // The fixed step the run loop is taking, in seconds; 0 without a game.
 float FixedStepLength()
 {
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetStepLength() : 0.0f;
+    const NCollisionHost* host = NCollisionHost::PeekInstance();
+    return host != nullptr ? host->GetStepLength() : 0.0f;
 }
 
 }  // namespace

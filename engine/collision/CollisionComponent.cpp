@@ -196,6 +196,11 @@ void NCollisionComponent::SetResponseType(CollisionResponse response)
     }
 }
 
+void NCollisionComponent::OnOwnerTearDown()
+{
+    DestroyPrimitives();
+}
+
 void NCollisionComponent::DestroyPrimitives()
 {
     // A primitive stored under two names is deleted once.

@@ -54,8 +54,9 @@ public:
     void SetCollision(bool enable);
     void SetResponseType(CollisionResponse response);
     // Deletes every primitive (each leaves the collision world) and empties
-    // the map. The entity calls it before deleting its components.
+    // the map. The entity's tear-down calls it before its components go.
     void DestroyPrimitives();
+    void OnOwnerTearDown() override;
 
     uint64_t GetSweepMask() const { return sweepMask; }
     void SetSweepMask(uint64_t mask) { sweepMask = mask; }

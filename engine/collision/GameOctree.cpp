@@ -13,7 +13,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/renderer/Camera.h"
+#include "engine/foundation/UpVector.h"
 
 using namespace collision;
 

@@ -12,11 +12,11 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/CollisionHost.h"
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
-#include "engine/renderer/Camera.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/foundation/UpVector.h"
 
 using namespace collision;
 
@@ -92,8 +92,8 @@ void NPhysicsComponent::Serialize(NDefFileNode& node) {}
 
 float NPhysicsComponent::GameTime()
 {
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetFixedClock() : 0.0f;
+    const NCollisionHost* host = NCollisionHost::PeekInstance();
+    return host != nullptr ? host->GetFixedClock() : 0.0f;
 }
 
 void NPhysicsComponent::SetJumpCallback(NPhysicsJumpCallback callback) { jumpCallback = callback; }

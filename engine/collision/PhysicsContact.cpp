@@ -15,7 +15,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/renderer/Camera.h"
+#include "engine/foundation/UpVector.h"
 
 using namespace collision;
 

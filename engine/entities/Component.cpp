@@ -11,3 +11,7 @@ NComponent::~NComponent() = default;
 void NComponent::OnSetOwner()
 {
 }
+
+void NComponent::OnOwnerTearDown()
+{
+}

@@ -21,6 +21,12 @@ public:
     // entity (the physics component) override it.
     virtual void OnSetOwner();
 
+    // Called before the owner deletes its components (when it is destroyed
+    // or rebuilt), while all of them are still there: a component that
+    // outside objects lead back to (collision primitives in the collision
+    // world) cuts those links here.
+    virtual void OnOwnerTearDown();
+
 protected:
     // Null from construction until the entity adds the component.
     NEntity* owner;

@@ -1,7 +1,8 @@
 #pragma once
 // Definition words to components. An entity definition names each component
 // by a short word ("Data", "Delete", "Mana"); a list of creator functions,
-// which the engine and then the game register at start-up, turns a word into
+// which the engine and then the game register at start-up (the
+// engine's own table is the shell's, EngineComponents.h), turns a word into
 // a component attached to the entity. The first creator that answers wins,
 // so the engine's words come before the game's.
 //
@@ -33,8 +34,3 @@ NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& w
 // creator knows, and hands each the child to read, in file order. Unknown
 // words are skipped.
 void BuildComponentsFromDef(NEntity* entity, const NHashedString& definitionName);
-
-// The engine's creator: its own word table.
-NDefinedComponent* CreateEngineComponentByName(NEntity* entity, const NHashedString& word);
-// Fills the engine's word table; does nothing once it holds an entry.
-void BuildEngineComponentTable();

@@ -2,17 +2,16 @@
 
 #include "engine/entities/Entity.h"
 
-#include "engine/collision/CollisionComponent.h"
 #include "engine/entities/RenderableComponent.h"
 
 NEntity::NEntity() = default;
 
 NEntity::~NEntity()
 {
-    // The primitives first: while they are in the collision world they lead
-    // to this entity's components through their controller and callbacks.
-    if (NCollisionComponent* collision = GetComponent<NCollisionComponent>())
-        collision->DestroyPrimitives();
+    // The links from outside first: collision primitives in the collision
+    // world lead to this entity's components through their controller and
+    // callbacks.
+    TearDownComponents();
     // So do the renderables while they are in render groups, through their
     // parent informants (a sprite's is the sprite component). They are the
     // entity's: a plain entity built from a definition has nobody else to
@@ -20,6 +19,21 @@ NEntity::~NEntity()
     if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
         renderables->DestroyRenderables();
     DeleteComponents();
+}
+
+void NEntity::TearDownComponents()
+{
+    NUtilVector<NComponent*> called;
+    for (NUtilMapIter<NComponent*, NHashedString> it(components); it.isValid(); it.next()) {
+        NComponent* component = it.current->value;
+        if (component == nullptr)
+            continue;
+        const uint32_t before = called.count;
+        called.pushUniqueElement(component);
+        if (called.count != before)
+            component->OnOwnerTearDown();
+    }
+    called.free();
 }
 
 void NEntity::DeleteComponents()

@@ -38,6 +38,9 @@ public:
     // Deletes every component once, in key order of its first entry, and
     // empties the map. The entity and its handle stay.
     void DeleteComponents();
+    // Calls OnOwnerTearDown of every component once, in key order of its
+    // first entry; the entity does before it deletes its components.
+    void TearDownComponents();
 
     // Walked in key order by code that visits every entry (saving, for one);
     // a component may appear under several keys.

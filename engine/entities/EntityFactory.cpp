@@ -2,7 +2,6 @@
 
 #include "engine/entities/EntityFactory.h"
 
-#include "engine/collision/CollisionComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
@@ -143,8 +142,7 @@ void NRespawnComponent::Respawn()
     if (NRenderableComponent* renderables = entity->GetComponent<NRenderableComponent>())
         renderables->DestroyRenderables();
     // The primitives leave the collision world before the components go.
-    if (NCollisionComponent* collision = entity->GetComponent<NCollisionComponent>())
-        collision->DestroyPrimitives();
+    entity->TearDownComponents();
 
     entity->DeleteComponents();
     BuildComponentsFromDef(entity, name);

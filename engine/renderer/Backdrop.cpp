@@ -7,12 +7,11 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Vector.h"
-#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/VertexStream.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -111,16 +110,17 @@ bool NConsoleBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, N
 
     const NHashedString& name = mapping->name;
     if (name == invHalfScreenHeightName) {
-        const NBaseGame* game = NBaseGame::GetInstance();
+        const NRendererHost* host = NRendererHost::PeekInstance();
         // At least one pixel, before the game shell has a resolution.
-        const float height = game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
+        const float height =
+            host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
         mapping->SetFloat(2.0f / height);
         return true;
     }
     if (name == backdropOpacityName) {
-        // Without a menu manager no page is open, and the menu backdrop is not shown.
-        const NMenuMgr* menus = NMenuMgr::PeekInstance();
-        mapping->SetFloat(!followMenuOpacity ? 1.0f : (menus != nullptr ? menus->GetBackdropOpacity() : 0.0f));
+        // Without menus no page is open, and the menu backdrop is not shown.
+        const NRendererHost* host = NRendererHost::PeekInstance();
+        mapping->SetFloat(!followMenuOpacity ? 1.0f : (host != nullptr ? host->GetMenuBackdropOpacity() : 0.0f));
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

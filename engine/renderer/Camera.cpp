@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-NVec3 GlobalUpVector(0.0f, 0.0f, 1.0f);
-
 namespace {
 
 NVec3 Add(const NVec3& a, const NVec3& b) { return NVec3(a.x + b.x, a.y + b.y, a.z + b.z); }

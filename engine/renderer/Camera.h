@@ -22,11 +22,9 @@
 // camera is one.
 
 #include "engine/foundation/Matrix.h"
+#include "engine/foundation/UpVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/ResolutionSensitive.h"
-
-// The engine's global up vector, read at every use; (0, 0, 1) at start.
-extern NVec3 GlobalUpVector;
 
 class NCamera {
 public:

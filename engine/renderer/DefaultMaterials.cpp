@@ -4,12 +4,11 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -27,16 +26,28 @@ float Clamp01(float value) {
 
 // The game dimensions in pixels; at least 1 each, so nothing divides by zero
 // before the game shell has worked out its resolution.
-float GameWidth(const NBaseGame* game) {
-    return game != nullptr && game->backBufferWidth > 0 ? float(game->backBufferWidth) : 1.0f;
+float GameWidth(const NRendererHost* host) {
+    return host != nullptr && host->GetBackBufferWidth() > 0 ? float(host->GetBackBufferWidth()) : 1.0f;
 }
 
-float GameHeight(const NBaseGame* game) {
-    return game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
+float GameHeight(const NRendererHost* host) {
+    return host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
 }
 
-float GameAspect(const NBaseGame* game) {
-    return game != nullptr ? game->aspect : 0.0f;
+float GameAspect(const NRendererHost* host) {
+    return host != nullptr ? host->GetBackBufferAspect() : 0.0f;
+}
+
+// The open menus' fade colour, white without a host.
+NVec4 MenuFadeColor() {
+    const NRendererHost* host = NRendererHost::PeekInstance();
+    return host != nullptr ? host->GetMenuFadeColor() : NVec4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// The open menus' slide, none without a host.
+float MenuScrollOffset() {
+    const NRendererHost* host = NRendererHost::PeekInstance();
+    return host != nullptr ? host->GetMenuScrollOffset() : 0.0f;
 }
 
 }  // namespace
@@ -95,11 +106,11 @@ bool NDefaultHUDMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
         return true;
     }
     if (name == invHalfScreenWidthName) {
-        mapping->SetFloat(2.0f / GameWidth(NBaseGame::GetInstance()));
+        mapping->SetFloat(2.0f / GameWidth(NRendererHost::PeekInstance()));
         return true;
     }
     if (name == invHalfScreenHeightName) {
-        mapping->SetFloat(2.0f / GameHeight(NBaseGame::GetInstance()));
+        mapping->SetFloat(2.0f / GameHeight(NRendererHost::PeekInstance()));
         return true;
     }
     return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
@@ -117,27 +128,25 @@ bool NDefaultHUDMaterial_Menu::InformShaderParam(NShaderParamMapping* mapping, N
     const NHashedString& name = mapping->name;
     const bool menuName = name == xOffsetName || name == yOffsetName || name == invHalfScreenWidthName ||
                           name == invHalfScreenHeightName;
-    NBaseGame* game = menuName ? NBaseGame::GetInstance() : nullptr;
-    if (game == nullptr)
+    NRendererHost* host = menuName ? NRendererHost::PeekInstance() : nullptr;
+    if (host == nullptr)
         return NDefaultHUDMaterial::InformShaderParam(mapping, passId, requester);
 
-    const NUIMapping& ui = game->uiMapping;
+    const NUIMapping& ui = host->GetUIMapping();
     if (name == invHalfScreenWidthName) {
         mapping->SetFloat(ui.scaleX);
     } else if (name == invHalfScreenHeightName) {
         mapping->SetFloat(ui.scaleY);
     } else if (name == xOffsetName) {
-        float slide = GetMenuScrollOffset();
-        const float aspect = GameAspect(game);
+        float slide = MenuScrollOffset();
+        const float aspect = GameAspect(host);
         if (aspect > kMenuAspect)
             slide *= kMenuAspect / aspect;
-        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-            menus->OverrideXOffset(slide);
+        host->OverrideMenuXOffset(slide);
         mapping->SetFloat(ui.offsetX + slide);
     } else {
         float offset = 0.0f;
-        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-            menus->OverrideYOffset(offset);
+        host->OverrideMenuYOffset(offset);
         mapping->SetFloat(ui.offsetY + offset);
     }
     return true;
@@ -217,7 +226,7 @@ bool NMenuUnderlayMaterial::InformShaderParam(NShaderParamMapping* mapping, NHas
 
     const NHashedString& name = mapping->name;
     if (name == opacityColorName) {
-        mapping->SetVector(GetMenuFadeColor());
+        mapping->SetVector(MenuFadeColor());
         return true;
     }
     if (name == texSizeName) {
@@ -326,9 +335,9 @@ void ReleaseMenuPicture(const NHashedString& shaderKey, const NHashedString& tex
 // ---- NDefaultTitleScreenMaterial -----------------------------------------------------
 
 NDefaultTitleScreenMaterial::NDefaultTitleScreenMaterial() {
-    NBaseGame* game = NBaseGame::GetInstance();
+    NRendererHost* host = NRendererHost::PeekInstance();
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Title.fxo", TitleShaderKey(), "TitleTech",
-                                   game != nullptr ? game->GetDefaultTitleScreenTextureFilename() : nullptr,
+                                   host != nullptr ? host->GetDefaultTitleScreenTextureFilename() : nullptr,
                                    TitleTextureKey());
 }
 
@@ -344,18 +353,18 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NBaseGame* game = NBaseGame::GetInstance();
-        const float scale = game != nullptr ? game->GetDefaultTitleScreenScale() : 0.0f;
-        const float offset = game != nullptr ? game->GetDefaultTitleScreenOffset() : 0.0f;
+        NRendererHost* host = NRendererHost::PeekInstance();
+        const float scale = host != nullptr ? host->GetDefaultTitleScreenScale() : 0.0f;
+        const float offset = host != nullptr ? host->GetDefaultTitleScreenOffset() : 0.0f;
         float titleOffset = 0.0f;
-        if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-            menus->OverrideTitleYOffset(titleOffset);
-        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(game), GetTextureAspectRatio(imageTexture), scale,
-                                                     GetMenuScrollOffset(), offset + titleOffset, true));
+        if (host != nullptr)
+            host->OverrideMenuTitleYOffset(titleOffset);
+        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(host), GetTextureAspectRatio(imageTexture), scale,
+                                                     MenuScrollOffset(), offset + titleOffset, true));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(ComputeTitleOpacityColor(GetMenuFadeColor().w));
+        mapping->SetVector(ComputeTitleOpacityColor(MenuFadeColor().w));
         return true;
     }
     if (name == titleTexName) {
@@ -368,10 +377,10 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 // ---- NDefaultCalibrationMaterial -----------------------------------------------------
 
 NDefaultCalibrationMaterial::NDefaultCalibrationMaterial() {
-    NBaseGame* game = NBaseGame::GetInstance();
+    NRendererHost* host = NRendererHost::PeekInstance();
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Calibration.fxo", CalibrationShaderKey(),
                                    "CalibrationTech",
-                                   game != nullptr ? game->GetDefaultCalibrationTextureFilename() : nullptr,
+                                   host != nullptr ? host->GetDefaultCalibrationTextureFilename() : nullptr,
                                    CalibrationTextureKey());
 }
 
@@ -389,15 +398,15 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NBaseGame* game = NBaseGame::GetInstance();
-        const float scale = game != nullptr ? game->GetDefaultCalibrationScale() : 0.0f;
-        const float y = game != nullptr ? game->GetDefaultCalibrationOffset() : 0.0f;
-        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(game), GetImageAspectRatio(), scale,
-                                                     GetMenuScrollOffset(), y, false));
+        NRendererHost* host = NRendererHost::PeekInstance();
+        const float scale = host != nullptr ? host->GetDefaultCalibrationScale() : 0.0f;
+        const float y = host != nullptr ? host->GetDefaultCalibrationOffset() : 0.0f;
+        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(host), GetImageAspectRatio(), scale,
+                                                     MenuScrollOffset(), y, false));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(GetMenuFadeColor());
+        mapping->SetVector(MenuFadeColor());
         return true;
     }
     if (name == calibrationTexName) {

@@ -6,8 +6,8 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -109,10 +109,11 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
         return true;
     }
     if (name == rcpFrameName) {
-        const NBaseGame* game = NBaseGame::GetInstance();
+        const NRendererHost* host = NRendererHost::PeekInstance();
         // At least one pixel each, before the game shell has a resolution.
-        const float width = game != nullptr && game->backBufferWidth > 0 ? float(game->backBufferWidth) : 1.0f;
-        const float height = game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
+        const float width = host != nullptr && host->GetBackBufferWidth() > 0 ? float(host->GetBackBufferWidth()) : 1.0f;
+        const float height =
+            host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
         mapping->SetVector(NVec4(1.0f / width, 1.0f / height, 0.0f, 0.0f));
         return true;
     }
@@ -122,8 +123,8 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
     }
     if (name == fadeOutName) {
         // Without a game object nothing fades: 1 is the whole picture.
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
+        const NRendererHost* host = NRendererHost::PeekInstance();
+        mapping->SetFloat(host != nullptr ? host->GetTitleFade() : 1.0f);
         return true;
     }
     return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);
@@ -160,13 +161,13 @@ bool NFinalPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashed
         return true;
     }
     if (name == tateMatName) {
-        const NBaseGame* game = NBaseGame::GetInstance();
-        mapping->SetMatrix(GetTateMatrix(game != nullptr ? game->tate : 0));
+        const NRendererHost* host = NRendererHost::PeekInstance();
+        mapping->SetMatrix(GetTateMatrix(host != nullptr ? host->GetTate() : 0));
         return true;
     }
     if (name == brightnessName) {
-        const NBaseGame* game = NBaseGame::GetInstance();
-        mapping->SetFloat(game != nullptr ? game->brightnessFactor : 1.0f);
+        const NRendererHost* host = NRendererHost::PeekInstance();
+        mapping->SetFloat(host != nullptr ? host->GetBrightnessFactor() : 1.0f);
         return true;
     }
     return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);

@@ -13,8 +13,8 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/GLObject.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ namespace {
 void GetGameResolution(int& width, int& height) {
     width = 0;
     height = 0;
-    NBaseGame* game = NBaseGame::GetInstance();
-    if (game == nullptr)
+    const NRendererHost* host = NRendererHost::PeekInstance();
+    if (host == nullptr)
         return;
     // The game resolution is the back buffer the shell derives from the window.
-    width = game->backBufferWidth;
-    height = game->backBufferHeight;
+    width = host->GetBackBufferWidth();
+    height = host->GetBackBufferHeight();
 }
 
 }  // namespace

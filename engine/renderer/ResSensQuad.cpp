@@ -2,15 +2,15 @@
 
 #include "engine/renderer/ResSensQuad.h"
 
-#include "engine/shell/BaseGame.h"
+#include "engine/renderer/RendererHost.h"
 
 NResSensQuad::NResSensQuad() : NResSensQuad(false, 1.0f, 1.0f) {}
 
 NResSensQuad::NResSensQuad(bool newUseActualBackBuffer, float newWidthFactor, float newHeightFactor)
     : NMesh(), NResolutionSensitive(), widthFactor(newWidthFactor), heightFactor(newHeightFactor),
       useActualBackBuffer(newUseActualBackBuffer) {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    Rebuild(game != nullptr ? game->backBufferWidth : 0, game != nullptr ? game->backBufferHeight : 0);
+    const NRendererHost* host = NRendererHost::PeekInstance();
+    Rebuild(host != nullptr ? host->GetBackBufferWidth() : 0, host != nullptr ? host->GetBackBufferHeight() : 0);
 }
 
 NResSensQuad::~NResSensQuad() {
@@ -20,9 +20,9 @@ NResSensQuad::~NResSensQuad() {
 void NResSensQuad::Rebuild(int width, int height) {
     ReleaseBuffers();
     if (useActualBackBuffer) {
-        if (NBaseGame* game = NBaseGame::PeekInstance()) {
-            width = game->windowWidth;
-            height = game->windowHeight;
+        if (const NRendererHost* host = NRendererHost::PeekInstance()) {
+            width = host->GetWindowPixelWidth();
+            height = host->GetWindowPixelHeight();
         }
     }
     // The builder spans -1..1 whatever the size it is given.

@@ -1,18 +1,16 @@
-// Resolution-sensitive objects: membership of the game object's list.
+// Resolution-sensitive objects: membership of the host's list.
 
 #include "engine/renderer/ResolutionSensitive.h"
 
-#include "engine/shell/BaseGame.h"
+#include "engine/renderer/RendererHost.h"
 
 NResolutionSensitive::NResolutionSensitive() {
-    NBaseGame* game = NBaseGame::GetInstance();
-    if (game != nullptr)
-        game->resolutionSensitiveObjects.pushUniqueElement(this);
+    if (NRendererHost* host = NRendererHost::PeekInstance())
+        host->AddResolutionSensitive(this);
 }
 
 NResolutionSensitive::~NResolutionSensitive() {
-    // The game object may already be gone at the end of the run.
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr)
-        game->resolutionSensitiveObjects.eraseElement(this);
+    // The host may already be gone at the end of the run.
+    if (NRendererHost* host = NRendererHost::PeekInstance())
+        host->RemoveResolutionSensitive(this);
 }

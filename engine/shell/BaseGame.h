@@ -28,14 +28,16 @@
 //                       mapping, final-pass letterbox, mouse position
 //   Window.cpp          the SDL window: creation, size, place and mode
 //   EnginePasses.cpp    the engine's passes, groups, sound groups and assets
-//   BaseGamePending.cpp bodies of the operations whose services have not
-//                       arrived yet
+//   BaseGameMakers.cpp  the makers of the engine's pass materials and depth
+//                       backdrop
+//   BaseGameHosts.cpp   what the lower modules ask of the host
 //
 // Main thread only.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/collision/CollisionHost.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/Handle.h"
@@ -46,6 +48,7 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/shell/Console.h"
 #include "engine/shell/ConsoleCommands.h"
 #include "engine/shell/VideoOptions.h"
@@ -90,7 +93,7 @@ public:
     virtual float GetDeltaSeconds() const = 0;
 };
 
-class NBaseGame : public NCore {
+class NBaseGame : public NCore, public NRendererHost, public NCollisionHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {
@@ -645,6 +648,25 @@ public:
 
     // The developer console, embedded (Console.h).
     NGameConsole console;
+
+    // ==== What the lower modules ask of the host (BaseGameHosts.cpp) ========
+    int32_t GetBackBufferWidth() const override;
+    int32_t GetBackBufferHeight() const override;
+    float GetBackBufferAspect() const override;
+    int GetWindowPixelWidth() const override;
+    int GetWindowPixelHeight() const override;
+    const NUIMapping& GetUIMapping() const override;
+    int32_t GetTate() const override;
+    float GetBrightnessFactor() const override;
+    float GetTitleFade() const override;
+    void AddResolutionSensitive(NResolutionSensitive* object) override;
+    void RemoveResolutionSensitive(NResolutionSensitive* object) override;
+    float GetMenuBackdropOpacity() const override;
+    NVec4 GetMenuFadeColor() const override;
+    float GetMenuScrollOffset() const override;
+    void OverrideMenuXOffset(float& offset) const override;
+    void OverrideMenuYOffset(float& offset) const override;
+    void OverrideMenuTitleYOffset(float& offset) const override;
 
 protected:
     // The engine's command words reach the debug members they change.

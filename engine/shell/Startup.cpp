@@ -21,7 +21,8 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/entities/ComponentRegistry.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"

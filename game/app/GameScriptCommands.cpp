@@ -16,7 +16,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/DataComponent.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"

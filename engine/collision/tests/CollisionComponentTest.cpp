@@ -9,6 +9,7 @@
 
 #include "engine/collision/tests/MovementTestSupport.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 #include "engine/renderer/Camera.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace qvtest {
 

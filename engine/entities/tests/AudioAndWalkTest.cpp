@@ -24,6 +24,7 @@
 #include "engine/entities/AudioComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 #include "engine/foundation/Timer.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include "engine/entities/tests/EntityTestSupport.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/renderer/tests/DataFolderTestSupport.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/HealthComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

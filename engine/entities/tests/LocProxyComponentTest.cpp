@@ -6,6 +6,7 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DefinedComponent.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"

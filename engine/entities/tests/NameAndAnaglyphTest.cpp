@@ -7,6 +7,7 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

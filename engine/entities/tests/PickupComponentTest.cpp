@@ -20,6 +20,7 @@
 #include "engine/entities/SerialResource.h"
 #include "engine/entities/ShadowComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace {
 

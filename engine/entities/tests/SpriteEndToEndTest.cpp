@@ -19,7 +19,8 @@
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AnimComponent.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SpriteComponent.h"

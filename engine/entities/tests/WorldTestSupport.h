@@ -23,6 +23,7 @@
 #include "engine/foundation/Timer.h"
 #include "engine/renderer/M3D.h"
 #include "engine/renderer/VertexStream.h"
+#include "engine/shell/EngineComponents.h"
 
 namespace qvtest {
 

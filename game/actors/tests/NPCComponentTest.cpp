@@ -24,6 +24,7 @@
 #include "engine/foundation/tests/TempFolderSupport.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/actors/NPCComponent.h"
 #include "game/actors/QuorEntity.h"
 #include "game/render/NPCMaterial.h"

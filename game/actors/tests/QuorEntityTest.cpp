@@ -15,6 +15,7 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/actors/QuorEntity.h"
 
 namespace {

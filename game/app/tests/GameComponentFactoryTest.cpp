@@ -13,6 +13,7 @@
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/app/DebugStart.h"
 #include "game/app/GameComponentFactory.h"
 #include "game/app/tests/AppTestSupport.h"

@@ -24,6 +24,7 @@
 #include "engine/foundation/tests/LogCapture.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/tests/GLTestContext.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/actors/Player.h"
 #include "game/app/DebugStart.h"
 #include "game/app/GameComponentFactory.h"

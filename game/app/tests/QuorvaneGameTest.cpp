@@ -23,6 +23,7 @@
 #include "engine/foundation/Tokenizer.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Camera.h"
+#include "engine/shell/EngineComponents.h"
 #include "engine/shell/InputHandler.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"

@@ -14,7 +14,8 @@
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/ComponentRegistry.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"

@@ -15,6 +15,7 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/LocMgr.h"
+#include "engine/shell/EngineComponents.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/actors/Player.h"
 #include "game/modes/RandomizerComponent.h"

@@ -19,7 +19,7 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/Tokenizer.h"

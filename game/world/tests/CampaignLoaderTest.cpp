@@ -21,6 +21,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/shell/EngineComponents.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/actors/Player.h"

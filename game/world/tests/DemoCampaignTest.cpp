@@ -25,6 +25,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/AreaName.h"

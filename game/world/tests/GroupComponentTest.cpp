@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/entities/DataComponent.h"
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"

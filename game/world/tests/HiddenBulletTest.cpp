@@ -17,6 +17,7 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/shell/EngineComponents.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/HiddenComponent.h"

@@ -3,7 +3,7 @@
 // calls one operation of it; a missing entity, component or word, or a
 // sub-command the command does not know, ends the command without effect.
 
-#include "engine/entities/EngineScriptCommands.h"
+#include "engine/shell/EngineScriptCommands.h"
 
 #include <strings.h>
 

@@ -1,7 +1,5 @@
-// Game-object operations whose substance belongs to services that are not in
-// the engine yet, beside the makers of the engine's materials and depth
-// backdrop. Each moves out to its service's source file as that service is
-// written, and this file shrinks away.
+// The game object's makers of the engine's pass and underlay materials and of
+// the depth backdrop; a game object overrides them with its own.
 
 #include <SDL_video.h>
 

@@ -1,0 +1,63 @@
+// NBaseGame as the host of the lower modules: what each asks of it through
+// the one interface it states (engine/renderer/RendererHost.h, ...).
+
+#include "engine/menus/MenuMgr.h"
+#include "engine/shell/BaseGame.h"
+
+// ============================================================================
+// The renderer's host
+// ============================================================================
+
+int32_t NBaseGame::GetBackBufferWidth() const { return backBufferWidth; }
+int32_t NBaseGame::GetBackBufferHeight() const { return backBufferHeight; }
+float NBaseGame::GetBackBufferAspect() const { return aspect; }
+int NBaseGame::GetWindowPixelWidth() const { return windowWidth; }
+int NBaseGame::GetWindowPixelHeight() const { return windowHeight; }
+const NUIMapping& NBaseGame::GetUIMapping() const { return uiMapping; }
+int32_t NBaseGame::GetTate() const { return tate; }
+float NBaseGame::GetBrightnessFactor() const { return brightnessFactor; }
+float NBaseGame::GetTitleFade() const { return titleFade; }
+
+void NBaseGame::AddResolutionSensitive(NResolutionSensitive* object)
+{
+    resolutionSensitiveObjects.pushUniqueElement(object);
+}
+
+void NBaseGame::RemoveResolutionSensitive(NResolutionSensitive* object)
+{
+    resolutionSensitiveObjects.eraseElement(object);
+}
+
+float NBaseGame::GetMenuBackdropOpacity() const
+{
+    const NMenuMgr* menus = NMenuMgr::PeekInstance();
+    return menus != nullptr ? menus->GetBackdropOpacity() : 0.0f;
+}
+
+NVec4 NBaseGame::GetMenuFadeColor() const
+{
+    return ::GetMenuFadeColor();
+}
+
+float NBaseGame::GetMenuScrollOffset() const
+{
+    return ::GetMenuScrollOffset();
+}
+
+void NBaseGame::OverrideMenuXOffset(float& offset) const
+{
+    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+        menus->OverrideXOffset(offset);
+}
+
+void NBaseGame::OverrideMenuYOffset(float& offset) const
+{
+    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+        menus->OverrideYOffset(offset);
+}
+
+void NBaseGame::OverrideMenuTitleYOffset(float& offset) const
+{
+    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
+        menus->OverrideTitleYOffset(offset);
+}

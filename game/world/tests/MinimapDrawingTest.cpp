@@ -531,16 +531,19 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsInTheFramesClearCornerNotOnItsBorder)
                 ++changed;
                 const bool inFrame = x >= 200 && x < 240 && y >= 16 && y < 48;
                 const bool inWindow = x >= 204 && x < 236 && y >= 20 && y < 44;
-                if (inFrame && !inWindow)
+                if (inFrame && !inWindow) {
                     EXPECT_EQ(back.GetPixel(x - 200, y - 16) & 0xFFFFFFu, kMagenta) << "on the frame at " << x << ", " << y;
-                if (!entry.padGlyph)
+                }
+                if (!entry.padGlyph) {
                     EXPECT_FALSE(inWindow) << "on the map window at " << x << ", " << y;
+                }
             }
         }
-        if (entry.worldShown)
+        if (entry.worldShown) {
             EXPECT_GT(changed, 10) << "the prompt is drawn";
-        else
+        } else {
             EXPECT_EQ(changed, 0) << "the prompt is drawn with the world hidden";
+        }
     }
     game->SetWorldVisible(true);
     game->demoMode = false;

@@ -65,6 +65,8 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
     // opens it is let go before the key it takes is pressed.
     const auto capture = [&](const char* key) {
         tap("Return");
+        // The page waits a moment of its clock before it takes a key.
+        run.WaitForFrames(60);
         tap(key);
         screenshot();
     };

@@ -239,8 +239,9 @@ struct Arrival {
     int x = 0;
     int y = 0;
     int vy = 0;
+    int airJumps = -1;  // -1: placed, with every air jump
 
-    auto Key() const { return std::make_tuple(map, room, x, y, vy); }
+    auto Key() const { return std::make_tuple(map, room, x, y, vy, airJumps); }
     bool operator<(const Arrival& other) const { return Key() < other.Key(); }
 };
 
@@ -672,7 +673,7 @@ public:
             } else {
                 RoomSolver& solver = SolverOf(*model, bits, solvers);
                 for (const Arrival& way : batch)
-                    solver.Add({float(way.x), float(way.y), float(way.vy)});
+                    solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
                 solver.Run();
                 const ReachResult& result = solver.Result();
                 touched = result.touched;
@@ -733,7 +734,9 @@ public:
         }
         // Only a way up keeps its rise; over a side or down, the Player
         // arrives falling from rest, which finds no more than the game.
-        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0};
+        // The air jumps used stay used: a flight passed from room to room
+        // would otherwise climb without end.
+        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0, crossing.airJumps};
         // Over the side into the room behind it, at the same place along it.
         const float inset = 1.0f;
         switch (side) {
@@ -760,8 +763,10 @@ public:
             next.x = edge.pointX;
             next.y = edge.pointY;
         }
-        if (edge.hasEntity || edge.hasPoint)
+        if (edge.hasEntity || edge.hasPoint) {
             next.vy = 0;
+            next.airJumps = -1;
+        }
         arrive(next);
     }
 

@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "game/actors/PlayerMovement.h"
@@ -625,7 +628,7 @@ public:
         return true;
     }
 
-    RunResult Run(uint32_t bits)
+    RunResult Run(uint32_t bits, bool withStanding = false)
     {
         RunResult run;
         std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>> solvers;
@@ -776,8 +779,7 @@ public:
     uint32_t heartBits = 0;
     std::map<std::string, std::vector<TileRules>> tileRules;
     std::map<std::pair<std::string, RoomKey>, RoomModel> rooms;
-    int solved = 0;
-    bool withStanding = false;
+    std::atomic<int> solved{0};
 };
 
 // A group of key items left out together in one run.
@@ -835,13 +837,29 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     }
     groups.push_back(hearts);
 
-    reach.withStanding = true;
-    const RunResult everything = reach.Run(all);
-    reach.withStanding = false;
-    std::vector<RunResult> without;
+    // The runs share nothing but what was loaded: each on a thread of its own,
+    // a few at a time.
+    std::vector<uint32_t> runBits = {all};
     for (const Group& group : groups)
-        without.push_back(reach.Run(all & ~group.bits));
-    const RunResult neither = reach.Run(all & ~(redAura | snorkel));
+        runBits.push_back(all & ~group.bits);
+    runBits.push_back(all & ~(redAura | snorkel));
+    std::vector<RunResult> results(runBits.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t index = next++; index < runBits.size(); index = next++)
+            results[index] = reach.Run(runBits[index], index == 0);
+    };
+    const size_t threadCount = std::min<size_t>(runBits.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    for (size_t index = 1; index < threadCount; ++index)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    const RunResult everything = std::move(results.front());
+    std::vector<RunResult> without(std::make_move_iterator(results.begin() + 1),
+                                   std::make_move_iterator(results.end() - 1));
+    const RunResult neither = std::move(results.back());
     report.runs = int(groups.size()) + 2;
 
     // What a room or location needs: each group it is not reached without.

@@ -25,13 +25,11 @@ uint8_t ReachRoom::Type(int column, int row) const
 
 void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row + 1) * kColumns + column + 1)] = type; }
 
-const ReachNumbers& GameReachNumbers()
+namespace {
+
+ReachNumbers MakeReachNumbers()
 {
-    static ReachNumbers numbers;
-    static bool made = false;
-    if (made)
-        return numbers;
-    made = true;
+    ReachNumbers numbers;
     // The game steps at the display's 60 frames a second, and its recordings
     // at fixed steps of that length.
     numbers.step = 1.0f / 60.0f;
@@ -58,6 +56,15 @@ const ReachNumbers& GameReachNumbers()
     numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
     numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
     numbers.halfHeight = PlayerMovement::kPlatformHalfHeight;
+    return numbers;
+}
+
+}  // namespace
+
+// Made once, safely from any thread (the campaign's runs solve side by side).
+const ReachNumbers& GameReachNumbers()
+{
+    static const ReachNumbers numbers = MakeReachNumbers();
     return numbers;
 }
 

@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "game/actors/PlayerMovement.h"
@@ -239,8 +242,9 @@ struct Arrival {
     int x = 0;
     int y = 0;
     int vy = 0;
+    int airJumps = -1;  // -1: placed, with every air jump
 
-    auto Key() const { return std::make_tuple(map, room, x, y, vy); }
+    auto Key() const { return std::make_tuple(map, room, x, y, vy, airJumps); }
     bool operator<(const Arrival& other) const { return Key() < other.Key(); }
 };
 
@@ -624,7 +628,7 @@ public:
         return true;
     }
 
-    RunResult Run(uint32_t bits)
+    RunResult Run(uint32_t bits, bool withStanding = false)
     {
         RunResult run;
         std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>> solvers;
@@ -672,7 +676,7 @@ public:
             } else {
                 RoomSolver& solver = SolverOf(*model, bits, solvers);
                 for (const Arrival& way : batch)
-                    solver.Add({float(way.x), float(way.y), float(way.vy)});
+                    solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
                 solver.Run();
                 const ReachResult& result = solver.Result();
                 touched = result.touched;
@@ -733,7 +737,9 @@ public:
         }
         // Only a way up keeps its rise; over a side or down, the Player
         // arrives falling from rest, which finds no more than the game.
-        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0};
+        // The air jumps used stay used: a flight passed from room to room
+        // would otherwise climb without end.
+        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0, crossing.airJumps};
         // Over the side into the room behind it, at the same place along it.
         const float inset = 1.0f;
         switch (side) {
@@ -760,8 +766,10 @@ public:
             next.x = edge.pointX;
             next.y = edge.pointY;
         }
-        if (edge.hasEntity || edge.hasPoint)
+        if (edge.hasEntity || edge.hasPoint) {
             next.vy = 0;
+            next.airJumps = -1;
+        }
         arrive(next);
     }
 
@@ -771,8 +779,7 @@ public:
     uint32_t heartBits = 0;
     std::map<std::string, std::vector<TileRules>> tileRules;
     std::map<std::pair<std::string, RoomKey>, RoomModel> rooms;
-    int solved = 0;
-    bool withStanding = false;
+    std::atomic<int> solved{0};
 };
 
 // A group of key items left out together in one run.
@@ -830,13 +837,29 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     }
     groups.push_back(hearts);
 
-    reach.withStanding = true;
-    const RunResult everything = reach.Run(all);
-    reach.withStanding = false;
-    std::vector<RunResult> without;
+    // The runs share nothing but what was loaded: each on a thread of its own,
+    // a few at a time.
+    std::vector<uint32_t> runBits = {all};
     for (const Group& group : groups)
-        without.push_back(reach.Run(all & ~group.bits));
-    const RunResult neither = reach.Run(all & ~(redAura | snorkel));
+        runBits.push_back(all & ~group.bits);
+    runBits.push_back(all & ~(redAura | snorkel));
+    std::vector<RunResult> results(runBits.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t index = next++; index < runBits.size(); index = next++)
+            results[index] = reach.Run(runBits[index], index == 0);
+    };
+    const size_t threadCount = std::min<size_t>(runBits.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> threads;
+    for (size_t index = 1; index < threadCount; ++index)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    const RunResult everything = std::move(results.front());
+    std::vector<RunResult> without(std::make_move_iterator(results.begin() + 1),
+                                   std::make_move_iterator(results.end() - 1));
+    const RunResult neither = std::move(results.back());
     report.runs = int(groups.size()) + 2;
 
     // What a room or location needs: each group it is not reached without.

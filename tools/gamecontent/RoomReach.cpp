@@ -25,13 +25,11 @@ uint8_t ReachRoom::Type(int column, int row) const
 
 void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row + 1) * kColumns + column + 1)] = type; }
 
-const ReachNumbers& GameReachNumbers()
+namespace {
+
+ReachNumbers MakeReachNumbers()
 {
-    static ReachNumbers numbers;
-    static bool made = false;
-    if (made)
-        return numbers;
-    made = true;
+    ReachNumbers numbers;
     // The game steps at the display's 60 frames a second, and its recordings
     // at fixed steps of that length.
     numbers.step = 1.0f / 60.0f;
@@ -58,6 +56,15 @@ const ReachNumbers& GameReachNumbers()
     numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
     numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
     numbers.halfHeight = PlayerMovement::kPlatformHalfHeight;
+    return numbers;
+}
+
+}  // namespace
+
+// Made once, safely from any thread (the campaign's runs solve side by side).
+const ReachNumbers& GameReachNumbers()
+{
+    static const ReachNumbers numbers = MakeReachNumbers();
     return numbers;
 }
 
@@ -137,7 +144,7 @@ public:
         if (At(start.y).solid.test(size_t(slot)))
             return;
         result.anything = true;
-        QueueAir(places, start.y, start.vy, jumpCount - 1);
+        QueueAir(places, start.y, start.vy, start.airJumps < 0 ? jumpCount - 1 : std::min(start.airJumps, jumpCount - 1));
     }
 
     void Run()
@@ -335,7 +342,7 @@ private:
 
     // The side crossed by places at y, which leave the set; top crossings
     // only when the room is open there.
-    void Cross(Places& places, float y, float vy)
+    void Cross(Places& places, float y, float vy, int jumps)
     {
         static const Places inside = [] {
             Places mask;
@@ -348,7 +355,7 @@ private:
             for (int slot = 0; slot < kSlots; ++slot) {
                 if (outside.test(size_t(slot)))
                     Note(XOf(slot) < 0.0f ? kEdgeLeft : kEdgeRight, int(std::lround(y / kCrossingStep) * kCrossingStep),
-                         ArrivalSpeed(vy));
+                         ArrivalSpeed(vy), jumps);
             }
             places &= inside;
         }
@@ -362,7 +369,7 @@ private:
                 continue;
             const int x = int(std::lround(XOf(slot) / kCrossingStep) * kCrossingStep);
             if (x != lastX)
-                Note(below ? kEdgeBottom : kEdgeTop, x, ArrivalSpeed(vy));
+                Note(below ? kEdgeBottom : kEdgeTop, x, ArrivalSpeed(vy), jumps);
             lastX = x;
         }
         places.reset();
@@ -411,14 +418,19 @@ private:
     void Ground(Places places, float y)
     {
         const Masks& masks = At(y);
-        // Everything the walk reaches along this floor.
-        Places reached = places & ~masks.hazard;
+        const int key = int(std::lround(y * kSub));
+        // Everything the walk reaches along this floor, short of what earlier
+        // walks on it reached: walking goes both ways, so what they reached
+        // was walked, jumped and fallen from already.
+        Places& walkedHere = walked[key];
+        Places reached = places & ~masks.hazard & ~walkedHere;
         Places frontier = reached;
         Places offLedge;
         while (frontier.any()) {
             Places pressed;
             Places next = ShiftOnce(frontier, masks.solid, true, pressed) | ShiftOnce(frontier, masks.solid, false, pressed);
             next &= ~reached;
+            next &= ~walkedHere;
             next &= ~masks.hazard;
             offLedge |= next & ~masks.support;
             next &= masks.support;
@@ -429,11 +441,11 @@ private:
         Places dry = reached;
         Liquids(dry, y);
         Liquids(off, y);
-        Cross(dry, y, 0.0f);
-        Cross(off, y, 0.0f);
+        Cross(dry, y, 0.0f, jumpCount - 1);
+        Cross(off, y, 0.0f, jumpCount - 1);
         Touch(dry, y);
         Touch(off, y);
-        const int key = int(std::lround(y * kSub));
+        walkedHere |= reached;
         groundDone[key] |= dry;
         if (off.any())
             QueueAir(off, y, 0.0f, jumpCount - 1);
@@ -613,7 +625,7 @@ private:
                 const Masks& after = At(newY);
                 flight.places &= ~after.hazard;
                 Liquids(flight.places, newY);
-                Cross(flight.places, newY, flight.vy);
+                Cross(flight.places, newY, flight.vy, flight.jumps);
                 Touch(flight.places, newY);
             }
         }
@@ -652,11 +664,11 @@ private:
                 result.touched[index] = true;
         }
         if (column < 0 || column >= kRoomColumns) {
-            Note(column < 0 ? kEdgeLeft : kEdgeRight, int(cy), 0);
+            Note(column < 0 ? kEdgeLeft : kEdgeRight, int(cy), 0, jumpCount - 1);
             return;
         }
         if (row >= kRoomRows) {
-            Note(kEdgeBottom, int(cx), 0);
+            Note(kEdgeBottom, int(cx), 0, jumpCount - 1);
             return;
         }
         const int neighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -696,6 +708,8 @@ private:
     int jumpCount = 1;
     std::unordered_map<int, Masks> cache;
     std::map<int, Places> groundDone;
+    // Per floor height, the places walked from (standing or not).
+    std::map<int, Places> walked;
     std::map<int, Places> groundQueue;
     std::map<std::tuple<int, int, int>, Places> airDone;
     std::map<std::tuple<int, int, int>, Places> airQueue;
@@ -703,12 +717,12 @@ private:
     std::map<std::pair<int, int>, Places> wallQueue;
     std::set<std::pair<int, int>> swimDone;
     std::set<std::pair<int, int>> swimQueue;
-    std::set<std::tuple<int, int, int>> crossings;
+    std::set<std::tuple<int, int, int, int>> crossings;
 
-    void Note(int side, int along, int vy)
+    void Note(int side, int along, int vy, int jumps)
     {
-        if (crossings.insert({side, along, vy}).second)
-            result.crossings.push_back({side, float(along), float(vy)});
+        if (crossings.insert({side, along, vy, jumps}).second)
+            result.crossings.push_back({side, float(along), float(vy), jumps});
     }
 };
 

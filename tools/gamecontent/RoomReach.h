@@ -80,6 +80,8 @@ struct ReachStart {
     float x = 0.0f;
     float y = 0.0f;
     float vy = 0.0f;
+    // The air jumps left; -1: all the abilities give (a placed arrival).
+    int airJumps = -1;
 };
 
 // Leaving by a side, at a place along it, with the vertical speed then.
@@ -87,6 +89,7 @@ struct ReachCrossing {
     int side = 0;          // MapFormat::EdgeSide
     float along = 0.0f;    // y for the left and right sides, x for the top and bottom
     float vy = 0.0f;
+    int airJumps = 0;      // the air jumps left then
 };
 
 struct ReachResult {

@@ -202,3 +202,28 @@ TEST(RoomReach, SpikesStopTheWalkAndAJumpClearsThem)
 }
 
 }  // namespace
+
+// A flight keeps the air jumps it used over a side: one passed on to the
+// next room starts with what it had left, so two rooms cannot hand a flight
+// back and forth to climb without end.
+TEST(RoomReach, AnArrivalInTheAirHasOnlyTheAirJumpsItHadLeft)
+{
+    std::vector<std::string> rows = Box();
+    // A gap from y 96 to 120, out of the floor's reach with both jumps,
+    // over a wall of spikes (no standing in it or under it).
+    for (int r = 12; r <= 14; ++r)
+        rows[size_t(r)][31] = '.';
+    for (int r = 15; r <= 25; ++r)
+        rows[size_t(r)][31] = '^';
+    // 16 units over the start: only the boots' jump from the fall reaches it.
+    const std::vector<ReachBox> gem = {Gem(26, 11)};
+    for (int airJumps : {-1, 1, 0}) {
+        const ReachResult result = SolveRoom(Draw(rows), kBoots, {{250.0f, 108.0f, 0.0f, airJumps}}, gem);
+        EXPECT_EQ(result.touched[0], airJumps != 0) << airJumps;
+        bool withJumpLeft = false;
+        for (const ReachCrossing& crossing : result.crossings)
+            withJumpLeft = withJumpLeft || crossing.airJumps > 0;
+        EXPECT_TRUE(Crosses(result, MapFormat::kEdgeRight)) << airJumps;
+        EXPECT_EQ(withJumpLeft, airJumps != 0) << airJumps;
+    }
+}

@@ -26,6 +26,10 @@ using actortest::SavedDatum;
 // Standing on the ground: the Player's box reaches 8 units below its middle.
 constexpr float kStand = 8.0f;
 constexpr float kTownGround = 192.0f - kStand;
+// The cave door and TownEntrance, both east of the spikes of Town (0, 0)
+// (x 192 to 216), a step apart.
+constexpr float kTownCaveDoorX = 248.0f;
+constexpr float kTownEntranceX = 232.0f;
 
 class ScriptedDemoRunTest : public ScriptedRunFixture {
 protected:
@@ -39,42 +43,46 @@ protected:
 // Doors
 // ============================================================================
 
-// Right over the pool to the cave door, Up (the key gives both "Enter" and
-// "Jump"), the wipe into the cave; left onto the teleport pad by the west
-// wall, back at the door, standing on the grass.
+// Right over the pool and the spikes to the cave door, Up (the key gives
+// both "Enter" and "Jump"), the wipe into the cave; left onto the teleport
+// pad by the west wall, back at the door, standing on the grass.
 TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
 {
     const char* script =
         "1, Gameplay, MoveRight, 1\n"
         "# over the pool from the edge of its bank\n"
-        "38, Gameplay, Jump, 1\n"
-        "62, Gameplay, Jump, 0\n"
-        "91, Gameplay, MoveRight, 0\n"
+        "42, Gameplay, Jump, 1\n"
+        "66, Gameplay, Jump, 0\n"
+        "# over the spikes, landing by the door\n"
+        "92, Gameplay, Jump, 1\n"
+        "116, Gameplay, Jump, 0\n"
+        "140, Gameplay, MoveRight, 0\n"
         "# Up at the door\n"
-        "102, Gameplay, Enter, 1\n"
-        "102, Gameplay, Jump, 1\n"
-        "108, Gameplay, Enter, 0\n"
-        "108, Gameplay, Jump, 0\n"
+        "150, Gameplay, Enter, 1\n"
+        "150, Gameplay, Jump, 1\n"
+        "156, Gameplay, Enter, 0\n"
+        "156, Gameplay, Jump, 0\n"
         "# from the cave's arrival onto the pad\n"
-        "162, Gameplay, MoveLeft, 1\n"
-        "180, Gameplay, MoveLeft, 0\n";
-    constexpr int kLastStep = 240;
+        "210, Gameplay, MoveLeft, 1\n"
+        "228, Gameplay, MoveLeft, 0\n";
+    constexpr int kLastStep = 290;
+    constexpr int kUp = 150;
     ASSERT_NO_FATAL_FAILURE(Play(script, kLastStep, {"HXB.qdd", "Town", "0", "0"}));
     ExpectNoDeath();
 
     // At the door its prompt shows; before it, over the pool, it does not.
     EXPECT_FALSE(Row(52).facingDoor);
-    const TraceRow& atDoor = Row(101);
+    const TraceRow& atDoor = Row(kUp - 1);
     EXPECT_EQ(atDoor.map, "Town");
     EXPECT_TRUE(atDoor.facingDoor);
     EXPECT_TRUE(atDoor.grounded);
-    EXPECT_NEAR(atDoor.x, 176.0f, 8.0f);
+    EXPECT_NEAR(atDoor.x, kTownCaveDoorX, 8.0f);
 
     // Up enters: no jump while the wipe covers the swap.
-    const int cave = FirstStep(102, [](const TraceRow& row) { return row.map == "Cave"; });
+    const int cave = FirstStep(kUp, [](const TraceRow& row) { return row.map == "Cave"; });
     ASSERT_NE(cave, 0) << "never reached the cave";
-    EXPECT_LT(cave, 102 + 40) << "the wipe swaps within 0.6 s";
-    for (int step = 102; step < cave; ++step) {
+    EXPECT_LT(cave, kUp + 40) << "the wipe swaps within 0.6 s";
+    for (int step = kUp; step < cave; ++step) {
         EXPECT_NEAR(Row(step).y, atDoor.y, 0.01f) << step;
         EXPECT_LE(Row(step).vy, 0.01f) << step;
         EXPECT_GE(Row(step).vy, -0.01f) << step;
@@ -88,8 +96,8 @@ TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
     const int back = FirstStep(cave, [](const TraceRow& row) { return row.map == "Town"; });
     ASSERT_NE(back, 0) << "the pad did not take the Player back";
     EXPECT_LT(Row(back - 1).x, 33.0f);
-    // At the cave door, on the grass between the pool and the spikes.
-    EXPECT_NEAR(Row(back).x, 176.0f, 0.01f);
+    // At the cave door, east of the spikes.
+    EXPECT_NEAR(Row(back).x, kTownCaveDoorX, 0.01f);
     EXPECT_NEAR(Row(back).y, kTownGround, 0.05f);
     for (int step = back; step <= kLastStep; ++step) {
         EXPECT_EQ(Row(step).map, "Town") << step;
@@ -101,7 +109,8 @@ TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
 }
 
 // Left to the west gate, Up, the overworld's end of the road; east step by
-// step off the map's right edge, whose door link leads into the square.
+// step off the map's right edge, whose door link leads into the square; a
+// few steps east from there to the cave door, no spikes on the way.
 TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
 {
     const char* script =
@@ -112,8 +121,10 @@ TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
         "27, Gameplay, Enter, 0\n"
         "27, Gameplay, Jump, 0\n"
         "82, Overworld, MoveEast, 1\n"
-        "152, Overworld, MoveEast, 0\n";
-    constexpr int kLastStep = 220;
+        "152, Overworld, MoveEast, 0\n"
+        "200, Gameplay, MoveRight, 1\n"
+        "208, Gameplay, MoveRight, 0\n";
+    constexpr int kLastStep = 230;
     ASSERT_NO_FATAL_FAILURE(Play(script, kLastStep, {"HXB.qdd", "Town", "0", "0"}));
     ExpectNoDeath();
 
@@ -131,12 +142,15 @@ TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
     const int town = FirstStep(overworld, [](const TraceRow& row) { return row.map == "Town"; });
     ASSERT_NE(town, 0) << "the overworld's edge did not lead back";
     // At TownEntrance, east of the spikes, on the grass.
-    EXPECT_NEAR(Row(town).x, 232.0f, 0.01f);
+    EXPECT_NEAR(Row(town).x, kTownEntranceX, 0.01f);
     EXPECT_NEAR(Row(town).y, kTownGround, 0.05f);
     EXPECT_EQ(Row(town).roomX, 0);
     EXPECT_EQ(Row(town).roomY, 0);
+    EXPECT_NEAR(Row(199).x, kTownEntranceX, 0.01f);
+    EXPECT_FALSE(Row(199).facingDoor);
     EXPECT_TRUE(Last().grounded);
-    EXPECT_NEAR(Last().x, 232.0f, 0.01f);
+    EXPECT_TRUE(Last().facingDoor) << "at the cave door";
+    EXPECT_NEAR(Last().x, kTownCaveDoorX, 8.0f);
 }
 
 // ============================================================================

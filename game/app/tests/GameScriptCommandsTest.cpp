@@ -91,12 +91,6 @@ protected:
     NVec3 savedUp;
 };
 
-bool HasDatum(NEntity* entity, const char* name)
-{
-    GenericData value;
-    return entity->GetComponent<NDataComponent>()->GetDatum(NHashedString(name), value);
-}
-
 // A number datum as a float; -1 when it is missing.
 float FloatDatum(NEntity* entity, const char* name)
 {

@@ -260,8 +260,9 @@ TEST_F(CampaignStartTest, ASaveInARoomTheMapLacksResumesAtTheCheckpointOrTheEntr
         EXPECT_EQ(game->worldMap.currentRoom.x, expected.x);
         EXPECT_EQ(game->worldMap.currentRoom.y, expected.y);
         EXPECT_TRUE(game->worldMap.RoomExists(expected.x, expected.y));
-        if (!test.checkpointMissing)
+        if (!test.checkpointMissing) {
             EXPECT_NEAR(player->spatial->GetCurrentState().position.x, 200.0f, 0.001f);
+        }
         EXPECT_TRUE(player->alive);
         int32_t savedX = -1;
         int32_t savedY = -1;

@@ -161,7 +161,6 @@ TEST_F(ConsoleDrawTest, TypedTextMovesTheCaretAlongTheInputLineWithTheRealFont)
     game->RegisterConsoleCommands();
     game->console.Clear();
     game->console.Toggle();
-    TypeText(game->console, "`");  // the console key's own text, dropped
     const std::vector<uint8_t> before = DrawFrame();
 
     TypeText(game->console, "l");

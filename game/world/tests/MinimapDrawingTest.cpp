@@ -607,7 +607,7 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     EXPECT_EQ(minimap->collectionLabels[townGems], NHashedString("TownGems"));
     const RoomGemCount collection = minimap->CountCollectionGems(townGems);
     EXPECT_EQ(collection.collected, 0);
-    EXPECT_EQ(collection.total, 4) << "one in the square, two in the street, one in the pool";
+    EXPECT_EQ(collection.total, 6) << "one in the square, two in the street, one in the pool, one worth two at the edge of town";
 
     // The square's activation chose the region's minimap and asked for a
     // touch.

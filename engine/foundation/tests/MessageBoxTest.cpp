@@ -33,9 +33,7 @@ struct ChildRun {
     std::string errorOutput;
 };
 
-// The time-out only tells a child that hangs on a box; a busy machine runs
-// the child in well under it.
-ChildRun RunInChild(const std::function<void()>& body, int timeoutSeconds = 300) {
+ChildRun RunInChild(const std::function<void()>& body, int timeoutSeconds = 20) {
     ChildRun run;
     int fds[2];
     if (pipe(fds) != 0)

@@ -301,6 +301,10 @@ inline programtest::ProgramIdentity ScriptedProgram()
     return identity;
 }
 
+// Seconds for a whole run: start-up under the sanitizers on a software
+// renderer, then the steps at whatever pace the frames come.
+constexpr double kRunTimeout = 240.0;
+
 // One run of quorvane-scripted on an X server of its own, with a per-user
 // folder of its own.
 class ScriptedRun {
@@ -336,14 +340,13 @@ public:
             error = "the program did not start";
             return false;
         }
-        // The steps come at whatever pace the frames do; only a hang ends the wait.
-        status = run.WaitForExit();
+        status = run.WaitForExit(kRunTimeout);
         trace = ReadTrace(programtest::ReadTextFile(tracePath));
         return true;
     }
 
     // Why the last Run failed, or the program's error output.
-    std::string Explain() const { return error + "\n" + run.waitFailure + run.Stderr(); }
+    std::string Explain() const { return error + "\n" + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
     // More variables for the program (QV_TICK_ORDER_FILE, say).

@@ -317,8 +317,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
         return;
     ASSERT_EQ(game->worldMap.currentRoom.x, 0);
     ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
-    // By handle id: a freed bullet's address comes back for the next one.
-    std::set<uint32_t> seen;
+    std::set<NEntity*> seen;
     size_t mostAtOnce = 0;
     float westmost = 1.0e9f;
     for (int frame = 0; frame < 8 * 60; ++frame) {
@@ -331,7 +330,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
             // Only bullets carry "Bounces".
             if (data == nullptr || !data->GetDatum(NHashedString("Bounces"), value))
                 continue;
-            seen.insert(listed[i]->GetHandle().GetId());
+            seen.insert(listed[i]);
             ++flying;
             westmost = std::min(westmost, PlaceOf(listed[i]).x);
         }

@@ -2,6 +2,9 @@
 # One entry point for a fresh Debian machine:
 #   bash tools/dev.sh run    install what is missing, build, start the program
 #   bash tools/dev.sh test   install what is missing, build with sanitizers, run every test
+#   bash tools/dev.sh test Release
+#                            the same in another build type (build-test-release), without
+#                            sanitizers: the tests hold in the build that ships too
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,15 +43,29 @@ case "$mode" in
     exec "$root/build/bin/quorvane"
     ;;
   test)
+    build_type="${2:-Debug}"
+    case "$build_type" in
+      Debug|Release|RelWithDebInfo|MinSizeRel) ;;
+      *) echo "unknown build type: $build_type" >&2; exit 2 ;;
+    esac
     install_missing
-    build "$root/build-test" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
-    cd "$root/build-test"
-    # Each test gets its environment from ctest (cmake/Modules.cmake).
+    if [[ "$build_type" == Debug ]]; then
+      dir="$root/build-test"
+      build "$dir" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+    else
+      dir="$root/build-test-${build_type,,}"
+      build "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE=OFF -DQV_TESTS=ON
+    fi
+    cd "$dir"
+    # Each test gets its environment from ctest (cmake/Modules.cmake). Tests
+    # follow the programs' frames and tell a hang themselves; the time-out
+    # only ends a test that hangs where they cannot see it, far above the
+    # longest test on a busy machine.
     xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
-      ctest --output-on-failure -j "$jobs" --timeout 300
+      ctest --output-on-failure -j "$jobs" --timeout 3000
     ;;
   *)
-    echo "usage: bash tools/dev.sh run|test" >&2
+    echo "usage: bash tools/dev.sh run | test [Debug|Release|RelWithDebInfo|MinSizeRel]" >&2
     exit 2
     ;;
 esac

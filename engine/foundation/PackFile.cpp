@@ -699,7 +699,8 @@ bool NPackFile::AppendBytes(const char* entryName, const void* bytes, uint32_t b
 
     NPackFileContent record;
     memset(&record, 0, sizeof(record));
-    strncpy(record.name, entryName, NPackFileContent::kNameSize);
+    // A name of the field's full size has no terminator: readers stop at the field's end.
+    memcpy(record.name, entryName, strnlen(entryName, NPackFileContent::kNameSize));
     record.offset = offset;
     record.size = byteCount;
     directory.push(record);

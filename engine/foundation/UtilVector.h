@@ -121,8 +121,23 @@ public:
     // once per removed element, with the count before each decrement.
     void setSize(uint32_t n)
     {
-        while (count < n)
-            grow();
+        if (count < n)
+        {
+            // The capacity the growth steps would reach, in one copy of
+            // every slot they would have kept.
+            if (n > capacity)
+            {
+                count = capacity;
+                uint32_t doubled = capacity == 0 ? 1 : capacity;
+                while (doubled < n && doubled <= UINT32_MAX / 2)
+                    doubled *= 2;
+                if (doubled < n)
+                    doubled = n;
+                capacity = doubled;
+                copy(false);
+            }
+            count = n;
+        }
         while (count > n)
         {
             checkDeallocate();
@@ -170,8 +185,12 @@ public:
             }
             capacity = 1;
         }
-        T* newItems = new T[capacity]();
-        const uint32_t keep = count < capacity ? count : capacity;
+        // The size in a local: the allocation could, as far as the compiler
+        // knows, change the member, and the copy must stay within what was
+        // allocated.
+        const uint32_t allocated = capacity;
+        T* newItems = new T[allocated]();
+        const uint32_t keep = count < allocated ? count : allocated;
         for (uint32_t i = 0; i < keep; ++i)
             newItems[i] = std::move(items[i]);
         delete[] items;

@@ -36,6 +36,7 @@
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/QELTextInput.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/TestReport.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ void NBaseGame::Run(void* instanceHandle, uint64_t secondHandle, const char* com
             PreRenderHook();
             Render();
             PostRenderHook();
+            if (NTestReport::IsEnabled())
+                NTestReport::EndFrame({stepCount, engineClock, IsPaused(), console.IsOpen()});
         }
         FlushTextInput();
         // Give up the rest of the time slice; the loop has no frame cap.

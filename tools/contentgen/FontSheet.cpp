@@ -88,7 +88,8 @@ bool BuildFontSheet(const BitmapFont& font, const std::vector<uint32_t>& codes, 
 
 std::vector<uint8_t> EncodeGlyphFile(const std::vector<GlyphRecord>& records, const uint32_t (&metrics)[14]) {
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'f', 'o', 'n', 't'});
+    for (const char magic : {'f', 'o', 'n', 't'})
+        out.push_back(uint8_t(magic));
     PutU32(out, kGlyphFileVersion);
     PutU32(out, uint32_t(records.size()));
     for (const uint32_t word : metrics)

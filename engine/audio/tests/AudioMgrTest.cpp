@@ -247,8 +247,7 @@ TEST_F(AudioMgrTest, WavePlaysThroughTheDeviceAtItsFrequencyLengthAndLevel) {
         [&] {
             manager->UpdateAllSounds();
             return sound->GetVoiceCount() == 0;
-        },
-        10000));
+        }));
     manager->UnloadAllSounds();
     manager->Shutdown();
     NAudioMgr::DestroyInstance();  // closes the device and its file
@@ -297,8 +296,8 @@ TEST_F(AudioMgrTest, StreamedWaveLongerThanTheRingPlaysExactlyOnceThroughTheDevi
     NStreamingAudio* stream = sound->GetStreamingSound();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(manager->PlaySound(name, false), sound);
-    ASSERT_TRUE(WaitFor([&] { return stream->GetBuffer()->IsPlaying(); }, 5000));
-    ASSERT_TRUE(WaitFor([&] { return !stream->GetBuffer()->IsPlaying(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return stream->GetBuffer()->IsPlaying(); }));
+    ASSERT_TRUE(WaitFor([&] { return !stream->GetBuffer()->IsPlaying(); }));
     manager->UnloadAllSounds();
     manager->Shutdown();
     NAudioMgr::DestroyInstance();
@@ -324,7 +323,7 @@ TEST_F(AudioMgrTest, WithoutAnyDeviceEverythingRunsSilently) {
     EXPECT_NE(manager->PlaySound(boop, false), nullptr);
     EXPECT_EQ(manager->PlaySound(name, true), sound);
     // The music thread runs and applies the play.
-    ASSERT_TRUE(WaitFor([&] { return sound->GetStreamingSound()->GetBuffer()->IsPlaying(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return sound->GetStreamingSound()->GetBuffer()->IsPlaying(); }));
     ASSERT_NE(manager->GetMusicThread(), nullptr);
     EXPECT_GE(manager->GetMusicThread()->GetPassCount(), 1u);
     manager->UpdateAllSounds();
@@ -351,7 +350,7 @@ TEST_F(AudioMgrTest, StreamLeavesItsGroupOnTheGameThreadWhenUnloaded) {
     manager->UnloadSound(name);
     // Out of the group before the music thread can delete it.
     EXPECT_EQ(group->GetSoundCount(), 0u);
-    ASSERT_TRUE(WaitFor([&] { return manager->GetMusicThread()->GetPassCount() >= passes + 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return manager->GetMusicThread()->GetPassCount() >= passes + 2; }));
     EXPECT_EQ(manager->GetMusicThread()->GetActiveStreamCount(), 0u);
     // Group walks on the game thread see no deleted member.
     group->SetVolume(0.5f);

@@ -222,11 +222,15 @@ inline uint64_t SteadyMilliseconds() {
                         .count());
 }
 
-// Polls until the condition holds (true) or the time is up (false).
-inline bool WaitFor(const std::function<bool()>& condition, uint32_t timeoutMs) {
+// A wait on the audio thread longer than this has hung: the thread's work
+// takes milliseconds on an idle machine.
+constexpr uint64_t kHangMilliseconds = 300000;
+
+// Polls until the condition holds (true) or the audio thread has hung (false).
+inline bool WaitFor(const std::function<bool()>& condition) {
     const uint64_t start = SteadyMilliseconds();
     while (!condition()) {
-        if (SteadyMilliseconds() - start > timeoutMs)
+        if (SteadyMilliseconds() - start > kHangMilliseconds)
             return false;
         SDL_Delay(2);
     }

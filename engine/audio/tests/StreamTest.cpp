@@ -294,7 +294,7 @@ TEST(MusicThreadTest, StreamAddedAndRemovedBeforeAPassIsOpenedFilledOnceThenDele
     EXPECT_EQ(thread.GetPassCount(), 0u);
 
     thread.Release();
-    ASSERT_TRUE(WaitFor([&] { return thread.GetPassCount() >= 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return thread.GetPassCount() >= 1; }));
     EXPECT_EQ(record.Get(), (std::vector<std::string>{"open", "fill", "stop", "close", "delete"}));
     EXPECT_EQ(thread.GetActiveStreamCount(), 0u);
     thread.Stop();
@@ -309,16 +309,16 @@ TEST(MusicThreadTest, RunsNamedRefillsAndStopsCleanly) {
     RecordingStream* stream = new RecordingStream(&record);
     thread.AddStream(stream);
     thread.Release();
-    ASSERT_TRUE(WaitFor([&] { return record.fills >= 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return record.fills >= 3; }));
     EXPECT_EQ(thread.GetActiveStreamCount(), 1u);
     // Passes are spaced by the pass period (default 0.5 x 0.25 s, less 15.6 ms).
     const uint64_t start = SteadyMilliseconds();
     const int fillsAtStart = record.fills;
-    ASSERT_TRUE(WaitFor([&] { return record.fills >= fillsAtStart + 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return record.fills >= fillsAtStart + 2; }));
     EXPECT_GE(SteadyMilliseconds() - start, 100u);
 
     thread.RemoveStream(stream);
-    ASSERT_TRUE(WaitFor([&] { return thread.GetActiveStreamCount() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return thread.GetActiveStreamCount() == 0; }));
     const std::vector<std::string> events = record.Get();
     EXPECT_EQ(events.back(), "delete");
     thread.Stop();
@@ -356,7 +356,7 @@ TEST(MusicThreadTest, StopWaitsForTheRunningPass) {
     RecordingStream* stream = new RecordingStream(&record);
     thread.AddStream(stream);
     thread.Release();
-    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }));
     thread.Stop();
     EXPECT_FALSE(record.fillRunning);
     EXPECT_GE(record.fills, 1);

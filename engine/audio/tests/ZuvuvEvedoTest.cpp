@@ -658,12 +658,13 @@ TEST_F(ZuvuvEvedoTest, ReverbEchoesExactlyOneDelayLaterAcrossFills) {
     for (size_t i = burst; i < burst + 4410; ++i) {
         const int16_t now = left[i];
         const int16_t echo = left[i + 4410];
-        if (now == 3931)
+        if (now == 3931) {
             EXPECT_NEAR(echo, echoHigh, 1) << i;
-        else if (now == -3933)
+        } else if (now == -3933) {
             EXPECT_NEAR(echo, echoLow, 1) << i;
-        else
+        } else {
             ASSERT_EQ(echo, -1) << i;
+        }
         compared += now != -1 ? 1 : 0;
     }
     EXPECT_NEAR(compared, 441, 2);

@@ -353,8 +353,9 @@ TEST_F(BasingTest, TheSweepNeverMeetsTheMoversOwnPrimitivesOrItsRiders)
         NUtilVector<NCollisionResult> results;
         World()->QueryOverlaps(results, MainPrimitive(mover), found->GetController()->GetPosition(), 0, 0xFFFFFFFF);
         EXPECT_EQ(results.count, row.met ? 1u : 0u);
-        if (results.count > 0)
+        if (results.count > 0) {
             EXPECT_EQ(results[0].other, found);
+        }
 
         // The sweep; a primitive of the same component rises with the mover
         // and could not be met anyway.

@@ -145,13 +145,15 @@ TEST_F(CollisionGridTest, PiecesAndOverlapsLieWithinTheFootprintGrownByTheMovers
                 }
             }
             CollisionBounds reach;
-            if (p.primitive->GetReachBounds(m.primitive.get(), reach) && reach.min.x <= reach.max.x)
+            if (p.primitive->GetReachBounds(m.primitive.get(), reach) && reach.min.x <= reach.max.x) {
                 EXPECT_TRUE(Within(reach, allowed));
+            }
             // Overlaps only where the grid looks.
             for (int sample = 0; sample < 400; ++sample) {
                 const NVec3 at(here.position.x + offset(random), here.position.y + offset(random), 0.0f);
-                if (p.primitive->Overlaps(m.primitive.get(), at))
+                if (p.primitive->Overlaps(m.primitive.get(), at)) {
                     EXPECT_TRUE(Within({at, at}, allowed)) << at.x << ", " << at.y;
+                }
             }
         }
     }

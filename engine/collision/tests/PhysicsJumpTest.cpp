@@ -329,8 +329,9 @@ TEST_F(PhysicsJumpTest, BeforeAnyJumpAnEntityAboveTheOriginFallsAtTheReleaseGrav
     while (PhysicsCallsOf("Land").empty() && steps < 100) {
         Step(false, false);
         ++steps;
-        if (PhysicsCallsOf("Land").empty())
+        if (PhysicsCallsOf("Land").empty()) {
             EXPECT_EQ(Spatial(mover)->GetAcceleration().y, physics->GetReleaseGravity()) << "step " << steps;
+        }
     }
     ASSERT_EQ(PhysicsCallsOf("Land").size(), 1u);
     // 96 units at 1365.7 (to the fall cap) take 25 steps; at the full

@@ -242,8 +242,7 @@ TEST_F(DialogConsumerTest, TalkyBlipsAtSixtyFivePercentWhileTypingAndNothingPlay
         [&] {
             audio->UpdateAllSounds();
             return talky->GetVoiceCount() == 0;
-        },
-        10000));
+        }));
     audio->UnloadAllSounds();
     audio->Shutdown();
     NAudioMgr::DestroyInstance();

@@ -284,8 +284,8 @@ TEST_F(FootstepEndToEndTest, AWalkOnTheFloorIsHeardStepByStep)
     const int kSteps = 40;
     for (int step = 0; step < kSteps; ++step) {
         Owner().move = step >= 5 && step < 5 + kWalkSteps ? NVec3(42, 0, 0) : NVec3();
-        ASSERT_TRUE(audiotest::WaitFor([&] { return mixedFrames() - start >= uint32_t(step) * 735u; }, 5000));
-        ASSERT_TRUE(audiotest::WaitFor(stepTimeCame, 5000));
+        ASSERT_TRUE(audiotest::WaitFor([&] { return mixedFrames() - start >= uint32_t(step) * 735u; }));
+        ASSERT_TRUE(audiotest::WaitFor(stepTimeCame));
         SDL_LockMutex(NQELAudioBuffer::GetPoolMutex());
         const uint32_t clockFrame = mixedFrames();
         gTimer.Update();
@@ -301,7 +301,7 @@ TEST_F(FootstepEndToEndTest, AWalkOnTheFloorIsHeardStepByStep)
     }
     // Let the last one play out.
     const uint32_t end = mixedFrames();
-    ASSERT_TRUE(audiotest::WaitFor([&] { return mixedFrames() - end >= 8192u; }, 5000));
+    ASSERT_TRUE(audiotest::WaitFor([&] { return mixedFrames() - end >= 8192u; }));
     audio->StopAllSounds();
     NQELAudioBuffer::Destroy(mixClock);
     audio->UnloadAllSounds();

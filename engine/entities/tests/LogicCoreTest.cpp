@@ -70,10 +70,11 @@ TEST_F(LogicCoreTest, Literals)
         GenericData value;
         NLogicCore::ParseLiteral(self.GetHandle(), other.GetHandle(), NString(row.word), value);
         EXPECT_EQ(value.type, row.type);
-        if (row.type == GenericData::TYPE_BOOL)
+        if (row.type == GenericData::TYPE_BOOL) {
             EXPECT_EQ(value.data.boolValue, row.intValue);
-        else
+        } else {
             EXPECT_EQ(value.data.intValue, row.intValue);
+        }
         EXPECT_EQ(value.data.floatValue, row.floatValue);
         EXPECT_STREQ(value.data.stringValue.c_str(), row.text);
     }

@@ -129,10 +129,11 @@ TEST_F(SpriteEndToEndTest, SteppingGameTimeShowsTheSheetsFramesInTurnInFrontOfTh
 
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        if (frame > 0)
+        if (frame > 0) {
             ASSERT_GT(FramesUntil([&] { return anim->GetFrameIndex() == frame; }), 0);
-        else
+        } else {
             Frame();
+        }
         const Pixels pixels = Draw();
         // The sprite: 16 x 16 units around the room's centre.
         ExpectNear(At(pixels, 128, 112), frameColours[size_t(frame)], 1);

@@ -539,8 +539,9 @@ TEST(StableSortTest, KeepsEqualKeysInOrderWithinNLogNComparisons)
         // n log2 n at most; a list already in order costs one pass.
         const double bound = c.size < 2 ? 0.0 : c.size * std::ceil(std::log2(double(c.size)));
         EXPECT_LE(double(comparisons), bound) << c.what;
-        if (c.distinctKeys == 0 || c.presorted)
+        if (c.distinctKeys == 0 || c.presorted) {
             EXPECT_LE(comparisons, long(c.size)) << c.what;
+        }
     }
 }
 

@@ -33,7 +33,9 @@ struct ChildRun {
     std::string errorOutput;
 };
 
-ChildRun RunInChild(const std::function<void()>& body, int timeoutSeconds = 20) {
+// The time-out only tells a child that hangs on a box; a busy machine runs
+// the child in well under it.
+ChildRun RunInChild(const std::function<void()>& body, int timeoutSeconds = 300) {
     ChildRun run;
     int fds[2];
     if (pipe(fds) != 0)

@@ -299,10 +299,11 @@ TEST_F(StreamMgrTest, APackThatCannotBeUsedSaysWhy) {
         SCOPED_TRACE(test.what);
         NString problem("unchanged");
         EXPECT_EQ(mgr->AddPackFile(test.path.c_str(), &problem), test.mounted);
-        if (test.problem[0] == '\0')
+        if (test.problem[0] == '\0') {
             EXPECT_STREQ(problem.c_str(), "");
-        else
+        } else {
             EXPECT_NE(std::string(problem.c_str()).find(test.problem), std::string::npos) << problem.c_str();
+        }
     }
     EXPECT_EQ(mgr->GetSourceCount(), 2);
 }

@@ -57,17 +57,18 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
     menuprogram::StartAtTitle(run);
     if (HasFatalFailure())
         return;
-    const auto tap = [&](const char* key, double settle) { menuprogram::Tap(run, key, settle); };
+    const auto tap = [&](const char* key) { menuprogram::Tap(run, key); };
     menuprogram::Frames frames(run);
     const auto screenshot = [&] { return frames.Screenshot(); };
     const auto step = [&](const char* key) { frames.Step(key); };
     // The binding page takes any key, the screenshot's too: the key that
-    // opens it and the key it takes get frames of their own by time alone.
+    // opens it is let go before the key it takes is pressed.
     const auto capture = [&](const char* key) {
-        tap("Return", 6.0);
-        tap(key, 6.0);
+        tap("Return");
+        // The page waits a moment of its clock before it takes a key.
+        run.WaitForFrames(60);
+        tap(key);
         screenshot();
-        menuprogram::Pause(1.5);
     };
 
     // Title: Options. Options: Controls, the fourth entry. Controls: Bindings.
@@ -95,14 +96,15 @@ TEST_F(BindingEndToEnd, AKeyPressedOnTheBindingPageBecomesTheConsolesKey)
     EXPECT_GT(boundLit, clearedLit + 20) << "the row shows the new binding";
 
     // F8 opens the console over the pages, and it quits.
-    tap("F8", 6.0);
+    tap("F8");
+    ASSERT_TRUE(run.WaitFor([&] { return run.Report().console; })) << "the console did not open with F8\n"
+                                                                    << run.waitFailure;
     // The console drops the first text after it opens, which it takes for
     // its key's own character; F8 types none, so a blank goes first.
     ASSERT_TRUE(run.TypeText(" quit"));
-    menuprogram::Pause(1.0);
     ASSERT_TRUE(run.HoldKeys("Return"));
 
-    const int status = run.WaitForExit(kExitTimeout);
+    const int status = run.WaitForExit();
     ASSERT_NE(status, -1) << "the console did not open with F8\n" << run.Log();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
     EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();

@@ -1,17 +1,16 @@
 #pragma once
 // What the menus' end-to-end tests of the engine program share: a run
 // started and waited for until its first page (the title page) is up, and
-// key taps with time for the fades (the program draws a few frames a second
-// under the sanitizers, and pages take no input while they fade).
+// key taps that follow the program's frames: a tap waits until no page
+// fades (pages take no input while they fade), holds the key until the
+// program has read it and waits for the fades it started.
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -19,22 +18,31 @@
 
 namespace menuprogram {
 
-inline void Pause(double seconds)
+// Waits until no page fades.
+inline bool WaitForSettledMenus(programtest::EngineProgramRun& run)
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return run.WaitFor([&] { return run.Report().MenusSettled(); });
+}
+
+// Waits until the started program has opened its first page (which pauses
+// the game), the page is past its fade and the window has the keyboard focus.
+inline void WaitForFirstPage(programtest::EngineProgramRun& run)
+{
+    ASSERT_TRUE(run.WaitForLogLine(programtest::kFramesRunning)) << run.waitFailure << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitFor([&] {
+        const programtest::ProgramReport report = run.Report();
+        return report.paused && report.menus > 0 && report.fade == 0;
+    })) << run.waitFailure << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
 }
 
 // Starts the program on its own display and waits until the title page has
-// opened (which pauses the game), has the keyboard focus and is past its fade.
+// opened, has the keyboard focus and is past its fade.
 inline void StartAtTitle(programtest::EngineProgramRun& run)
 {
     run.SeedConfig(programtest::kSmallWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(programtest::kFramesRunning, programtest::kStartTimeout))
-        << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.WaitForLogLine("Pausing", programtest::kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
-    Pause(3.0);
+    WaitForFirstPage(run);
 }
 
 // Waits for the program to end after the step named by what: by itself,
@@ -42,18 +50,22 @@ inline void StartAtTitle(programtest::EngineProgramRun& run)
 // access would change that).
 inline void ExpectEndsWell(programtest::EngineProgramRun& run, const std::string& what)
 {
-    const int status = run.WaitForExit(programtest::kExitTimeout);
-    ASSERT_NE(status, -1) << what << " did not end the program\n" << run.Stderr();
+    const int status = run.WaitForExit();
+    ASSERT_NE(status, -1) << what << " did not end the program\n" << run.waitFailure << run.Stderr();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
     EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
 }
 
-// A tap, then settle seconds: a key held longer than the repeat delay would
-// step twice.
-inline void Tap(programtest::EngineProgramRun& run, const std::string& key, double settle)
+// A tap of a key read by a page: once no page fades, the key held until the
+// program has read it (too briefly to repeat), then the fades it started.
+// A tap that ends the program is over when it ends.
+inline void Tap(programtest::EngineProgramRun& run, const std::string& key)
 {
-    EXPECT_TRUE(run.server.Xdotool("key --delay 0 " + key)) << key;
-    Pause(settle);
+    EXPECT_TRUE(WaitForSettledMenus(run)) << key << ": " << run.waitFailure;
+    EXPECT_TRUE(run.HoldKeys(key, 1)) << key << ": " << run.waitFailure;
+    if (run.IsRunning()) {
+        EXPECT_TRUE(WaitForSettledMenus(run) || !run.IsRunning()) << key << ": " << run.waitFailure;
+    }
 }
 
 // One of the program's screenshots, a 24-bit bottom-up BMP of the window,
@@ -128,10 +140,7 @@ private:
     int height = 0;
 };
 
-// The program's screenshots ("Print"), in order. One is taken in a frame:
-// once its file is complete, every key tapped before it has been read. A
-// busy machine draws a frame every few seconds, and two taps of one key
-// within a frame count once; steps wait for the frame instead.
+// The program's screenshots ("Print"), in order, and the taps between them.
 class Frames {
 public:
     explicit Frames(programtest::EngineProgramRun& program) : run(program) {}
@@ -139,22 +148,17 @@ public:
     // The bitmap's bytes; empty when it did not come.
     std::string Screenshot()
     {
-        Tap(run, "Print", 0.0);
+        EXPECT_TRUE(run.HoldKeys("Print", 1)) << run.waitFailure;
         char name[32];
         std::snprintf(name, sizeof(name), "screen_%04d.bmp", shots++);
         const std::string path = run.userFolder + "Screenshots/" + name;
         const auto complete = [&] { return menuprogram::Screenshot(programtest::ReadTextFile(path)).IsComplete(); };
-        EXPECT_TRUE(run.WaitFor(complete, 60.0)) << path;
+        EXPECT_TRUE(run.WaitFor(complete)) << path << ": " << run.waitFailure;
         return complete() ? programtest::ReadTextFile(path) : std::string();
     }
 
-    // A key read by a page, then time for the fades.
-    void Step(const std::string& key)
-    {
-        Tap(run, key, 0.0);
-        Screenshot();
-        Pause(1.5);
-    }
+    // A key read by a page, and the fades it started.
+    void Step(const std::string& key) { Tap(run, key); }
 
 private:
     programtest::EngineProgramRun& run;

@@ -54,9 +54,9 @@ TEST(TitleEndToEnd, TheTitleShowsItsButtonsAndItsExitQuestionEndsTheRun)
     frames.Step("Return");
     frames.Step("Left");
     EXPECT_EQ(run.Log().find("Exiting"), std::string::npos) << "not before Yes";
-    menuprogram::Tap(run, "Return", 0.0);
+    menuprogram::Tap(run, "Return");
 
-    const int status = run.WaitForExit(kExitTimeout);
+    const int status = run.WaitForExit();
     ASSERT_NE(status, -1) << "the exit question did not end the program\n" << run.Stderr();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
     EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();

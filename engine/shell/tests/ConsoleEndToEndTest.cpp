@@ -21,12 +21,12 @@ TEST(ConsoleEndToEnd, TypedSetLineIsSavedAndQuitEndsTheRun)
     EngineProgramRun run;
     run.SeedConfig(kSmallWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
 
     ASSERT_TRUE(run.EnterConsoleLines({"set ShowInitWarnings false", "quit"}));
 
-    const int status = run.WaitForExit(kExitTimeout);
+    const int status = run.WaitForExit();
     ASSERT_NE(status, -1) << "\"quit\" did not end the program\n" << run.Stderr() << run.Log().substr(run.Log().size() > 3000 ? run.Log().size() - 3000 : 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
     EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();

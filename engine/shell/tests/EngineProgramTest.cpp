@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
         ASSERT_TRUE(run.HoldKeys("alt+F4"));
-        const int status = run.WaitForExit(kExitTimeout);
+        const int status = run.WaitForExit();
         ASSERT_NE(status, -1) << "Alt+F4 did not end the program\n" << run.Stderr();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
         EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
@@ -52,13 +52,13 @@ protected:
 TEST_F(EngineProgram, StartsInOrderTakesAScreenshotAndSavesOnAltF4)
 {
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
 
     // The screenshot control of the "Utility" group (Print Screen).
     ASSERT_TRUE(run.FocusWindow());
     ASSERT_TRUE(run.HoldKeys("Print"));
     const std::string shot = run.userFolder + "Screenshots/screen_0000.bmp";
-    EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(shot).size() == 54 + 640 * 480 * 3; }, 30.0));
+    EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(shot).size() == 54 + 640 * 480 * 3; })) << run.waitFailure;
 
     EndWithAltF4();
 
@@ -122,7 +122,7 @@ TEST_F(EngineProgram, WithoutAnAudioDriverStillGetsAWindowInputAndAWarningInTheL
 {
     // A driver name SDL does not know: its audio start fails, nothing else.
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "no-such-driver"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
     EndWithAltF4();
 
     // SDL's audio failure is reported before logging is on: on standard error.

@@ -459,14 +459,17 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         Frame();
         // SDL itself no longer shows the press.
         EXPECT_EQ(SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_X], 0);
-        if (row.mode == PadMode::Controller)
+        if (row.mode == PadMode::Controller) {
             EXPECT_EQ(SDL_GameControllerGetButton(GetOpenGameController(), SDL_GameControllerButton(row.input.code)), 0);
-        if (row.mode == PadMode::Joystick)
+        }
+        if (row.mode == PadMode::Joystick) {
             EXPECT_EQ(SDL_JoystickGetButton(GetOpenPlainJoystick(), row.input.code), 0);
+        }
         EXPECT_EQ(down(handler->GetCurrentState()), row.seen);
         EXPECT_FALSE(down(handler->GetPreviousState()));
-        if (row.mode == PadMode::None)
+        if (row.mode == PadMode::None) {
             EXPECT_EQ(handler->IsKeyPressed(SDL_SCANCODE_X), row.seen);
+        }
 
         Frame();
         EXPECT_FALSE(down(handler->GetCurrentState()));

@@ -2,7 +2,10 @@
 // Runs the built engine program end to end: on an X server of its own (Xvfb,
 // so that keys sent with xdotool reach no window of another test), with a
 // temporary per-user folder, a seeded "Config.ini" and its output kept in
-// files. The program is found in the build folder's bin/.
+// files. The program is found in the build folder's bin/. The program
+// reports its frames (QV_TEST_REPORT), and the tests follow them: a key is
+// held until the program has seen it, a wait is for what it reports, and
+// the clock only tells a hang.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,14 +14,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <SDL_keyboard.h>
 
 #include "engine/shell/tests/XvfbSupport.h"
 
@@ -59,10 +66,13 @@ public:
     std::string path;
 };
 
-// Seeded "Config.ini" of the program tests: logging on, a small window.
+// Seeded "Config.ini" of the program tests: logging on, a small window and
+// a fixed engine step, so that the program's clock (fades, key repeats, the
+// menus' timers) follows its frames however slowly the machine draws them.
 inline const char* const kSmallWindowConfig =
     "DoLogging: true\r\n"
     "ShowInitWarnings: true\r\n"
+    "FixedEngineFPS: 30\r\n"
     "\r\n"
     "[Video]\r\n"
     "WidthWindowed: 640\r\n"
@@ -71,12 +81,104 @@ inline const char* const kSmallWindowConfig =
     "FullscreenWindowed: false\r\n"
     "VSync: false\r\n";
 
-// Seconds: start-up under the sanitizers on a software renderer is slow.
-constexpr double kStartTimeout = 120.0;
-constexpr double kExitTimeout = 60.0;
+// Waits follow the program's frames; the clock only tells a hang. A run that
+// draws no new frame for this long has hung (seconds: an idle machine starts
+// the program under the sanitizers in about ten and draws a frame in a
+// fraction of one).
+constexpr double kHangSeconds = 600.0;
+// A wait for a state gives up once the program has drawn this many frames
+// without it.
+constexpr uint64_t kWaitFrames = 3000;
+// Frames a key stays down before it is let go: enough for a press to be read
+// once, too few for the menus' repeat (0.35 s of the program's clock).
+constexpr uint32_t kHoldFrames = 2;
 
 // The program has drawn frames once the start-up throttle let time run.
 inline const char* const kFramesRunning = "#### Startup throttling threshold reached.";
+
+// What the program reported after its last frame (QV_TEST_REPORT, see
+// engine/shell/TestReport.h); valid is false before the first frame.
+struct ProgramReport {
+    bool valid = false;
+    uint64_t frame = 0;
+    uint64_t steps = 0;
+    double clock = 0.0;
+    bool paused = false;
+    bool console = false;
+    int menus = 0;
+    int fade = 0;
+    std::map<int, uint32_t> keysDown;  // scancode, frames down
+    std::string text;
+
+    uint32_t KeyFrames(int scancode) const
+    {
+        const auto found = keysDown.find(scancode);
+        return found == keysDown.end() ? 0 : found->second;
+    }
+    // No page fading (pages take no input while they fade).
+    bool MenusSettled() const { return valid && fade == 0; }
+};
+
+inline ProgramReport ParseReport(const std::string& text)
+{
+    ProgramReport report;
+    report.text = text;
+    std::istringstream lines(text);
+    std::string name;
+    int fields = 0;
+    while (lines >> name) {
+        if (name == "keys") {
+            std::string rest;
+            std::getline(lines, rest);
+            std::istringstream keys(rest);
+            std::string key;
+            while (keys >> key) {
+                const size_t colon = key.find(':');
+                if (colon != std::string::npos)
+                    report.keysDown[std::atoi(key.c_str())] = uint32_t(std::strtoul(key.c_str() + colon + 1, nullptr, 10));
+            }
+            ++fields;
+            continue;
+        }
+        double value = 0.0;
+        if (!(lines >> value))
+            break;
+        ++fields;
+        if (name == "frame")
+            report.frame = uint64_t(value);
+        else if (name == "steps")
+            report.steps = uint64_t(value);
+        else if (name == "clock")
+            report.clock = value;
+        else if (name == "paused")
+            report.paused = value != 0.0;
+        else if (name == "console")
+            report.console = value != 0.0;
+        else if (name == "menus")
+            report.menus = int(value);
+        else if (name == "fade")
+            report.fade = int(value);
+    }
+    report.valid = fields == 8;
+    return report;
+}
+
+// The SDL scancode of an xdotool key name ("Return", "alt", "F4", "a", "-"),
+// or 0 for one it does not know.
+inline int KeyScancode(const std::string& xdotoolName)
+{
+    static const struct {
+        const char* xdotool;
+        const char* sdl;
+    } kNames[] = {{"alt", "Left Alt"},     {"ctrl", "Left Ctrl"}, {"shift", "Left Shift"}, {"grave", "`"},
+                  {"Print", "PrintScreen"}, {"space", "Space"},    {"minus", "-"},          {"period", "."},
+                  {"slash", "/"},           {"BackSpace", "Backspace"}};
+    for (const auto& name : kNames) {
+        if (xdotoolName == name.xdotool)
+            return int(SDL_GetScancodeFromName(name.sdl));
+    }
+    return int(SDL_GetScancodeFromName(xdotoolName.c_str()));
+}
 
 class ProgramXServer {
 public:
@@ -123,7 +225,8 @@ public:
     explicit EngineProgramRun(const ProgramIdentity& program = ProgramIdentity())
         : identity(program),
           dataHome(folder.path + "/data"),
-          userFolder(dataHome + "/YOTL/" + program.appFolderName + "/")
+          userFolder(dataHome + "/YOTL/" + program.appFolderName + "/"),
+          reportPath(folder.path + "/report.txt")
     {
         std::system(("mkdir -p '" + userFolder + "Config'").c_str());
     }
@@ -142,7 +245,7 @@ public:
     }
 
     // Starts the X server (with serverArguments) and the program with the
-    // extra environment and its arguments.
+    // extra environment and its arguments. The program reports its frames.
     bool Start(const std::vector<std::pair<std::string, std::string>>& environment,
                const std::vector<std::string>& arguments = {})
     {
@@ -158,6 +261,7 @@ public:
             setenv("HOME", folder.path.c_str(), 1);
             setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
             setenv("QV_HEADLESS", "1", 1);
+            setenv("QV_TEST_REPORT", reportPath.c_str(), 1);
             unsetenv("QV_RESOURCE_DIR");
             for (const auto& variable : environment)
                 setenv(variable.first.c_str(), variable.second.c_str(), 1);
@@ -175,25 +279,49 @@ public:
     std::string Log() const { return ReadTextFile(userFolder + "Logs/Log.txt"); }
     std::string Stdout() const { return ReadTextFile(folder.path + "/stdout.txt"); }
     std::string Stderr() const { return ReadTextFile(folder.path + "/stderr.txt"); }
+    ProgramReport Report() const { return ParseReport(ReadTextFile(reportPath)); }
 
-    // Polls until the test holds, the program ends or the time is up.
+    // Polls until the test holds, the program ends, the program has drawn
+    // frames frames without it, or it has drawn none for kHangSeconds. A
+    // failed wait says why, with the program's last report, in waitFailure
+    // and on standard error.
     template <typename Test>
-    bool WaitFor(Test test, double seconds)
+    bool WaitFor(Test test, uint64_t frames = kWaitFrames)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        const ProgramReport first = Report();
+        uint64_t lastFrame = first.frame;
+        auto lastProgress = std::chrono::steady_clock::now();
+        for (;;) {
             if (test())
                 return true;
-            if (!IsRunning())
-                return test();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!IsRunning()) {
+                if (test())
+                    return true;
+                return Failed("the program ended before the wait was over");
+            }
+            const ProgramReport now = Report();
+            if (now.frame != lastFrame) {
+                lastFrame = now.frame;
+                lastProgress = std::chrono::steady_clock::now();
+            }
+            if (now.frame >= first.frame + frames)
+                return Failed(std::to_string(frames) + " frames went by without it");
+            if (std::chrono::steady_clock::now() - lastProgress > std::chrono::duration<double>(kHangSeconds))
+                return Failed("hang: no new frame for " + std::to_string(int(kHangSeconds)) + " s");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
     }
 
-    bool WaitForLogLine(const std::string& text, double seconds)
+    bool WaitForLogLine(const std::string& text)
     {
-        return WaitFor([&] { return Log().find(text) != std::string::npos; }, seconds);
+        return WaitFor([&] { return Log().find(text) != std::string::npos; });
+    }
+
+    // Waits until the program has drawn that many more frames.
+    bool WaitForFrames(uint64_t frames)
+    {
+        const uint64_t from = Report().frame;
+        return WaitFor([&] { return Report().frame >= from + frames; }, frames + 1);
     }
 
     bool IsRunning()
@@ -217,56 +345,85 @@ public:
                               "' windowfocus --sync");
     }
 
-    // Holds the keys for a while, so that several frames see them down.
-    bool HoldKeys(const std::string& keys)
+    // Presses the keys ("alt+F4"), holds them until the program has seen them
+    // all down for that many frames, lets them go and waits until it has seen
+    // them up. A key the program does not know by name is held for that many
+    // frames instead. A program that ends on the keys has seen them.
+    bool HoldKeys(const std::string& keys, uint32_t frames = kHoldFrames)
     {
+        std::vector<int> scancodes;
+        bool allKnown = true;
+        std::stringstream names(keys);
+        std::string name;
+        while (std::getline(names, name, '+')) {
+            const int scancode = KeyScancode(name);
+            allKnown = allKnown && scancode != 0;
+            if (scancode != 0)
+                scancodes.push_back(scancode);
+        }
+        const uint64_t pressedAt = Report().frame;
         if (!server.Xdotool("keydown " + keys))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const bool seenDown = WaitFor([&] {
+            if (!IsRunning())
+                return true;
+            const ProgramReport report = Report();
+            if (!allKnown)
+                return report.frame >= pressedAt + frames + 1;
+            for (int scancode : scancodes) {
+                if (report.KeyFrames(scancode) < frames)
+                    return false;
+            }
+            return true;
+        });
         server.Xdotool("keyup " + keys);
-        return true;
+        return seenDown && WaitFor([&] {
+            if (!IsRunning())
+                return true;
+            const ProgramReport report = Report();
+            for (int scancode : scancodes) {
+                if (report.KeyFrames(scancode) != 0)
+                    return false;
+            }
+            return report.frame > pressedAt;
+        });
     }
 
-    // Types text key by key at a slow pace: "xdotool type" drops keys when
-    // the machine is busy.
+    // Types text key by key, each held until the program has read it.
     bool TypeText(const std::string& text)
     {
-        std::string keys;
         for (char c : text) {
+            std::string key;
             if (c == ' ')
-                keys += " space";
+                key = "space";
             else if (c >= 'A' && c <= 'Z')
-                keys += std::string(" shift+") + char(c - 'A' + 'a');
+                key = std::string("shift+") + char(c - 'A' + 'a');
             else
-                keys += std::string(" ") + c;
-        }
-        return server.Xdotool("key --delay 120" + keys);
-    }
-
-    // Opens the console with its key, types each line and enters it (the
-    // pauses let the frames read every key).
-    bool EnterConsoleLines(const std::vector<std::string>& lines)
-    {
-        const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
-        // The console's default key ("OpenConsole" of "Utility"): the grave accent.
-        if (!HoldKeys("grave"))
-            return false;
-        for (const std::string& line : lines) {
-            pause();
-            if (!TypeText(line))
-                return false;
-            pause();
-            if (!HoldKeys("Return"))
+                key = std::string(1, c);
+            if (!HoldKeys(key, 1))
                 return false;
         }
         return true;
     }
 
-    // Waits for the end; the raw wait status, or -1 when the program was
-    // still running (it is killed then).
-    int WaitForExit(double seconds)
+    // Opens the console with its key, types each line and enters it.
+    bool EnterConsoleLines(const std::vector<std::string>& lines)
     {
-        WaitFor([] { return false; }, seconds);
+        // The console's default key ("OpenConsole" of "Utility"): the grave accent.
+        if (!HoldKeys("grave", 1) || !WaitFor([&] { return Report().console; }))
+            return false;
+        for (const std::string& line : lines) {
+            if (!TypeText(line) || !HoldKeys("Return", 1))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits for the end (only a hang is cut short); the raw wait status, or
+    // -1 when the program was still running (it is killed then).
+    int WaitForExit()
+    {
+        WaitFor([&] { return !IsRunning(); }, UINT64_MAX / 2);
         if (IsRunning()) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -280,10 +437,21 @@ public:
     TempFolder folder;
     std::string dataHome;
     std::string userFolder;  // "<data home>/YOTL/<application folder>/"
+    std::string reportPath;
     std::vector<std::string> serverArguments;
     ProgramXServer server;
     pid_t pid = -1;
     int exitStatus = -1;
+    // Why the last wait failed, with the program's last report.
+    std::string waitFailure;
+
+private:
+    bool Failed(const std::string& why)
+    {
+        waitFailure = why + "; the program's last report:\n" + ReadTextFile(reportPath);
+        std::fprintf(stderr, "%s\n", waitFailure.c_str());
+        return false;
+    }
 };
 
 // The positions of the lines in the log, in the order given; -1 for a line

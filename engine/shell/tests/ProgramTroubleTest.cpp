@@ -32,7 +32,7 @@ protected:
     // Waits for the end of the run; its exit status, or a failure.
     void ExpectExit(int expectedStatus)
     {
-        const int status = run.WaitForExit(kExitTimeout);
+        const int status = run.WaitForExit();
         ASSERT_NE(status, -1) << "the program did not end\n" << run.Stderr();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
         EXPECT_EQ(WEXITSTATUS(status), expectedStatus) << run.Stderr();
@@ -41,7 +41,7 @@ protected:
     void StartAndWaitForFrames(const std::vector<std::pair<std::string, std::string>>& environment)
     {
         ASSERT_TRUE(run.Start(environment));
-        ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+        ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
         ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
     }
 

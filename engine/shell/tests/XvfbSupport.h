@@ -63,11 +63,14 @@ inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay,
         return -1;
     }
 
-    // The server writes its display number and a line feed once it accepts clients.
+    // The server writes its display number and a line feed once it accepts
+    // clients. The wait only guards against a server that hangs: a busy
+    // machine can take a minute to start one.
+    constexpr int kHangMilliseconds = 600000;
     std::string number;
     pollfd waitFor = {pipeFds[0], POLLIN, 0};
     while (number.find('\n') == std::string::npos) {
-        if (poll(&waitFor, 1, 20000) <= 0)
+        if (poll(&waitFor, 1, kHangMilliseconds) <= 0)
             break;
         char buffer[16];
         const ssize_t got = read(pipeFds[0], buffer, sizeof(buffer));

@@ -201,8 +201,9 @@ TEST_F(PlayerHazardTest, DeathFreezesThePlayerThenRespawnsAtTheCheckpointAndSave
     while (player->deathTimer > 0.0f && frozen < 100) {
         Step({kRight, kJump});
         ++frozen;
-        if (player->deathTimer > 0.0f)
+        if (player->deathTimer > 0.0f) {
             EXPECT_EQ(Position(), where) << "step " << frozen;
+        }
     }
     EXPECT_TRUE(frozen == 36 || frozen == 37) << frozen;
     EXPECT_EQ(Position().x, 60.0f);

@@ -150,8 +150,9 @@ TEST_F(PlayerTest, IcyFloorsEaseTheSpeedAndRestBelowFour)
         const float before = Velocity().x;
         Step();
         ++steps;
-        if (Velocity().x > 0.0f)
+        if (Velocity().x > 0.0f) {
             EXPECT_GE(Velocity().x, 3.9f);
+        }
         EXPECT_LE(Velocity().x, before);
     }
     EXPECT_FLOAT_EQ(Velocity().x, 0.0f);

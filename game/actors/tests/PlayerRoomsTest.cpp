@@ -367,8 +367,9 @@ TEST_F(PlayerRoomTest, TheWrapOffsetMovesThePointByTheReferencesWholeRooms)
         player->storedPosition = c.reference;
         const NVec2 stored = player->GetRoomWrapOffset(c.point, true, true);
         const NVec2 expected(c.offset.x, c.offset.y);
-        if (std::isfinite(c.reference.x) && fabsf(c.reference.x) < 1e6f)
+        if (std::isfinite(c.reference.x) && fabsf(c.reference.x) < 1e6f) {
             EXPECT_EQ(stored, expected) << c.reference;
+        }
         DrawAt(c.reference.x, c.reference.y);
         EXPECT_EQ(player->GetRoomWrapOffset(c.point, false, true), stored) << "the current position alike";
     }
@@ -464,8 +465,9 @@ TEST_F(PlayerRoomTest, AnOverworldMapSwitchesTheModeBeforeItsFirstRoom)
     EXPECT_EQ(player->spatial->GetCurrentState().scale, NVec3(16.0f, 16.0f, 1.0f));
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, 0.0f, 1.0f));
     NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer != nullptr && renderer->IsInitialised())
+    if (renderer != nullptr && renderer->IsInitialised()) {
         EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
+    }
     game->LoadMap(NString("Town"));
     EXPECT_FALSE(player->overworldMode);
     EXPECT_EQ(player->mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));

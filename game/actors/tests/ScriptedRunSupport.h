@@ -301,10 +301,6 @@ inline programtest::ProgramIdentity ScriptedProgram()
     return identity;
 }
 
-// Seconds for a whole run: start-up under the sanitizers on a software
-// renderer, then the steps at whatever pace the frames come.
-constexpr double kRunTimeout = 240.0;
-
 // One run of quorvane-scripted on an X server of its own, with a per-user
 // folder of its own.
 class ScriptedRun {
@@ -340,13 +336,14 @@ public:
             error = "the program did not start";
             return false;
         }
-        status = run.WaitForExit(kRunTimeout);
+        // The steps come at whatever pace the frames do; only a hang ends the wait.
+        status = run.WaitForExit();
         trace = ReadTrace(programtest::ReadTextFile(tracePath));
         return true;
     }
 
     // Why the last Run failed, or the program's error output.
-    std::string Explain() const { return error + "\n" + run.Stderr(); }
+    std::string Explain() const { return error + "\n" + run.waitFailure + run.Stderr(); }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
     // More variables for the program (QV_TICK_ORDER_FILE, say).

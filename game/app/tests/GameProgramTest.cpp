@@ -38,7 +38,7 @@ protected:
     {
         ASSERT_TRUE(run.FocusWindow()) << "the window never showed\n" << run.Stderr();
         ASSERT_TRUE(run.HoldKeys("alt+F4"));
-        const int status = run.WaitForExit(kExitTimeout);
+        const int status = run.WaitForExit();
         ASSERT_NE(status, -1) << "Alt+F4 did not end the program\n" << run.Stderr();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << run.Stderr();
         EXPECT_EQ(WEXITSTATUS(status), 0) << run.Stderr();
@@ -67,7 +67,7 @@ TEST_F(GameProgramTest, ALoggedRunListsItsDataSourcesInSearchOrder)
     ASSERT_EQ(std::system(("mkdir -p '" + run.userFolder + "Saves'").c_str()), 0);
     ASSERT_TRUE(WritePack(run.userFolder + "Saves/extra.qpk", {{"extra.txt", "from the extra pack"}}));
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
     EndWithAltF4();
 
     const std::string log = run.Log();
@@ -93,10 +93,10 @@ TEST_F(GameProgramTest, AFirstRunWritesTheBindingsAndTheExitSavesNoProgressWitho
 {
     run.SeedConfig(kSmallWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
     ASSERT_TRUE(run.EnterConsoleLines({"power 20002", "quit"}));
-    const int status = run.WaitForExit(kExitTimeout);
+    const int status = run.WaitForExit();
     const std::string log = run.Log();
     ASSERT_NE(status, -1) << "\"quit\" did not end the program\n"
                           << run.Stderr() << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);

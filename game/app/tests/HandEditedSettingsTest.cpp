@@ -165,11 +165,11 @@ TEST(HandEditedSettings, TheTitleRunCorrectsEveryValueAndKeepsTheDamagedFiles)
 
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
     // The title page pauses the game.
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.WaitForLogLine("Pausing", kStartTimeout)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.WaitForLogLine("Pausing")) << run.Stderr() << run.Log();
     ASSERT_TRUE(run.FocusWindow()) << "the window never showed\n" << run.Stderr();
     ASSERT_TRUE(run.HoldKeys("alt+F4"));
-    ExpectCleanExit(run.WaitForExit(kExitTimeout), run);
+    ExpectCleanExit(run.WaitForExit(), run);
     ExpectEveryEditCorrected(run);
 
     // Each damaged file is said on standard error (and in the log) and kept

@@ -208,8 +208,9 @@ TEST_F(ScriptWorldChangesTest, ATripAskedForInTheMiddleOfAWalkSwapsTheRoomAtTheE
         EXPECT_NEAR(PlayerPlace().x, 128.0f, 1.0f);
         EXPECT_EQ(triggerHandle.Get(), nullptr) << "spawned in the room left behind";
         EXPECT_EQ(moverHandle.Get(), nullptr);
-        if (row.trigger == Trigger::Timers)
+        if (row.trigger == Trigger::Timers) {
             EXPECT_EQ(Ticks(), ticksBefore + 1) << "the other timer ran too";
+        }
 
         if (row.trigger == Trigger::Dialogue) {
             // The speaker is gone: the next confirm closes the conversation.

@@ -1,5 +1,5 @@
 // The game program end to end, on an X server of its own with keys tapped
-// through xdotool and time for every fade, its own screenshots read back, in
+// through xdotool once every fade is over, its own screenshots read back, in
 // a wide window: from the title's list to Options and the game options
 // page, whose five rows show lit at their heights; the first row flipped;
 // the audio page, where the master volume steps down; then the CRT page,
@@ -29,6 +29,7 @@ using menuprogram::Screenshot;
 // A 16:9 window: the flat picture keeps its shape between side bars.
 const char* const kWideWindowConfig =
     "DoLogging: true\r\n"
+    "FixedEngineFPS: 30\r\n"
     "\r\n"
     "[Video]\r\n"
     "WidthWindowed: 852\r\n"
@@ -81,10 +82,9 @@ TEST(OptionPagesEndToEnd, TheOptionPagesChangeTheSavedSettings)
     EngineProgramRun run{apptest::GameProgram()};
     run.SeedConfig(kWideWindowConfig);
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.WaitForLogLine("Pausing", kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
-    menuprogram::Pause(3.0);
+    menuprogram::WaitForFirstPage(run);
+    if (HasFatalFailure())
+        return;
     menuprogram::Frames frames(run);
 
     // The prompt, then the list: New Game, Options, Exit. Options opens on
@@ -162,7 +162,7 @@ TEST(OptionPagesEndToEnd, TheOptionPagesChangeTheSavedSettings)
     // Left to Yes.
     for (const char* key : {"Escape", "Escape", "Down", "Return", "Left"})
         frames.Step(key);
-    menuprogram::Tap(run, "Return", 0.0);
+    menuprogram::Tap(run, "Return");
     menuprogram::ExpectEndsWell(run, "the exit question");
     if (HasFatalFailure())
         return;

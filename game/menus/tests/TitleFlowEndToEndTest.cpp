@@ -1,5 +1,5 @@
 // The game program end to end, with no command line, on an X server of its
-// own, keys tapped with xdotool and each step given time for the fades, its
+// own, keys tapped with xdotool once the fades are over, its
 // own screenshots read back (CRT simulation off, so the room's colours are
 // its own): after the splash the prompt over the title picture; Enter gives
 // the three rows; New Game opens the randomizer's choice, whose Original
@@ -12,7 +12,6 @@
 // the setting and the game saved. In demo mode Ctrl+R in play counts down
 // and brings back the prompt.
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -101,10 +100,7 @@ protected:
         if (seed)
             run.SeedConfig(std::string(kSmallWindowConfig) + "CRTSim: false\r\n");
         ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-        ASSERT_TRUE(run.WaitForLogLine(kFramesRunning, kStartTimeout)) << run.Stderr() << run.Log();
-        ASSERT_TRUE(run.WaitForLogLine("Pausing", kStartTimeout)) << run.Stderr() << run.Log();
-        ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
-        menuprogram::Pause(3.0);
+        menuprogram::WaitForFirstPage(run);
     }
 
     // Waits until the menus have closed for play (the last pause line says
@@ -120,22 +116,20 @@ protected:
                     ++count;
                 const size_t paused = log.rfind(": Pausing");
                 return count >= unpauses && (paused == std::string::npos || log.rfind(": Unpausing") > paused);
-            },
-            kStartTimeout);
+            });
     }
 
-    // Screenshots until one passes the test, for a minute at most (a busy
-    // machine draws a frame every few seconds, and the fades follow the
-    // frames); the last one taken.
+    // Screenshots, ten frames apart, until one passes the test, 60 at most;
+    // the last one taken.
     template <class Test>
-    static Screenshot ShotWhen(menuprogram::Frames& frames, Test test)
+    static Screenshot ShotWhen(EngineProgramRun& run, menuprogram::Frames& frames, Test test)
     {
         std::string bytes;
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        for (int attempt = 0; attempt < 60; ++attempt) {
             bytes = frames.Screenshot();
             if (Screenshot(bytes).IsComplete() && test(Screenshot(bytes)))
                 break;
-            menuprogram::Pause(1.0);
+            run.WaitForFrames(10);
         }
         return Screenshot(bytes);
     }
@@ -169,7 +163,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
         if (HasFatalFailure())
             return;
         menuprogram::Frames frames(run);
-        const Screenshot prompt = ShotWhen(frames, [](const Screenshot& shot) { return TitleLetters(shot) > 1000; });
+        const Screenshot prompt = ShotWhen(run, frames, [](const Screenshot& shot) { return TitleLetters(shot) > 1000; });
         ASSERT_TRUE(prompt.IsComplete()) << run.Log();
         EXPECT_GT(TitleLetters(prompt), 1000) << "the title picture";
         // The prompt, bottom-centred at y 656: its highlight and its text.
@@ -179,7 +173,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
 
         frames.Step("Return");
         const Screenshot list =
-            ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 626.0f, IsTextGrey) > 60; });
+            ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 626.0f, IsTextGrey) > 60; });
         ASSERT_TRUE(list.IsComplete());
         EXPECT_GT(CountInListRow(list, 570.0f, IsWhite), 80) << "New Game, selected";
         for (float row : {598.0f, 626.0f}) {
@@ -192,13 +186,13 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
         // the designed game.
         frames.Step("Return");
         const Screenshot choice =
-            ShotWhen(frames, [](const Screenshot& shot) { return CountInChoiceRow(shot, 328.0f, IsWhite) > 100; });
+            ShotWhen(run, frames, [](const Screenshot& shot) { return CountInChoiceRow(shot, 328.0f, IsWhite) > 100; });
         EXPECT_GT(CountInChoiceRow(choice, 328.0f, IsWhite), 100) << "Original, selected";
         EXPECT_GT(CountInChoiceRow(choice, 384.0f, IsTextGrey), 100) << "Random";
         EXPECT_EQ(CountInChoiceRow(choice, 384.0f, IsWhite), 0);
         frames.Step("Return");
         ASSERT_TRUE(WaitForPlay(run, 1)) << run.Log();
-        const Screenshot town = ShotWhen(frames, IsTownShown);
+        const Screenshot town = ShotWhen(run, frames, IsTownShown);
         ExpectTown(town);
         EXPECT_GT(MinimapPixels(town), 2000) << "the town's minimap";
         firstTown = town.Bytes();
@@ -222,7 +216,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     menuprogram::Frames frames(run);
     frames.Step("Return");
     const Screenshot list =
-        ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
     ASSERT_TRUE(list.IsComplete());
     EXPECT_GT(CountInListRow(list, 556.0f, IsWhite), 80) << "Continue, first and selected";
     for (float row : {584.0f, 612.0f, 640.0f}) {
@@ -232,7 +226,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     frames.Step("Return");
     // The list closes, then the loading screen does.
     ASSERT_TRUE(WaitForPlay(run, 2)) << run.Log();
-    const Screenshot town = ShotWhen(frames, IsTownShown);
+    const Screenshot town = ShotWhen(run, frames, IsTownShown);
     ExpectTown(town);
     // The same room from the same place: the pictures agree but for the
     // animated tiles.
@@ -252,7 +246,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     // Escape pauses: three entries over the darkened picture.
     frames.Step("Escape");
     const Screenshot pause =
-        ShotWhen(frames, [](const Screenshot& shot) { return CountInCentreRow(shot, 440.0f, IsTextGrey) > 100; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInCentreRow(shot, 440.0f, IsTextGrey) > 100; });
     EXPECT_GT(CountInCentreRow(pause, 328.0f, IsWhite), 150) << "Resume, selected";
     EXPECT_GT(CountInCentreRow(pause, 384.0f, IsTextGrey), 100) << "Options";
     EXPECT_EQ(CountInCentreRow(pause, 496.0f, IsTextGrey), 0) << "nothing below Title";
@@ -264,7 +258,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
                             "Return"})
         frames.Step(key);
     ASSERT_TRUE(WaitForPlay(run, 3)) << run.Log();
-    const Screenshot withoutMinimap = ShotWhen(frames, IsTownShown);
+    const Screenshot withoutMinimap = ShotWhen(run, frames, IsTownShown);
     EXPECT_TRUE(IsTownShown(withoutMinimap));
     EXPECT_EQ(MinimapPixels(withoutMinimap), 0);
 
@@ -272,14 +266,14 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     for (const char* key : {"Escape", "Down", "Down", "Return", "Left", "Return"})
         frames.Step(key);
     const Screenshot title =
-        ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
     EXPECT_GT(CountInListRow(title, 556.0f, IsWhite), 80) << "Continue, selected";
     EXPECT_GT(TitleLetters(title), 1000);
 
     // Exit (Up wraps round to it), Yes: the program ends well, the game saved.
     for (const char* key : {"Up", "Return", "Left"})
         frames.Step(key);
-    menuprogram::Tap(run, "Return", 0.0);
+    menuprogram::Tap(run, "Return");
     menuprogram::ExpectEndsWell(run, "Exit");
     if (HasFatalFailure())
         return;
@@ -303,25 +297,26 @@ TEST_F(TitleFlowEndToEnd, InDemoModeCtrlRCountsDownToThePrompt)
     menuprogram::Frames frames(run);
     frames.Step("Return");
     const Screenshot list =
-        ShotWhen(frames, [](const Screenshot& shot) { return CountInListRow(shot, 570.0f, IsWhite) > 80; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 570.0f, IsWhite) > 80; });
     EXPECT_EQ(CountInListRow(list, 598.0f, IsTextGrey), 0) << "New Game alone";
     // No question: the randomizer's choice at once, then Original.
     frames.Step("Return");
     frames.Step("Return");
     ASSERT_TRUE(WaitForPlay(run, 1)) << run.Log();
-    ExpectTown(ShotWhen(frames, IsTownShown));
+    ExpectTown(ShotWhen(run, frames, IsTownShown));
 
     ASSERT_TRUE(run.HoldKeys("ctrl+r"));
     const auto countdownShown = [](const Screenshot& shot) {
         return CountInCentreRow(shot, 400.0f, IsLabelGrey) > 100;
     };
-    const Screenshot countdown = ShotWhen(frames, countdownShown);
+    const Screenshot countdown = ShotWhen(run, frames, countdownShown);
     EXPECT_TRUE(countdownShown(countdown));
     EXPECT_EQ(CountInCentreRow(countdown, 480.0f, IsTextGrey) + CountInCentreRow(countdown, 480.0f, IsWhite), 0)
         << "no Resume";
-    const auto shownAt = std::chrono::steady_clock::now();
-    const Screenshot prompt = ShotWhen(frames, [](const Screenshot& shot) { return TitleLetters(shot) > 1000; });
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - shownAt).count();
+    // Seconds of the program's clock, which its frames drive.
+    const double shownAt = run.Report().clock;
+    const Screenshot prompt = ShotWhen(run, frames, [](const Screenshot& shot) { return TitleLetters(shot) > 1000; });
+    const double waited = run.Report().clock - shownAt;
     EXPECT_GT(TitleLetters(prompt), 1000);
     EXPECT_GT(prompt.Count(200, 372, 440, 412, IsHighlightBlue), 300) << "the press-start prompt";
     EXPECT_GT(waited, 3.0) << "about six seconds of the countdown";

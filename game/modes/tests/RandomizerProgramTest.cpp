@@ -81,14 +81,14 @@ protected:
             GTEST_SKIP() << "needs the built program, Xvfb and xdotool";
     }
 
-    // Screenshots until one passes the test, for a minute at most; the last
-    // one taken.
+    // Screenshots, ten frames apart, until one passes the test, 60 at most;
+    // the last one taken.
     template <class Test>
-    static Screenshot ShotUntil(menuprogram::Frames& frames, Test test)
+    static Screenshot ShotUntil(EngineProgramRun& run, menuprogram::Frames& frames, Test test)
     {
         Screenshot shot(frames.Screenshot());
-        for (int attempt = 1; attempt < 30 && !(shot.IsComplete() && test(shot)); ++attempt) {
-            menuprogram::Pause(1.0);
+        for (int attempt = 1; attempt < 60 && !(shot.IsComplete() && test(shot)); ++attempt) {
+            run.WaitForFrames(10);
             shot = Screenshot(frames.Screenshot());
         }
         return shot;
@@ -114,10 +114,9 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
     EngineProgramRun run(apptest::GameProgram());
     run.SeedConfig(std::string(programtest::kSmallWindowConfig) + "CRTSim: false\r\n");
     ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
-    ASSERT_TRUE(run.WaitForLogLine(programtest::kFramesRunning, programtest::kStartTimeout)) << run.Stderr();
-    ASSERT_TRUE(run.WaitForLogLine("Pausing", programtest::kStartTimeout)) << run.Stderr() << run.Log();
-    ASSERT_TRUE(run.FocusWindow()) << "the window never showed";
-    menuprogram::Pause(3.0);
+    menuprogram::WaitForFirstPage(run);
+    if (HasFatalFailure())
+        return;
     menuprogram::Frames frames(run);
 
     // The prompt, then New Game: the randomizer's choice on Original.
@@ -127,7 +126,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
         return shot.Count(shot.MenuX(256.0f), shot.MenuY(kOriginalRow - 16.0f), shot.MenuX(672.0f),
                           shot.MenuY(kOriginalRow + 16.0f), menuprogram::IsWhite) > 100;
     };
-    ASSERT_TRUE(originalSelected(ShotUntil(frames, originalSelected))) << "no choice on Original";
+    ASSERT_TRUE(originalSelected(ShotUntil(run, frames, originalSelected))) << "no choice on Original";
     // Right of Seed, the seed's entry: edited, emptied a key a frame, typed,
     // committed; then Random, the row above.
     for (const char* key : {"Down", "Down", "Right", "Return"})
@@ -137,7 +136,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
     ASSERT_TRUE(run.TypeText(kSeed));
     for (const char* key : {"Return", "Up", "Return"})
         frames.Step(key);
-    ASSERT_TRUE(run.WaitFor([&] { return !ListedLocations(run.Stdout()).empty(); }, programtest::kStartTimeout))
+    ASSERT_TRUE(run.WaitFor([&] { return !ListedLocations(run.Stdout()).empty(); }))
         << "no location listed\n"
         << run.Log();
     // In play once the loading page has closed: unpaused since the last pause.
@@ -147,8 +146,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
             const size_t unpaused = log.rfind(": Unpausing");
             const size_t paused = log.rfind(": Pausing");
             return unpaused != std::string::npos && (paused == std::string::npos || unpaused > paused);
-        },
-        programtest::kStartTimeout))
+        }))
         << run.Log();
 
     // Every location of the campaign listed once, a shared offer once.
@@ -166,10 +164,11 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
     std::set<std::string> listedGlobalIds;
     for (const std::string& line : listed) {
         const size_t open = line.rfind(" (true, ");
-        if (open != std::string::npos)
+        if (open != std::string::npos) {
             EXPECT_TRUE(listedGlobalIds.insert(line.substr(open + 8, line.size() - open - 9)).second) << line;
-        else
+        } else {
             EXPECT_EQ(expected.count(line), 1u) << "not a location: " << line;
+        }
     }
     EXPECT_EQ(listed.size() - listedGlobalIds.size(), expected.size());
     EXPECT_EQ(listedGlobalIds, globalIds);
@@ -181,7 +180,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
     const float logTop = kLogY - kRowHeight * float(logLines) * 0.5f;
     const float logBottom = logTop + kRowHeight * float(logLines);
     const Screenshot page =
-        ShotUntil(frames, [&](const Screenshot& shot) { return LabelPixels(shot, logTop + 4.0f, logTop + 24.0f) > 40; });
+        ShotUntil(run, frames, [&](const Screenshot& shot) { return LabelPixels(shot, logTop + 4.0f, logTop + 24.0f) > 40; });
     ASSERT_TRUE(page.IsComplete());
     for (int row = 0; row < logLines; ++row) {
         const float top = logTop + kRowHeight * float(row);
@@ -196,7 +195,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
 
     // Back: the pause page, its critical path's entry still selected.
     frames.Step("Escape");
-    const Screenshot pause = ShotUntil(frames, [](const Screenshot& shot) {
+    const Screenshot pause = ShotUntil(run, frames, [](const Screenshot& shot) {
         return menuprogram::CountInCentreRow(shot, kCritPathRow, menuprogram::IsWhite) > 100;
     });
     EXPECT_GT(menuprogram::CountInCentreRow(pause, kCritPathRow, menuprogram::IsWhite), 100) << "the critical path";

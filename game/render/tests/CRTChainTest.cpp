@@ -265,10 +265,12 @@ TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
         }
         // The glow brightens the bright face; back on, it is as before.
         const Pixel middle = window.At(320, 240);
-        if (c.crt && !c.glow)
+        if (c.crt && !c.glow) {
             EXPECT_LT(middle.g + 4, first.At(320, 240).g);
-        if (c.glow)
+        }
+        if (c.glow) {
             EXPECT_PRED3(Near, middle, first.At(320, 240), 1);
+        }
     }
 }
 

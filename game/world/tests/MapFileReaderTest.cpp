@@ -548,12 +548,13 @@ TEST_F(MalformedFileTest, SideFilesLeaveEmptyTables)
         ASSERT_TRUE(WorldMap::ParseAnimatedTiles(animated.Data(), animated.Size(), tileSet, 0, problem));
         LogCapture log;
         WorldMap& map = game->worldMap;
-        if (c.kind == kCollision)
+        if (c.kind == kCollision) {
             EXPECT_FALSE(map.ReadCollisionTable("bad.side", tileSet));
-        else if (c.kind == kCustom)
+        } else if (c.kind == kCustom) {
             EXPECT_FALSE(map.ReadCustomTiles("bad.side", tileSet));
-        else
+        } else {
             EXPECT_FALSE(map.ReadAnimatedTiles("bad.side", tileSet, 0));
+        }
         EXPECT_EQ(log.CountLinesWith({"bad.side", "malformed"}), 1);
         if (c.kind == kCollision) {
             EXPECT_EQ(tileSet.collisionRows, 0);

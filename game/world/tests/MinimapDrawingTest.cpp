@@ -544,10 +544,11 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
                 EXPECT_LT(x, 200) << "on or right of the frame at " << x << ", " << y;
             }
         }
-        if (entry.worldShown)
+        if (entry.worldShown) {
             EXPECT_GT(changed, 10) << "the prompt is drawn";
-        else
+        } else {
             EXPECT_EQ(changed, 0) << "the prompt is drawn with the world hidden";
+        }
     }
     game->SetWorldVisible(true);
     game->demoMode = false;

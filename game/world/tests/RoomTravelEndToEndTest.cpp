@@ -317,7 +317,8 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
         return;
     ASSERT_EQ(game->worldMap.currentRoom.x, 0);
     ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
-    std::set<NEntity*> seen;
+    // By handle id: a freed bullet's address comes back for the next one.
+    std::set<uint32_t> seen;
     size_t mostAtOnce = 0;
     float westmost = 1.0e9f;
     for (int frame = 0; frame < 8 * 60; ++frame) {
@@ -330,7 +331,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
             // Only bullets carry "Bounces".
             if (data == nullptr || !data->GetDatum(NHashedString("Bounces"), value))
                 continue;
-            seen.insert(listed[i]);
+            seen.insert(listed[i]->GetHandle().GetId());
             ++flying;
             westmost = std::min(westmost, PlaceOf(listed[i]).x);
         }

@@ -1,0 +1,78 @@
+// The test-only frame report (TestReport.h).
+
+#include "engine/shell/TestReport.h"
+
+#include <SDL_scancode.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/menus/MenuMgr.h"
+#include "engine/shell/InputHandler.h"
+
+namespace {
+
+struct ReportState {
+    std::string path;
+    std::string temporaryPath;
+    uint64_t frames = 0;
+    uint64_t fixedSteps = 0;
+    uint32_t keyFrames[SDL_NUM_SCANCODES] = {};
+};
+
+ReportState* State()
+{
+    // Read once: the variable does not change while the program runs.
+    static ReportState* state = [] {
+        const char* path = std::getenv("QV_TEST_REPORT");
+        if (path == nullptr || path[0] == '\0')
+            return static_cast<ReportState*>(nullptr);
+        static ReportState made;
+        made.path = path;
+        made.temporaryPath = made.path + ".tmp";
+        return &made;
+    }();
+    return state;
+}
+
+}  // namespace
+
+bool NTestReport::IsEnabled()
+{
+    return State() != nullptr;
+}
+
+void NTestReport::EndFrame(const NTestReportFrame& frame)
+{
+    ReportState* state = State();
+    if (state == nullptr)
+        return;
+    ++state->frames;
+    state->fixedSteps += uint64_t(frame.fixedSteps > 0 ? frame.fixedSteps : 0);
+
+    std::string keys;
+    const NInputHandler* input = NInputHandler::PeekInstance();
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        const bool down = input != nullptr && input->IsKeyDown(scancode);
+        state->keyFrames[scancode] = down ? state->keyFrames[scancode] + 1 : 0;
+        if (down) {
+            char key[32];
+            std::snprintf(key, sizeof(key), " %d:%u", scancode, state->keyFrames[scancode]);
+            keys += key;
+        }
+    }
+    const NMenuMgr* menus = NMenuMgr::PeekInstance();
+
+    FILE* file = std::fopen(state->temporaryPath.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "frame %llu\nsteps %llu\nclock %.4f\npaused %d\nconsole %d\nmenus %u\nfade %d\nkeys%s\n",
+                 static_cast<unsigned long long>(state->frames), static_cast<unsigned long long>(state->fixedSteps),
+                 double(frame.engineClock), frame.paused ? 1 : 0, frame.consoleOpen ? 1 : 0,
+                 menus != nullptr ? menus->GetStackSize() : 0u,
+                 menus != nullptr ? int(menus->GetTransitionState()) : 0, keys.c_str());
+    const bool written = std::fclose(file) == 0;
+    if (written)
+        std::rename(state->temporaryPath.c_str(), state->path.c_str());
+}

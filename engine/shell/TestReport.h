@@ -1,0 +1,34 @@
+#pragma once
+// What a running program tells the tests that drive it, so that they follow
+// its frames instead of the clock. Only when the environment variable
+// QV_TEST_REPORT names a file (read once; players never set it): after every
+// frame the file is replaced by a few "name value" lines:
+//
+//     frame 412          frames drawn since the start
+//     steps 1240         fixed steps run (a paused frame runs one of length 0)
+//     clock 13.733       the engine clock, seconds
+//     paused 1
+//     console 0          1 while the console is open
+//     menus 2            pages on the menu stack
+//     fade 0             the menus' fade: 0 none, 1 in, 2 out
+//     keys 40:3 225:1    keys down (SDL scancodes) and the frames each has been
+//
+// The file is written beside and renamed over, so a reader never sees half.
+
+#include <cstdint>
+
+struct NTestReportFrame {
+    int32_t fixedSteps = 0;  // of this frame
+    float engineClock = 0.0f;
+    bool paused = false;
+    bool consoleOpen = false;
+};
+
+namespace NTestReport {
+
+// True when QV_TEST_REPORT is set.
+bool IsEnabled();
+// At the end of every frame.
+void EndFrame(const NTestReportFrame& frame);
+
+}  // namespace NTestReport

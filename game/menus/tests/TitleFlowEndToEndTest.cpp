@@ -58,6 +58,15 @@ int CountInListRow(const Screenshot& shot, float menuY, Test test)
     return shot.Count(60, centre - 7, 240, centre + 8, test);
 }
 
+// The title's list has slid up into place (the slide is the title page's
+// own, not a menu fade): its selected first row and its last row are where
+// they rest. The snow behind it holds greys of its own, so the last row alone
+// does not tell.
+inline bool ListSettled(const Screenshot& shot, float firstRow, float lastRow)
+{
+    return CountInListRow(shot, firstRow, IsWhite) > 80 && CountInListRow(shot, lastRow, IsTextGrey) > 60;
+}
+
 // Pixels of a row of the randomizer's choice (left-aligned at x 256, text
 // size 0.75) that pass.
 template <class Test>
@@ -173,7 +182,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
 
         frames.Step("Return");
         const Screenshot list =
-            ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 626.0f, IsTextGrey) > 60; });
+            ShotWhen(run, frames, [](const Screenshot& shot) { return ListSettled(shot, 570.0f, 626.0f); });
         ASSERT_TRUE(list.IsComplete());
         EXPECT_GT(CountInListRow(list, 570.0f, IsWhite), 80) << "New Game, selected";
         for (float row : {598.0f, 626.0f}) {
@@ -216,7 +225,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     menuprogram::Frames frames(run);
     frames.Step("Return");
     const Screenshot list =
-        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return ListSettled(shot, 556.0f, 640.0f); });
     ASSERT_TRUE(list.IsComplete());
     EXPECT_GT(CountInListRow(list, 556.0f, IsWhite), 80) << "Continue, first and selected";
     for (float row : {584.0f, 612.0f, 640.0f}) {
@@ -266,7 +275,7 @@ TEST_F(TitleFlowEndToEnd, ANewGameFromTheTitleIsContinuedOnTheNextStart)
     for (const char* key : {"Escape", "Down", "Down", "Return", "Left", "Return"})
         frames.Step(key);
     const Screenshot title =
-        ShotWhen(run, frames, [](const Screenshot& shot) { return CountInListRow(shot, 640.0f, IsTextGrey) > 60; });
+        ShotWhen(run, frames, [](const Screenshot& shot) { return ListSettled(shot, 556.0f, 640.0f); });
     EXPECT_GT(CountInListRow(title, 556.0f, IsWhite), 80) << "Continue, selected";
     EXPECT_GT(TitleLetters(title), 1000);
 

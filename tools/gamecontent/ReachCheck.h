@@ -6,8 +6,12 @@
 // what it reaches (doors and pads it touches, sides it leaves by) gives the
 // next rooms their ways in, until nothing new is found. Doors that ask for a
 // powerup ("Powerup_%08x == True") or for heart pieces ("bgcubes >= N") open
-// only for a set of key items that has them. The overworld map is not moved
-// on: every way out of an overworld room counts as taken.
+// only for a set of key items that has them. On a speedrun course (a region
+// with a "Speedrun" node) the Player moves with what the course lends
+// ("speedrun grant" of the things in its rooms) in place of what it holds.
+// A room is reached where the Player is seen in it (not on a roof above the
+// picture). The overworld map is not moved on: every way out of an
+// overworld room counts as taken.
 //
 // That is done with every key item held, and again without each one (the
 // heart pieces together), and without both the Red Aura and the Magic

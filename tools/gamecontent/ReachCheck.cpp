@@ -243,6 +243,11 @@ struct RoomModel {
     std::array<bool, kEdgeCount> closed{};
     // The speedrun course of its region, if any.
     std::string course;
+    // Its region's bounds in the room's units: the camera scrolls inside them.
+    float regionLeft = 0.0f;
+    float regionTop = 0.0f;
+    float regionRight = float(kRoomWidth);
+    float regionBottom = float(kRoomHeight);
     std::vector<EntityFacts> entities;
     std::vector<Touch> touches;
     int line = 0;
@@ -393,6 +398,10 @@ public:
                 if (key.first < region.x || key.first >= region.x + region.width || key.second < region.y ||
                     key.second >= region.y + region.height)
                     continue;
+                model.regionLeft = float((region.x - key.first) * kRoomWidth);
+                model.regionTop = float((region.y - key.second) * kRoomHeight);
+                model.regionRight = model.regionLeft + float(region.width * kRoomWidth);
+                model.regionBottom = model.regionTop + float(region.height * kRoomHeight);
                 std::unique_ptr<XmlElement> root;
                 int line = 0;
                 std::string error;
@@ -835,10 +844,29 @@ void Add(ReachReport& report, const std::string& file, int line, const std::stri
     report.findings.push_back({file, line, map, room, what, fault});
 }
 
-bool Overlaps(const ReachBox& box, float left, float top, float right, float bottom)
+// Whether some place of the camera puts the box (room units) over the HUD
+// minimap's frame. The camera keeps the Player within its dead zone of the
+// screen's centre, and the screen inside the region: in a room that is its
+// own region the screen is the room.
+bool UnderMinimap(const ReachBox& box, const RoomModel& room)
 {
-    return box.x - box.halfWidth < right && box.x + box.halfWidth > left && box.y - box.halfHeight < bottom &&
-           box.y + box.halfHeight > top;
+    // Along one axis: the camera centre's range, then whether a centre in
+    // it puts [low, high] (the box) over the frame's [from, to] on screen.
+    auto along = [](float centre, float half, float zone, float screenHalf, float boundLow, float boundHigh,
+                    float from, float to) {
+        const auto hold = [&](float value) { return std::min(std::max(value, boundLow + screenHalf), boundHigh - screenHalf); };
+        const float cameraLow = hold(centre - zone);
+        const float cameraHigh = hold(centre + zone);
+        // On screen the box lies at [centre - half - camera + screenHalf, ...].
+        const float over = centre - half + screenHalf - to;   // the camera must be above this
+        const float under = centre + half + screenHalf - from;  // ... and below this
+        return cameraHigh > over && cameraLow < under;
+    };
+    const float frameTop = MinimapFrame::Top();
+    return along(box.x, box.halfWidth, PlayerMovement::kCameraDeadZoneX, kRoomWidth * 0.5f, room.regionLeft,
+                 room.regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
+           along(box.y, box.halfHeight, PlayerMovement::kCameraDeadZonePlatformY, kRoomHeight * 0.5f, room.regionTop,
+                 room.regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
 }
 
 }  // namespace
@@ -945,11 +973,6 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
             Add(report, model.map->path, model.line, roomKey.first, model.key, "",
                 "written needs \"" + NeedsText(written) + "\", the solver finds \"" + NeedsText(found) + "\"");
 
-        // The HUD minimap's frame, in room units.
-        const float left = MinimapFrame::kLeft;
-        const float right = MinimapFrame::kLeft + MinimapFrame::kWidth;
-        const float top = MinimapFrame::Top();
-        const float bottom = top + MinimapFrame::kHeight;
         if (model.minimap) {
             const auto standing = everything.standing.find(roomKey);
             if (standing != everything.standing.end()) {
@@ -958,7 +981,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                 int exampleY = 0;
                 const ReachNumbers& numbers = GameReachNumbers();
                 for (const auto& [x, y] : standing->second) {
-                    if (Overlaps({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, left, top, right, bottom)) {
+                    if (UnderMinimap({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, model)) {
                         if (count++ == 0) {
                             exampleX = x;
                             exampleY = y + int(numbers.halfHeight);
@@ -971,7 +994,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                             std::to_string(exampleY) + ", " + std::to_string(count) + " places)");
             }
             for (const Touch& touch : model.touches) {
-                if (Overlaps(touch.box, left, top, right, bottom))
+                if (UnderMinimap(touch.box, model))
                     Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
                         "lies under the HUD minimap");
             }
@@ -1013,14 +1036,44 @@ std::string ReachReportText(const ReachReport& report)
     text += "reach: " + std::to_string(report.findings.size()) + " findings; " + std::to_string(report.roomsReached) +
             " rooms reached; " + std::to_string(report.runs) + " runs, " + std::to_string(report.roomsSolved) +
             " room solves\n";
+    for (const auto& [id, needs] : report.locationNeeds) {
+        char line[64];
+        snprintf(line, sizeof(line), "needs %08x %08x ", id, needs);
+        text += line + NeedsText(needs) + "\n";
+    }
     return text;
 }
 
-void ApplyFoundNeeds(const ReachReport& report, LocationTable& table)
+bool ReadFoundNeeds(const std::string& path, std::map<uint32_t, uint32_t>& needs, SourceProblem& problem)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return problem.Set(path, 0, "cannot be read");
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        unsigned id = 0;
+        unsigned bits = 0;
+        if (row.compare(0, 6, "needs ") != 0)
+            continue;
+        if (sscanf(row.c_str(), "needs %8x %8x", &id, &bits) != 2)
+            return problem.Set(path, line, "a needs line without a location and its needs");
+        needs[id] = bits;
+    }
+    return true;
+}
+
+void ApplyFoundNeeds(const std::map<uint32_t, uint32_t>& needs, LocationTable& table)
 {
     for (LocationEntry& entry : table.entries) {
-        const auto found = report.locationNeeds.find(entry.id);
-        if (found != report.locationNeeds.end())
+        const auto found = needs.find(entry.id);
+        if (found != needs.end())
             entry.needs = found->second;
     }
 }

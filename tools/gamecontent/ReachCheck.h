@@ -25,7 +25,9 @@
 //     no room or link behind it (in any of the runs);
 //   - a room's or location's written needs that differ from those found;
 //   - on a map with the HUD minimap, a place the Player stands on, a location
-//     or a door or pad under the minimap's frame (MinimapFrame.h).
+//     or a door or pad that some place of the camera puts under the
+//     minimap's frame (MinimapFrame.h; the camera scrolls in a region of
+//     more than one room).
 // REPORT lists them (and what was solved); without --warn the command fails
 // when there is any, and REPORT is not left behind.
 
@@ -66,11 +68,16 @@ struct ReachReport {
 bool CheckReach(const CampaignSources& sources, const LocationTable& locations, const std::string& definitionsFolder,
                 const std::string& tileSetsFolder, ReachReport& report, std::vector<SourceProblem>& problems);
 
-// The report's text: one line per finding, then what was solved.
+// The report's text: one line per finding, then what was solved, then a
+// line "needs ID BITS TEXT" per location reached (hexadecimal id and
+// requirement bits, the needs as words).
 std::string ReachReportText(const ReachReport& report);
+
+// The needs lines of a report file, by location id.
+bool ReadFoundNeeds(const std::string& path, std::map<uint32_t, uint32_t>& needs, SourceProblem& problem);
 
 // The location table's needs replaced by those found, for the locations the
 // solver reached (the manifest is then written from what it finds).
-void ApplyFoundNeeds(const ReachReport& report, LocationTable& table);
+void ApplyFoundNeeds(const std::map<uint32_t, uint32_t>& needs, LocationTable& table);
 
 }  // namespace gamecontent

@@ -844,32 +844,33 @@ void Add(ReachReport& report, const std::string& file, int line, const std::stri
     report.findings.push_back({file, line, map, room, what, fault});
 }
 
-// Whether some place of the camera puts the box (room units) over the HUD
-// minimap's frame. The camera keeps the Player within its dead zone of the
-// screen's centre, and the screen inside the region: in a room that is its
-// own region the screen is the room.
-bool UnderMinimap(const ReachBox& box, const RoomModel& room)
+}  // namespace
+
+// The camera keeps the Player within its dead zone of the screen's centre,
+// and the screen inside the region: in a room that is its own region the
+// screen is the room.
+bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom)
 {
     // Along one axis: the camera centre's range, then whether a centre in
     // it puts [low, high] (the box) over the frame's [from, to] on screen.
     auto along = [](float centre, float half, float zone, float screenHalf, float boundLow, float boundHigh,
                     float from, float to) {
-        const auto hold = [&](float value) { return std::min(std::max(value, boundLow + screenHalf), boundHigh - screenHalf); };
+        const auto hold = [&](float value) {
+            return std::min(std::max(value, boundLow + screenHalf), boundHigh - screenHalf);
+        };
         const float cameraLow = hold(centre - zone);
         const float cameraHigh = hold(centre + zone);
         // On screen the box lies at [centre - half - camera + screenHalf, ...].
-        const float over = centre - half + screenHalf - to;   // the camera must be above this
+        const float over = centre - half + screenHalf - to;     // the camera must be above this
         const float under = centre + half + screenHalf - from;  // ... and below this
         return cameraHigh > over && cameraLow < under;
     };
     const float frameTop = MinimapFrame::Top();
-    return along(box.x, box.halfWidth, PlayerMovement::kCameraDeadZoneX, kRoomWidth * 0.5f, room.regionLeft,
-                 room.regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
-           along(box.y, box.halfHeight, PlayerMovement::kCameraDeadZonePlatformY, kRoomHeight * 0.5f, room.regionTop,
-                 room.regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
+    return along(box.x, box.halfWidth, PlayerMovement::kCameraDeadZoneX, MapFormat::kRoomWidth * 0.5f, regionLeft,
+                 regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
+           along(box.y, box.halfHeight, PlayerMovement::kCameraDeadZonePlatformY, MapFormat::kRoomHeight * 0.5f,
+                 regionTop, regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
 }
-
-}  // namespace
 
 std::string ReachFinding::Text() const
 {
@@ -981,7 +982,8 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                 int exampleY = 0;
                 const ReachNumbers& numbers = GameReachNumbers();
                 for (const auto& [x, y] : standing->second) {
-                    if (UnderMinimap({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, model)) {
+                    if (UnderMinimap({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, model.regionLeft,
+                                     model.regionTop, model.regionRight, model.regionBottom)) {
                         if (count++ == 0) {
                             exampleX = x;
                             exampleY = y + int(numbers.halfHeight);
@@ -994,7 +996,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                             std::to_string(exampleY) + ", " + std::to_string(count) + " places)");
             }
             for (const Touch& touch : model.touches) {
-                if (UnderMinimap(touch.box, model))
+                if (UnderMinimap(touch.box, model.regionLeft, model.regionTop, model.regionRight, model.regionBottom))
                     Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
                         "lies under the HUD minimap");
             }

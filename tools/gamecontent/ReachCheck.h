@@ -38,6 +38,7 @@
 
 #include "tools/gamecontent/CampaignSources.h"
 #include "tools/gamecontent/LocationTable.h"
+#include "tools/gamecontent/RoomReach.h"
 
 namespace gamecontent {
 
@@ -67,6 +68,11 @@ struct ReachReport {
 // in report either way.
 bool CheckReach(const CampaignSources& sources, const LocationTable& locations, const std::string& definitionsFolder,
                 const std::string& tileSetsFolder, ReachReport& report, std::vector<SourceProblem>& problems);
+
+// Whether some place of the camera puts box (room units) over the HUD
+// minimap's frame, in a room whose region spans regionLeft .. regionRight,
+// regionTop .. regionBottom (in the room's units).
+bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom);
 
 // The report's text: one line per finding, then what was solved, then a
 // line "needs ID BITS TEXT" per location reached (hexadecimal id and

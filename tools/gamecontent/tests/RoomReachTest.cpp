@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamecontent/ReachCheck.h"
 #include "tools/gamecontent/RoomReach.h"
 
 namespace {
@@ -307,4 +308,32 @@ TEST(RoomReach, ARoofAboveThePictureIsNotSeen)
     rows[2] = rows[1];
     room = Draw(rows);
     EXPECT_TRUE(SolveRoom(room, kBoots, {{128.0f, 16.0f, 0.0f, 0}}, {}).seen);
+}
+
+// The HUD minimap's frame covers the screen's top right (x 200-240, y 16-48).
+// In a room of its own the screen is the room; in a region of more rooms the
+// camera follows the Player (within its dead zone) and stays inside the
+// region, so a spot there is covered only near the region's own edges.
+TEST(RoomReach, TheMinimapCoversWhatTheCameraPutsUnderIt)
+{
+    struct Case {
+        const char* name;
+        ReachBox box;
+        float left, top, right, bottom;  // the region, in the room's units
+        bool under;
+    };
+    const Case cases[] = {
+        {"one room: under the frame", {220.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, true},
+        {"one room: just left of it", {190.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, false},
+        {"one room: just below it", {220.0f, 60.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, false},
+        // The left room of two side by side: the camera centres near the
+        // Player at the shared side, far from the frame.
+        {"two wide: by the shared side", {243.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 512.0f, 224.0f, false},
+        // The right room of the two, at the region's right end: held there.
+        {"two wide: at the right end", {220.0f, 32.0f, 5.0f, 8.0f}, -256.0f, 0.0f, 256.0f, 224.0f, true},
+        // The lower room of two, high up: the camera scrolls up with it.
+        {"two high: at the top of the lower", {220.0f, 32.0f, 5.0f, 8.0f}, 0.0f, -224.0f, 256.0f, 224.0f, false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(gamecontent::UnderMinimap(row.box, row.left, row.top, row.right, row.bottom), row.under) << row.name;
 }

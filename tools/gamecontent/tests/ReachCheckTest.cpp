@@ -79,12 +79,7 @@ protected:
                            "  <Spatial><Position><Vector X=\"96\" Y=\"176\" Z=\"0\"/></Position></Spatial>\n"
                            "  <Collision><Event Name=\"OnTouch\"><Action Text=\"speedrun clear\"/>"
                            "<Action Text=\"speedrun grant 00020002\"/></Event></Collision>\n</Entity>\n");
-        qvtest::WriteBytes(folder + "/definitions/T_Item.xml",
-                           "<?xml version=\"1.0\"?>\n<Entity Kind=\"item\">\n"
-                           "  <Randomizer Stable=\"false\">\n"
-                           "    <Opportunity ID=\"\"><Grant Definition=\"T_Item\" Function=\"Grant\" Glyph=\"Gem\"/>"
-                           "</Opportunity>\n"
-                           "  </Randomizer>\n  <Delete/>\n</Entity>\n");
+        qvtest::WriteBytes(folder + "/definitions/T_Item.xml", campaignfixture::kItemDefinition);
         // The boots as a key item: the powerup its definition grants.
         qvtest::WriteBytes(folder + "/definitions/T_Item_Boots.xml",
                            "<?xml version=\"1.0\"?>\n<Entity>\n"

@@ -8,7 +8,8 @@
 // powerup ("Powerup_%08x == True") or for heart pieces ("bgcubes >= N") open
 // only for a set of key items that has them. On a speedrun course (a region
 // with a "Speedrun" node) the Player moves with what the course lends
-// ("speedrun grant" of the things in its rooms) in place of what it holds.
+// ("speedrun grant" of the things in its rooms) in place of what it holds,
+// in all its rooms (the start room before its gate too, which finds more).
 // A room is reached where the Player is seen in it (not on a roof above the
 // picture). The overworld map is not moved on: every way out of an
 // overworld room counts as taken.

@@ -142,20 +142,19 @@ set(game_manifest "${game_locations_dir}/HXB_RndMnfst.txt")
 # the Player through every room of the campaign from its ways in: every
 # location reachable, no way out of a map by a side with nothing behind it,
 # the written needs as found, nothing a player needs under the HUD minimap.
-# QV_REACH_CHECK runs it and lists what it finds in game_reach.txt (as
-# warnings); QV_REACH_BLOCKING makes a finding stop the build and the
-# manifest take the needs the solver finds. Both stay off until the content
-# passes.
-option(QV_REACH_CHECK "Run the reach solver over the demo campaign and report what it finds" OFF)
-option(QV_REACH_BLOCKING "Stop the build on a reach finding; the manifest's needs come from the solver" OFF)
+# QV_REACH_CHECK runs it and lists what it finds in game_reach.txt;
+# QV_REACH_BLOCKING makes a finding stop the build, and the manifest take
+# the needs the solver found (from the report) in place of the written ones.
+option(QV_REACH_CHECK "Run the reach solver over the demo campaign and report what it finds" ON)
+option(QV_REACH_BLOCKING "Stop the build on a reach finding; the manifest's needs come from the solver" ON)
 set(game_reach_report "${CMAKE_CURRENT_BINARY_DIR}/game_reach.txt")
 set(game_reach_outputs)
-set(game_locations_tilesets)
+set(game_locations_needs)
 if(QV_REACH_CHECK OR QV_REACH_BLOCKING)
   set(game_reach_warn --warn)
   if(QV_REACH_BLOCKING)
     set(game_reach_warn)
-    set(game_locations_tilesets "${game_source_dir}/tilesets")
+    set(game_locations_needs "${game_reach_report}")
   endif()
   add_custom_command(
     OUTPUT "${game_reach_report}"
@@ -171,7 +170,7 @@ add_custom_command(
   OUTPUT "${game_manifest}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${game_locations_dir}"
   COMMAND gamecontent locations "${game_randomized_campaign}" "${game_source_dir}/maps"
-          "${game_source_dir}/definitions" "${game_locations_dir}" ${game_locations_tilesets}
+          "${game_source_dir}/definitions" "${game_locations_dir}" ${game_locations_needs}
   DEPENDS gamecontent "${game_randomized_campaign}" ${game_maps} ${game_definition_sources} ${game_reach_outputs}
   COMMENT "The randomizer's locations and manifest"
   VERBATIM)

@@ -35,6 +35,11 @@ constexpr float kPlatformHalfWidth = 5.0f;
 constexpr float kPlatformHalfHeight = 8.0f;
 constexpr float kOverworldHalfExtent = 4.0f;
 
+// The half sizes of the box the Player moves in, in platform mode, before
+// the camera follows it (the camera stays inside the region's bounds).
+constexpr float kCameraDeadZoneX = 12.0f;
+constexpr float kCameraDeadZonePlatformY = 28.0f;
+
 // Powerups (make << 16 | model) that change movement.
 constexpr uint32_t kDoubleJumpBoots = 0x20002u;
 constexpr uint32_t kClimbingGloves = 0x30001u;

@@ -47,8 +47,8 @@ constexpr float kCameraDepth = -17.0f;
 constexpr float kHalfScreenWidth = 128.0f;
 constexpr float kHalfScreenHeight = 112.0f;
 // Dead zone half sizes.
-constexpr float kDeadZoneX = 12.0f;
-constexpr float kDeadZonePlatformY = 28.0f;
+constexpr float kDeadZoneX = PlayerMovement::kCameraDeadZoneX;
+constexpr float kDeadZonePlatformY = PlayerMovement::kCameraDeadZonePlatformY;
 constexpr float kDeadZoneOverworldY = 12.0f;
 // Within this distance of a side bound a placement walks inward.
 constexpr float kEdgeWalkMargin = 16.0f;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +128,7 @@ struct EntityFacts {
     Teleport teleport;
     uint32_t gatePowerup = 0;  // a door that asks for a powerup
     int gateHearts = 0;        // ... or for heart pieces
+    std::vector<uint32_t> lends;  // the course equipment it lends
 };
 
 float FloatAttribute(const XmlElement* element, const char* name)
@@ -147,15 +149,15 @@ const XmlElement* PrimitiveExtents(const XmlElement& root)
     return extents != nullptr ? extents->Child("Vector") : nullptr;
 }
 
-// Every Query text under element.
-void QueryTexts(const XmlElement& element, std::vector<std::string>& out)
+// The Text of every element of that name under element.
+void ElementTexts(const XmlElement& element, const char* name, std::vector<std::string>& out)
 {
-    if (element.name == "Query") {
+    if (element.name == name) {
         if (const std::string* text = element.Find("Text"))
             out.push_back(*text);
     }
     for (const auto& child : element.children)
-        QueryTexts(*child, out);
+        ElementTexts(*child, name, out);
 }
 
 EntityFacts ReadEntity(const PlacedEntitySource& source)
@@ -198,8 +200,15 @@ EntityFacts ReadEntity(const PlacedEntitySource& source)
         if (const std::string* entity = teleport->Find("Entity"))
             facts.teleport.entity = *entity;
     }
+    std::vector<std::string> actions;
+    ElementTexts(*source.root, "Action", actions);
+    for (const std::string& action : actions) {
+        unsigned powerup = 0;
+        if (sscanf(action.c_str(), "speedrun grant %8x", &powerup) == 1)
+            facts.lends.push_back(powerup);
+    }
     std::vector<std::string> queries;
-    QueryTexts(*source.root, queries);
+    ElementTexts(*source.root, "Query", queries);
     for (const std::string& query : queries) {
         unsigned powerup = 0;
         int hearts = 0;
@@ -230,7 +239,15 @@ struct RoomModel {
     bool minimap = false;
     bool underwater = false;
     bool toxic = false;
-    bool topOpen = false;
+    // Sides with no room or link behind them (RoomReach.h).
+    std::array<bool, kEdgeCount> closed{};
+    // The speedrun course of its region, if any.
+    std::string course;
+    // Its region's bounds in the room's units: the camera scrolls inside them.
+    float regionLeft = 0.0f;
+    float regionTop = 0.0f;
+    float regionRight = float(kRoomWidth);
+    float regionBottom = float(kRoomHeight);
     std::vector<EntityFacts> entities;
     std::vector<Touch> touches;
     int line = 0;
@@ -304,6 +321,25 @@ public:
             }
             BuildRooms(*map, definitionsFolder);
         }
+        // What each course lends, from the things of its rooms that lend it
+        // (the start gate every run walks through).
+        for (const auto& [key, model] : rooms) {
+            if (model.course.empty())
+                continue;
+            std::set<uint32_t>& equipment = courseEquipment[model.course];
+            for (const EntityFacts& entity : model.entities)
+                equipment.insert(entity.lends.begin(), entity.lends.end());
+        }
+        // Every map's rooms are known now.
+        for (auto& [key, model] : rooms) {
+            for (int side = 0; side < kEdgeCount; ++side)
+                model.closed[size_t(side)] = SideTarget(model, side) == nullptr;
+            // The game rises into the room above only where its link names a
+            // room or a place, or the map has one there.
+            const MapFileEdge& top = model.map->rooms.at(model.key)->edges[kEdgeTop];
+            if (!top.hasRoom && !top.hasPoint && model.map->rooms.count({key.second.first, key.second.second - 1}) == 0)
+                model.closed[kEdgeTop] = true;
+        }
         return problems.size() == before;
     }
 
@@ -362,6 +398,10 @@ public:
                 if (key.first < region.x || key.first >= region.x + region.width || key.second < region.y ||
                     key.second >= region.y + region.height)
                     continue;
+                model.regionLeft = float((region.x - key.first) * kRoomWidth);
+                model.regionTop = float((region.y - key.second) * kRoomHeight);
+                model.regionRight = model.regionLeft + float(region.width * kRoomWidth);
+                model.regionBottom = model.regionTop + float(region.height * kRoomHeight);
                 std::unique_ptr<XmlElement> root;
                 int line = 0;
                 std::string error;
@@ -375,6 +415,10 @@ public:
                     if (toxicText != nullptr && ParseBool(*toxicText, toxic) && toxic)
                         model.toxic = true;
                 }
+                if (const XmlElement* speedrun = root->Child("Speedrun")) {
+                    if (const std::string* name = speedrun->Find("Name"))
+                        model.course = *name;
+                }
                 if (const XmlElement* minimap = root->Child("Minimap")) {
                     bool build = false;
                     const std::string* buildText = minimap->Find("Build");
@@ -382,8 +426,6 @@ public:
                         model.minimap = true;
                 }
             }
-            const MapFileEdge& top = room->edges[kEdgeTop];
-            model.topOpen = top.hasRoom || top.hasPoint || map.rooms.count({key.first, key.second - 1}) != 0;
             const auto placed = map.placed.find(key);
             if (placed != map.placed.end()) {
                 for (const PlacedEntitySource* entity : placed->second)
@@ -460,7 +502,7 @@ public:
 
     // ---- Collision cells ------------------------------------------------------------
 
-    uint8_t CellType(const MapSources& map, RoomKey key, int column, int row, uint32_t powerups) const
+    uint8_t CellType(const MapSources& map, RoomKey key, int column, int row, const std::set<uint32_t>& powerups) const
     {
         // Cells outside the room are its neighbour's.
         while (column < 0) {
@@ -504,7 +546,7 @@ public:
             const CustomTileRules& custom = rules.customTiles[size_t(cell.column)];
             if (custom.variants.empty())
                 return kCollisionEmpty;
-            size_t variant = custom.alwaysSecond || (custom.aura != 0 && Holds(powerups, custom.aura)) ? 1 : 0;
+            size_t variant = custom.alwaysSecond || (custom.aura != 0 && powerups.count(custom.aura) != 0) ? 1 : 0;
             if (variant >= custom.variants.size())
                 variant = 0;
             return rules.Collision(custom.variants[variant].column, custom.variants[variant].row);
@@ -524,12 +566,23 @@ public:
         return false;
     }
 
-    ReachRoom MakeRoom(const RoomModel& model, uint32_t bits) const
+    // The powerups a set of key items gives.
+    std::set<uint32_t> PowerupsOf(uint32_t bits) const
+    {
+        std::set<uint32_t> powerups;
+        for (const ItemInfo& item : items) {
+            if ((bits & item.bit) != 0 && item.powerup != 0)
+                powerups.insert(item.powerup);
+        }
+        return powerups;
+    }
+
+    ReachRoom MakeRoom(const RoomModel& model, const std::set<uint32_t>& powerups) const
     {
         ReachRoom room;
         for (int row = -1; row <= kRoomRows; ++row) {
             for (int column = -1; column <= kRoomColumns; ++column) {
-                uint8_t type = CellType(*model.map, model.key, column, row, bits);
+                uint8_t type = CellType(*model.map, model.key, column, row, powerups);
                 if (model.underwater && type == kCollisionEmpty)
                     type = model.toxic ? kCollisionToxic : kCollisionWater;
                 room.SetType(column, row, type);
@@ -537,8 +590,8 @@ public:
         }
         room.underwater = model.underwater;
         room.toxic = model.toxic;
-        room.topOpen = model.topOpen;
-        const bool mask = Holds(bits, PlayerMovement::kMask);
+        room.closed = model.closed;
+        const bool mask = powerups.count(PlayerMovement::kMask) != 0;
         for (const EntityFacts& entity : model.entities) {
             if (!entity.blocker || !entity.hasBox || entity.opensByGroup || (entity.onlyWithMask && !mask))
                 continue;
@@ -547,32 +600,14 @@ public:
         return room;
     }
 
-    ReachAbilities Abilities(uint32_t bits) const
+    static ReachAbilities Abilities(const std::set<uint32_t>& powerups)
     {
         ReachAbilities abilities;
-        abilities.doubleJump = Holds(bits, PlayerMovement::kDoubleJumpBoots);
-        abilities.climb = Holds(bits, PlayerMovement::kClimbingGloves);
-        abilities.swim = Holds(bits, PlayerMovement::kSwimmingSuit);
-        abilities.toxicSwim = abilities.swim && Holds(bits, PlayerMovement::kToxicSuit);
+        abilities.doubleJump = powerups.count(PlayerMovement::kDoubleJumpBoots) != 0;
+        abilities.climb = powerups.count(PlayerMovement::kClimbingGloves) != 0;
+        abilities.swim = powerups.count(PlayerMovement::kSwimmingSuit) != 0;
+        abilities.toxicSwim = abilities.swim && powerups.count(PlayerMovement::kToxicSuit) != 0;
         return abilities;
-    }
-
-    // The bits that change how a room is solved.
-    uint32_t MovementBits(uint32_t bits) const
-    {
-        uint32_t movement = 0;
-        for (const ItemInfo& item : items) {
-            const bool moves = item.powerup == PlayerMovement::kDoubleJumpBoots ||
-                               item.powerup == PlayerMovement::kClimbingGloves ||
-                               item.powerup == PlayerMovement::kSwimmingSuit ||
-                               item.powerup == PlayerMovement::kToxicSuit || item.powerup == PlayerMovement::kMask;
-            bool aura = false;
-            for (const PlayerMovement::GhostAura& ghost : PlayerMovement::kGhostAuras)
-                aura = aura || ghost.powerup == item.powerup;
-            if ((moves || aura) && (bits & item.bit) != 0)
-                movement |= item.bit;
-        }
-        return movement;
     }
 
     // The room's solver of this run, made at its first way in.
@@ -581,11 +616,14 @@ public:
         std::unique_ptr<RoomSolver>& solver = solvers[{model.map->name, model.key}];
         if (solver == nullptr) {
             ++solved;
-            const uint32_t movement = MovementBits(bits);
+            // On a course the course's equipment takes the place of what the
+            // player holds.
+            const std::set<uint32_t> powerups =
+                model.course.empty() ? PowerupsOf(bits) : courseEquipment.at(model.course);
             std::vector<ReachBox> boxes;
             for (const Touch& touch : model.touches)
                 boxes.push_back(touch.box);
-            solver = std::make_unique<RoomSolver>(MakeRoom(model, movement), Abilities(movement), boxes);
+            solver = std::make_unique<RoomSolver>(MakeRoom(model, powerups), Abilities(powerups), boxes);
         }
         return *solver;
     }
@@ -666,7 +704,8 @@ public:
                 }
             }
             const std::pair<std::string, RoomKey> roomKey{model->map->name, model->key};
-            run.rooms.insert(roomKey);
+            if (model->overworld)
+                run.rooms.insert(roomKey);
             std::vector<bool> touched(model->touches.size(), model->overworld);
             std::vector<ReachCrossing> crossings;
             if (model->overworld) {
@@ -679,6 +718,8 @@ public:
                     solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
                 solver.Run();
                 const ReachResult& result = solver.Result();
+                if (result.seen)
+                    run.rooms.insert(roomKey);
                 touched = result.touched;
                 size_t& followed = crossingsFollowed[roomKey];
                 crossings.assign(result.crossings.begin() + long(followed), result.crossings.end());
@@ -716,16 +757,24 @@ public:
         return run;
     }
 
-    template <typename Arrive>
-    void Cross(const RoomModel& model, const ReachCrossing& crossing, RunResult& run, Arrive& arrive)
+    // The room a side leads into: its link's, else the map's room behind it;
+    // null when there is none.
+    const RoomModel* SideTarget(const RoomModel& model, int side) const
     {
-        const int side = crossing.side;
         const MapFileEdge& edge = model.map->rooms.at(model.key)->edges[side];
         const RoomKey neighbour{model.key.first + kSideStep[side][0], model.key.second + kSideStep[side][1]};
         const bool named = edge.hasRoom || edge.hasMap || edge.hasEntity || edge.hasPoint;
         const std::string mapName = edge.hasMap ? std::string(edge.map.c_str()) : model.map->name;
         const RoomKey targetKey = edge.hasRoom ? RoomKey{edge.roomX, edge.roomY} : neighbour;
-        const RoomModel* target = (named || model.map->rooms.count(neighbour) != 0) ? FindRoom(mapName, targetKey) : nullptr;
+        return (named || model.map->rooms.count(neighbour) != 0) ? FindRoom(mapName, targetKey) : nullptr;
+    }
+
+    template <typename Arrive>
+    void Cross(const RoomModel& model, const ReachCrossing& crossing, RunResult& run, Arrive& arrive)
+    {
+        const int side = crossing.side;
+        const MapFileEdge& edge = model.map->rooms.at(model.key)->edges[side];
+        const RoomModel* target = SideTarget(model, side);
         if (target == nullptr) {
             const auto key = std::make_tuple(model.map->name, model.key, side);
             if (run.escapes.count(key) == 0) {
@@ -779,6 +828,7 @@ public:
     uint32_t heartBits = 0;
     std::map<std::string, std::vector<TileRules>> tileRules;
     std::map<std::pair<std::string, RoomKey>, RoomModel> rooms;
+    std::map<std::string, std::set<uint32_t>> courseEquipment;
     std::atomic<int> solved{0};
 };
 
@@ -794,13 +844,33 @@ void Add(ReachReport& report, const std::string& file, int line, const std::stri
     report.findings.push_back({file, line, map, room, what, fault});
 }
 
-bool Overlaps(const ReachBox& box, float left, float top, float right, float bottom)
-{
-    return box.x - box.halfWidth < right && box.x + box.halfWidth > left && box.y - box.halfHeight < bottom &&
-           box.y + box.halfHeight > top;
-}
-
 }  // namespace
+
+// The camera keeps the Player within its dead zone of the screen's centre,
+// and the screen inside the region: in a room that is its own region the
+// screen is the room.
+bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom)
+{
+    // Along one axis: the camera centre's range, then whether a centre in
+    // it puts [low, high] (the box) over the frame's [from, to] on screen.
+    auto along = [](float centre, float half, float zone, float screenHalf, float boundLow, float boundHigh,
+                    float from, float to) {
+        const auto hold = [&](float value) {
+            return std::min(std::max(value, boundLow + screenHalf), boundHigh - screenHalf);
+        };
+        const float cameraLow = hold(centre - zone);
+        const float cameraHigh = hold(centre + zone);
+        // On screen the box lies at [centre - half - camera + screenHalf, ...].
+        const float over = centre - half + screenHalf - to;     // the camera must be above this
+        const float under = centre + half + screenHalf - from;  // ... and below this
+        return cameraHigh > over && cameraLow < under;
+    };
+    const float frameTop = MinimapFrame::Top();
+    return along(box.x, box.halfWidth, PlayerMovement::kCameraDeadZoneX, MapFormat::kRoomWidth * 0.5f, regionLeft,
+                 regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
+           along(box.y, box.halfHeight, PlayerMovement::kCameraDeadZonePlatformY, MapFormat::kRoomHeight * 0.5f,
+                 regionTop, regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
+}
 
 std::string ReachFinding::Text() const
 {
@@ -904,11 +974,6 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
             Add(report, model.map->path, model.line, roomKey.first, model.key, "",
                 "written needs \"" + NeedsText(written) + "\", the solver finds \"" + NeedsText(found) + "\"");
 
-        // The HUD minimap's frame, in room units.
-        const float left = MinimapFrame::kLeft;
-        const float right = MinimapFrame::kLeft + MinimapFrame::kWidth;
-        const float top = MinimapFrame::Top();
-        const float bottom = top + MinimapFrame::kHeight;
         if (model.minimap) {
             const auto standing = everything.standing.find(roomKey);
             if (standing != everything.standing.end()) {
@@ -917,7 +982,8 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                 int exampleY = 0;
                 const ReachNumbers& numbers = GameReachNumbers();
                 for (const auto& [x, y] : standing->second) {
-                    if (Overlaps({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, left, top, right, bottom)) {
+                    if (UnderMinimap({float(x), float(y), numbers.halfWidth, numbers.halfHeight}, model.regionLeft,
+                                     model.regionTop, model.regionRight, model.regionBottom)) {
                         if (count++ == 0) {
                             exampleX = x;
                             exampleY = y + int(numbers.halfHeight);
@@ -930,7 +996,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                             std::to_string(exampleY) + ", " + std::to_string(count) + " places)");
             }
             for (const Touch& touch : model.touches) {
-                if (Overlaps(touch.box, left, top, right, bottom))
+                if (UnderMinimap(touch.box, model.regionLeft, model.regionTop, model.regionRight, model.regionBottom))
                     Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
                         "lies under the HUD minimap");
             }
@@ -972,14 +1038,44 @@ std::string ReachReportText(const ReachReport& report)
     text += "reach: " + std::to_string(report.findings.size()) + " findings; " + std::to_string(report.roomsReached) +
             " rooms reached; " + std::to_string(report.runs) + " runs, " + std::to_string(report.roomsSolved) +
             " room solves\n";
+    for (const auto& [id, needs] : report.locationNeeds) {
+        char line[64];
+        snprintf(line, sizeof(line), "needs %08x %08x ", id, needs);
+        text += line + NeedsText(needs) + "\n";
+    }
     return text;
 }
 
-void ApplyFoundNeeds(const ReachReport& report, LocationTable& table)
+bool ReadFoundNeeds(const std::string& path, std::map<uint32_t, uint32_t>& needs, SourceProblem& problem)
+{
+    std::string text;
+    if (!ReadTextFile(path, text))
+        return problem.Set(path, 0, "cannot be read");
+    size_t start = 0;
+    int line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        unsigned id = 0;
+        unsigned bits = 0;
+        if (row.compare(0, 6, "needs ") != 0)
+            continue;
+        if (sscanf(row.c_str(), "needs %8x %8x", &id, &bits) != 2)
+            return problem.Set(path, line, "a needs line without a location and its needs");
+        needs[id] = bits;
+    }
+    return true;
+}
+
+void ApplyFoundNeeds(const std::map<uint32_t, uint32_t>& needs, LocationTable& table)
 {
     for (LocationEntry& entry : table.entries) {
-        const auto found = report.locationNeeds.find(entry.id);
-        if (found != report.locationNeeds.end())
+        const auto found = needs.find(entry.id);
+        if (found != needs.end())
             entry.needs = found->second;
     }
 }

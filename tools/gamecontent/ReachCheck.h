@@ -6,8 +6,13 @@
 // what it reaches (doors and pads it touches, sides it leaves by) gives the
 // next rooms their ways in, until nothing new is found. Doors that ask for a
 // powerup ("Powerup_%08x == True") or for heart pieces ("bgcubes >= N") open
-// only for a set of key items that has them. The overworld map is not moved
-// on: every way out of an overworld room counts as taken.
+// only for a set of key items that has them. On a speedrun course (a region
+// with a "Speedrun" node) the Player moves with what the course lends
+// ("speedrun grant" of the things in its rooms) in place of what it holds,
+// in all its rooms (the start room before its gate too, which finds more).
+// A room is reached where the Player is seen in it (not on a roof above the
+// picture). The overworld map is not moved on: every way out of an
+// overworld room counts as taken.
 //
 // That is done with every key item held, and again without each one (the
 // heart pieces together), and without both the Red Aura and the Magic
@@ -21,7 +26,9 @@
 //     no room or link behind it (in any of the runs);
 //   - a room's or location's written needs that differ from those found;
 //   - on a map with the HUD minimap, a place the Player stands on, a location
-//     or a door or pad under the minimap's frame (MinimapFrame.h).
+//     or a door or pad that some place of the camera puts under the
+//     minimap's frame (MinimapFrame.h; the camera scrolls in a region of
+//     more than one room).
 // REPORT lists them (and what was solved); without --warn the command fails
 // when there is any, and REPORT is not left behind.
 
@@ -32,6 +39,7 @@
 
 #include "tools/gamecontent/CampaignSources.h"
 #include "tools/gamecontent/LocationTable.h"
+#include "tools/gamecontent/RoomReach.h"
 
 namespace gamecontent {
 
@@ -62,11 +70,21 @@ struct ReachReport {
 bool CheckReach(const CampaignSources& sources, const LocationTable& locations, const std::string& definitionsFolder,
                 const std::string& tileSetsFolder, ReachReport& report, std::vector<SourceProblem>& problems);
 
-// The report's text: one line per finding, then what was solved.
+// Whether some place of the camera puts box (room units) over the HUD
+// minimap's frame, in a room whose region spans regionLeft .. regionRight,
+// regionTop .. regionBottom (in the room's units).
+bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom);
+
+// The report's text: one line per finding, then what was solved, then a
+// line "needs ID BITS TEXT" per location reached (hexadecimal id and
+// requirement bits, the needs as words).
 std::string ReachReportText(const ReachReport& report);
+
+// The needs lines of a report file, by location id.
+bool ReadFoundNeeds(const std::string& path, std::map<uint32_t, uint32_t>& needs, SourceProblem& problem);
 
 // The location table's needs replaced by those found, for the locations the
 // solver reached (the manifest is then written from what it finds).
-void ApplyFoundNeeds(const ReachReport& report, LocationTable& table);
+void ApplyFoundNeeds(const std::map<uint32_t, uint32_t>& needs, LocationTable& table);
 
 }  // namespace gamecontent

@@ -110,6 +110,7 @@ struct Masks {
     Places climbLeft;    // a wall the gloves hold touches its left side
     Places climbRight;   // ... its right side
     Places support;      // it stands on something
+    Places firm;         // ... on something a drop does not pass
 };
 
 }  // namespace
@@ -231,8 +232,10 @@ private:
                     if (IsSolid(type)) {
                         if (overlaps && across)
                             masks.solid.set(size_t(slot));
-                        if (under && across)
+                        if (under && across) {
                             masks.support.set(size_t(slot));
+                            masks.firm.set(size_t(slot));
+                        }
                         const bool climbable = type != kCollisionNoHug;
                         if (overlaps && climbable && std::fabs(x + hw - left) < 0.3f)
                             masks.climbRight.set(size_t(slot));
@@ -263,8 +266,10 @@ private:
                 const bool across = x - hw < box.x + box.halfWidth && x + hw > box.x - box.halfWidth;
                 if (overlaps && across)
                     masks.solid.set(size_t(slot));
-                if (under && across)
+                if (under && across) {
                     masks.support.set(size_t(slot));
+                    masks.firm.set(size_t(slot));
+                }
                 if (overlaps && std::fabs(x + hw - (box.x - box.halfWidth)) < 0.3f)
                     masks.climbRight.set(size_t(slot));
                 if (overlaps && std::fabs(x - hw - (box.x + box.halfWidth)) < 0.3f)
@@ -278,6 +283,8 @@ private:
 
     void Touch(const Places& places, float y)
     {
+        if (!result.seen && y + hh > 0.0f && places.any())
+            result.seen = true;
         for (size_t index = 0; index < touchBoxes.size(); ++index) {
             if (result.touched[index])
                 continue;
@@ -341,7 +348,9 @@ private:
     }
 
     // The side crossed by places at y, which leave the set; top crossings
-    // only when the room is open there.
+    // only when the room is open there. A side with nothing behind it holds
+    // the Player as a wall does (noted still where the Player can be seen:
+    // an opening onto nothing), and a bottom with nothing below is a pit.
     void Cross(Places& places, float y, float vy, int jumps)
     {
         static const Places inside = [] {
@@ -350,17 +359,35 @@ private:
                 mask.set(size_t(slot), XOf(slot) >= 0.0f && XOf(slot) <= float(kRoomWidth));
             return mask;
         }();
+        static const Places leftOfRoom = [] {
+            Places mask;
+            for (int slot = 0; slot < kSlots; ++slot)
+                mask.set(size_t(slot), XOf(slot) < 0.0f);
+            return mask;
+        }();
         const Places outside = places & ~inside;
         if (outside.any()) {
+            const bool seen = y + hh > 0.0f;
             for (int slot = 0; slot < kSlots; ++slot) {
-                if (outside.test(size_t(slot)))
-                    Note(XOf(slot) < 0.0f ? kEdgeLeft : kEdgeRight, int(std::lround(y / kCrossingStep) * kCrossingStep),
-                         ArrivalSpeed(vy), jumps);
+                if (!outside.test(size_t(slot)))
+                    continue;
+                const int side = XOf(slot) < 0.0f ? kEdgeLeft : kEdgeRight;
+                if (seen || !room.closed[side])
+                    Note(side, int(std::lround(y / kCrossingStep) * kCrossingStep), ArrivalSpeed(vy), jumps);
             }
             places &= inside;
+            // Held at the side, with the step across it undone.
+            if (room.closed[kEdgeLeft] && (outside & leftOfRoom).any())
+                places.set(size_t(SlotAtOrAbove(0.0f)));
+            if (room.closed[kEdgeRight] && (outside & ~leftOfRoom).any())
+                places.set(size_t(SlotAtOrAbove(float(kRoomWidth))));
         }
         const bool below = y > float(kRoomHeight);
-        const bool above = y < 0.0f && room.topOpen;
+        const bool above = y < 0.0f && !room.closed[kEdgeTop];
+        if (below && room.closed[kEdgeBottom]) {
+            places.reset();
+            return;
+        }
         if (!below && !above)
             return;
         int lastX = -1000;
@@ -451,6 +478,10 @@ private:
             QueueAir(off, y, 0.0f, jumpCount - 1);
         if (dry.none())
             return;
+        // Down drops through a one-way floor: the fall starts below its top.
+        const Places through = dry & ~masks.firm;
+        if (through.any())
+            QueueAir(through, y + 1.0f, 0.0f, jumpCount - 1);
         for (int release : kReleases)
             Fly(dry, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, 0);
     }
@@ -656,6 +687,8 @@ private:
         const auto [column, row] = cell;
         const float cx = float(column * kTileSize) + kTileSize * 0.5f;
         const float cy = float(row * kTileSize) + kTileSize * 0.5f;
+        if (row >= 0)
+            result.seen = true;
         // Touches of a box anywhere in the cell.
         for (size_t index = 0; index < touchBoxes.size(); ++index) {
             const ReachBox& box = touchBoxes[index];
@@ -668,7 +701,8 @@ private:
             return;
         }
         if (row >= kRoomRows) {
-            Note(kEdgeBottom, int(cx), 0, jumpCount - 1);
+            if (!room.closed[kEdgeBottom])
+                Note(kEdgeBottom, int(cx), 0, jumpCount - 1);
             return;
         }
         const int neighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};

@@ -7,7 +7,7 @@
 // (PlayerMovement.h, and the gravity, launch speeds and fall cap the engine's
 // physics derives from them): walking, the held and tapped ground jump, the
 // double jump with the boots, wall jumps with the gloves, swimming with the
-// suit, one-way floors, hazards.
+// suit, one-way floors (landed on from above, dropped through), hazards.
 //
 // It follows sets of positions rather than single ones: the Player sets its
 // walking speed outright every step, so every position a step of walking
@@ -67,8 +67,10 @@ struct ReachRoom {
     // The whole room is water (an underwater region), toxic or not.
     bool underwater = false;
     bool toxic = false;
-    // Rising past the top leaves the room only when something is up there.
-    bool topOpen = false;
+    // Sides (MapFormat::EdgeSide) with no room or link behind them, as the
+    // game treats them: rising past such a top stays in the room, above it;
+    // such a side holds the Player as a wall does; such a bottom is a pit.
+    std::array<bool, MapFormat::kEdgeCount> closed{true, false, false, false};
 
     uint8_t Type(int column, int row) const;
     void SetType(int column, int row, uint8_t type);
@@ -100,6 +102,9 @@ struct ReachResult {
     // would be too many: one per whole unit of x).
     std::vector<std::pair<int, int>> standing;
     bool anything = false;  // some start lay in the open
+    // The Player was seen in the room: some of its box below the room's top
+    // (above it, on a roof out of the picture, the room is not reached).
+    bool seen = false;
 };
 
 // The numbers the solver moves by, taken from the game's tables through the

@@ -14,11 +14,12 @@
 //                                                       the campaign's links lead
 //                                                       somewhere (every broken
 //                                                       one reported)
-//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR [TILESETS_DIR]
+//   gamecontent locations CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR OUT_DIR [REACH_REPORT]
 //                                                       the randomizer's location
 //                                                       files and its manifest
-//                                                       (with TILESETS_DIR, its
-//                                                       needs from the reach solver),
+//                                                       (with the report of the
+//                                                       reach command, the needs
+//                                                       the solver found),
 //                                                       once the rooms' needs hold
 //                                                       together (every problem
 //                                                       reported)
@@ -38,6 +39,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,7 @@ int Usage() {
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
-            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR [TILESETS_DIR] |\n"
+            "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR [REACH_REPORT] |\n"
             "       reach CAMPAIGN MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn] |\n"
             "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
@@ -152,11 +154,16 @@ int Run(int argc, char** argv) {
         LocationTable table;
         if (sources.Load(argv[2], argv[3], argv[4], problems) && table.Read(sources, argv[4], problems)) {
             CheckRoomNeeds(sources, table, RandomizerRoomNeedsTable(), problems);
-            // With the tile sets, the manifest takes the needs the reach
-            // solver finds (the reach step checks them against the written).
-            ReachReport report;
-            if (argc == 7 && problems.empty() && CheckReach(sources, table, argv[4], argv[6], report, problems))
-                ApplyFoundNeeds(report, table);
+            // With the reach report, the manifest takes the needs the solver
+            // found (the reach step checks them against the written).
+            std::map<uint32_t, uint32_t> found;
+            if (argc == 7 && problems.empty()) {
+                SourceProblem unread;
+                if (ReadFoundNeeds(argv[6], found, unread))
+                    ApplyFoundNeeds(found, table);
+                else
+                    problems.push_back(unread);
+            }
         }
         if (!problems.empty()) {
             for (const SourceProblem& wrong : problems)

@@ -36,6 +36,14 @@ inline std::string MapText(const std::string& rooms)
            rooms + "</Map>\n";
 }
 
+// "T_Item": an ordinary item of the randomizer, a gem, that locations are
+// made from.
+inline const char* const kItemDefinition =
+    "<?xml version=\"1.0\"?>\n<Entity Kind=\"item\">\n"
+    "  <Randomizer Stable=\"false\">\n"
+    "    <Opportunity ID=\"\"><Grant Definition=\"T_Item\" Function=\"Grant\" Glyph=\"Gem\"/></Opportunity>\n"
+    "  </Randomizer>\n  <Delete/>\n</Entity>\n";
+
 // A temporary folder with "maps" and "definitions", removed at the end.
 class CampaignFolderTest : public testing::Test {
 protected:

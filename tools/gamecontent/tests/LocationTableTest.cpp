@@ -101,12 +101,7 @@ protected:
                            "  <Door/>\n</Entity>\n");
         qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000021.xml",
                            "<?xml version=\"1.0\"?>\n<Entity>\n  <Spatial/>\n</Entity>\n");
-        qvtest::WriteBytes(folder + "/definitions/T_Item.xml",
-                           "<?xml version=\"1.0\"?>\n<Entity Kind=\"item\">\n"
-                           "  <Randomizer Stable=\"false\">\n"
-                           "    <Opportunity ID=\"\"><Grant Definition=\"T_Item\" Function=\"Grant\" Glyph=\"Gem\"/>"
-                           "</Opportunity>\n"
-                           "  </Randomizer>\n  <Delete/>\n</Entity>\n");
+        qvtest::WriteBytes(folder + "/definitions/T_Item.xml", campaignfixture::kItemDefinition);
         qvtest::WriteBytes(folder + "/definitions/T_Shop.xml",
                            "<?xml version=\"1.0\"?>\n<Entity>\n"
                            "  <Randomizer Stable=\"true\">\n"

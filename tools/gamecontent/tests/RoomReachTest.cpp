@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gamecontent/ReachCheck.h"
 #include "tools/gamecontent/RoomReach.h"
 
 namespace {
@@ -174,16 +175,61 @@ TEST(RoomReach, OnlyTheGlovesClimbAChimneyAndNotOneOfMetal)
         rows[26] = std::string(32, '#');
         rows[27] = std::string(32, '#');
         ReachRoom room = Draw(rows);
-        room.topOpen = true;
+        room.closed[MapFormat::kEdgeTop] = false;
         EXPECT_FALSE(Crosses(SolveRoom(room, kBoots, {On(40)}, {}), MapFormat::kEdgeTop)) << wall;
         EXPECT_EQ(Crosses(SolveRoom(room, kGloves, {On(40)}, {}), MapFormat::kEdgeTop), wall == '#') << wall;
         // With nothing up there, rising past the top does not leave the
         // room, but the roof above it leads off by a side.
-        room.topOpen = false;
+        room.closed[MapFormat::kEdgeTop] = true;
         const ReachResult roof = SolveRoom(room, kGloves, {On(40)}, {});
         EXPECT_FALSE(Crosses(roof, MapFormat::kEdgeTop)) << wall;
         EXPECT_EQ(Crosses(roof, MapFormat::kEdgeLeft) || Crosses(roof, MapFormat::kEdgeRight), wall == '#') << wall;
     }
+}
+
+// A side with no room behind it holds the Player as a wall: above the
+// room's top, out of sight, that is no way out; where it can be seen, the
+// opening is still one. A bottom with nothing below is a pit, not a way on.
+TEST(RoomReach, ASideOntoNothingHoldsAboveTheTopAndIsAWayOutWhereSeen)
+{
+    // A room open above (nothing up there) with a pillar at the left wall
+    // whose top is the floor of a jump over the room's top.
+    std::vector<std::string> rows(28, "#..............................#");
+    for (int r = 0; r <= 5; ++r)
+        rows[size_t(r)] = "................................";
+    for (int r = 4; r <= 25; ++r)
+        rows[size_t(r)].replace(0, 4, "####");
+    rows[26] = std::string(32, '#');
+    rows[27] = std::string(32, '#');
+    // Steps up to the pillar's top (y 32) from the floor.
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{21, 8}, {16, 14}, {11, 8}})
+        rows[size_t(row)].replace(size_t(column), 4, "====");
+    ReachRoom room = Draw(rows);
+    // With a room to the left, the pillar's top and the flight over the
+    // room's top lead there.
+    room.closed[MapFormat::kEdgeLeft] = false;
+    EXPECT_TRUE(Crosses(SolveRoom(room, kBoots, {On(128)}, {}), MapFormat::kEdgeLeft));
+    // With none, the rows 0-3 on the left are an opening onto nothing.
+    room.closed[MapFormat::kEdgeLeft] = true;
+    EXPECT_TRUE(Crosses(SolveRoom(room, kBoots, {On(128)}, {}), MapFormat::kEdgeLeft));
+    // Closed at the rows the Player can be seen in, only the flights above
+    // the top reach the side, and it holds them.
+    for (int r = 0; r <= 3; ++r)
+        room.SetType(0, r, MapFormat::kCollisionSolid);
+    room.closed[MapFormat::kEdgeLeft] = false;
+    EXPECT_TRUE(Crosses(SolveRoom(room, kBoots, {On(128)}, {}), MapFormat::kEdgeLeft));
+    room.closed[MapFormat::kEdgeLeft] = true;
+    EXPECT_FALSE(Crosses(SolveRoom(room, kBoots, {On(128)}, {}), MapFormat::kEdgeLeft));
+
+    // A hole in the floor: a way down with a room below, a pit without.
+    std::vector<std::string> holed = Box();
+    holed[26].replace(20, 4, "....");
+    holed[27].replace(20, 4, "....");
+    ReachRoom pit = Draw(holed);
+    pit.closed[MapFormat::kEdgeBottom] = false;
+    EXPECT_TRUE(Crosses(SolveRoom(pit, kNothing, {On(64)}, {}), MapFormat::kEdgeBottom));
+    pit.closed[MapFormat::kEdgeBottom] = true;
+    EXPECT_TRUE(SolveRoom(pit, kNothing, {On(64)}, {}).crossings.empty());
 }
 
 TEST(RoomReach, SpikesStopTheWalkAndAJumpClearsThem)
@@ -226,4 +272,68 @@ TEST(RoomReach, AnArrivalInTheAirHasOnlyTheAirJumpsItHadLeft)
         EXPECT_TRUE(Crosses(result, MapFormat::kEdgeRight)) << airJumps;
         EXPECT_EQ(withJumpLeft, airJumps != 0) << airJumps;
     }
+}
+
+// Down drops through a one-way floor: a plank that closes a shaft from the
+// room above is no trap, and the floor under it is reached.
+TEST(RoomReach, APlankAcrossAShaftIsDroppedThrough)
+{
+    std::vector<std::string> rows = Box();
+    rows[0] = "####################....########";
+    for (int r = 1; r <= 3; ++r)
+        rows[size_t(r)] = rows[0];
+    rows[4] = "#..................======......#";
+    ReachRoom room = Draw(rows);
+    room.closed[MapFormat::kEdgeTop] = false;
+    const std::vector<ReachBox> floor = {Gem(6, 24)};
+    // Falling in from above at the shaft lands on the plank.
+    const ReachResult result = SolveRoom(room, kNothing, {{176.0f, 1.0f, 0.0f, 0}}, floor);
+    EXPECT_TRUE(result.touched[0]);
+    EXPECT_TRUE(result.seen);
+    // A solid floor in its place is a trap.
+    rows[4] = "#..................######......#";
+    EXPECT_FALSE(SolveRoom(Draw(rows), kNothing, {{176.0f, 1.0f, 0.0f, 0}}, floor).touched[0]);
+}
+
+// A roof out of the picture, above the room's top, is no place in the room.
+TEST(RoomReach, ARoofAboveThePictureIsNotSeen)
+{
+    std::vector<std::string> rows(28, std::string(32, '#'));
+    ReachRoom room = Draw(rows);
+    // Arriving on the roof over its left side (from a neighbour's flight).
+    const ReachResult roof = SolveRoom(room, kBoots, {{4.0f, -9.0f, 0.0f, 0}}, {});
+    EXPECT_TRUE(roof.anything);
+    EXPECT_FALSE(roof.seen);
+    rows[1] = "#..............................#";
+    rows[2] = rows[1];
+    room = Draw(rows);
+    EXPECT_TRUE(SolveRoom(room, kBoots, {{128.0f, 16.0f, 0.0f, 0}}, {}).seen);
+}
+
+// The HUD minimap's frame covers the screen's top right (x 200-240, y 16-48).
+// In a room of its own the screen is the room; in a region of more rooms the
+// camera follows the Player (within its dead zone) and stays inside the
+// region, so a spot there is covered only near the region's own edges.
+TEST(RoomReach, TheMinimapCoversWhatTheCameraPutsUnderIt)
+{
+    struct Case {
+        const char* name;
+        ReachBox box;
+        float left, top, right, bottom;  // the region, in the room's units
+        bool under;
+    };
+    const Case cases[] = {
+        {"one room: under the frame", {220.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, true},
+        {"one room: just left of it", {190.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, false},
+        {"one room: just below it", {220.0f, 60.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 256.0f, 224.0f, false},
+        // The left room of two side by side: the camera centres near the
+        // Player at the shared side, far from the frame.
+        {"two wide: by the shared side", {243.0f, 32.0f, 5.0f, 8.0f}, 0.0f, 0.0f, 512.0f, 224.0f, false},
+        // The right room of the two, at the region's right end: held there.
+        {"two wide: at the right end", {220.0f, 32.0f, 5.0f, 8.0f}, -256.0f, 0.0f, 256.0f, 224.0f, true},
+        // The lower room of two, high up: the camera scrolls up with it.
+        {"two high: at the top of the lower", {220.0f, 32.0f, 5.0f, 8.0f}, 0.0f, -224.0f, 256.0f, 224.0f, false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(gamecontent::UnderMinimap(row.box, row.left, row.top, row.right, row.bottom), row.under) << row.name;
 }

@@ -1,0 +1,131 @@
+// The reach solver over a small campaign: a ledge only the boots reach,
+// in a room of its own and on a speedrun course whose gate lends the boots.
+// On the course the Player moves with what the course lends, not with what
+// it holds: the ledge needs nothing there, and nothing at all reaches it
+// when the gate lends nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/tests/TempFolderSupport.h"
+#include "tools/gamecontent/LocationTable.h"
+#include "tools/gamecontent/ReachCheck.h"
+#include "tools/gamecontent/tests/CampaignFixtureSupport.h"
+
+namespace {
+
+using campaignfixture::MapText;
+using gamecontent::SourceProblem;
+
+constexpr uint32_t kLedge = 0x00000001;
+
+std::string Report(const std::vector<SourceProblem>& problems)
+{
+    std::string report;
+    for (const SourceProblem& problem : problems)
+        report += problem.Text() + "\n";
+    return report;
+}
+
+// A closed room with a ledge 72 units over the floor at its right (higher
+// than one jump, lower than two) and the location on it; inside's lines go
+// before the layer.
+std::string LedgeRoom(const std::vector<std::string>& inside)
+{
+    std::string text = "  <Room X=\"0\" Y=\"0\">\n";
+    for (const std::string& line : inside)
+        text += "    " + line + "\n";
+    text += "    <Location Id=\"00000001\" From=\"T_Item\" At=\"208,116\" Text=\"on the ledge\"/>\n    <Back>\n";
+    for (int row = 0; row < 28; ++row) {
+        std::string cells(32, '.');
+        cells[0] = '#';
+        cells[31] = '#';
+        if (row == 0 || row >= 26)
+            cells = std::string(32, '#');
+        else if (row >= 17)
+            cells.replace(20, 11, std::string(11, '#'));
+        text += "      <Row>" + cells + "</Row>\n";
+    }
+    return text + "    </Back>\n  </Room>\n";
+}
+
+class ReachCheckTest : public campaignfixture::CampaignFolderTest {
+protected:
+    // Solves the campaign whose one room holds inside's lines, on a course
+    // when course is set.
+    bool Solve(const std::vector<std::string>& inside, bool course, gamecontent::ReachReport& report)
+    {
+        const std::string campaign = folder + "/T.xml";
+        qvtest::WriteBytes(campaign, "<?xml version=\"1.0\"?>\n<CampaignFile>\n  <Campaign ID=\"T\">\n"
+                                     "    <Maps><Map Name=\"One\" Src=\"One.map\" Palette=\"P\">\n"
+                                     "      <Metadata><Minimap Name=\"OneMap\"/></Metadata></Map></Maps>\n"
+                                     "    <Palettes><Palette Name=\"P\" Src=\"P.bmp\"/></Palettes>\n"
+                                     "    <Metadata><Entry MapName=\"One\" MapX=\"0\" MapY=\"0\"/></Metadata>\n"
+                                     "  </Campaign>\n</CampaignFile>\n");
+        const std::string region = course ? "  <Region X=\"0\" Y=\"0\" Width=\"1\" Height=\"1\">\n"
+                                            "    <Metadata><Speedrun Active=\"True\" Name=\"C\"/></Metadata>\n"
+                                            "  </Region>\n"
+                                          : "";
+        qvtest::WriteBytes(folder + "/maps/One.xml", MapText(LedgeRoom(inside) + region));
+        EXPECT_EQ(system(("mkdir -p " + folder + "/tilesets").c_str()), 0);
+        qvtest::WriteBytes(folder + "/tilesets/P.xml",
+                           "<?xml version=\"1.0\"?>\n<TileSet Image=\"P.pxa\">\n"
+                           "  <Collision><Row>01</Row></Collision>\n</TileSet>\n");
+        // The gate every run walks through from the entry: it lends the boots.
+        qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000020.xml",
+                           "<?xml version=\"1.0\"?>\n<Entity>\n"
+                           "  <Spatial><Position><Vector X=\"96\" Y=\"176\" Z=\"0\"/></Position></Spatial>\n"
+                           "  <Collision><Event Name=\"OnTouch\"><Action Text=\"speedrun clear\"/>"
+                           "<Action Text=\"speedrun grant 00020002\"/></Event></Collision>\n</Entity>\n");
+        qvtest::WriteBytes(folder + "/definitions/T_Item.xml", campaignfixture::kItemDefinition);
+        // The boots as a key item: the powerup its definition grants.
+        qvtest::WriteBytes(folder + "/definitions/T_Item_Boots.xml",
+                           "<?xml version=\"1.0\"?>\n<Entity>\n"
+                           "  <Grant Definition=\"T_Item_Boots\" Function=\"GrantItem\" Glyph=\"Springheel Boots\"/>\n"
+                           "  <Action Text=\"set Player Powerup_00020002 True\"/>\n</Entity>\n");
+        std::vector<SourceProblem> problems;
+        gamecontent::CampaignSources sources;
+        gamecontent::LocationTable table;
+        const bool solved = sources.Load(campaign, folder + "/maps", folder + "/definitions", problems) &&
+                            table.Read(sources, folder + "/definitions", problems) &&
+                            gamecontent::CheckReach(sources, table, folder + "/definitions", folder + "/tilesets",
+                                                    report, problems);
+        EXPECT_TRUE(problems.empty()) << Report(problems);
+        return solved;
+    }
+
+    static bool Unreached(const gamecontent::ReachReport& report)
+    {
+        for (const gamecontent::ReachFinding& finding : report.findings) {
+            if (finding.fault.find("cannot be reached") != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ReachCheckTest, ACourseIsRunWithWhatItLendsNotWithWhatThePlayerHolds)
+{
+    gamecontent::ReachReport plain;
+    ASSERT_TRUE(Solve({}, false, plain));
+    ASSERT_EQ(plain.locationNeeds.count(kLedge), 1u);
+    uint32_t boots = 0;
+    std::string unknown;
+    ASSERT_TRUE(gamecontent::ParseNeeds("Springheel Boots", boots, unknown));
+    EXPECT_EQ(plain.locationNeeds[kLedge], boots) << "off the course the ledge needs the boots";
+
+    gamecontent::ReachReport lent;
+    ASSERT_TRUE(Solve({"<Entity Id=\"00000020\"/>"}, true, lent));
+    ASSERT_EQ(lent.locationNeeds.count(kLedge), 1u);
+    EXPECT_EQ(lent.locationNeeds[kLedge], 0u) << "the course's gate lends the boots";
+    EXPECT_FALSE(Unreached(lent));
+
+    gamecontent::ReachReport bare;
+    ASSERT_TRUE(Solve({}, true, bare));
+    EXPECT_EQ(bare.locationNeeds.count(kLedge), 0u);
+    EXPECT_TRUE(Unreached(bare)) << "on a course that lends nothing the player's own boots do not count";
+}
+
+}  // namespace

@@ -348,7 +348,23 @@ void NCollisionGrid::FileNewcomers()
         slots[unfiled[i]].filing = FILING_FREE;
         FileByFootprint(unfiled[i]);
     }
+    if (unfiled.count != 0 || regrid)
+        MakeRoomForPlaced();
     unfiled.setSize(0);
+}
+
+void NCollisionGrid::MakeRoomForPlaced()
+{
+    const uint32_t headroom = placed.count < kPlacedHeadroom ? placed.count : kPlacedHeadroom;
+    if (headroom == 0)
+        return;
+    for (uint32_t i = 0; i < cells.count; ++i)
+    {
+        NUtilVector<NCollisionCandidate>& cell = cells[i];
+        cell.noShrink = true;
+        if (cell.capacity < cell.count + headroom)
+            cell.setMinAllocLength(cell.count + headroom);
+    }
 }
 
 void NCollisionGrid::Update()

@@ -49,6 +49,8 @@ public:
     static constexpr uint32_t kMaxCells = 1u << 16;
     // A footprint over more cells than this is gathered always instead.
     static constexpr uint32_t kMaxFiledCells = 64;
+    // The placed footprints a cell makes room for beyond its own entries.
+    static constexpr uint32_t kPlacedHeadroom = 4;
     // Gathers of up to this many are sorted by insertion.
     static constexpr uint32_t kInsertionSortLimit = 32;
 
@@ -173,6 +175,10 @@ private:
     int32_t CellOf(float value, float origin, uint32_t count) const;
     // Sizes the grid to the fixed footprints and files everything again.
     void Regrid();
+    // Gives every cell room for kPlacedHeadroom more entries than it holds
+    // (fewer while fewer placed footprints exist), so that a mover's first
+    // step into a cell allocates nothing.
+    void MakeRoomForPlaced();
     void NextStamp();
     void SortBySequence(NUtilVector<NCollisionCandidate>& out, uint32_t first);
 

@@ -11,6 +11,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PostMaterials.h"
 #include "game/render/StaticMaterial.h"
 
 namespace {
@@ -466,7 +467,7 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
         mapping->SetVector(name == UVScalarName ? scalar : offset);
         return true;
     }
-    if (InformCameraDepth(mapping))
+    if (InformCameraDepth(mapping) || InformPictureFinish(mapping))
         return true;
     return NMaterial::InformShaderParam(mapping, passId, requester);
 }

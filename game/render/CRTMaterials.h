@@ -102,7 +102,8 @@ public:
     ~NoCRTMaterial() override;
 
     // "compFrameMap" ("Clean Frame"), "overscan", "UVScalar", "UVOffset",
-    // "nearPlaneDepth", "invNearFarPlaneDepth".
+    // "nearPlaneDepth", "invNearFarPlaneDepth", and the picture's finish
+    // ("PauseOpacity", "FadeOut": InformPictureFinish).
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 };

@@ -101,6 +101,21 @@ float GlowStrength()
     return glow ? settings.bloom : 0.0f;
 }
 
+bool InformPictureFinish(NShaderParamMapping* mapping)
+{
+    static const NHashedString PauseOpacityName("PauseOpacity");
+    static const NHashedString FadeOutName("FadeOut");
+    if (mapping->name == PauseOpacityName) {
+        mapping->SetFloat(MenuBackdropOpacity());
+    } else if (mapping->name == FadeOutName) {
+        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 DownsampleMaterial::DownsampleMaterial()
 {
     LoadGameEffect(*this, kPostEffect, PostShaderKey(), "PostProcessDownsample");
@@ -137,9 +152,9 @@ bool UpsampleMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
 // The pre-HUD pass
 // ============================================================================
 
-QuorvanePreHUDPassMaterial::QuorvanePreHUDPassMaterial(int quality)
+QuorvanePreHUDPassMaterial::QuorvanePreHUDPassMaterial(int quality) : qualityIndex(QualityIndex(quality))
 {
-    const PreHUDEffect& entry = kPreHUDEffects[QualityIndex(quality)];
+    const PreHUDEffect& entry = kPreHUDEffects[qualityIndex];
     shaderKey = NHashedString(entry.shaderKey);
     LoadGameEffect(*this, entry.effect, shaderKey, "PreHUDPassTechnique");
 }
@@ -169,7 +184,6 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
     static const NHashedString BackbufferKey("__YOTL_PreHUD_Pass_Texture");
     static const NHashedString UpsampledKey("Upsampled Buffer");
 
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
     const QuorvaneSettings& settings = GameSettings();
     const NHashedString& name = mapping->name;
     if (name == BackbufferName) {
@@ -191,10 +205,12 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
         mapping->SetVector(NVec4(1.0f / width, 1.0f / height, 0.0f, 0.0f));
     } else if (name == UseFXAAName) {
         mapping->SetBool(true);
-    } else if (name == PauseOpacityName) {
-        mapping->SetFloat(MenuBackdropOpacity());
-    } else if (name == FadeOutName) {
-        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
+    } else if (name == PauseOpacityName || name == FadeOutName) {
+        // Without the tube the picture comes finished (InformPictureFinish).
+        if (settings.crtSim)
+            InformPictureFinish(mapping);
+        else
+            mapping->SetFloat(name == PauseOpacityName ? 0.0f : 1.0f);
     } else {
         return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);
     }

@@ -19,6 +19,12 @@
 // shown outside the editor, otherwise 0 (no glow, and its passes are idle).
 float GlowStrength();
 
+// The finish of the picture without the tube, which its own pass applies
+// (the pre-HUD pass then leaves it as it is): "PauseOpacity" (dimmed while a
+// menu covers the game) and "FadeOut" (the title's fade). Whether the name
+// was one of them.
+bool InformPictureFinish(NShaderParamMapping* mapping);
+
 class DownsampleMaterial : public NMaterial {
 public:
     DownsampleMaterial();
@@ -59,7 +65,11 @@ public:
     // The effect file of a quality.
     static const char* GetEffectName(int quality);
 
+    // Whether it anti-aliases (a quality above None).
+    bool Antialiases() const { return qualityIndex > 0; }
+
     NHashedString shaderKey;
+    int qualityIndex = 0;  // 0 (None) to kQualityCount - 1
 
 private:
     QuorvanePreHUDPassMaterial(const QuorvanePreHUDPassMaterial&) = delete;

@@ -260,6 +260,34 @@ void DrawPlayerSpriteLast(void*)
     }
 }
 
+// Without the tube and without anti-aliasing the pre-HUD pass would only
+// copy the window (the letterboxed picture finishes itself, and there is no
+// glow): the world then draws straight into the final picture and the
+// pre-HUD quad is hidden, and the pass skips unless something else of its
+// group shows (the popup notices' panel). Otherwise the world draws into the
+// pre-HUD picture, which the pre-HUD pass finishes. No pass after the
+// world's draws with depth.
+void RouteWorldPicture(void*)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NRenderPass* setter = game != nullptr ? FindPass(game->GetPreHUDRTSetterName()) : nullptr;
+    if (setter == nullptr || game->preHUDQuad == nullptr)
+        return;
+    const QuorvanePreHUDPassMaterial* material =
+        dynamic_cast<const QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
+    const bool copyOnly = !game->settings.crtSim && material != nullptr && !material->Antialiases();
+    setter->setterTarget = copyOnly ? game->finalTarget : game->preHUDTarget;
+    game->preHUDQuad->visible = !copyOnly;
+    bool shows = !copyOnly;
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (const NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(game->GetPreHUDGroupName())
+                                                        : nullptr) {
+        for (uint32_t i = 0; i < group->renderables.count && !shows; ++i)
+            shows = group->renderables[i]->visible;
+    }
+    SetPassEnabled(game->GetPreHUDPassName(), shows);
+}
+
 // Steps 6 to 10.
 void SetUpPasses(QuorvaneGame& game)
 {
@@ -271,6 +299,8 @@ void SetUpPasses(QuorvaneGame& game)
         game.preHUDTarget->mipMapped = false;
     if (NRenderPass* downsample = FindPass(N().downsamplePass))
         downsample->preRenderCallback = SkipIdleGlowPasses;
+    if (NRenderPass* setter = FindPass(game.GetPreHUDRTSetterName()))
+        setter->preRenderCallback = RouteWorldPicture;
     SetPassTarget(N().clearPass, render.cleanFrame);
     SetPassTarget(N().clearPass3D, render.cln3DFrame);
     if (NRenderPass* clear = FindPass(N().clearPass)) {

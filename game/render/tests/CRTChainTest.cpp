@@ -3,7 +3,8 @@
 // pass as the model colours; the composite frames alternate and keep last
 // frame's picture by the persistence; without the tube the frame is
 // letterboxed; a mark in the frame's top-left quarter stays there on screen;
-// the fade blacks the picture out.
+// the fade blacks the picture out; the pre-HUD pass runs only where it has
+// work.
 
 #include <GL/glew.h>
 
@@ -274,18 +275,88 @@ TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
     }
 }
 
+// Without the tube the letterboxed picture finishes itself (its own pass
+// fades and dims it), so the fade and the pause dimming show either way.
 TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
 {
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->UpdateScreenGroups();
     game->render.roomClearColour = NColor32(255, 255, 255, 255);
-    DrawFrame();
-    EXPECT_GT(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 200);
-    game->titleFade = 0.0f;
-    DrawFrame();
-    EXPECT_EQ(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 0);
+    for (const bool crt : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "tube " << crt);
+        game->settings.crtSim = crt;
+        OnCRTSimChanged();
+        game->UpdateScreenGroups();
+        game->titleFade = 1.0f;
+        DrawFrame();
+        EXPECT_GT(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 200);
+        game->titleFade = 0.0f;
+        DrawFrame();
+        EXPECT_EQ(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 0);
+    }
+    game->titleFade = 1.0f;
+}
+
+// The pre-HUD pass runs only where it has something to do: the tube's glow
+// and finish, or anti-aliasing. Without either the world draws straight into
+// the final picture and the pass skips, keeping its place in the graph; the
+// picture is the same.
+TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    NRenderPass* preHUD = Pass("__YOTL_PreHUD_Pass");
+    NRenderPass* setter = Pass("__YOTL_PreHUD_RT_Setter");
+    ASSERT_NE(preHUD, nullptr);
+    ASSERT_NE(setter, nullptr);
+    struct Case {
+        bool crt;
+        int quality;
+        bool runs;
+    };
+    const Case cases[] = {{false, 0, false}, {true, 0, true}, {false, 2, true}, {true, 2, true}, {false, 0, false}};
+    Picture copied;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tube " << c.crt << ", anti-aliasing " << c.quality);
+        game->settings.crtSim = c.crt;
+        OnCRTSimChanged();
+        game->UpdateScreenGroups();
+        delete game->preHUDQuad->material;
+        game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(c.quality);
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(preHUD->enabled, c.runs);
+        EXPECT_EQ(setter->setterTarget, c.runs ? static_cast<NRenderTarget*>(game->preHUDTarget)
+                                               : static_cast<NRenderTarget*>(game->finalTarget));
+        if (c.crt)
+            continue;
+        // Straight into the final picture, the letterboxed frame shows the
+        // same each time; through the pre-HUD pass the same but for the
+        // anti-aliased edges.
+        const Picture window = ReadWindow(640, 480);
+        if (copied.width == 0) {
+            copied = window;
+            continue;
+        }
+        double difference = 0.0;
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const Pixel a = window.At(x, y);
+                const Pixel b = copied.At(x, y);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                differing += !(a == b);
+            }
+        }
+        if (!c.runs)
+            EXPECT_EQ(differing, 0);
+        else
+            EXPECT_LT(difference / (640.0 * 480.0 * 3.0), 1.0);
+    }
+    delete game->preHUDQuad->material;
+    game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(0);
 }
 
 }  // namespace

@@ -202,6 +202,15 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     game->settings.crtSim = true;
     game->titleFade = 0.25f;
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
+    EXPECT_FLOAT_EQ(Ask(NoCRT(), "FadeOut").floatValue, 0.25f);
+    // Without the tube the letterboxed picture finishes itself; the pre-HUD
+    // pass leaves it as it comes.
+    game->settings.crtSim = false;
+    EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 1.0f);
+    EXPECT_FLOAT_EQ(Ask(preHUD, "PauseOpacity").floatValue, 0.0f);
+    EXPECT_FLOAT_EQ(Ask(NoCRT(), "FadeOut").floatValue, 0.25f);
+    EXPECT_TRUE(Ask(NoCRT(), "PauseOpacity").answered);
+    game->settings.crtSim = true;
     // The lens values come from the engine's pass material.
     EXPECT_FLOAT_EQ(Ask(preHUD, "Rift_Scale").floatValue, 1.0f);
 }

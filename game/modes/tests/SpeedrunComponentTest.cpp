@@ -19,6 +19,7 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
+#include "engine/entities/PopupComponent.h"
 #include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
@@ -477,6 +478,47 @@ TEST_F(SpeedrunTest, ABestBeatsTheOnlineTheFileOrTheCachedTimeInThatOrder)
     speedrun->onCourse = true;
     EXPECT_FALSE(speedrun->IsSpeedrunBest()) << "no course id";
     speedrun->onCourse = false;
+}
+
+TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
+{
+    const NPopupComponent* popup = player->GetComponent<NPopupComponent>();
+    ASSERT_NE(popup, nullptr);
+    NLocMgr* strings = NLocMgr::GetInstance();
+    const std::string newBest = strings->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
+                                                   NHashedString("NewBest")).c_str();
+    const std::string best = strings->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
+                                                NHashedString("Best")).c_str();
+    remove(GhostPath("Notice").c_str());
+    speedrun->bestTimes.clear();
+    const auto finish = [&](float seconds, const char* what) {
+        SCOPED_TRACE(what);
+        const uint32_t before = popup->GetMessages().count;
+        FinishAt("Notice", seconds);
+        // The finish line asks on every step the player touches it.
+        for (int step = 0; step < 3; ++step)
+            speedrun->IsSpeedrunBest();
+        EXPECT_EQ(popup->GetMessages().count, before + 1) << "one notice a finish";
+        return popup->GetMessages().count > before ? std::string(popup->GetMessages()[before].text.c_str())
+                                                   : std::string();
+    };
+
+    const std::string first = finish(12.5f, "the first run");
+    EXPECT_NE(first.find("00:12.500"), std::string::npos) << first;
+    EXPECT_NE(first.find(newBest), std::string::npos) << first;
+    speedrun->CommitRun();
+
+    const std::string slower = finish(14.25f, "a slower run");
+    EXPECT_NE(slower.find("00:14.250"), std::string::npos) << slower;
+    EXPECT_EQ(slower.find(newBest), std::string::npos) << slower;
+    EXPECT_NE(slower.find(best + " 00:12.500"), std::string::npos) << "the best it missed: " << slower;
+
+    // Running, nothing is told.
+    const uint32_t before = popup->GetMessages().count;
+    speedrun->SetCourseState(true, true, NHashedString("Notice"));
+    speedrun->IsSpeedrunBest();
+    EXPECT_EQ(popup->GetMessages().count, before);
+    remove(GhostPath("Notice").c_str());
 }
 
 TEST_F(SpeedrunTest, OnlyARunThatBeatsTheBestReplacesItAndItsGhost)

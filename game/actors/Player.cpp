@@ -304,8 +304,6 @@ Player::Player()
     AddComponent<NScriptComponent>();
     AddComponent<NDialogConsumerComponent>()->SetClosedCallback(&Player::OnDialogClosed);
     AddComponent<NDialogProviderComponent>();
-    // Short notices (a course's finish) over the "Popup Backdrop" panel.
-    AddComponent<NPopupComponent>();
 
     LoadBinaryDefFile(statusDef, "Status.ydd");
     LoadBinaryDefFile(speedrunStatusDef, "StatusSpeedrun.ydd");

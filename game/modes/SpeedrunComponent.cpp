@@ -17,7 +17,6 @@
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GenericData.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/entities/PopupComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/LocMgr.h"
@@ -43,6 +42,9 @@ constexpr float kTimerX = 16.0f;
 constexpr float kTimerY = 16.0f;
 constexpr uint32_t kTimerColour = 0xFFFFFFFF;
 constexpr float kTimerShadow = 1.0f;
+// The finish notice: the line under the timer, for this long (s).
+constexpr float kNoticeY = 32.0f;
+constexpr float kNoticeSeconds = 5.0f;
 
 // A room's size in world units.
 constexpr float kRoomWidth = 256.0f;
@@ -208,8 +210,10 @@ void SpeedrunComponent::SetCourseState(bool nowOnCourse, bool nowTimerActive, co
     // The start and the stop of the timer.
     if (nowTimerActive != timerActive)
         RecordGhostSample(true, true);
-    if (courseChanged || (nowTimerActive && !timerActive))
+    if (courseChanged || (nowTimerActive && !timerActive)) {
         finishAnnounced = false;
+        finishNoticeSeconds = 0.0f;
+    }
     timerActive = nowTimerActive;
     // The course equipment now decides the jumps and climbing.
     if (courseChanged) {
@@ -246,6 +250,8 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
         if (player == nullptr || !player->IsInTransition())
             elapsed += dt;
     }
+    if ((flags & TICKGROUP_GAME_FIXED) != 0 && finishNoticeSeconds > 0.0f)
+        finishNoticeSeconds -= dt;
     if ((flags & TICKGROUP_GAME_FRAME) == 0 || !onCourse)
         return;
     NEntity* owner = GetOwner();
@@ -260,6 +266,9 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
     const NString text = FormatTime(elapsed);
     font->QueueShadowedString(text.c_str(), text.Length(), kTimerColour, 0, false, kTimerX, kTimerY, 1.0f, 1.0f,
                               0.0f, 0.0f, kTimerShadow, kTimerShadow);
+    if (finishNoticeSeconds > 0.0f)
+        font->QueueShadowedString(finishNotice.c_str(), finishNotice.Length(), kTimerColour, 0, false, kTimerX,
+                                  kNoticeY, 1.0f, 1.0f, 0.0f, 0.0f, kTimerShadow, kTimerShadow);
 }
 
 NString SpeedrunComponent::FormatTime(float time) const
@@ -464,17 +473,16 @@ void SpeedrunComponent::AnnounceFinish(bool best, float bestKnown)
     static const NHashedString NewBestKey("NewBest");
     static const NHashedString BestKey("Best");
     finishAnnounced = true;
-    NEntity* owner = GetOwner();
-    NPopupComponent* popup = owner != nullptr ? owner->GetComponent<NPopupComponent>() : nullptr;
-    if (popup == nullptr)
-        return;
+    NLogger::Log(FormatTempString("Speedrun: '%s' finished in %.3f s%s", NameText(courseId), double(elapsed),
+                                  best ? ", a new best" : ""));
     NLocMgr* strings = NLocMgr::GetInstance();
-    NString text = strings->GetString(StringFile, Section, FinishKey) + " " + FormatTime(elapsed);
+    finishNotice = strings->GetString(StringFile, Section, FinishKey) + " " + FormatTime(elapsed);
     if (best)
-        text += NString("  ") + strings->GetString(StringFile, Section, NewBestKey);
+        finishNotice += NString("  ") + strings->GetString(StringFile, Section, NewBestKey);
     else if (bestKnown > 0.0f)
-        text += NString("  ") + strings->GetString(StringFile, Section, BestKey) + " " + FormatTime(bestKnown);
-    popup->AddMessage(text);
+        finishNotice +=
+            NString("  ") + strings->GetString(StringFile, Section, BestKey) + " " + FormatTime(bestKnown);
+    finishNoticeSeconds = kNoticeSeconds;
 }
 
 bool SpeedrunComponent::IsSpeedrunBest()

@@ -188,8 +188,11 @@ public:
     float onlineBest = -1.0f;
     bool onlineAnswerReceived = false;
     NUtilMap<SpeedrunResult, NHashedString> bestTimes;
-    // The finish notice of this run is shown; a timer that starts clears it.
+    // The finish notice of this run is given; a timer that starts clears it.
     bool finishAnnounced = false;
+    // The notice drawn under the timer, and the seconds it still shows.
+    NString finishNotice;
+    float finishNoticeSeconds = 0.0f;
 
 private:
     // The id drawn last, also after the course was left.
@@ -205,8 +208,8 @@ private:
     float BestKnownTime();
     // Whether the finished run is faster than BestKnownTime.
     bool BeatsBestKnown();
-    // The popup notice at the finish: the time, and a new best or the best
-    // it missed.
+    // The notice at the finish, under the timer: the time, and a new best or
+    // the best it missed.
     void AnnounceFinish(bool best, float bestKnown);
 };
 

@@ -19,7 +19,6 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
-#include "engine/entities/PopupComponent.h"
 #include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
@@ -482,8 +481,7 @@ TEST_F(SpeedrunTest, ABestBeatsTheOnlineTheFileOrTheCachedTimeInThatOrder)
 
 TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
 {
-    const NPopupComponent* popup = player->GetComponent<NPopupComponent>();
-    ASSERT_NE(popup, nullptr);
+    UseGameFont();
     NLocMgr* strings = NLocMgr::GetInstance();
     const std::string newBest = strings->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
                                                    NHashedString("NewBest")).c_str();
@@ -491,16 +489,21 @@ TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
                                                 NHashedString("Best")).c_str();
     remove(GhostPath("Notice").c_str());
     speedrun->bestTimes.clear();
+    // The notice of one finish, as the HUD draws it under the timer.
     const auto finish = [&](float seconds, const char* what) {
         SCOPED_TRACE(what);
-        const uint32_t before = popup->GetMessages().count;
         FinishAt("Notice", seconds);
+        speedrun->IsSpeedrunBest();
+        const std::string notice = speedrun->finishNotice.c_str();
         // The finish line asks on every step the player touches it.
-        for (int step = 0; step < 3; ++step)
-            speedrun->IsSpeedrunBest();
-        EXPECT_EQ(popup->GetMessages().count, before + 1) << "one notice a finish";
-        return popup->GetMessages().count > before ? std::string(popup->GetMessages()[before].text.c_str())
-                                                   : std::string();
+        speedrun->finishNotice = NString("");
+        speedrun->IsSpeedrunBest();
+        EXPECT_TRUE(speedrun->finishNotice.IsEmpty()) << "one notice a finish";
+        speedrun->finishNotice = NString(notice.c_str());
+        hudFont->queue.setSize(0);
+        speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
+        EXPECT_EQ(Queued(notice.c_str()).size(), 2u) << "text and shadow: " << notice;
+        return notice;
     };
 
     const std::string first = finish(12.5f, "the first run");
@@ -513,11 +516,15 @@ TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
     EXPECT_EQ(slower.find(newBest), std::string::npos) << slower;
     EXPECT_NE(slower.find(best + " 00:12.500"), std::string::npos) << "the best it missed: " << slower;
 
-    // Running, nothing is told.
-    const uint32_t before = popup->GetMessages().count;
+    // Five seconds of steps later it is gone; a run that starts takes it away.
+    for (int step = 0; step < 301; ++step)
+        speedrun->Update(TICKGROUP_GAME_FIXED, 1.0f / 60.0f);
+    hudFont->queue.setSize(0);
+    speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
+    EXPECT_TRUE(Queued(slower.c_str()).empty());
+    finish(13.0f, "a third run");
     speedrun->SetCourseState(true, true, NHashedString("Notice"));
-    speedrun->IsSpeedrunBest();
-    EXPECT_EQ(popup->GetMessages().count, before);
+    EXPECT_LE(speedrun->finishNoticeSeconds, 0.0f);
     remove(GhostPath("Notice").c_str());
 }
 

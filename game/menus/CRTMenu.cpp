@@ -17,6 +17,13 @@ constexpr float kBackY = 640.0f;
 constexpr float kSpinnerY = 192.0f;
 constexpr float kFirstButtonY = 256.0f;
 constexpr float kButtonSpacing = 64.0f;
+// Menu units. The tuning picture covers x 637 to 888 of the menu space with
+// the default shape; the page keeps to the room left of it, a little inside
+// either edge, with narrower panel margins than the stock pages.
+constexpr float kRoomLeft = 8.0f;
+constexpr float kRoomRight = 600.0f;
+constexpr float kRowsX = (kRoomLeft + kRoomRight) * 0.5f;
+constexpr float kPanelMarginX = 48.0f;
 
 NHashedString Section()
 {
@@ -45,6 +52,23 @@ void ShowTuningPicture(bool shown)
     game->render.crtMenuOpen = shown;
 }
 
+// The rows' text made smaller, all alike, when the widest would not leave
+// the panel's margins inside the room; the spinner measured with both values.
+void FitRowsLeftOfPicture(const NUtilVector<NMenuButton*>& rows, NMenuButton& spinner, bool value)
+{
+    float widest = 0.0f;
+    for (uint32_t i = 0; i < rows.count; ++i)
+        widest = rows[i]->width > widest ? rows[i]->width : widest;
+    ShowOptionSpinnerValue(spinner, Section(), CRTSimSpinner(), !value);
+    widest = spinner.width > widest ? spinner.width : widest;
+    ShowOptionSpinnerValue(spinner, Section(), CRTSimSpinner(), value);
+    const float room = kRoomRight - kRoomLeft - 2.0f * kPanelMarginX;
+    if (!(widest > room))
+        return;
+    for (uint32_t i = 0; i < rows.count; ++i)
+        rows[i]->SetTextSize(room / widest);
+}
+
 template <class Page>
 void OpenTunerPage()
 {
@@ -71,7 +95,7 @@ QuorvaneCRTMenu::QuorvaneCRTMenu()
     static const NHashedString ResetKey("Reset");
 
     ShowTuningPicture(true);
-    AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kCentreX, kBackY, 1.0f);
+    AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kRowsX, kBackY, 1.0f);
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
 
@@ -79,7 +103,9 @@ QuorvaneCRTMenu::QuorvaneCRTMenu()
     crtSim = game != nullptr && game->settings.crtSim;
 
     NUtilVector<NMenuButton*> options;
-    options.push(AddOptionSpinner(*this, Section(), CRTSimSpinner(), crtSim, kSpinnerY));
+    NMenuButton* spinner = AddOptionSpinner(*this, Section(), CRTSimSpinner(), crtSim, kSpinnerY);
+    spinner->SetPosition(MenuAlign_Center, kRowsX, kSpinnerY);
+    options.push(spinner);
     const struct {
         NMenuButton** field;
         NHashedString id;
@@ -93,14 +119,15 @@ QuorvaneCRTMenu::QuorvaneCRTMenu()
     float y = kFirstButtonY;
     for (const auto& button : buttons) {
         *button.field = AddStockWidget(new NMenuButton(), GetQuorvaneMenuString(Section(), button.textKey),
-                                       MenuAlign_Center, kCentreX, y, 1.0f, button.id);
+                                       MenuAlign_Center, kRowsX, y, 1.0f, button.id);
         options.push(*button.field);
         y += kButtonSpacing;
     }
-    BuildUnderlay(options, kStockMarginX, kStockMarginY);
+    FitRowsLeftOfPicture(options, *spinner, crtSim);
+    BuildUnderlay(options, kPanelMarginX, kStockMarginY);
     NUtilVector<NMenuButton*> back;
     back.push(widgets[0]);
-    BuildUnderlay(back, kStockMarginX, kStockMarginY);
+    BuildUnderlay(back, kPanelMarginX, kStockMarginY);
     UpdateSelectable();
 }
 

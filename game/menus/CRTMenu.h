@@ -8,8 +8,9 @@
 // (the render pipeline's tuner panel and ball) on screen and sets the game's
 // CRT-menu flag, so the picture stays while a tuner page or the question
 // covers the page; it draws no darkening backdrop of its own, so the player
-// judges the picture itself. Without the tuner quads (no render pipeline)
-// it only skips them.
+// judges the picture itself. The rows and their panels stand left of the
+// picture, their text made smaller where the words would reach it. Without
+// the tuner quads (no render pipeline) it only skips them.
 //
 // The page works on a copy of "Video" / "CRTSim" taken when it is built.
 // Main thread only.

@@ -42,6 +42,9 @@ constexpr float kTimerX = 16.0f;
 constexpr float kTimerY = 16.0f;
 constexpr uint32_t kTimerColour = 0xFFFFFFFF;
 constexpr float kTimerShadow = 1.0f;
+// The finish notice: the line under the timer, for this long (s).
+constexpr float kNoticeY = 32.0f;
+constexpr float kNoticeSeconds = 5.0f;
 
 // A room's size in world units.
 constexpr float kRoomWidth = 256.0f;
@@ -207,6 +210,10 @@ void SpeedrunComponent::SetCourseState(bool nowOnCourse, bool nowTimerActive, co
     // The start and the stop of the timer.
     if (nowTimerActive != timerActive)
         RecordGhostSample(true, true);
+    if (courseChanged || (nowTimerActive && !timerActive)) {
+        finishAnnounced = false;
+        finishNoticeSeconds = 0.0f;
+    }
     timerActive = nowTimerActive;
     // The course equipment now decides the jumps and climbing.
     if (courseChanged) {
@@ -243,6 +250,8 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
         if (player == nullptr || !player->IsInTransition())
             elapsed += dt;
     }
+    if ((flags & TICKGROUP_GAME_FIXED) != 0 && finishNoticeSeconds > 0.0f)
+        finishNoticeSeconds -= dt;
     if ((flags & TICKGROUP_GAME_FRAME) == 0 || !onCourse)
         return;
     NEntity* owner = GetOwner();
@@ -254,15 +263,18 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
     NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
     if (font == nullptr)
         return;
-    const NString text = FormatTimer();
+    const NString text = FormatTime(elapsed);
     font->QueueShadowedString(text.c_str(), text.Length(), kTimerColour, 0, false, kTimerX, kTimerY, 1.0f, 1.0f,
                               0.0f, 0.0f, kTimerShadow, kTimerShadow);
+    if (finishNoticeSeconds > 0.0f)
+        font->QueueShadowedString(finishNotice.c_str(), finishNotice.Length(), kTimerColour, 0, false, kTimerX,
+                                  kNoticeY, 1.0f, 1.0f, 0.0f, 0.0f, kTimerShadow, kTimerShadow);
 }
 
-NString SpeedrunComponent::FormatTimer() const
+NString SpeedrunComponent::FormatTime(float time) const
 {
-    const int32_t seconds = int32_t(elapsed);
-    const int32_t ms = int32_t((elapsed - float(seconds)) * 1000.0f);
+    const int32_t seconds = int32_t(time);
+    const int32_t ms = int32_t((time - float(seconds)) * 1000.0f);
     // Each piece is formatted alone: together they would be one format
     // taken from data.
     return FormatCheckedInt(timerFormat[0].c_str(), seconds / 60) +
@@ -436,25 +448,50 @@ float SpeedrunComponent::ReadGhostFileBestTime(const NHashedString& id)
     return fileTime;
 }
 
-bool SpeedrunComponent::BeatsBestKnown()
+float SpeedrunComponent::BestKnownTime()
 {
     const float cached = GetCachedBestTime(courseId);
     const float file = ReadGhostFileBestTime(courseId);
-    float reference = 0.0f;
     if (onlineBest > 0.0f || onlineAnswerReceived)
-        reference = onlineBest;
-    else if (file > 0.0f)
-        reference = file;
-    else if (cached > 0.0f)
-        reference = cached;
-    else
-        return true;
+        return onlineBest;
+    if (file > 0.0f)
+        return file;
+    return cached;
+}
+
+bool SpeedrunComponent::BeatsBestKnown()
+{
+    const float reference = BestKnownTime();
     return reference <= 0.0f || reference > elapsed;
+}
+
+void SpeedrunComponent::AnnounceFinish(bool best, float bestKnown)
+{
+    static const NHashedString StringFile("QuorvaneGame");
+    static const NHashedString Section("Speedrun");
+    static const NHashedString FinishKey("Finish");
+    static const NHashedString NewBestKey("NewBest");
+    static const NHashedString BestKey("Best");
+    finishAnnounced = true;
+    NLogger::Log(FormatTempString("Speedrun: '%s' finished in %.3f s%s", NameText(courseId), double(elapsed),
+                                  best ? ", a new best" : ""));
+    NLocMgr* strings = NLocMgr::GetInstance();
+    finishNotice = strings->GetString(StringFile, Section, FinishKey) + " " + FormatTime(elapsed);
+    if (best)
+        finishNotice += NString("  ") + strings->GetString(StringFile, Section, NewBestKey);
+    else if (bestKnown > 0.0f)
+        finishNotice +=
+            NString("  ") + strings->GetString(StringFile, Section, BestKey) + " " + FormatTime(bestKnown);
+    finishNoticeSeconds = kNoticeSeconds;
 }
 
 bool SpeedrunComponent::IsSpeedrunBest()
 {
-    const bool best = onCourse && !timerActive && IsCourse(courseId) && BeatsBestKnown();
+    const bool finished = onCourse && !timerActive && IsCourse(courseId);
+    const float bestKnown = finished ? BestKnownTime() : 0.0f;
+    const bool best = finished && (bestKnown <= 0.0f || bestKnown > elapsed);
+    if (finished && !finishAnnounced && elapsed > 0.0f)
+        AnnounceFinish(best, bestKnown);
     // Ahead of the raced ghost's finish.
     if (racingLeaderboardGhost && playback.count > 0 && playback[playback.count - 1].time > elapsed) {
         static const NHashedString GhostAchievement("ACH_SPEEDRUN_GHOST");
@@ -571,6 +608,8 @@ void SpeedrunComponent::ReadDef(const NDefFileNode& node)
             eligibleForUpload = false;
             onCourse = true;
             timerActive = node.GetKeyValue(N.timerActive).EqualsNoCase("true");
+            // A run saved with its timer stopped has had its finish.
+            finishAnnounced = !timerActive;
             elapsed = restoredElapsed;
             sessionGUID = ParseHexString(node.GetKeyValue(N.sessionGUID).c_str());
             deaths = node.GetKeyValue(N.deaths).ToInt();

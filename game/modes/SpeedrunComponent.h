@@ -94,7 +94,8 @@ public:
     // its ghost file, but only when it beats the stored best.
     void CommitRun();
     // At the finish: whether the run beats the best known (online, the ghost
-    // file, or the cached result); a tie does not.
+    // file, or the cached result); a tie does not. The first answer of a run
+    // also shows the player its time and whether it is a best.
     bool IsSpeedrunBest();
     // The cached best of a course, or -1.
     float GetCachedBestTime(const NHashedString& courseId) const;
@@ -187,6 +188,11 @@ public:
     float onlineBest = -1.0f;
     bool onlineAnswerReceived = false;
     NUtilMap<SpeedrunResult, NHashedString> bestTimes;
+    // The finish notice of this run is given; a timer that starts clears it.
+    bool finishAnnounced = false;
+    // The notice drawn under the timer, and the seconds it still shows.
+    NString finishNotice;
+    float finishNoticeSeconds = 0.0f;
 
 private:
     // The id drawn last, also after the course was left.
@@ -194,11 +200,17 @@ private:
 
     void CreateGhost();
     void DeleteGhost();
-    // The timer as the HUD shows it, "01:23.456" with the default formats.
-    NString FormatTimer() const;
-    // Whether the finished run is faster than the best known; updates the
-    // cached best from the course file on the way.
+    // A time as the HUD timer shows it, "01:23.456" with the default formats.
+    NString FormatTime(float seconds) const;
+    // The best time the finished run races (online, the ghost file, or the
+    // cached result), 0 or below for none; updates the cached best from the
+    // course file on the way.
+    float BestKnownTime();
+    // Whether the finished run is faster than BestKnownTime.
     bool BeatsBestKnown();
+    // The notice at the finish, under the timer: the time, and a new best or
+    // the best it missed.
+    void AnnounceFinish(bool best, float bestKnown);
 };
 
 // The ghost file names of the run in progress and of a raced run.

@@ -28,6 +28,9 @@ constexpr int kSmallFontHeight = 8;
 constexpr int kGuillemetWidth = 5;
 constexpr int kLargeFontHeight = 32;
 constexpr int kAttractPictures = 7;
+// The attract pictures' caption row: below the title logo, which covers
+// frame rows 26 to 108, and above the "Press Enter" prompt from row 176.
+constexpr int kCaptionY = 116;
 
 // Colours of the art palette the drawings use (0xAARRGGBB).
 constexpr uint32_t kBlack = 0xFF000000;
@@ -149,14 +152,14 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
     case 1:
         ground(0, 32);
         player(0, 0, 120, 168);
-        Caption(picture, font, 80, "MIGHTY LEAP QUEST", 1);
+        Caption(picture, font, kCaptionY, "MIGHTY LEAP QUEST", 1);
         break;
     case 2:
         ground(0, 12);
         ground(20, 32);
         TileRow(picture, art.tiles, 4, 0, 27, 12, 20);
-        player(1, 3, 120, 100);
-        Caption(picture, font, 24, "LEAP THE GAPS", 1);
+        player(1, 3, 120, 136);
+        Caption(picture, font, kCaptionY, "LEAP THE GAPS", 1);
         break;
     case 3:
         ground(0, 32);
@@ -164,29 +167,29 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
             TileRow(picture, art.tiles, row == 18 ? 10 : 14, 0, row, 4, 28);
         player(0, 3, 110, 160);
         DrawCell(picture, art.objects, 6, 2, 16, 16, 132, 150);
-        Caption(picture, font, 24, "SWIM DEEP", 1);
+        Caption(picture, font, kCaptionY, "SWIM DEEP", 1);
         break;
     case 4:
         ground(0, 32);
         for (int row = 4; row < 24; ++row)
-            DrawCell(picture, art.tiles, 9, 0, kTile, kTile, 20 * kTile, row * kTile);
-        player(2, 1, 20 * kTile - 16, 96);
-        Caption(picture, font, 24, "CLING TO WALLS", 1);
+            DrawCell(picture, art.tiles, 9, 0, kTile, kTile, 24 * kTile, row * kTile);
+        player(2, 1, 24 * kTile - 16, 136);
+        Caption(picture, font, kCaptionY, "CLING TO WALLS", 1);
         break;
     case 5:
         ground(0, 32);
         for (int gem = 0; gem < 5; ++gem)
             DrawCell(picture, art.objects, gem % 2, 0, 16, 16, 56 + gem * 32, 140);
         player(3, 2, 24, 168);
-        Caption(picture, font, 24, "GATHER GEMS", 1);
+        Caption(picture, font, kCaptionY, "GATHER GEMS", 1);
         break;
     case 6:
         ground(0, 8);
         ground(24, 32);
-        DrawCell(picture, art.objects, 0, 1, 16, 16, 112, 150);
-        DrawCell(picture, art.objects, 0, 1, 16, 16, 128, 150);
-        player(0, 0, 116, 126);
-        Caption(picture, font, 24, "RIDE THE LIFTS", 1);
+        DrawCell(picture, art.objects, 0, 1, 16, 16, 112, 158);
+        DrawCell(picture, art.objects, 0, 1, 16, 16, 128, 158);
+        player(0, 0, 116, 134);
+        Caption(picture, font, kCaptionY, "RIDE THE LIFTS", 1);
         break;
     default:
         ground(0, 32);
@@ -194,7 +197,7 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
         DrawCell(picture, art.tiles, 2, 1, kTile, kTile, 40, 184);
         DrawCell(picture, art.tiles, 5, 1, kTile, kTile, 64, 184);
         player(1, 2, 140, 168);
-        Caption(picture, font, 24, "FIND EVERY DOOR", 1);
+        Caption(picture, font, kCaptionY, "FIND EVERY DOOR", 1);
         break;
     }
     return picture;

@@ -1,7 +1,8 @@
 // The CRT page with the real game object, its render pipeline and the
 // fixture's strings: the layout and the spinner that gates the tuner
 // buttons, the tuning picture from the page's construction to its
-// destruction (read back from "Clean Frame"), the backdrop through every
+// destruction (read back from "Clean Frame") and in sight beside the page's
+// panels (read back from the window), the backdrop through every
 // fade around it, the composite's persistence over the static, and the
 // reset question's answers; and the page without a render pipeline.
 
@@ -108,7 +109,7 @@ TEST_F(CRTMenuTest, TheSpinnerSwitchesTheTubeAndGatesTheTunerButtons)
     for (uint32_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(page->widgets[i]->id, ids[i] != nullptr ? NHashedString(ids[i]) : NHashedString());
-        EXPECT_FLOAT_EQ(page->widgets[i]->anchorX, 512.0f);
+        EXPECT_FLOAT_EQ(page->widgets[i]->anchorX, 304.0f) << "left of the tuning picture";
         EXPECT_FLOAT_EQ(page->widgets[i]->anchorY, ys[i]);
     }
     EXPECT_EQ(page->widgets[1]->kind, MenuButtonKind_HorizontalSpinner);
@@ -116,7 +117,7 @@ TEST_F(CRTMenuTest, TheSpinnerSwitchesTheTubeAndGatesTheTunerButtons)
     EXPECT_EQ(page->widgets[5], page->resetButton);
     EXPECT_EQ(page->selectedIndex, 0);
     ASSERT_EQ(page->underlays.count, 2u);
-    EXPECT_FLOAT_EQ(page->underlays[1]->width, page->widgets[0]->width + 160.0f) << "around Back alone";
+    EXPECT_FLOAT_EQ(page->underlays[1]->width, page->widgets[0]->width + 96.0f) << "around Back alone";
 
     NMenuButton& spinner = *page->widgets[1];
     const auto expectTube = [&](bool on, const char* after) {
@@ -194,6 +195,46 @@ TEST_F(CRTMenuTest, TheTuningPictureStaysFromConstructionToDestruction)
     EXPECT_EQ(menus->GetTopMenu(), below);
     EXPECT_FALSE(TuningPictureShown()) << "gone with the page";
     EXPECT_EQ(PanelPixelsChanged(without), 0);
+}
+
+// The picture's place in the 640 x 480 window with the tube off: the frame
+// fills the height, 627 pixels wide from x 6.5, so frame pixels 160..224
+// across and 32..160 down land at x 398..555, y 69..343; a few pixels in.
+TEST_F(CRTMenuTest, ThePanelsLeaveTheTuningPictureInSight)
+{
+    if (!Ready())
+        return;
+    game->settings.crtSim = false;
+    OnCRTSimChanged();
+    NMesh* back = game->render.quads[PIPELINE_QUAD_TUNER_BACK].mesh;
+    NMesh* ball = game->render.quads[PIPELINE_QUAD_TUNER_BALL].mesh;
+    // The static changes every frame and the ball moves with the clock.
+    const auto draw = [&](bool picture) {
+        game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
+        back->visible = picture;
+        ball->visible = false;
+        Frame();
+        game->titleFade = 1.0f;
+        DrawFrame();
+        return rendertest::ReadWindow(640, 480);
+    };
+    // A page on top shades the frame a few steps differently; a panel or a
+    // row over the picture changes it far more.
+    const auto differing = [](const rendertest::Picture& a, const rendertest::Picture& b) {
+        int count = 0;
+        for (int y = 73; y < 339; ++y) {
+            for (int x = 402; x < 551; ++x)
+                count += rendertest::Near(a.At(x, y), b.At(x, y), 8) ? 0 : 1;
+        }
+        return count;
+    };
+    const rendertest::Picture without = draw(false);
+    const rendertest::Picture alone = draw(true);
+    ASSERT_GT(differing(without, alone), 149 * 266 / 2) << "the picture lies where the test looks";
+
+    OpenPage();
+    const rendertest::Picture withPage = draw(true);
+    EXPECT_EQ(differing(alone, withPage), 0) << "nothing of the page over the picture";
 }
 
 TEST_F(CRTMenuTest, TheBackdropFadesOnlyAsThePageComesAndGoes)

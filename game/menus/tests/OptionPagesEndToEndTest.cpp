@@ -114,19 +114,19 @@ TEST(OptionPagesEndToEnd, TheOptionPagesChangeTheSavedSettings)
         frames.Step(key);
     const Screenshot crt(frames.Screenshot());
     ASSERT_TRUE(crt.IsComplete());
-    // The tuning picture right of the centre shows through the panel; left
-    // of the centre the panel covers the static. The bouncing ball and its
-    // trail can cover a good part of the grid's black at any moment.
+    // The tuning picture right of the centre shows beside the panel: only
+    // its grid lines are panel blue there (a panel over it would tint its
+    // black too); left of the centre the panel covers the static.
     const int tunerTop = crt.MenuY(240.0f);
     const int tunerBottom = crt.MenuY(480.0f);
     const int tunerArea = (crt.MenuX(838.0f) - crt.MenuX(662.0f)) * (tunerBottom - tunerTop);
-    EXPECT_GT(crt.Count(crt.MenuX(662.0f), tunerTop, crt.MenuX(838.0f), tunerBottom, IsPanelOverTuner),
-              tunerArea / 2);
+    EXPECT_LT(crt.Count(crt.MenuX(662.0f), tunerTop, crt.MenuX(838.0f), tunerBottom, IsPanelOverTuner),
+              tunerArea / 4);
     EXPECT_LT(crt.Count(crt.MenuX(186.0f), tunerTop, crt.MenuX(362.0f), tunerBottom, IsPanelOverTuner),
               tunerArea / 50);
-    // Between the tube's edge and the panel the static is as bright as it is.
-    const int stripArea = (crt.MenuX(118.0f) - crt.MenuX(70.0f)) * (crt.MenuY(480.0f) - crt.MenuY(160.0f));
-    EXPECT_GT(crt.Count(crt.MenuX(70.0f), crt.MenuY(160.0f), crt.MenuX(118.0f), crt.MenuY(480.0f), IsBright),
+    // Between the panel and the picture the static is as bright as it is.
+    const int stripArea = (crt.MenuX(628.0f) - crt.MenuX(604.0f)) * (crt.MenuY(480.0f) - crt.MenuY(160.0f));
+    EXPECT_GT(crt.Count(crt.MenuX(604.0f), crt.MenuY(160.0f), crt.MenuX(628.0f), crt.MenuY(480.0f), IsBright),
               stripArea / 2)
         << "the picture is not darkened";
 

@@ -479,6 +479,55 @@ TEST_F(SpeedrunTest, ABestBeatsTheOnlineTheFileOrTheCachedTimeInThatOrder)
     speedrun->onCourse = false;
 }
 
+TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
+{
+    UseGameFont();
+    NLocMgr* strings = NLocMgr::GetInstance();
+    const std::string newBest = strings->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
+                                                   NHashedString("NewBest")).c_str();
+    const std::string best = strings->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
+                                                NHashedString("Best")).c_str();
+    remove(GhostPath("Notice").c_str());
+    speedrun->bestTimes.clear();
+    // The notice of one finish, as the HUD draws it under the timer.
+    const auto finish = [&](float seconds, const char* what) {
+        SCOPED_TRACE(what);
+        FinishAt("Notice", seconds);
+        speedrun->IsSpeedrunBest();
+        const std::string notice = speedrun->finishNotice.c_str();
+        // The finish line asks on every step the player touches it.
+        speedrun->finishNotice = NString("");
+        speedrun->IsSpeedrunBest();
+        EXPECT_TRUE(speedrun->finishNotice.IsEmpty()) << "one notice a finish";
+        speedrun->finishNotice = NString(notice.c_str());
+        hudFont->queue.setSize(0);
+        speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
+        EXPECT_EQ(Queued(notice.c_str()).size(), 2u) << "text and shadow: " << notice;
+        return notice;
+    };
+
+    const std::string first = finish(12.5f, "the first run");
+    EXPECT_NE(first.find("00:12.500"), std::string::npos) << first;
+    EXPECT_NE(first.find(newBest), std::string::npos) << first;
+    speedrun->CommitRun();
+
+    const std::string slower = finish(14.25f, "a slower run");
+    EXPECT_NE(slower.find("00:14.250"), std::string::npos) << slower;
+    EXPECT_EQ(slower.find(newBest), std::string::npos) << slower;
+    EXPECT_NE(slower.find(best + " 00:12.500"), std::string::npos) << "the best it missed: " << slower;
+
+    // Five seconds of steps later it is gone; a run that starts takes it away.
+    for (int step = 0; step < 301; ++step)
+        speedrun->Update(TICKGROUP_GAME_FIXED, 1.0f / 60.0f);
+    hudFont->queue.setSize(0);
+    speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
+    EXPECT_TRUE(Queued(slower.c_str()).empty());
+    finish(13.0f, "a third run");
+    speedrun->SetCourseState(true, true, NHashedString("Notice"));
+    EXPECT_LE(speedrun->finishNoticeSeconds, 0.0f);
+    remove(GhostPath("Notice").c_str());
+}
+
 TEST_F(SpeedrunTest, OnlyARunThatBeatsTheBestReplacesItAndItsGhost)
 {
     const NHashedString course("OldArcadia");

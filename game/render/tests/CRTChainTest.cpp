@@ -1,6 +1,7 @@
 // The television chain end to end on the real start-up and the game pack:
 // every game effect compiles and links; palette colours come out of the NTSC
-// pass as the model colours; the composite frames alternate and keep last
+// pass as the model colours, and every room colour of the campaign keeps its
+// hue through the tube; the composite frames alternate and keep last
 // frame's picture by the persistence; without the tube the frame is
 // letterboxed; a mark in the frame's top-left quarter stays there on screen;
 // the fade blacks the picture out; the pre-HUD pass runs only where it has
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Material.h"
@@ -22,6 +24,7 @@
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/WorldMap.h"
 
 namespace {
 
@@ -119,6 +122,100 @@ TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
     game->render.roomClearColour = palette[0x16];
     DrawFrame();
     EXPECT_PRED3(Near, ReadTarget(*game->render.ntscFrame).At(128, 112), Colour(palette[0x16]), 1);
+}
+
+// Hue in degrees and chroma (largest channel minus smallest) of a pixel.
+struct HueChroma {
+    double hue = 0.0;
+    int chroma = 0;
+};
+
+HueChroma HueOf(const Pixel& pixel)
+{
+    const int high = std::max(pixel.r, std::max(pixel.g, pixel.b));
+    const int low = std::min(pixel.r, std::min(pixel.g, pixel.b));
+    HueChroma result;
+    result.chroma = high - low;
+    if (result.chroma == 0)
+        return result;
+    const double chroma = double(result.chroma);
+    double sector = 0.0;
+    if (high == pixel.r)
+        sector = std::fmod(double(pixel.g - pixel.b) / chroma + 6.0, 6.0);
+    else if (high == pixel.g)
+        sector = double(pixel.b - pixel.r) / chroma + 2.0;
+    else
+        sector = double(pixel.r - pixel.g) / chroma + 4.0;
+    result.hue = sector * 60.0;
+    return result;
+}
+
+double HueDistance(double a, double b)
+{
+    const double apart = std::fabs(a - b);
+    return std::min(apart, 360.0 - apart);
+}
+
+// Every colour a room of the campaign is cleared to: each map's back colour
+// and the colours of its regions.
+std::vector<Pixel> CampaignRoomColours(const char* campaignFile)
+{
+    static const NHashedString CampaignTag("Campaign");
+    static const NHashedString MapsTag("Maps");
+    static const NHashedString MapTag("Map");
+    static const NHashedString SrcKey("Src");
+    static const NHashedString BackColorKey("BackColor");
+    std::vector<Pixel> colours;
+    auto add = [&colours](const NColor32& colour) {
+        const Pixel pixel = Colour(colour);
+        if (std::find(colours.begin(), colours.end(), pixel) == colours.end())
+            colours.push_back(pixel);
+    };
+    NDefFileNode root;
+    if (!LoadBinaryDefFile(root, campaignFile))
+        return colours;
+    const NUtilVector<NDefFileNode> maps =
+        root.GetChildByName(CampaignTag).GetChildByName(MapsTag).GetAllChildrenByName(MapTag);
+    for (uint32_t index = 0; index < maps.count; ++index) {
+        add(ColorFromHexString(maps[index].GetKeyValue(BackColorKey)));
+        MapOutline outline;
+        EXPECT_TRUE(WorldMap::ReadMapOutline(maps[index].GetKeyValue(SrcKey), outline))
+            << maps[index].GetKeyValue(SrcKey).c_str();
+        for (uint32_t region = 0; region < outline.regions.count; ++region) {
+            if (outline.regions[region].hasColour)
+                add(outline.regions[region].colour);
+        }
+    }
+    return colours;
+}
+
+// The lookup knows only the palette's colours: a room colour between them
+// would come out as its nearest entry's, of another hue or black.
+TEST_F(CRTChainTest, EveryRoomColourOfTheCampaignKeepsItsHueThroughTheTube)
+{
+    StartGame(640, 480);
+    HidePlayerSprite();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::vector<Pixel> colours = CampaignRoomColours("HXB.qdd");
+    ASSERT_GE(colours.size(), 4u);
+    game->settings.ntscLUTBlend = 1.0f;
+    for (const Pixel& clean : colours) {
+        SCOPED_TRACE(testing::Message() << "room colour " << clean);
+        game->render.roomClearColour = NColor32(uint8_t(clean.r), uint8_t(clean.g), uint8_t(clean.b), 255);
+        DrawFrame();
+        const Pixel shown = ReadTarget(*game->render.ntscFrame).At(128, 112);
+        const HueChroma before = HueOf(clean);
+        const HueChroma after = HueOf(shown);
+        if (before.chroma < 16) {
+            // A grey stays a grey.
+            EXPECT_LT(after.chroma, 16) << shown;
+            continue;
+        }
+        // A colour stays a colour of nearly the same hue, not black.
+        EXPECT_GE(after.chroma, before.chroma / 3) << shown;
+        EXPECT_LE(HueDistance(before.hue, after.hue), 15.0) << shown;
+    }
 }
 
 TEST_F(CRTChainTest, TheCompositeFramesAlternateAndLastFramesPictureLingers)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/renderer/Backdrop.h"
@@ -22,14 +23,6 @@ constexpr float kControlThreshold = 0.5f;
 constexpr float kMinMouseMovement = 1.0e-6f;
 // NControlConfig's input kind of keyboard and mouse.
 constexpr uint32_t kKeyboardAndMouseInput = 1;
-
-// 0..1; NaN reads as 0.
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
 
 // The integer part of opacity x 255, kept to a byte: an override outside 0..1
 // neither wraps nor overflows.

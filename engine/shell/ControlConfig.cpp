@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/InputHandler.h"
@@ -16,15 +17,6 @@
 namespace {
 
 NControlConfig* gControlConfig = nullptr;
-
-float Clamp01(float value)
-{
-    if (value < 0.0f)
-        return 0.0f;
-    if (value > 1.0f)
-        return 1.0f;
-    return value;
-}
 
 // The control a query reads, or null when it is missing or its group is
 // blocked by a running subroutine.

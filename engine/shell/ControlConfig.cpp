@@ -523,6 +523,36 @@ bool ControlRepeat(NHashedString group, NHashedString control)
     return false;
 }
 
+float NControlConfig::GetControlValue(NHashedString group, NHashedString control)
+{
+    return ::GetControlValue(group, control);
+}
+
+bool NControlConfig::IsControlPressed(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlPressed(group, control, threshold);
+}
+
+bool NControlConfig::IsControlReleased(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlReleased(group, control, threshold);
+}
+
+bool NControlConfig::IsControlHeld(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlHeld(group, control, threshold);
+}
+
+bool NControlConfig::WasControlUp(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlWasUp(group, control, threshold);
+}
+
+bool NControlConfig::IsControlRepeating(NHashedString group, NHashedString control)
+{
+    return ControlRepeat(group, control);
+}
+
 // ============================================================================
 // Display
 // ============================================================================

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "engine/dialogue/DialogueHost.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -126,34 +127,34 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
     if (InformFrameParam(mapping, widthFraction * kScreenWidth, heightFraction * kScreenHeight, kCornerUnits))
         return true;
 
-    NBaseGame* game = NBaseGame::PeekInstance();
     if (name == BackdropOpacity) {
-        mapping->SetFloat(game != nullptr && game->opaqueDialogBoxes ? 1.0f : 0.0f);
+        const NDialogueHost* dialogueHost = NDialogueHost::PeekInstance();
+        mapping->SetFloat(dialogueHost != nullptr && dialogueHost->GetOpaqueDialogBoxes() ? 1.0f : 0.0f);
         return true;
     }
     if (name == AnaglyphSilhFix) {
         mapping->SetFloat(0.0f);
         return true;
     }
-    if (game != nullptr) {
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance()) {
         if (name == AnaglyphDistance) {
-            mapping->SetFloat(-0.5f * game->HACK_GetAnaglyphDistance());
+            mapping->SetFloat(-0.5f * host->HACK_GetAnaglyphDistance());
             return true;
         }
         if (name == AnaglyphDistanceOffset) {
-            mapping->SetFloat(game->HACK_GetAnaglyphDistanceOffset());
+            mapping->SetFloat(host->HACK_GetAnaglyphDistanceOffset());
             return true;
         }
         if (name == AnaglyphColor) {
-            mapping->SetVector(game->HACK_GetAnaglyphColor());
+            mapping->SetVector(host->HACK_GetAnaglyphColor());
             return true;
         }
         if (name == AnaglyphDesat) {
-            mapping->SetFloat(game->HACK_GetAnaglyphDesat());
+            mapping->SetFloat(host->HACK_GetAnaglyphDesat());
             return true;
         }
         if (name == AnaglyphGamma) {
-            mapping->SetVector(game->HACK_GetAnaglyphGamma());
+            mapping->SetVector(host->HACK_GetAnaglyphGamma());
             return true;
         }
     }

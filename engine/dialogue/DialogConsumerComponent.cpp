@@ -9,12 +9,13 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/dialogue/DialogBackdrop.h"
 #include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/dialogue/DialogueHost.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ void NDialogConsumerComponent::UpdateTypewriter()
     static const NHashedString TalkySound("Talky");
     if (text.IsEmpty())
         return;
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NDialogueHost* host = NDialogueHost::PeekInstance();
     // Real time: the game time step is 0 while a conversation shows.
-    const float frameTime = game != nullptr ? game->GetEngineStep() : 0.0f;
+    const float frameTime = host != nullptr ? host->GetEngineStep() : 0.0f;
     inputLock -= frameTime;
 
     const int pageLength = GetPageLength();
@@ -141,11 +142,11 @@ void NDialogConsumerComponent::UpdateTypewriter()
     shown = revealed < float(pageLength) ? int(revealed) : pageLength;
 
     if (revealed < float(pageLength)) {
-        if (game != nullptr)
-            game->PlayDialogAudio(DialogAudioCue_Typing);
+        if (host != nullptr)
+            host->PlayDialogAudio(DialogAudioCue_Typing);
     } else {
-        if (game != nullptr)
-            game->PlayDialogAudio(DialogAudioCue_PageComplete);
+        if (host != nullptr)
+            host->PlayDialogAudio(DialogAudioCue_PageComplete);
         inputLock = kPageInputLock;
     }
 
@@ -159,8 +160,8 @@ bool NDialogConsumerComponent::ContinueDialog()
     if (shown < pageLength) {
         shown = pageLength;
         revealCount = float(pageLength);
-        if (NBaseGame* game = NBaseGame::PeekInstance())
-            game->PlayDialogAudio(DialogAudioCue_PageComplete);
+        if (NDialogueHost* host = NDialogueHost::PeekInstance())
+            host->PlayDialogAudio(DialogAudioCue_PageComplete);
         inputLock = kPageInputLock;
         return true;
     }
@@ -235,13 +236,13 @@ void NDialogConsumerComponent::CloseDialog()
 
 void NDialogConsumerComponent::DrawDialogBox(int placement)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
     const NDialogProviderComponent* linked = GetProvider();
     const int columns = linked != nullptr && linked->columns > 0 ? linked->columns : -1;
     const int textLines = linked != nullptr && linked->textLines > 0 ? linked->textLines : -1;
     const int minimumLines = linked != nullptr && linked->minimumLines > 0 ? linked->minimumLines : -1;
 
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    NFont* font = host != nullptr ? host->GetDefaultInGameFont() : nullptr;
     const float lineHeight = font != nullptr ? float(font->GetLineHeight()) : 0.0f;
     const float boxWidth = columns > 0 ? float(columns) * kColumnWidth : kDefaultBoxWidth;
     const float margin = (kScreenWidth - boxWidth) / 2.0f;
@@ -306,19 +307,19 @@ void NDialogConsumerComponent::DrawDialogBox(int placement)
 
     // The world stands still while text shows; the fixed step still runs
     // once per frame with a zero step, so the box and its input keep working.
-    if (game != nullptr)
-        game->SetTimeScale1(text.IsEmpty() ? 1.0f : 0.0f);
+    if (NDialogueHost* dialogueHost = NDialogueHost::PeekInstance())
+        dialogueHost->SetTimeScale1(text.IsEmpty() ? 1.0f : 0.0f);
 }
 
 void NDialogConsumerComponent::SizeBackdrop(int placement, int columns, float textHeight, float optionsHeight,
                                             float lineHeight)
 {
     static const NHashedString BackdropName("Dialog Backdrop");
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    if (host == nullptr)
         return;
     // The game makes the panel at start-up; without it the box draws bare.
-    const NUtilMapNode<NEntity*, NHashedString>* entry = game->GetNamedEntities().findDeleteNode(BackdropName);
+    const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(BackdropName);
     NEntity* backdrop = entry != nullptr ? entry->value : nullptr;
     NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
     NRenderableInterface* panel = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;

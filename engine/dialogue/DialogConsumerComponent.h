@@ -24,16 +24,16 @@
 #include <cstdint>
 
 #include "engine/dialogue/DialogNodes.h"
+#include "engine/entities/CachedControlString.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
-#include "engine/shell/LangMgr.h"
 
 class NDialogProviderComponent;
 class NEntity;
 
-// The dialogue's sound cues, handed to NBaseGame::PlayDialogAudio.
+// The dialogue's sound cues, handed to the host's PlayDialogAudio.
 enum DialogAudioCue : int32_t {
     DialogAudioCue_Open = 0,           // a conversation opens ("initdialog")
     DialogAudioCue_Close = 1,          // the player closed it

@@ -4,12 +4,12 @@
 #include "engine/dialogue/DialogProviderComponent.h"
 
 #include "engine/dialogue/DialogText.h"
+#include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ NString NDialogProviderComponent::GetLogName() const
 
 NHashedString NDialogProviderComponent::GetDialogLocFile()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetDialogLocFilename() : NHashedString();
+    NDialogueHost* host = NDialogueHost::PeekInstance();
+    return host != nullptr ? host->GetDialogLocFilename() : NHashedString();
 }
 
 // ============================================================================

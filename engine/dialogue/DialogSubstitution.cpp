@@ -5,13 +5,13 @@
 
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/dialogue/DialogText.h"
+#include "engine/entities/ControlSource.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LocProxyComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/ControlConfig.h"
 
 namespace {
 
@@ -169,7 +169,8 @@ void NDialogProviderComponent::ExpandDialogMarkup(NString& text)
         } else {
             const NHashedString group = colon >= 0 ? NHashedString(left.c_str()) : NHashedString();
             const NHashedString control = colon >= 0 ? NHashedString(right.c_str()) : NHashedString();
-            replacement = NControlConfig::GetInstance()->GetControlDisplayString(glyph, group, control);
+            const NControlSource* source = NControlSource::PeekInstance();
+            replacement = source != nullptr ? source->GetControlDisplayString(glyph, group, control) : NString();
         }
         text = SpliceText(text, open, close - open + 1, replacement);
         position = open + replacement.Length();

@@ -4,6 +4,7 @@
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/StringUtil.h"
@@ -11,7 +12,6 @@
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
 
 // ============================================================================
 // NActorEntity
@@ -30,7 +30,8 @@ NPlainEntity::NPlainEntity()
     AddComponent<NRenderableComponent>();
     NCameraComponent* view = AddComponent<NCameraComponent>();
     AddComponent<NSpatialComponent>();
-    view->SetCamera(NBaseGame::GetInstance()->GetCamera());
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    view->SetCamera(host != nullptr ? host->GetCamera() : nullptr);
 }
 
 NPlainEntity::~NPlainEntity()
@@ -70,8 +71,10 @@ void NPlainEntity::Tick(uint8_t mask, float timeStep)
         return;
     if ((mask & TICKGROUP_GAME_FIXED) != 0)
         spatial->UpdateSpatial(timeStep);
-    if ((mask & TICKGROUP_GAME_FRAME) != 0)
-        spatial->InterpolateSpatial(NBaseGame::GetInstance()->GetBlendFactor());
+    if ((mask & TICKGROUP_GAME_FRAME) != 0) {
+        const NEntitiesHost* host = NEntitiesHost::PeekInstance();
+        spatial->InterpolateSpatial(host != nullptr ? host->GetBlendFactor() : 0.0f);
+    }
 }
 
 bool NPlainEntity::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
@@ -90,7 +93,8 @@ bool NPlainEntity::InformShaderParam(NShaderParamMapping* mapping, NHashedString
         mapping->SetMatrix(world);
         return true;
     }
-    NCamera* camera = NBaseGame::GetInstance()->GetCameraForPass(passId);
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    NCamera* camera = host != nullptr ? host->GetCameraForPass(passId) : nullptr;
     const NMatrix viewProjection = camera != nullptr ? camera->GetViewProjectionMatrix() : MatrixIdentity();
     mapping->SetMatrix(MatrixMultiply(world, viewProjection));
     return true;

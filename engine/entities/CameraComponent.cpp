@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/SineTable.h"
 #include "engine/renderer/Camera.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ NCameraComponent::~NCameraComponent() = default;
 void NCameraComponent::ReadDef(const NDefFileNode& node)
 {
     NSerialComponent::ReadDef(node);
-    camera = NBaseGame::GetInstance()->GetDefaultCameraForComponents();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    camera = host != nullptr ? host->GetDefaultCameraForComponents() : nullptr;
 }
 
 NHashedString NCameraComponent::GetSerialDataTag() const
@@ -83,9 +84,9 @@ void NCameraComponent::Tick(uint8_t mask, float timeStep)
 {
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
-    // Without a game object there is no game time to shake by.
-    if (const NBaseGame* game = NBaseGame::PeekInstance())
-        UpdateCameraShake(game->GetFixedClock());
+    // Without a host there is no game time to shake by.
+    if (const NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        UpdateCameraShake(host->GetFixedClock());
 }
 
 NMatrix NCameraComponent::GetCameraMatrix() const
@@ -122,11 +123,11 @@ NVec3 NCameraComponent::GetCameraPosition() const
 NLightComponent::NLightComponent()
 {
     static const NHashedString LightManagerName("Light Manager");
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    if (host == nullptr)
         return;
     // Looked up without filing a null entry under the name.
-    const NUtilMapNode<NEntity*, NHashedString>* entry = game->GetNamedEntities().findDeleteNode(LightManagerName);
+    const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(LightManagerName);
     NLightMgr* manager = entry != nullptr ? Cast<NLightMgr>(entry->value) : nullptr;
     if (manager == nullptr)
         return;

@@ -1,6 +1,6 @@
 #include "engine/entities/CheckpointComponent.h"
 
-#include "engine/shell/BaseGame.h"
+#include "engine/entities/EntitiesHost.h"
 
 NCheckpointComponent::NCheckpointComponent() = default;
 NCheckpointComponent::~NCheckpointComponent() = default;
@@ -16,6 +16,6 @@ void NCheckpointComponent::Serialize(NDefFileNode& node) {}
 void NCheckpointComponent::Activate(NHandle activator)
 {
     // Without a game object nobody keeps progress (a plain one ignores it).
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->OnCheckpointActivated(GetHandle(), activator);
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        host->OnCheckpointActivated(GetHandle(), activator);
 }

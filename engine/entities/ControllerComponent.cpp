@@ -1,7 +1,7 @@
 #include "engine/entities/ControllerComponent.h"
 
-#include "engine/shell/BaseGame.h"
-#include "engine/shell/ControlConfig.h"
+#include "engine/entities/ControlSource.h"
+#include "engine/entities/EntitiesHost.h"
 
 namespace {
 
@@ -19,38 +19,44 @@ bool NPlayerControllerComponent::IsInputBlocked()
 {
     // The game object's pause answer is its input block: a menu open or
     // queued, the console open, or edit mode on.
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr && game->IsPaused();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    return host != nullptr && host->IsPaused();
 }
 
 float NPlayerControllerComponent::GetControlValue(NHashedString group, NHashedString control)
 {
-    return IsInputBlocked() ? 0.0f : ::GetControlValue(group, control);
+    NControlSource* source = NControlSource::PeekInstance();
+    return IsInputBlocked() || source == nullptr ? 0.0f : source->GetControlValue(group, control);
 }
 
 bool NPlayerControllerComponent::IsControlPressed(NHashedString group, NHashedString control)
 {
-    return !IsInputBlocked() && ControlPressed(group, control, kControlThreshold);
+    NControlSource* source = NControlSource::PeekInstance();
+    return !IsInputBlocked() && source != nullptr && source->IsControlPressed(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlReleased(NHashedString group, NHashedString control)
 {
-    return !IsInputBlocked() && ControlReleased(group, control, kControlThreshold);
+    NControlSource* source = NControlSource::PeekInstance();
+    return !IsInputBlocked() && source != nullptr && source->IsControlReleased(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlHeld(NHashedString group, NHashedString control)
 {
-    return !IsInputBlocked() && ControlHeld(group, control, kControlThreshold);
+    NControlSource* source = NControlSource::PeekInstance();
+    return !IsInputBlocked() && source != nullptr && source->IsControlHeld(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::WasControlUp(NHashedString group, NHashedString control)
 {
-    return !IsInputBlocked() && ControlWasUp(group, control, kControlThreshold);
+    NControlSource* source = NControlSource::PeekInstance();
+    return !IsInputBlocked() && source != nullptr && source->WasControlUp(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlRepeating(NHashedString group, NHashedString control)
 {
-    return !IsInputBlocked() && ControlRepeat(group, control);
+    NControlSource* source = NControlSource::PeekInstance();
+    return !IsInputBlocked() && source != nullptr && source->IsControlRepeating(group, control);
 }
 
 NAIControllerComponent::NAIControllerComponent() = default;

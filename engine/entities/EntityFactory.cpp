@@ -2,13 +2,13 @@
 
 #include "engine/entities/EntityFactory.h"
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void ForEachSerialEntry(NEntity* entity, Visit visit)
 bool HalfDeadCreationAllowed(const NDefFileNode& deleteNode)
 {
     // Without a game object the engine's own answer stands: not rebuilt.
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr && game->HACK_AllowHalfDeadEntityCreation(deleteNode);
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    return host != nullptr && host->HACK_AllowHalfDeadEntityCreation(deleteNode);
 }
 
 }  // namespace
@@ -147,6 +147,6 @@ void NRespawnComponent::Respawn()
     entity->DeleteComponents();
     BuildComponentsFromDef(entity, name);
     NEntityFactory::PostBuildEntity(entity, name, NHandle());
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->OnEntityRebuilt(entity);
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        host->OnEntityRebuilt(entity);
 }

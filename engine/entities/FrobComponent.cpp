@@ -7,12 +7,12 @@
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -164,8 +164,8 @@ void QueueControlPrompt(NCachedControlString& text, const NHashedString& control
                         const NCamera& camera, float rise)
 {
     static const NHashedString GameplayGroup("Gameplay");
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    NFont* font = host != nullptr ? host->GetDefaultInGameFont() : nullptr;
     if (font == nullptr)
         return;
     const float x = floorf(place.x - camera.position.x + kFrameCentreX + 0.5f);

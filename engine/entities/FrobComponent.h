@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
-#include "engine/shell/LangMgr.h"
 
 class NEntity;
 

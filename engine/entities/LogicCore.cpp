@@ -12,9 +12,9 @@
 #include "engine/entities/AllegianceComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/PickupComponent.h"
 #include "engine/foundation/Tokenizer.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -23,18 +23,18 @@ NEntity* EntityOf(NHandle handle)
     return FindComponent<NEntity>(handle);
 }
 
-// The game object when there is one. Without one nothing answers for the
+// The host when there is one. Without one nothing answers for the
 // game, as a plain game object would not: no player, no speedrun, no
 // randomizer.
-NBaseGame* Game()
+NEntitiesHost* Game()
 {
-    return NBaseGame::PeekInstance();
+    return NEntitiesHost::PeekInstance();
 }
 
 NHandle PlayerHandle()
 {
-    NBaseGame* game = Game();
-    return game != nullptr ? game->GetPlayerHandle() : NHandle();
+    NEntitiesHost* host = Game();
+    return host != nullptr ? host->GetPlayerHandle() : NHandle();
 }
 
 bool IsDigit(char c)

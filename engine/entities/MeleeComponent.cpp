@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioMgr.h"
 #include "engine/audio/AudioInterface.h"
+#include "engine/audio/AudioMgr.h"
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/CollisionShapes.h"
@@ -14,6 +14,7 @@
 #include "engine/entities/ComponentDrawing.h"
 #include "engine/entities/HealthComponent.h"
 #include "engine/entities/LogicCore.h"
+#include "engine/foundation/Clamp.h"
 
 using namespace collision;
 
@@ -23,11 +24,6 @@ namespace {
 constexpr float kArcHalfAngle = 0.3f * float(M_PI);
 // The swing point lies this far out at full reach.
 constexpr float kSwingLength = 3.0f;
-
-float Clamp01(float value)
-{
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 }  // namespace
 

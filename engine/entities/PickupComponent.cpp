@@ -6,11 +6,11 @@
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/ActorEntity.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/ShadowComponent.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -119,16 +119,16 @@ void NPickupComponent::Stash(NEntity* holder)
         spatial->SnapSpatialHistory();
     }
     SetTickSuppressed(owner, true);
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->GetListedEntities().eraseElement(owner);
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        host->GetListedEntities().eraseElement(owner);
 }
 
 void NPickupComponent::Unstash(NEntity* holder)
 {
     if (owner == nullptr)
         return;
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->GetListedEntities().push(owner);
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        host->GetListedEntities().push(owner);
     NSpatialComponent* spatial = owner->GetComponent<NSpatialComponent>();
     NSpatialComponent* holderSpatial = holder != nullptr ? holder->GetComponent<NSpatialComponent>() : nullptr;
     if (spatial != nullptr && holderSpatial != nullptr) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/renderer/RendererHost.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ NPopupBackdrop::~NPopupBackdrop() = default;
 NPopupComponent::NPopupComponent()
 {
     static const NHashedString BackdropName("Popup Backdrop");
-    if (NBaseGame* game = NBaseGame::PeekInstance()) {
-        const NUtilMapNode<NEntity*, NHashedString>* entry = game->GetNamedEntities().findDeleteNode(BackdropName);
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance()) {
+        const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(BackdropName);
         if (NPopupBackdrop* found = Cast<NPopupBackdrop>(entry != nullptr ? entry->value : nullptr))
             backdrop = found->GetHandle();
     }
@@ -104,14 +105,15 @@ float NPopupComponent::GetFadeAlpha() const
 
 void NPopupComponent::DrawMessage()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    const NRendererHost* renderHost = NRendererHost::PeekInstance();
+    if (host == nullptr || renderHost == nullptr)
         return;
-    const float screenWidth = float(game->backBufferWidth);
-    const float screenHeight = float(game->backBufferHeight);
+    const float screenWidth = float(renderHost->GetBackBufferWidth());
+    const float screenHeight = float(renderHost->GetBackBufferHeight());
     if (screenWidth <= 0.0f || screenHeight <= 0.0f)
         return;
-    NFont* font = game->GetDefaultFont();
+    NFont* font = host->GetDefaultFont();
     const float scale = screenHeight / kLayoutHeight * kTextScaleAtLayoutHeight;
     const float centralWidth = std::min(screenWidth, screenHeight * kCentralAspect);
     const float lineHeight = font != nullptr ? float(font->GetLineHeight()) * scale : 0.0f;

@@ -9,8 +9,8 @@
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/EntityFactory.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -85,7 +85,9 @@ void NSpawnComponent::Spawn()
     if (NDeleteComponent* deletion = blob->GetComponent<NDeleteComponent>())
         deletion->AddDeleteWatcher(GetOwner());
 
-    NBaseGame::GetInstance()->GetListedEntities().push(blob);
+    // The world's entities go at a reset; without a host nobody lists them.
+    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
+        host->GetListedEntities().push(blob);
     ++spawned;
     ++gRunSpawnCount;
 }

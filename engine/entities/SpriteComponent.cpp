@@ -6,6 +6,7 @@
 #include "engine/entities/AnaglyphComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Matrix.h"
@@ -14,7 +15,6 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Sprite.h"
-#include "engine/shell/BaseGame.h"
 
 NSpriteComponent::NSpriteComponent() : sprite(nullptr), ownsSprite(false) {}
 
@@ -54,12 +54,12 @@ void NSpriteComponent::ReadDef(const NDefFileNode& node)
         DestroySprite();
     }
 
-    NBaseGame* game = NBaseGame::GetInstance();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
     sprite = new NSprite();
-    sprite->SetTemplate(game->GetSpriteRenderableTemplate());
-    sprite->material = game->GetSpriteRenderableMaterial();
+    sprite->SetTemplate(host->GetSpriteRenderableTemplate());
+    sprite->material = host->GetSpriteRenderableMaterial();
     sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
-    NRenderer::GetInstance()->AddToRenderGroup(sprite, game->GetSpriteRenderableGroupName());
+    NRenderer::GetInstance()->AddToRenderGroup(sprite, host->GetSpriteRenderableGroupName());
 
     if (renderables == nullptr) {
         ownsSprite = true;
@@ -109,19 +109,21 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
 
     const NHashedString& name = mapping->name;
     // The game's anaglyph settings are read afresh at every draw: the
-    // anaglyph page changes them while sprites are on screen.
+    // anaglyph page changes them while sprites are on screen. Without a host
+    // they are all 0.
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
     if (name == AnaglyphDistanceName) {
         const AnaglyphComponent* anaglyph = FindComponent<AnaglyphComponent>(this);
         const float depth = anaglyph != nullptr ? anaglyph->depth : 0.0f;
-        mapping->SetFloat(depth * 0.5f * NBaseGame::GetInstance()->HACK_GetAnaglyphDistance());
+        mapping->SetFloat(host != nullptr ? depth * 0.5f * host->HACK_GetAnaglyphDistance() : 0.0f);
         return true;
     }
     if (name == AnaglyphDistanceOffsetName) {
-        mapping->SetFloat(NBaseGame::GetInstance()->HACK_GetAnaglyphDistanceOffset());
+        mapping->SetFloat(host != nullptr ? host->HACK_GetAnaglyphDistanceOffset() : 0.0f);
         return true;
     }
     if (name == AnaglyphColorName) {
-        mapping->SetVector(NBaseGame::GetInstance()->HACK_GetAnaglyphColor());
+        mapping->SetVector(host != nullptr ? host->HACK_GetAnaglyphColor() : NVec4());
         return true;
     }
     if (name == AnaglyphSilhFixName) {
@@ -130,11 +132,11 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
         return true;
     }
     if (name == AnaglyphDesatName) {
-        mapping->SetFloat(NBaseGame::GetInstance()->HACK_GetAnaglyphDesat());
+        mapping->SetFloat(host != nullptr ? host->HACK_GetAnaglyphDesat() : 0.0f);
         return true;
     }
     if (name == AnaglyphGammaName) {
-        mapping->SetVector(NBaseGame::GetInstance()->HACK_GetAnaglyphGamma());
+        mapping->SetVector(host != nullptr ? host->HACK_GetAnaglyphGamma() : NVec4());
         return true;
     }
     if (name == WvpMatName) {

@@ -10,7 +10,7 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputNames.h"
@@ -40,9 +40,9 @@ int gLiveBindingPages = 0;
 
 void RestartInput()
 {
-    if (NBaseGame* game = NBaseGame::PeekInstance()) {
-        game->DeinitInput();
-        game->InitInput();
+    if (NMenusHost* host = NMenusHost::PeekInstance()) {
+        host->DeinitInput();
+        host->InitInput();
     }
 }
 
@@ -198,13 +198,13 @@ NDefaultControlsTopMenu::NDefaultControlsTopMenu()
 void NDefaultControlsTopMenu::HandleNavigation(int* code, void* data)
 {
     NGameMenu::HandleNavigation(code, data);
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (*code != MenuEvent_Accept || game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (*code != MenuEvent_Accept || host == nullptr)
         return;
     switch (selectedIndex) {
-    case 0: OpenPage(game->GetControlGroupsMenu()); break;
-    case 1: OpenPage(game->GetMouseControlsMenu()); break;
-    case 2: OpenPage(game->GetJoysticksMenu()); break;
+    case 0: OpenPage(host->GetControlGroupsMenu()); break;
+    case 1: OpenPage(host->GetMouseControlsMenu()); break;
+    case 2: OpenPage(host->GetJoysticksMenu()); break;
     case 3: NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back); break;
     default: break;
     }
@@ -271,8 +271,8 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
     SetNeighbours(*reset, Widget_Clear, firstGroup, Widget_Back, Widget_Back);
     SetNeighbours(*clear, lastGroup, Widget_Reset, Widget_Back, Widget_Back);
 
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    const bool rebindable = group != nullptr && (group->rebindable || (game != nullptr && game->devMode));
+    const NMenusHost* host = NMenusHost::PeekInstance();
+    const bool rebindable = group != nullptr && (group->rebindable || (host != nullptr && host->IsDevMode()));
     const int32_t firstControlRow = kFixedWidgets + listedGroups;
 
     int32_t row = 0;
@@ -344,8 +344,8 @@ void NDefaultControlGroupsMenu::HandleNavigation(int* code, void* data)
             NControlConfig* config = NControlConfig::GetInstance();
             const NHashedString groupName = config->GetGroupName(chosenGroup);
             const NHashedString controlName = config->GetControlName(groupName, controlMap[selected]);
-            if (NBaseGame* game = NBaseGame::PeekInstance())
-                OpenPage(game->GetControlBindingsMenu(groupName, controlName));
+            if (NMenusHost* host = NMenusHost::PeekInstance())
+                OpenPage(host->GetControlBindingsMenu(groupName, controlName));
         } else if (selectedIndex == Widget_Back) {
             NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
         } else if (selectedIndex == Widget_Reset) {
@@ -378,8 +378,8 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
     static const NHashedString HowToKey("HowTo");
 
     ++gLiveBindingPages;
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->bindingCapture = true;
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetBindingCapture(true);
     RestartInput();
     // Escape and back leave it in the capture step.
     noBackClose = true;
@@ -395,8 +395,8 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
 NDefaultBindingMenu::~NDefaultBindingMenu()
 {
     --gLiveBindingPages;
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->bindingCapture = gLiveBindingPages > 0;
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetBindingCapture(gLiveBindingPages > 0);
 }
 
 void NDefaultBindingMenu::CaptureStep()
@@ -474,10 +474,8 @@ void NDefaultJoysticksMenu::HandleNavigation(int* code, void* data)
         // The None row lies past the device list, which closes every device.
         NInputHandler* input = NInputHandler::GetInstance();
         input->SelectJoystick(selectedIndex - 1);
-        if (NBaseGame* game = NBaseGame::PeekInstance()) {
-            game->controller = input->GetSelectedJoystickName();
-            if (input->GetSelectedIndex() < 0)
-                game->usePreferredController = false;
+        if (NMenusHost* host = NMenusHost::PeekInstance()) {
+            host->ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
         }
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);

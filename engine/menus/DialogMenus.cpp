@@ -7,8 +7,8 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuSlider.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/menus/TextEntry.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ void RebuildUnderlay(NGameMenu& page)
 bool AskConfirmation(bool withCancel, const NString& message, void* context, NMenuDialogCallback yesCallback,
                      NMenuDialogCallback noCallback)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NGameMenu* page = game != nullptr ? game->GetConfirmationMenu(withCancel) : nullptr;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    NGameMenu* page = host != nullptr ? host->GetConfirmationMenu(withCancel) : nullptr;
     NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(page);
     if (question == nullptr) {
         NLogger::Log("A confirmation page of an unknown class was handed out; the question is not asked");

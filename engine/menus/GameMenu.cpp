@@ -8,9 +8,10 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenuSlider.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/shell/ConfigFile.h"
 
 namespace {
@@ -57,8 +58,8 @@ NString GetMenuString(NHashedString section, NHashedString key)
 void QueueMenuText(const NString& text, float left, float top, float size, float wrapWidth, float wrapHeight,
                    float shadow, uint32_t color)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    NFont* font = host != nullptr ? host->GetDefaultMenuFont() : nullptr;
     if (font == nullptr || font->GetLineHeight() <= 0)
         return;
     const float scale = size * NMenuButton::kRowHeight / float(font->GetLineHeight());
@@ -148,8 +149,8 @@ void NGameMenu::SetVisible(bool visible)
         if (widgets[i] != nullptr && widgets[i]->quad != nullptr)
             widgets[i]->quad->visible = visible;
     }
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr || !game->GameWantsMenuUnderlays())
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr || !host->GameWantsMenuUnderlays())
         return;
     for (uint32_t i = 0; i < underlays.count; ++i) {
         if (underlays[i] != nullptr && underlays[i]->renderable != nullptr)
@@ -174,8 +175,8 @@ void NGameMenu::DeleteUnderlays()
 NMenuButton* NGameMenu::AddStockWidget(NMenuButton* widget, const NString& text, int32_t alignment, float x,
                                        float y, float size, NHashedString widgetId)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    widget->SetFont(game != nullptr ? game->GetDefaultMenuFont() : nullptr);
+    NMenusHost* host = NMenusHost::PeekInstance();
+    widget->SetFont(host != nullptr ? host->GetDefaultMenuFont() : nullptr);
     widget->SetText(text);
     widget->SetTextSize(size);
     widget->SetPosition(alignment, x, y);
@@ -188,8 +189,8 @@ NConfigSlider* NGameMenu::AddConfigSlider(NHashedString section, NHashedString k
                                           const NString& descriptionText, NMenuLabel* descriptionLabel, float x,
                                           float y, float labelSize, float sliderSize, const char* valueFormat)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    NFont* font = host != nullptr ? host->GetDefaultMenuFont() : nullptr;
 
     NMenuLabel* nameLabel = new NMenuLabel();
     nameLabel->SetFont(font);
@@ -355,10 +356,10 @@ void NGameMenu::DrawWidgets()
 
 void NGameMenu::HandleMouse(const NMenuMouseEvent& mouse)
 {
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    const NRendererHost* renderHost = NRendererHost::PeekInstance();
+    if (renderHost == nullptr)
         return;
-    const NUIMapping& ui = game->uiMapping;
+    const NUIMapping& ui = renderHost->GetUIMapping();
     const float x = (mouse.x + ui.pixelOffsetX) * ui.unitsPerPixelX;
     const float y = (mouse.y + ui.pixelOffsetY) * ui.unitsPerPixelY;
     const float moveX = mouse.dx * ui.unitsPerPixelX;

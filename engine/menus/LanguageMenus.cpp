@@ -4,16 +4,17 @@
 
 #include <initializer_list>
 
+#include "engine/foundation/Core.h"
 #include "engine/foundation/FileSystem.h"
+#include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
-#include "engine/shell/LangMgr.h"
 
 namespace {
 
@@ -136,11 +137,11 @@ bool NDefaultLanguageMenu::GetSelectedFolder(NString& folder)
 
 void NDefaultLanguageMenu::ChooseLanguage()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NMenusHost* host = NMenusHost::PeekInstance();
     NString folder;
     if (GetSelectedFolder(folder)) {
-        if (game != nullptr)
-            game->language = NHashedString(folder.c_str());
+        if (host != nullptr)
+            host->SetLanguage(NHashedString(folder.c_str()));
         NLocMgr* loc = NLocMgr::GetInstance();
         loc->SetLocalizedPath(folder.c_str(), false);
         loc->testMode = false;
@@ -151,8 +152,8 @@ void NDefaultLanguageMenu::ChooseLanguage()
     NMenuMgr* menus = NMenuMgr::GetInstance();
     const bool titleOpen = menus->IsTitleScreenOpen();
     menus->CloseAll(MenuNavigation_Back);
-    if (titleOpen && game != nullptr) {
-        menus->OpenMenu(game->GetTitleScreenMenu(true), MenuNavigation_Forward);
+    if (titleOpen && host != nullptr) {
+        menus->OpenMenu(host->GetTitleScreenMenu(true), MenuNavigation_Forward);
         menus->SetPendingMenuFlags(true, true);
     }
 }
@@ -176,9 +177,9 @@ void NDefaultLanguageMenu::UpdateGreeting()
         texts.free();
     }
     splashLabel->SetText(greeting);
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NMenusHost* host = NMenusHost::PeekInstance();
     if (splashUnderlay->renderable != nullptr)
-        splashUnderlay->renderable->visible = showGreeting && game != nullptr && game->GameWantsMenuUnderlays();
+        splashUnderlay->renderable->visible = showGreeting && host != nullptr && host->GameWantsMenuUnderlays();
 }
 
 void NDefaultLanguageMenu::HandleNavigation(int* code, void* data)
@@ -241,13 +242,14 @@ void NDefaultLanguageHelpMenu::Export()
     static const NHashedString Section("LanguageMenu");
     static const NHashedString ExportedKey("Exported");
 
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr)
         return;
-    game->DumpStringTables();
+    host->DumpStringTables();
     char folder[kMaxPathBufferSize];
     NString path;
-    if (GetUserFolderPath(folder, sizeof(folder), game->GetLocalAppDataPathName(), game->GetLocalizationFolderName(),
+    const NCore* core = NCore::PeekInstance();
+    if (GetUserFolderPath(folder, sizeof(folder), core->GetLocalAppDataPathName(), core->GetLocalizationFolderName(),
                           true))
         path = NString(folder) + kEnglishName + "/";
     const NString message = GetMenuString(Section, ExportedKey).UnescapeNewlines().Replace("%s", path.c_str());
@@ -297,8 +299,8 @@ NDefaultAboutMenu::NDefaultAboutMenu()
     static const NHashedString PlaceholderKey("PlaceholderText");
     static const NHashedString SiteName("SiteButton");
 
-    NBaseGame* game = NBaseGame::PeekInstance();
-    const char* site = game != nullptr ? game->GetAuthorSite() : nullptr;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    const char* site = host != nullptr ? host->GetAuthorSite() : nullptr;
     AddStockWidget(new NMenuButton(), GetMenuString(Section, BackKey), MenuAlign_Center, kCentreX, 576.0f, 1.0f);
     AddStockWidget(new NMenuLabel(), GetMenuString(Section, PlaceholderKey), MenuAlign_Center, kCentreX, 192.0f,
                    1.0f);
@@ -317,8 +319,8 @@ void NDefaultAboutMenu::HandleNavigation(int* code, void* data)
     const NMenuButton* selected = GetSelectedWidget();
     if (selected != nullptr && selected->id == SiteName) {
         // Only ever handed to the game object, which logs it.
-        if (NBaseGame* game = NBaseGame::PeekInstance())
-            game->OpenURL(selected->text);
+        if (NMenusHost* host = NMenusHost::PeekInstance())
+            host->OpenURL(selected->text);
         return;
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);

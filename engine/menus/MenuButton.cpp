@@ -6,9 +6,9 @@
 
 #include "engine/foundation/Matrix.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr float kShadowOffset = 2.0f;
 
 NHashedString TitleScreenGroup()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetDefaultTitleScreenGroupName() : NHashedString();
+    NMenusHost* host = NMenusHost::PeekInstance();
+    return host != nullptr ? host->GetDefaultTitleScreenGroupName() : NHashedString();
 }
 
 }  // namespace

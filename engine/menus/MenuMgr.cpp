@@ -5,13 +5,14 @@
 #include <cmath>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/ControlSource.h"
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
-#include "engine/shell/ControlConfig.h"
-#include "engine/shell/InputHandler.h"
+#include "engine/renderer/RendererHost.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ NMenuMgr* gMenuMgr = nullptr;
 constexpr float kControlThreshold = 0.5f;
 // A squared mouse movement above this (pixels squared) is a movement.
 constexpr float kMinMouseMovement = 1.0e-6f;
-// NControlConfig's input kind of keyboard and mouse.
+// The control source's input kind of keyboard and mouse.
 constexpr uint32_t kKeyboardAndMouseInput = 1;
-
-// 0..1; NaN reads as 0.
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
 
 // The integer part of opacity x 255, kept to a byte: an override outside 0..1
 // neither wraps nor overflows.
@@ -290,8 +283,8 @@ void NMenuMgr::HoldPause(bool hold)
         return;
     pauseHeld = hold;
     // A manager torn down after the game object must not bring a new one to life.
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->SetPaused(hold);
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetPaused(hold);
 }
 
 void NMenuMgr::PlayMenuSound()
@@ -408,8 +401,8 @@ void NMenuMgr::Update(float now)
     requestsAllowed = true;
     DeleteRefusedMenus();
     if (backdropShown && backdrop != nullptr) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        backdrop->SetHeight(game != nullptr ? float(game->backBufferHeight) : 0.0f);
+        const NRendererHost* renderHost = NRendererHost::PeekInstance();
+        backdrop->SetHeight(renderHost != nullptr ? float(renderHost->GetBackBufferHeight()) : 0.0f);
     }
     UpdateTransition();
     SendEventCode(MenuEvent_Frame);
@@ -427,19 +420,21 @@ void NMenuMgr::UpdateInput()
     static const NHashedString CancelName("Cancel");
     static const NHashedString ClickName("Click");
 
-    NBaseGame* game = NBaseGame::PeekInstance();
-    const NVec2 mouse = game != nullptr ? game->GetMousePosition(false) : NVec2();
+    NMenusHost* host = NMenusHost::PeekInstance();
+    const NVec2 mouse = host != nullptr ? host->GetMousePosition(false) : NVec2();
     const bool fading = transitionState != MenuState_None;
 
     // During a fade a fresh press is kept for the page fading in (a slow
     // frame can hold the whole fade) and given to it, in order, in the first
     // step after the fade; repeats of a held key and the mouse are not. A
     // page fading out gets nothing, and what was kept for it goes.
-    const auto pressed = [](const NHashedString& control) {
-        return ControlPressed(MenusName, control, kControlThreshold);
+    // Without a control source every control is at rest.
+    NControlSource* controls = NControlSource::PeekInstance();
+    const auto pressed = [controls](const NHashedString& control) {
+        return controls != nullptr && controls->IsControlPressed(MenusName, control, kControlThreshold);
     };
     const auto moved = [&](const NHashedString& control) {
-        return fading ? pressed(control) : ControlRepeat(MenusName, control);
+        return fading ? pressed(control) : controls != nullptr && controls->IsControlRepeating(MenusName, control);
     };
     float x = 0.0f;
     float y = 0.0f;
@@ -455,10 +450,10 @@ void NMenuMgr::UpdateInput()
     bool accept = pressed(AcceptName);
     const bool cancel = pressed(CancelName);
     // Alt+Enter belongs to the full-screen toggle, Shift+Tab to nobody.
-    if (const NInputHandler* input = NInputHandler::PeekInstance()) {
-        if (input->IsAltDown())
+    if (host != nullptr) {
+        if (host->IsAltDown())
             accept = false;
-        if (input->IsShiftDown())
+        if (host->IsShiftDown())
             next = false;
     }
     int codes[6];
@@ -500,17 +495,16 @@ void NMenuMgr::UpdateInput()
     for (uint32_t i = 0; i < codeCount; ++i)
         SendEventCode(codes[i]);
 
-    const NControlConfig* controls = NControlConfig::PeekInstance();
     if (controls != nullptr && controls->GetActiveInputCategory() == kKeyboardAndMouseInput) {
         NMenuMouseEvent record;
         record.x = mouse.x;
         record.y = mouse.y;
         record.dx = mouse.x - lastMousePosition.x;
         record.dy = mouse.y - lastMousePosition.y;
-        const bool pressed = ControlPressed(MenusName, ClickName, kControlThreshold);
+        const bool pressed = controls->IsControlPressed(MenusName, ClickName, kControlThreshold);
         record.pressed = pressed ? 1 : 0;
-        record.held = ControlHeld(MenusName, ClickName, kControlThreshold) && !pressed ? 1 : 0;
-        record.released = ControlReleased(MenusName, ClickName, kControlThreshold) ? 1 : 0;
+        record.held = controls->IsControlHeld(MenusName, ClickName, kControlThreshold) && !pressed ? 1 : 0;
+        record.released = controls->IsControlReleased(MenusName, ClickName, kControlThreshold) ? 1 : 0;
         const float moved = record.dx * record.dx + record.dy * record.dy;
         if (record.pressed != 0 || record.released != 0 || moved > kMinMouseMovement) {
             int code = MenuEvent_Mouse;
@@ -629,13 +623,15 @@ void NMenuMgr::MakeBackdrop()
     // Made when the first page opens rather than with the manager, which may
     // come to life before the renderer and its groups exist.
     NRenderer* renderer = NRenderer::PeekInstance();
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (backdrop != nullptr || renderer == nullptr || !renderer->IsInitialised() || game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    const NRendererHost* renderHost = NRendererHost::PeekInstance();
+    if (backdrop != nullptr || renderer == nullptr || !renderer->IsInitialised() || host == nullptr ||
+        renderHost == nullptr)
         return;
     backdropMaterial = new NConsoleBackdropMaterial(true);
     backdrop = new NMenuBackdrop();
     backdrop->material = backdropMaterial;
     backdrop->visible = false;
-    backdrop->SetHeight(float(game->backBufferHeight));
-    renderer->AddToRenderGroup(backdrop, game->GetMenuBackdropGroupName());
+    backdrop->SetHeight(float(renderHost->GetBackBufferHeight()));
+    renderer->AddToRenderGroup(backdrop, host->GetMenuBackdropGroupName());
 }

@@ -6,10 +6,10 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -29,14 +29,14 @@ NMaterial* BuildMenuQuadMaterial()
 
 NMaterial* BuildUnderlayMaterial()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetMeshUnderlayMaterial() : nullptr;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    return host != nullptr ? host->GetMeshUnderlayMaterial() : nullptr;
 }
 
 NHashedString UnderlayGroup()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetMenuUnderlayGroupName() : NHashedString();
+    NMenusHost* host = NMenusHost::PeekInstance();
+    return host != nullptr ? host->GetMenuUnderlayGroupName() : NHashedString();
 }
 
 }  // namespace

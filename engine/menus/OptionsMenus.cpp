@@ -5,7 +5,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/menus/MenusHost.h"
 
 namespace {
 
@@ -69,22 +69,22 @@ bool NDefaultOptionsMenu::OpenSubMenu(NHashedString id)
         menus->CloseMenu(MenuNavigation_Back);
         return true;
     }
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr)
         return false;
     NGameMenu* page = nullptr;
     if (id == GameName)
-        page = game->GetGameOptionsMenu();
+        page = host->GetGameOptionsMenu();
     else if (id == VideoName)
-        page = game->GetVideoMenu();
+        page = host->GetVideoMenu();
     else if (id == AudioName)
-        page = game->GetAudioMenu();
+        page = host->GetAudioMenu();
     else if (id == ControlsName)
-        page = game->GetTopLevelControlsMenu();
+        page = host->GetTopLevelControlsMenu();
     else if (id == AboutName)
-        page = game->GetAboutMenu();
+        page = host->GetAboutMenu();
     else if (id == LanguageName)
-        page = game->GetLanguageMenu();
+        page = host->GetLanguageMenu();
     else
         return false;
     menus->OpenMenu(page, MenuNavigation_Forward);

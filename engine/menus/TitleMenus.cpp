@@ -6,11 +6,11 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -45,28 +45,28 @@ void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMe
 
 void OpenOptions()
 {
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        NMenuMgr::GetInstance()->OpenMenu(game->GetOptionsMenu(), MenuNavigation_Forward);
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        NMenuMgr::GetInstance()->OpenMenu(host->GetOptionsMenu(), MenuNavigation_Forward);
 }
 
 bool IsDemoMode()
 {
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr && game->demoMode;
+    const NMenusHost* host = NMenusHost::PeekInstance();
+    return host != nullptr && host->IsDemoMode();
 }
 
 }  // namespace
 
 void ReturnToTitleScreen(void* context)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr)
         return;
-    const bool demo = game->demoMode;
-    game->ResetToTitle(true);
+    const bool demo = host->IsDemoMode();
+    host->ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     menus->CloseAll(MenuNavigation_Back);
-    menus->OpenMenu(game->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
+    menus->OpenMenu(host->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
     // Straight back from a game the title page scrolls in over the standing
     // backdrop; in demo mode it comes as at start.
     if (!demo)
@@ -80,15 +80,15 @@ float Smootherstep(float f)
 
 NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr || !game->DrawTexturalTitle())
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr || !host->DrawTexturalTitle())
         return nullptr;
     NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
     material->SetParentInformant(parent);
     NMesh* quad = CreateMenuQuadMesh(kTitleQuadCorners, material);
     if (quad != nullptr) {
         quad->visible = false;
-        NRenderer::GetInstance()->AddToRenderGroup(quad, game->GetDefaultTitleScreenGroupName());
+        NRenderer::GetInstance()->AddToRenderGroup(quad, host->GetDefaultTitleScreenGroupName());
     }
     return quad;
 }
@@ -152,8 +152,8 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
     NGameMenu::HandleNavigation(code, data);
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr)
         return;
     switch (*code) {
     case MenuEvent_Accept: {
@@ -161,9 +161,9 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
         if (selected == nullptr)
             break;
         if (selected->id == NewGameName) {
-            if (game->RevealWorld()) {
+            if (host->RevealWorld()) {
                 NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Forward);
-                game->ResetToTitle(false);
+                host->ResetToTitle(false);
             }
         } else if (selected->id == OptionsName) {
             OpenOptions();
@@ -173,14 +173,14 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
         break;
     }
     case MenuEvent_Opened:
-        game->ResetForNewGame();
+        host->ResetForNewGame();
         ShowTitleQuad(true);
         break;
     case MenuEvent_Revealed:
         ShowTitleQuad(true);
         if (exitRequested) {
             exitRequested = false;
-            game->Exit();
+            host->Exit();
         }
         break;
     case MenuEvent_Closing:
@@ -197,20 +197,20 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
 
 void NDefaultTitleScreenMenu::DrawTitle()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host == nullptr)
         return;
     if (fadeTimer >= 0.0f) {
-        fadeTimer -= game->GetEngineStep();
-        game->titleFade = fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f;
+        fadeTimer -= host->GetEngineStep();
+        host->SetTitleFade(fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f);
     } else {
-        game->titleFade = 1.0f;
+        host->SetTitleFade(1.0f);
     }
 
-    NFont* font = game->GetDefaultMenuFont();
-    if (!game->DrawTextualTitle() || font == nullptr || font->GetLineHeight() <= 0)
+    NFont* font = host->GetDefaultMenuFont();
+    if (!host->DrawTextualTitle() || font == nullptr || font->GetLineHeight() <= 0)
         return;
-    const char* name = game->GetProjectName();
+    const char* name = host->GetProjectName();
     const NString title(name != nullptr ? name : "");
     const float scale = NMenuButton::kRowHeight / float(font->GetLineHeight());
     float titleWidth = 0.0f;

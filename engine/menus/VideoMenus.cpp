@@ -10,10 +10,11 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/renderer/RendererHost.h"
 
 namespace {
 
@@ -171,16 +172,18 @@ NDefaultVideoMenu::NDefaultVideoMenu()
     // Back asks first when something changed: handled below.
     noBackClose = true;
 
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr) {
-        windowingMode = game->videoFlags.fullscreen ? 1 : 0;
-        antialiasing = game->videoFlags.fxaa;
-        vsync = game->videoFlags.vsync;
-        rotation = game->tate;
-        const bool fullscreen = game->videoFlags.fullscreen;
-        resolutionIndex =
-            FindResolutionIndex(game->screenResolutions, fullscreen ? game->widthFullscreen : game->widthWindowed,
-                                fullscreen ? game->heightFullscreen : game->heightWindowed);
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host != nullptr) {
+        const NVideoFlags& flags = host->GetVideoFlags();
+        windowingMode = flags.fullscreen ? 1 : 0;
+        antialiasing = flags.fxaa;
+        vsync = flags.vsync;
+        const NRendererHost* renderHost = NRendererHost::PeekInstance();
+        rotation = renderHost != nullptr ? renderHost->GetTate() : 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        host->GetStoredVideoSize(flags.fullscreen, width, height);
+        resolutionIndex = FindResolutionIndex(host->GetScreenResolutions(), width, height);
     } else {
         resolutionIndex = 0;
     }
@@ -209,13 +212,13 @@ NString NDefaultVideoMenu::ResolutionText() const
 {
     static const NHashedString Section("VideoMenu");
     static const NHashedString ResolutionKey("Resolution");
-    const NBaseGame* game = NBaseGame::PeekInstance();
+    const NMenusHost* host = NMenusHost::PeekInstance();
     // The shell always lists its fixed window sizes; a game object that was
     // never started may have none.
-    if (game == nullptr || resolutionIndex < 0 || uint32_t(resolutionIndex) >= game->screenResolutions.count)
+    if (host == nullptr || resolutionIndex < 0 || uint32_t(resolutionIndex) >= host->GetScreenResolutions().count)
         return BuildResolutionLabel(GetMenuString(Section, ResolutionKey), ScreenResolution());
     return BuildResolutionLabel(GetMenuString(Section, ResolutionKey),
-                                game->screenResolutions[uint32_t(resolutionIndex)]);
+                                host->GetScreenResolutions()[uint32_t(resolutionIndex)]);
 }
 
 NString NDefaultVideoMenu::WindowingText() const
@@ -246,8 +249,8 @@ void NDefaultVideoMenu::StepSpinner(int step)
     if (selected == nullptr)
         return;
     if (selected->id == ResolutionName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        const int32_t count = game != nullptr ? int32_t(game->screenResolutions.count) : 0;
+        const NMenusHost* host = NMenusHost::PeekInstance();
+        const int32_t count = host != nullptr ? int32_t(host->GetScreenResolutions().count) : 0;
         if (count == 0)
             return;
         resolutionIndex += step;
@@ -285,16 +288,16 @@ void NDefaultVideoMenu::ConfirmOrClose()
 
 void NDefaultVideoMenu::ApplyAndClose()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr && resolutionIndex >= 0 && uint32_t(resolutionIndex) < game->screenResolutions.count) {
-        const ScreenResolution& resolution = game->screenResolutions[uint32_t(resolutionIndex)];
-        const bool borderless = game->videoFlags.fullscreenWindowed;
-        const bool stretch = game->videoFlags.fullscreenWindowedStretch;
+    NMenusHost* host = NMenusHost::PeekInstance();
+    if (host != nullptr && resolutionIndex >= 0 && uint32_t(resolutionIndex) < host->GetScreenResolutions().count) {
+        const ScreenResolution& resolution = host->GetScreenResolutions()[uint32_t(resolutionIndex)];
+        const bool borderless = host->GetVideoFlags().fullscreenWindowed;
+        const bool stretch = host->GetVideoFlags().fullscreenWindowedStretch;
         const bool fullscreen = windowingMode == 1;
         // Full screen from this page is always exclusive full screen.
         const bool newBorderless = fullscreen ? false : borderless;
         const bool newStretch = fullscreen ? stretch : (borderless ? true : stretch);
-        game->SetAllVideoOptions(int(resolution.width), int(resolution.height), vsync, fullscreen, newBorderless,
+        host->SetAllVideoOptions(int(resolution.width), int(resolution.height), vsync, fullscreen, newBorderless,
                                  newStretch, antialiasing, rotation);
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
@@ -324,8 +327,8 @@ void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
         } else if (selected->id == WindowingName || selected->id == VSyncName) {
             StepSpinner(1);
         } else if (selected->id == BrightnessName) {
-            if (NBaseGame* game = NBaseGame::PeekInstance())
-                NMenuMgr::GetInstance()->OpenMenu(game->GetBrightnessMenu(), MenuNavigation_Forward);
+            if (NMenusHost* host = NMenusHost::PeekInstance())
+                NMenuMgr::GetInstance()->OpenMenu(host->GetBrightnessMenu(), MenuNavigation_Forward);
         }
         break;
     }
@@ -376,7 +379,7 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
         {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
     };
 
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NMenusHost* host = NMenusHost::PeekInstance();
     NDefaultCalibrationMaterial* material = new NDefaultCalibrationMaterial();
     // Read before the quad takes the material (without a renderer it is
     // deleted there).
@@ -384,15 +387,16 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
     calibrationQuad = CreateMenuQuadMesh(kCalibrationQuadCorners, material);
     if (calibrationQuad != nullptr) {
         calibrationQuad->visible = false;
-        if (game != nullptr)
-            NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, game->GetDefaultTitleScreenGroupName());
+        if (host != nullptr)
+            NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, host->GetDefaultTitleScreenGroupName());
     }
 
     BuildSliderPage(*this, NHashedString("BrightnessMenu"), 672.0f, rows, 1);
 
     // The frame behind the picture, placed as the material places the picture.
-    const float scale = game != nullptr ? game->GetDefaultCalibrationScale() : 0.0f;
-    const float offset = game != nullptr ? game->GetDefaultCalibrationOffset() : 0.0f;
+    NRendererHost* renderHost = NRendererHost::PeekInstance();
+    const float scale = renderHost != nullptr ? renderHost->GetDefaultCalibrationScale() : 0.0f;
+    const float offset = renderHost != nullptr ? renderHost->GetDefaultCalibrationOffset() : 0.0f;
     const float pictureHeight = 768.0f * scale;
     NMenuUnderlay* frame = new NMenuUnderlay();
     frame->SetPosition(MenuAlign_Center, kCentreX, kCentreY - kCentreY * offset);

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/DefaultMaterials.h"
 
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Renderer.h"
@@ -19,10 +20,6 @@ constexpr float kTitleMaxWidth = 0.9f;
 // while its brightness rises from 0.382 to 1.
 constexpr float kTitleFadeStart = 0.381966f;
 constexpr float kTitleFadeRate = 1.618034f;
-
-float Clamp01(float value) {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
 
 // The game dimensions in pixels; at least 1 each, so nothing divides by zero
 // before the game shell has worked out its resolution.

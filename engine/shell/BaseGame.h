@@ -38,6 +38,8 @@
 #include <cstdint>
 
 #include "engine/collision/CollisionHost.h"
+#include "engine/dialogue/DialogueHost.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/Handle.h"
@@ -47,6 +49,7 @@
 #include "engine/foundation/UtilMap.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RendererHost.h"
 #include "engine/shell/Console.h"
@@ -74,9 +77,6 @@ struct SDL_TextEditingEvent;
 struct SDL_TextInputEvent;
 struct SDL_Window;
 
-// Sound cues of the dialogue box, 0 to 6.
-enum DialogAudioCue : int32_t;
-
 // Where BeginFrame takes its time from. The default reads the global
 // high-resolution timer; tests hand in a clock they step themselves.
 class NFrameClock {
@@ -93,7 +93,12 @@ public:
     virtual float GetDeltaSeconds() const = 0;
 };
 
-class NBaseGame : public NCore, public NRendererHost, public NCollisionHost {
+class NBaseGame : public NCore,
+                  public NRendererHost,
+                  public NCollisionHost,
+                  public NEntitiesHost,
+                  public NDialogueHost,
+                  public NMenusHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {
@@ -667,6 +672,18 @@ public:
     void OverrideMenuXOffset(float& offset) const override;
     void OverrideMenuYOffset(float& offset) const override;
     void OverrideMenuTitleYOffset(float& offset) const override;
+    bool GetOpaqueDialogBoxes() const override;
+    void SetTitleFade(float fade) override;
+    bool IsDemoMode() const override;
+    bool IsDevMode() const override;
+    bool IsAltDown() const override;
+    bool IsShiftDown() const override;
+    void SetLanguage(NHashedString folder) override;
+    const NVideoFlags& GetVideoFlags() const override;
+    const NUtilVector<ScreenResolution>& GetScreenResolutions() const override;
+    void GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const override;
+    void SetBindingCapture(bool capturing) override;
+    void ChooseController(NHashedString joystickName, bool pickedNone) override;
 
 protected:
     // The engine's command words reach the debug members they change.

@@ -1,8 +1,10 @@
 // NBaseGame as the host of the lower modules: what each asks of it through
-// the one interface it states (engine/renderer/RendererHost.h, ...).
+// the one interface it states (engine/renderer/RendererHost.h, ...). Most of
+// each is the game object's own operations of the same names.
 
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/InputHandler.h"
 
 // ============================================================================
 // The renderer's host
@@ -60,4 +62,49 @@ void NBaseGame::OverrideMenuTitleYOffset(float& offset) const
 {
     if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
         menus->OverrideTitleYOffset(offset);
+}
+
+// ============================================================================
+// The dialogue's host
+// ============================================================================
+
+bool NBaseGame::GetOpaqueDialogBoxes() const { return opaqueDialogBoxes; }
+
+// ============================================================================
+// The menus' host
+// ============================================================================
+
+void NBaseGame::SetTitleFade(float fade) { titleFade = fade; }
+bool NBaseGame::IsDemoMode() const { return demoMode; }
+bool NBaseGame::IsDevMode() const { return devMode; }
+
+bool NBaseGame::IsAltDown() const
+{
+    const NInputHandler* input = NInputHandler::PeekInstance();
+    return input != nullptr && input->IsAltDown();
+}
+
+bool NBaseGame::IsShiftDown() const
+{
+    const NInputHandler* input = NInputHandler::PeekInstance();
+    return input != nullptr && input->IsShiftDown();
+}
+
+void NBaseGame::SetLanguage(NHashedString folder) { language = folder; }
+const NVideoFlags& NBaseGame::GetVideoFlags() const { return videoFlags; }
+const NUtilVector<ScreenResolution>& NBaseGame::GetScreenResolutions() const { return screenResolutions; }
+
+void NBaseGame::GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const
+{
+    width = fullscreen ? widthFullscreen : widthWindowed;
+    height = fullscreen ? heightFullscreen : heightWindowed;
+}
+
+void NBaseGame::SetBindingCapture(bool capturing) { bindingCapture = capturing; }
+
+void NBaseGame::ChooseController(NHashedString joystickName, bool pickedNone)
+{
+    controller = joystickName;
+    if (pickedNone)
+        usePreferredController = false;
 }

@@ -4,11 +4,11 @@
 #include <SDL_video.h>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/DepthBackdrop.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Steamworks.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/DefaultMaterials.h"
-#include "engine/renderer/DepthBackdrop.h"
 #include "engine/renderer/PassMaterials.h"
 #include "engine/shell/BaseGame.h"
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/InputHandler.h"
@@ -16,15 +17,6 @@
 namespace {
 
 NControlConfig* gControlConfig = nullptr;
-
-float Clamp01(float value)
-{
-    if (value < 0.0f)
-        return 0.0f;
-    if (value > 1.0f)
-        return 1.0f;
-    return value;
-}
 
 // The control a query reads, or null when it is missing or its group is
 // blocked by a running subroutine.
@@ -529,6 +521,36 @@ bool ControlRepeat(NHashedString group, NHashedString control)
         return true;
     }
     return false;
+}
+
+float NControlConfig::GetControlValue(NHashedString group, NHashedString control)
+{
+    return ::GetControlValue(group, control);
+}
+
+bool NControlConfig::IsControlPressed(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlPressed(group, control, threshold);
+}
+
+bool NControlConfig::IsControlReleased(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlReleased(group, control, threshold);
+}
+
+bool NControlConfig::IsControlHeld(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlHeld(group, control, threshold);
+}
+
+bool NControlConfig::WasControlUp(NHashedString group, NHashedString control, float threshold)
+{
+    return ControlWasUp(group, control, threshold);
+}
+
+bool NControlConfig::IsControlRepeating(NHashedString group, NHashedString control)
+{
+    return ControlRepeat(group, control);
 }
 
 // ============================================================================

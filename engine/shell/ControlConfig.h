@@ -25,10 +25,11 @@
 
 #include <cstdint>
 
+#include "engine/entities/ControlSource.h"
+#include "engine/foundation/DefinedInput.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
-#include "engine/shell/DefinedInput.h"
 
 // The response ramp shared by named controls and stick controls. With the
 // defaults a raw value of at most 1 passes unchanged; a larger one (several
@@ -120,7 +121,7 @@ struct RecChannel {
     }
 };
 
-class NControlConfig {
+class NControlConfig : public NControlSource {
 public:
     // Evaluation passes.
     static constexpr int kEnginePass = 1;
@@ -138,7 +139,7 @@ public:
 
     // 2 with a game controller open, 3 with a plain joystick, else 1.
     void ResetActiveInputCategory();
-    uint32_t GetActiveInputCategory() const { return activeInputCategory; }
+    uint32_t GetActiveInputCategory() const override { return activeInputCategory; }
 
     // ---- Building; null (and no change) when refused -----------------------
     NControlGroup* AddGroup(NHashedString name, bool blocked, bool rebindable, bool engineTimed, bool hidden);
@@ -193,10 +194,18 @@ public:
     // ---- Display -----------------------------------------------------------
     // The binding to show for the control, chosen for the active input
     // category; the empty binding when the control is missing or unbound.
-    NDefinedInput GetDisplayBinding(NHashedString group, NHashedString control) const;
+    NDefinedInput GetDisplayBinding(NHashedString group, NHashedString control) const override;
     // The binding's localised name from the "Input" strings; isGlyph is set
     // (and stays set) for a joystick or controller input.
-    NString GetControlDisplayString(bool& isGlyph, NHashedString group, NHashedString control) const;
+    NString GetControlDisplayString(bool& isGlyph, NHashedString group, NHashedString control) const override;
+
+    // ---- Queries of the lower modules: the free queries below --------------
+    float GetControlValue(NHashedString group, NHashedString control) override;
+    bool IsControlPressed(NHashedString group, NHashedString control, float threshold) override;
+    bool IsControlReleased(NHashedString group, NHashedString control, float threshold) override;
+    bool IsControlHeld(NHashedString group, NHashedString control, float threshold) override;
+    bool WasControlUp(NHashedString group, NHashedString control, float threshold) override;
+    bool IsControlRepeating(NHashedString group, NHashedString control) override;
 
     // ---- Input recorder ----------------------------------------------------
     void BuildRecordChannels(NUtilVector<RecChannel>& channels, const NUtilVector<NHashedString>& excludedGroups) const;

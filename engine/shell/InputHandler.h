@@ -25,10 +25,10 @@
 
 #include <cstdint>
 
+#include "engine/foundation/DefinedInput.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/UtilMap.h"
 #include "engine/foundation/UtilVector.h"
-#include "engine/shell/DefinedInput.h"
 
 struct _SDL_GameController;
 struct _SDL_Joystick;

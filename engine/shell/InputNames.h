@@ -9,8 +9,8 @@
 // CaptureNewInput watches the two input snapshots for the first input newly
 // pressed or pushed this frame, for the rebinding page.
 
+#include "engine/foundation/DefinedInput.h"
 #include "engine/foundation/HashedString.h"
-#include "engine/shell/DefinedInput.h"
 
 class NInputHandler;
 

@@ -16,6 +16,7 @@
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Http.h"
+#include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MessageBox.h"
@@ -36,7 +37,6 @@
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputRecorder.h"
-#include "engine/shell/LangMgr.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/Window.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
@@ -30,8 +31,6 @@ constexpr float kLogoFramingDistance = 2.3576908f;
 
 const char* const kStingerFile = "zlt.wav";
 const char* const kStingerName = "ZLT Stinger";
-
-float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
 
 NVec4 FadeColour(float fraction)
 {

@@ -25,10 +25,10 @@
 
 #include <cstdint>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
-#include "engine/shell/LangMgr.h"
 
 class NSubroutine {
 public:

@@ -20,11 +20,10 @@
 //                      string files
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
-//   game/world/RoomActivation.cpp   room activation
+//   CampaignLoader.cpp campaigns, map loading, room activation and the
+//                      spawning of entity instances
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
-//   game/world/CampaignLoader.cpp   campaigns, map loading and the spawning
-//                      of entity instances
 //   game/world/WorldMap.cpp         the custom-tile choice
 //
 // Main thread only.
@@ -142,7 +141,7 @@ public:
     // Shows or hides the world: the player and the spawned entities.
     void SetWorldVisible(bool visible);
 
-    // ==== Room world (game/world/CampaignLoader.cpp) =========================
+    // ==== Room world (CampaignLoader.cpp) ======================================
     // Loads the campaign file's lists, runs its start script on the player
     // and, with enter, loads the entry map, activates the entry room, spawns
     // its entities and puts the player at its checkpoint (the resume point
@@ -161,8 +160,7 @@ public:
     void GetCampaignEntry(NString& mapName, RoomCoords& room) const;
     // Makes the region around the current room the live world: the region's
     // settings to the player and the clear passes, its bounds, collision
-    // lines and tile meshes, and its entity instances queued for spawning
-    // (game/world/RoomActivation.cpp).
+    // lines and tile meshes, and its entity instances queued for spawning.
     void ActivateRoom();
     // LoadMap, then the room made current, activated and its entities
     // spawned.

@@ -21,10 +21,10 @@
 
 #include <cstdint>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/foundation/String.h"
 #include "engine/menus/GameMenu.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/LangMgr.h"
 
 class NMenuButton;
 class NMenuUnderlay;

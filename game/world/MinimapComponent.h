@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/TickMgr.h"
@@ -32,7 +33,6 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Image.h"
-#include "engine/shell/LangMgr.h"
 #include "game/world/WorldMap.h"
 
 class NTexture;

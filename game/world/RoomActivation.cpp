@@ -1,17 +1,12 @@
-// Room activation: the region around the current room becomes the live world
-// (see RoomActivation.h for the pieces).
+// Room activation's pieces: region values, room faces and their merge (see
+// RoomActivation.h).
 
 #include "game/world/RoomActivation.h"
 
 #include <algorithm>
 
-#include "engine/collision/BasingComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
-#include "game/world/MinimapComponent.h"
-#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -306,74 +301,4 @@ void MergeCollisionSegments(NUtilVector<CollisionSegment>& segments)
             segments[kept++] = segments[index];
     }
     segments.setSize(kept);
-}
-
-// ============================================================================
-// Activation
-// ============================================================================
-
-void QuorvaneGame::ActivateRoom()
-{
-    static const NString SilhouetteSheet("rozavosheetredux_silh.bmp");
-    if (player != nullptr) {
-        if (NBasingComponent* basing = player->GetComponent<NBasingComponent>())
-            basing->Unbase(false);
-        if (MinimapComponent* minimap = player->GetComponent<MinimapComponent>())
-            minimap->pendingTouch = true;
-    }
-    DestroyListedEntities(false);
-
-    RegionValues values;
-    GatherRegionValues(worldMap, values);
-    worldMap.currentClearColour = values.clearColour;
-    render.roomClearColour = values.clearColour;
-    SetClearPassColour(values.clearColour);
-
-    if (player != nullptr) {
-        player->SetBGMusicTune(values.music);
-        player->SetSpriteSheet(values.sprite);
-        player->SetSafeRegion(values.safe);
-        player->SetUnderwaterRegion(values.underwater, values.toxic);
-        player->SetSpeedrunRegion(values.speedrun, values.speedrunActive,
-                                  NHashedString(values.speedrunName.c_str()));
-        player->LoadMinimapForMap(values.minimap, values.minimapName);
-    }
-    anaglyphSilhouetteFix = values.sprite == SilhouetteSheet && values.clearColour != NColor32(0, 0, 0, 255);
-
-    const RoomCoords current = worldMap.currentRoom;
-    worldMap.regionMinimum = values.first;
-    worldMap.regionMaximum = values.end;
-    worldMap.regionLeft = float((values.first.x - current.x) * kRoomWidth);
-    worldMap.regionRight = float((values.end.x - current.x) * kRoomWidth);
-    worldMap.regionTop = float((values.first.y - current.y) * kRoomHeight);
-    worldMap.regionBottom = float((values.end.y - current.y) * kRoomHeight);
-
-    // The debug starts of the new region register again when spawned.
-    debugStarts.free();
-
-    NUtilVector<CollisionSegment> segments;
-    for (int32_t roomX = values.first.x; roomX < values.end.x; ++roomX) {
-        for (int32_t roomY = values.first.y; roomY < values.end.y; ++roomY) {
-            const bool exists = worldMap.RoomExists(roomX, roomY);
-            if (!exists)
-                NLogger::Log(FormatTempString("Room (%d, %d) does not exist.", roomX, roomY));
-            const int32_t borrowed = BuildRoomSegments(worldMap, roomX, roomY, segments);
-            if (!exists)
-                continue;
-            if (borrowed > 0)
-                NLogger::Log(
-                    FormatTempString("Room (%d, %d) contains %d mismatched border tiles.", roomX, roomY, borrowed));
-            const NUtilVector<EntityInstanceID>& ids = worldMap.GetRoom(roomX, roomY).entityInstances;
-            for (uint32_t index = 0; index < ids.count; ++index) {
-                pendingEntityInstances.push(ids[index]);
-                entityInstanceRooms[ids[index]] = RoomCoords{roomX, roomY};
-            }
-        }
-    }
-    MergeCollisionSegments(segments);
-    if (worldEntity != nullptr)
-        worldEntity->Build(segments, &worldMap, values.first, values.end);
-    if (dynWorldEntity != nullptr)
-        dynWorldEntity->Build(segments, &worldMap, values.first, values.end);
-    segments.free();
 }

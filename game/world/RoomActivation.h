@@ -1,6 +1,6 @@
 #pragma once
 // Room activation's pieces, which QuorvaneGame::ActivateRoom
-// (RoomActivation.cpp) runs in turn: the region values of the current room,
+// (game/app/CampaignLoader.cpp) runs in turn: the region values of the current room,
 // the collision faces of each room of the region, and the merge of touching
 // faces into longer segments.
 //
@@ -52,7 +52,3 @@ int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUt
 // ends, runs the same way and has its type, pass after pass until nothing
 // joins. A joined segment keeps the place of its first piece.
 void MergeCollisionSegments(NUtilVector<CollisionSegment>& segments);
-
-// The clear colour of "Clear Pass" and "Clear Pass (3D)" until their next
-// frame takes the room's again (CampaignLoader.cpp).
-void SetClearPassColour(const NColor32& colour);

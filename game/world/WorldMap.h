@@ -12,7 +12,7 @@
 //
 // The readers of the map file and the tile sets' side files (MapFileReader.cpp,
 // layouts in MapFormat.h) fill the model; the campaign loader chooses the map
-// and its tile sets (game/world/CampaignLoader.cpp). A reader that meets a
+// and its tile sets (game/app/CampaignLoader.cpp). A reader that meets a
 // malformed file leaves the empty result: no rooms or regions, empty tables.
 //
 // Main thread only.

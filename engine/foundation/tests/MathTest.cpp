@@ -1,4 +1,4 @@
-// Vectors, matrices and quaternions: conventions, builders, inverses,
+// Clamp01, vectors, matrices and quaternions: conventions, builders, inverses,
 // quaternion conversions, slerp and vector text parsing.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/String.h"
@@ -522,6 +523,23 @@ TEST(MathTest, ParseVec4)
     EXPECT_EQ(fromNull.x, 0.0f);
     const NVec4 fromString = ParseVec4(NString("4 5 6 7"));
     EXPECT_EQ(fromString.w, 7.0f);
+}
+
+TEST(Clamp01, LimitsToZeroToOneAndReadsNaNAsZero)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float in;
+        float out;
+    } cases[] = {
+        {-2.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, 0.0f},  {0.25f, 0.25f},
+        {1.0f, 1.0f},  {1.5f, 1.0f},  {kInf, 1.0f},  {-kInf, 0.0f},
+        // 0 / 0: a phase or a fade of no length counts as the start.
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Clamp01(c.in), c.out) << "in " << c.in;
+    }
 }
 
 } // namespace

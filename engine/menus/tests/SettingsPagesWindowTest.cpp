@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/foundation/FileSystem.h"
+#include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/LanguageMenus.h"
@@ -30,7 +32,6 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/ControlConfig.h"
-#include "engine/shell/LangMgr.h"
 
 namespace {
 

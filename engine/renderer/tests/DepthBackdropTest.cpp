@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/DepthBackdrop.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Core.h"
-#include "engine/renderer/DepthBackdrop.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/RenderTarget.h"

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
-#include "engine/shell/LangMgr.h"
 #include "engine/shell/tests/InputTestSupport.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/Handle.h"
+#include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MessageBox.h"
@@ -20,7 +21,6 @@
 #include "engine/renderer/ShaderMgr.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputRecorder.h"
-#include "engine/shell/LangMgr.h"
 #include "engine/shell/Shutdown.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/ProgramTestSupport.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/CachedControlString.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/ControlConfig.h"
-#include "engine/shell/LangMgr.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "engine/shell/EngineComponents.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/world/BulletComponent.h"
 #include "game/world/HiddenComponent.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The depth backdrop entity, its quad and its material (see DepthBackdrop.h).
 
-#include "engine/renderer/DepthBackdrop.h"
+#include "engine/entities/DepthBackdrop.h"
 
 #include <cstdint>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ const NHashedString& DepthBackdropShaderKey() {
 
 NDepthBackdrop::NDepthBackdrop() {
     NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
-    NBaseGame* game = NBaseGame::GetInstance();
-    NRenderable* quad = game->GetNewDepthBackdropRenderable();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    NRenderable* quad = host != nullptr ? host->GetNewDepthBackdropRenderable() : nullptr;
     if (quad == nullptr)
         return;
-    NRenderer::GetInstance()->AddToRenderGroup(quad, game->GetDefaultBackdropGroupName());
+    NRenderer::GetInstance()->AddToRenderGroup(quad, host->GetDefaultBackdropGroupName());
     renderables->SetRenderable(quad, NHashedString());
 }
 
@@ -44,7 +44,8 @@ NDepthBackdropQuad::NDepthBackdropQuad() {
     // Clip space at the far plane: the quad covers the viewport behind everything.
     if (!BuildClipQuadMesh(this, 1.0f))
         NLogger::Log("NDepthBackdropQuad: the quad's buffers were refused; it draws nothing");
-    material = NBaseGame::GetInstance()->GetNewDepthBackdropMaterial();
+    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    material = host != nullptr ? host->GetNewDepthBackdropMaterial() : nullptr;
 }
 
 NDepthBackdropQuad::~NDepthBackdropQuad() {

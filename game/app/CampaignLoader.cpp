@@ -1,6 +1,7 @@
 // Campaigns and map loading: the campaign file's map and tile-set entries,
 // entering a campaign, loading one map with its tile sets, atlas and map
-// file, and spawning the entity instances of the active region.
+// file, activating the current room's region (game/world/RoomActivation.h
+// has its pieces), and spawning the entity instances of the active region.
 //
 // Every path named by campaign or map data is read through the data sources,
 // which hold only relative paths inside themselves.
@@ -8,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/collision/BasingComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
-#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/Log.h"
@@ -140,8 +142,8 @@ void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
     }
 }
 
-}  // namespace
-
+// The clear colour of "Clear Pass" and "Clear Pass (3D)" until their next
+// frame takes the room's again.
 void SetClearPassColour(const NColor32& colour)
 {
     static const NHashedString ClearPass("Clear Pass");
@@ -154,6 +156,8 @@ void SetClearPassColour(const NColor32& colour)
             pass->clearColorValue = colour;
     }
 }
+
+}  // namespace
 
 // ============================================================================
 // Campaigns
@@ -487,4 +491,74 @@ void QuorvaneGame::SpawnEntityInstances(bool namedOnly)
         GetListedEntities().push(entity);
     }
     pendingEntityInstances = kept;
+}
+
+// ============================================================================
+// Activation
+// ============================================================================
+
+void QuorvaneGame::ActivateRoom()
+{
+    static const NString SilhouetteSheet("rozavosheetredux_silh.bmp");
+    if (player != nullptr) {
+        if (NBasingComponent* basing = player->GetComponent<NBasingComponent>())
+            basing->Unbase(false);
+        if (MinimapComponent* minimap = player->GetComponent<MinimapComponent>())
+            minimap->pendingTouch = true;
+    }
+    DestroyListedEntities(false);
+
+    RegionValues values;
+    GatherRegionValues(worldMap, values);
+    worldMap.currentClearColour = values.clearColour;
+    render.roomClearColour = values.clearColour;
+    SetClearPassColour(values.clearColour);
+
+    if (player != nullptr) {
+        player->SetBGMusicTune(values.music);
+        player->SetSpriteSheet(values.sprite);
+        player->SetSafeRegion(values.safe);
+        player->SetUnderwaterRegion(values.underwater, values.toxic);
+        player->SetSpeedrunRegion(values.speedrun, values.speedrunActive,
+                                  NHashedString(values.speedrunName.c_str()));
+        player->LoadMinimapForMap(values.minimap, values.minimapName);
+    }
+    anaglyphSilhouetteFix = values.sprite == SilhouetteSheet && values.clearColour != NColor32(0, 0, 0, 255);
+
+    const RoomCoords current = worldMap.currentRoom;
+    worldMap.regionMinimum = values.first;
+    worldMap.regionMaximum = values.end;
+    worldMap.regionLeft = float((values.first.x - current.x) * kRoomWidth);
+    worldMap.regionRight = float((values.end.x - current.x) * kRoomWidth);
+    worldMap.regionTop = float((values.first.y - current.y) * kRoomHeight);
+    worldMap.regionBottom = float((values.end.y - current.y) * kRoomHeight);
+
+    // The debug starts of the new region register again when spawned.
+    debugStarts.free();
+
+    NUtilVector<CollisionSegment> segments;
+    for (int32_t roomX = values.first.x; roomX < values.end.x; ++roomX) {
+        for (int32_t roomY = values.first.y; roomY < values.end.y; ++roomY) {
+            const bool exists = worldMap.RoomExists(roomX, roomY);
+            if (!exists)
+                NLogger::Log(FormatTempString("Room (%d, %d) does not exist.", roomX, roomY));
+            const int32_t borrowed = BuildRoomSegments(worldMap, roomX, roomY, segments);
+            if (!exists)
+                continue;
+            if (borrowed > 0)
+                NLogger::Log(
+                    FormatTempString("Room (%d, %d) contains %d mismatched border tiles.", roomX, roomY, borrowed));
+            const NUtilVector<EntityInstanceID>& ids = worldMap.GetRoom(roomX, roomY).entityInstances;
+            for (uint32_t index = 0; index < ids.count; ++index) {
+                pendingEntityInstances.push(ids[index]);
+                entityInstanceRooms[ids[index]] = RoomCoords{roomX, roomY};
+            }
+        }
+    }
+    MergeCollisionSegments(segments);
+    if (worldEntity != nullptr)
+        worldEntity->Build(segments, &worldMap, values.first, values.end);
+    if (dynWorldEntity != nullptr)
+        dynWorldEntity->Build(segments, &worldMap, values.first, values.end);
+    segments.free();
 }

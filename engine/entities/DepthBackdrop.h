@@ -2,7 +2,7 @@
 // The depth backdrop: one full-screen quad at the far plane, drawn behind the
 // whole world in the game's backdrop group. These are the engine's default
 // classes; the game object chooses which entity, quad and material are made
-// (NBaseGame::GetNewDepthBackdropEntity, ...Renderable, ...Material) and the
+// (GetNewDepthBackdropEntity, ...Renderable, ...Material) and the
 // game shell files the entity under "Depth Backdrop".
 //
 // NDepthBackdrop is the entity: its renderable component holds the quad under

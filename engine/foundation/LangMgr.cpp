@@ -1,8 +1,6 @@
-// The language-change notifier and the cached prompt text of a control.
+// The language-change notifier and its listeners.
 
-#include "engine/shell/LangMgr.h"
-
-#include "engine/shell/ControlConfig.h"
+#include "engine/foundation/LangMgr.h"
 
 namespace {
 
@@ -52,31 +50,4 @@ NLangSens::~NLangSens()
     // The notifier may already be gone late in the shutdown.
     if (NLangMgr* manager = NLangMgr::PeekInstance())
         manager->RemoveListener(this);
-}
-
-NCachedControlString::NCachedControlString() : bracketed(false) {}
-
-NCachedControlString::~NCachedControlString() {}
-
-void NCachedControlString::OnLanguageChanged() { cachedBinding = NDefinedInput(); }
-
-const NString& NCachedControlString::GetString(bool* outRebuilt)
-{
-    if (outRebuilt != nullptr)
-        *outRebuilt = false;
-    NControlConfig* config = NControlConfig::GetInstance();
-    const NDefinedInput shown = config->GetDisplayBinding(groupName, controlName);
-    if (shown.Matches(cachedBinding))
-        return text;
-
-    cachedBinding = shown;
-    if (outRebuilt != nullptr)
-        *outRebuilt = true;
-    bool isGlyph = false;
-    text = config->GetControlDisplayString(isGlyph, groupName, controlName);
-    if (isGlyph)
-        text = text.ParseImageMarkup();
-    else if (bracketed)
-        text = NString("[") + text + "]";
-    return text;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// What the dialogue asks of the host that runs it, beyond the entities' host:
+// the engine step the text types by, the sound cues, the time scale the box
+// holds gameplay with, the string file of the lines, and whether boxes are
+// opaque. The game object implements it and sits in the core slot; without a
+// host (tools, tests) each caller falls back to the default it states.
+
+#include <cstdint>
+
+#include "engine/foundation/HashedString.h"
+
+enum DialogAudioCue : int32_t;
+
+class NDialogueHost {
+public:
+    // The host in the core slot, or null.
+    static NDialogueHost* PeekInstance();
+
+    // The frame's engine step, in seconds.
+    virtual float GetEngineStep() const = 0;
+    virtual void PlayDialogAudio(DialogAudioCue cue) = 0;
+    // Gameplay's time scale: 0 holds the game while a box is open.
+    virtual void SetTimeScale1(float scale) = 0;
+    // The string file of the dialogue lines.
+    virtual NHashedString GetDialogLocFilename() = 0;
+    // The "OpaqueDialogBoxes" setting.
+    virtual bool GetOpaqueDialogBoxes() const = 0;
+
+protected:
+    ~NDialogueHost() = default;
+};

@@ -1,0 +1,101 @@
+#pragma once
+// What the menus and the engine's pages ask of the host that runs them: the
+// pages the game makes, the menus' font, groups and underlays, the title's
+// look, pause, reset and exit, the settings the option pages change, and the
+// modifier keys. The sizes, the picture's turn and the calibration picture
+// come through the renderer's host, the controls through the control source.
+// The game object implements it and sits in the core slot; without a host
+// (tools, tests) each caller falls back to the default it states.
+
+#include <cstdint>
+
+#include "engine/foundation/DisplayModes.h"
+#include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
+#include "engine/foundation/UtilVector.h"
+#include "engine/foundation/Vector.h"
+#include "engine/renderer/Renderer.h"
+
+class NFont;
+class NGameMenu;
+class NMaterial;
+
+class NMenusHost {
+public:
+    // The host in the core slot, or null.
+    static NMenusHost* PeekInstance();
+
+    // ---- Pages: each call hands the caller a new page it owns --------------
+    virtual NGameMenu* GetTitleScreenMenu(bool unused) = 0;
+    virtual NGameMenu* GetTopLevelControlsMenu() = 0;
+    virtual NGameMenu* GetControlGroupsMenu() = 0;
+    virtual NGameMenu* GetJoysticksMenu() = 0;
+    virtual NGameMenu* GetMouseControlsMenu() = 0;
+    virtual NGameMenu* GetOptionsMenu() = 0;
+    virtual NGameMenu* GetAboutMenu() = 0;
+    virtual NGameMenu* GetLanguageMenu() = 0;
+    virtual NGameMenu* GetVideoMenu() = 0;
+    virtual NGameMenu* GetBrightnessMenu() = 0;
+    virtual NGameMenu* GetAudioMenu() = 0;
+    virtual NGameMenu* GetGameOptionsMenu() = 0;
+    virtual NGameMenu* GetConfirmationMenu(bool withCancel) = 0;
+    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control) = 0;
+
+    // ---- Looks -------------------------------------------------------------
+    virtual NFont* GetDefaultMenuFont() = 0;
+    virtual NHashedString GetDefaultTitleScreenGroupName() = 0;
+    virtual NHashedString GetMenuBackdropGroupName() = 0;
+    virtual NHashedString GetMenuUnderlayGroupName() = 0;
+    virtual NMaterial* GetMeshUnderlayMaterial() = 0;
+    virtual bool GameWantsMenuUnderlays() = 0;
+    virtual bool DrawTexturalTitle() = 0;
+    virtual bool DrawTextualTitle() = 0;
+    virtual const char* GetProjectName() = 0;
+    virtual const char* GetAuthorSite() = 0;
+    // The title fade the title page drives (1 is the whole picture).
+    virtual void SetTitleFade(float fade) = 0;
+
+    // ---- The game ----------------------------------------------------------
+    // Adds (true) or withdraws (false) one pause request.
+    virtual void SetPaused(bool paused) = 0;
+    virtual bool IsPaused() = 0;
+    virtual void Exit() = 0;
+    virtual void ResetToTitle(bool save) = 0;
+    virtual bool RevealWorld() = 0;
+    virtual void ResetForNewGame() = 0;
+    // The frame's engine step, in seconds.
+    virtual float GetEngineStep() const = 0;
+    // The mouse in UI space (normalised: 0..1 over the window).
+    virtual NVec2 GetMousePosition(bool normalised) = 0;
+    virtual bool IsDemoMode() const = 0;
+    virtual bool IsDevMode() const = 0;
+    // The modifier keys as the input reads them this frame.
+    virtual bool IsAltDown() const = 0;
+    virtual bool IsShiftDown() const = 0;
+
+    // ---- What the controls pages change ------------------------------------
+    // Closes and opens the input devices again.
+    virtual void DeinitInput() = 0;
+    virtual void InitInput() = 0;
+    // While set, the run loop leaves the keys to the binding page.
+    virtual void SetBindingCapture(bool capturing) = 0;
+    // The joystick picked on the joysticks page ("Controller"); picking none
+    // also stops preferring the configured one.
+    virtual void ChooseController(NHashedString joystickName, bool pickedNone) = 0;
+
+    // ---- What the option pages change --------------------------------------
+    // The language folder to read string tables from ("Language").
+    virtual void SetLanguage(NHashedString folder) = 0;
+    virtual void DumpStringTables() = 0;
+    virtual void OpenURL(const NString& address) = 0;
+    // The video settings as stored, the modes the display offers, and the
+    // stored window and full-screen sizes.
+    virtual const NVideoFlags& GetVideoFlags() const = 0;
+    virtual const NUtilVector<ScreenResolution>& GetScreenResolutions() const = 0;
+    virtual void GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const = 0;
+    virtual void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed,
+                                    bool stretch, int fxaa, int tate) = 0;
+
+protected:
+    ~NMenusHost() = default;
+};

@@ -80,7 +80,8 @@ protected:
         std::string path = root;
         while (path.size() < length) {
             const size_t levelLength = std::min<size_t>(200, length - path.size() - 1);
-            path += "/" + std::string(std::max<size_t>(levelLength, 1), 'd');
+            path += '/';
+            path.append(std::max<size_t>(levelLength, 1), 'd');
             mkdir(path.c_str(), 0755);
         }
         return path;

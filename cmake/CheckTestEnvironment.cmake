@@ -1,4 +1,4 @@
-# Run by ctest as the test "TestEnvironment": every GoogleTest case must carry each
+# Run by ctest as the test "TestEnvironment": every GoogleTest test must carry each
 # entry of the expected environment (one entry a line in EXPECTED_FILE).
 #   cmake -DCTEST=<ctest> -DBUILD_DIR=<build folder> -DEXPECTED_FILE=<file> -P CheckTestEnvironment.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -25,7 +25,8 @@ function(count_occurrences out_var text)
   set(${out_var} ${count} PARENT_SCOPE)
 endfunction()
 
-# Every discovered GoogleTest case runs its program with a filter.
+# Every discovered GoogleTest test (a suite, or one case) runs its program
+# with a filter.
 count_occurrences(others "\"--gtest_filter=")
 if(others LESS 1)
   message(FATAL_ERROR "No tests to check")

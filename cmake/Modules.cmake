@@ -103,7 +103,7 @@ endfunction()
 function(qv_add_test_program target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE qv_test_main)
-  # ctest starts a test program once per case, some 1,600 times a run. Linked
+  # ctest starts a test program once per suite, some 480 times a run. Linked
   # position-dependent, a start has none of the half million relative
   # relocations (and the pages they copy) to apply: a fifth less time and a
   # third fewer page faults per start. The shipped programs stay PIE.
@@ -113,25 +113,36 @@ function(qv_add_test_program target)
   endif()
 endfunction()
 
-# Registers the tests of a test program with ctest, one test per case,
-# labelled, each with QV_TEST_ENVIRONMENT. Discovery runs at test time: test
-# programs may touch SDL, and the build runs outside the virtual display.
+# Registers the tests of a test program with ctest, one test per test suite
+# (cmake/DiscoverSuites.cmake), labelled, each with QV_TEST_ENVIRONMENT.
+# PER_CASE names suites whose cases each need a process of their own.
+# Discovery runs at test time, again whenever the program is newer than its
+# list: test programs may touch SDL, and the build runs outside the virtual
+# display.
 function(qv_discover_tests target label)
-  include(GoogleTest)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${label}"
-    DISCOVERY_TIMEOUT 60)
-  # A list value given through PROPERTIES is split into separate arguments
-  # on its way to the tests, and all but its first entry are lost. The
-  # environment is set instead by a script that ctest reads after the
-  # discovered tests, on the list of their names that discovery leaves.
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
-  file(CONFIGURE OUTPUT "${script}" CONTENT [=[
-if(@target@_TESTS)
-  set_tests_properties(${@target@_TESTS} PROPERTIES ENVIRONMENT [==[@QV_TEST_ENVIRONMENT@]==])
+  cmake_parse_arguments(arg "" "" "PER_CASE" ${ARGN})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_discover.cmake")
+  string(CONFIGURE [=[
+if(EXISTS "$<TARGET_FILE:@target@>")
+  if(NOT EXISTS "@ctest_file@" OR
+     NOT "@ctest_file@" IS_NEWER_THAN "$<TARGET_FILE:@target@>" OR
+     NOT "@ctest_file@" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+    include("@PROJECT_SOURCE_DIR@/cmake/DiscoverSuites.cmake")
+    set(qv_test_environment [==[@QV_TEST_ENVIRONMENT@]==])
+    qv_discover_suites_impl(
+      EXECUTABLE [==[$<TARGET_FILE:@target@>]==]
+      CTEST_FILE [==[@ctest_file@]==]
+      LABEL [==[@label@]==]
+      TIMEOUT 60
+      PER_CASE @arg_PER_CASE@)
+  endif()
+  include("@ctest_file@")
+else()
+  add_test(@target@_NOT_BUILT @target@_NOT_BUILT)
 endif()
-]=] @ONLY)
+]=] content @ONLY)
+  file(GENERATE OUTPUT "${script}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
@@ -152,5 +163,13 @@ function(qv_module_tests side module library)
     QV_TEST_FIXTURES="${dir}/fixtures"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  qv_discover_tests(${target} "${module}")
+  # Suites whose cases each need a process of their own, one a line, with
+  # the reason in a comment.
+  set(per_case "")
+  set(per_case_file "${dir}/OneProcessPerCase.txt")
+  if(EXISTS "${per_case_file}")
+    file(STRINGS "${per_case_file}" per_case REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${per_case_file}")
+  endif()
+  qv_discover_tests(${target} "${module}" PER_CASE ${per_case})
 endfunction()

@@ -1,7 +1,8 @@
-// Runs the tests with HOME and XDG_DATA_HOME in a temporary folder of this
-// process, removed at the end: no test reaches the real per-user folder, and
-// tests running side by side share none of it. ctest starts one process per
-// test, so each test has a folder of its own.
+// Runs every test with HOME and XDG_DATA_HOME in a temporary folder of its
+// own, made when the test starts and removed when it ends: no test reaches
+// the real per-user folder, and neither tests running side by side nor the
+// tests of one process share any of it. ctest starts one process per test
+// suite (cmake/Modules.cmake), so one test's files must not be the next one's.
 
 #include <stdlib.h>
 
@@ -26,27 +27,46 @@ bool IsDeathTestChild(int argc, char** argv)
     return false;
 }
 
+std::filesystem::path TempBase()
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    return error ? std::filesystem::path("/tmp") : base;
+}
+
+// Gives each test a fresh per-user folder.
+class PerTestHome : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        std::string pattern = TempBase() / "qv_test_home_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("No temporary per-user folder for the test");
+            std::abort();
+        }
+        home_ = pattern;
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(home_, error);
+        home_.clear();
+    }
+
+private:
+    std::string home_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const bool deathTestChild = IsDeathTestChild(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    if (deathTestChild)
-        return RUN_ALL_TESTS();
-
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    std::string pattern = (error ? std::filesystem::path("/tmp") : base) / "qv_test_home_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("No temporary per-user folder for the tests");
-        return 1;
-    }
-    const std::string home = pattern;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-
-    const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all(home, error);
-    return result;
+    if (!deathTestChild)
+        testing::UnitTest::GetInstance()->listeners().Append(new PerTestHome);
+    return RUN_ALL_TESTS();
 }

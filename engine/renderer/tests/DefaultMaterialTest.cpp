@@ -43,6 +43,7 @@ protected:
         saved.ui = game->uiMapping;
         saved.tate = game->tate;
         saved.brightness = game->brightnessFactor;
+        saved.titleFade = game->titleFade;
         SetGameSize(64, 48);
     }
 
@@ -54,6 +55,7 @@ protected:
         game->uiMapping = saved.ui;
         game->tate = saved.tate;
         game->brightnessFactor = saved.brightness;
+        game->titleFade = saved.titleFade;
         GLTest::TearDown();
     }
 
@@ -76,6 +78,7 @@ protected:
         NUIMapping ui;
         int tate = 0;
         float brightness = 1.0f;
+        float titleFade = 1.0f;
     } saved;
 };
 

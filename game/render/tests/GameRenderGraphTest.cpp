@@ -50,9 +50,9 @@ const char* const kFlatRows[][3] = {
     {"Tuner Ball Pass", "Tuner Ball Group", nullptr},
 };
 
-class RenderGraphTest : public GameStartTest {};
+class GameRenderGraphTest : public GameStartTest {};
 
-TEST_F(RenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
+TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
 {
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
@@ -157,7 +157,7 @@ TEST_F(RenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     EXPECT_EQ(render.upsampledBuffer->height, render.downsampledBuffer->height);
 }
 
-TEST_F(RenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)
+TEST_F(GameRenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)
 {
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
@@ -193,7 +193,7 @@ TEST_F(RenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)
     EXPECT_EQ(game->GetDefaultCameraForComponents(), game->render.cameras2D[0]);
 }
 
-TEST_F(RenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
+TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
 {
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
@@ -267,7 +267,7 @@ TEST_F(RenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
     }
 }
 
-TEST_F(RenderGraphTest, TheClearPassCallbacksRunWhileTheirPassIsDisabled)
+TEST_F(GameRenderGraphTest, TheClearPassCallbacksRunWhileTheirPassIsDisabled)
 {
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
@@ -283,7 +283,7 @@ TEST_F(RenderGraphTest, TheClearPassCallbacksRunWhileTheirPassIsDisabled)
     EXPECT_EQ(clear3D->clearColorValue, colour);
 }
 
-TEST_F(RenderGraphTest, WithoutTheGamePackTheModelsStayEmptyAndTheLookupIsBlack)
+TEST_F(GameRenderGraphTest, WithoutTheGamePackTheModelsStayEmptyAndTheLookupIsBlack)
 {
     StartGame(640, 480, false);
     if (IsSkipped() || HasFatalFailure())

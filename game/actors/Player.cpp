@@ -327,7 +327,7 @@ Player::Player()
     AddComponent<NHealthComponent>()->deathCallback = &Player::OnHealthDepleted;
     NPusherComponent* pusher = AddComponent<NPusherComponent>();
     pusher->SetCanBePushed(true);
-    pusher->SetCanPush(false);
+    pusher->SetCanPush(PlayerMovement::kPlayerCanPush);
     AddComponent<AnaglyphComponent>()->depth = 0.0f;
     TeleportComponent* teleport = AddComponent<TeleportComponent>();
     struct SpeedrunEntry {

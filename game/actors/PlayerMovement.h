@@ -35,6 +35,10 @@ constexpr float kPlatformHalfWidth = 5.0f;
 constexpr float kPlatformHalfHeight = 8.0f;
 constexpr float kOverworldHalfExtent = 4.0f;
 
+// The Player pushes nothing: walking or jumping into a pushable block
+// leaves it where it stands (the reach solver counts on it).
+constexpr bool kPlayerCanPush = false;
+
 // The half sizes of the box the Player moves in, in platform mode, before
 // the camera follows it (the camera stays inside the region's bounds).
 constexpr float kCameraDeadZoneX = 12.0f;

@@ -592,6 +592,11 @@ public:
         room.toxic = model.toxic;
         room.closed = model.closed;
         const bool mask = powerups.count(PlayerMovement::kMask) != 0;
+        // A pushable block is a solid where it is placed, as in the game:
+        // the Player pushes nothing, and a block's physics has no jump table,
+        // so no gravity to fall by.
+        static_assert(!PlayerMovement::kPlayerCanPush,
+                      "a Player that pushes moves the pushable blocks: the solver would have to follow their places");
         for (const EntityFacts& entity : model.entities) {
             if (!entity.blocker || !entity.hasBox || entity.opensByGroup || (entity.onlyWithMask && !mask))
                 continue;

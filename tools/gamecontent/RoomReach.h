@@ -28,7 +28,8 @@
 //     (more than the game, whose swimming is slower), and leaves it by a hop
 //     from the surface;
 //   - the solid boxes of entities stand where they are placed (a moving
-//     platform is a fixed block).
+//     platform is a fixed block; a pushable block is one in the game too,
+//     for the Player pushes nothing: PlayerMovement::kPlayerCanPush).
 //
 // Coordinates are room units, x right and y down, the box's centre.
 

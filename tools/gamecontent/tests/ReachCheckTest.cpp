@@ -2,7 +2,8 @@
 // in a room of its own and on a speedrun course whose gate lends the boots.
 // On the course the Player moves with what the course lends, not with what
 // it holds: the ledge needs nothing there, and nothing at all reaches it
-// when the gate lends nothing.
+// when the gate lends nothing. A pushable block is stood on where it is
+// placed, and only there: the Player pushes nothing.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,15 @@ protected:
                            "  <Spatial><Position><Vector X=\"96\" Y=\"176\" Z=\"0\"/></Position></Spatial>\n"
                            "  <Collision><Event Name=\"OnTouch\"><Action Text=\"speedrun clear\"/>"
                            "<Action Text=\"speedrun grant 00020002\"/></Event></Collision>\n</Entity>\n");
+        // A pushable block 32 units tall, placed where each test says.
+        qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000030.xml",
+                           "<?xml version=\"1.0\"?>\n<Entity>\n"
+                           "  <Spatial><Position><Vector X=\"" + std::to_string(blockX) + "\" Y=\"" +
+                               std::to_string(blockY) + "\" Z=\"0\"/></Position></Spatial>\n"
+                           "  <Collision Blocker=\"True\">\n"
+                           "    <Primitive Type=\"Box\" Filter=\"1\"><Extents><Vector X=\"8\" Y=\"16\" Z=\"1\"/>"
+                           "</Extents></Primitive>\n  </Collision>\n"
+                           "  <Pusher CanBePushed=\"true\"/>\n  <Physics/>\n</Entity>\n");
         qvtest::WriteBytes(folder + "/definitions/T_Item.xml", campaignfixture::kItemDefinition);
         // The boots as a key item: the powerup its definition grants.
         qvtest::WriteBytes(folder + "/definitions/T_Item_Boots.xml",
@@ -95,6 +105,9 @@ protected:
         EXPECT_TRUE(problems.empty()) << Report(problems);
         return solved;
     }
+
+    int blockX = 0;
+    int blockY = 0;
 
     static bool Unreached(const gamecontent::ReachReport& report)
     {
@@ -126,6 +139,33 @@ TEST_F(ReachCheckTest, ACourseIsRunWithWhatItLendsNotWithWhatThePlayerHolds)
     ASSERT_TRUE(Solve({}, true, bare));
     EXPECT_EQ(bare.locationNeeds.count(kLedge), 0u);
     EXPECT_TRUE(Unreached(bare)) << "on a course that lends nothing the player's own boots do not count";
+}
+
+struct BlockCase {
+    const char* what;
+    int x, y;           // the block's centre
+    bool needsBoots;    // to reach the ledge
+};
+
+TEST_F(ReachCheckTest, APushableBlockIsStoodOnWhereItIsPlaced)
+{
+    uint32_t boots = 0;
+    std::string unknown;
+    ASSERT_TRUE(gamecontent::ParseNeeds("Springheel Boots", boots, unknown));
+    // The ledge's wall rises from x 160; the floor is at y 208, the ledge's
+    // top at 136. From the block's top (176) one jump reaches the ledge.
+    const BlockCase cases[] = {
+        {"on the floor against the ledge's wall", 152, 192, false},
+        {"on the floor at the far side: it cannot be pushed to the ledge", 40, 192, true},
+    };
+    for (const BlockCase& test : cases) {
+        blockX = test.x;
+        blockY = test.y;
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(Solve({"<Entity Id=\"00000030\"/>"}, false, report)) << test.what;
+        ASSERT_EQ(report.locationNeeds.count(kLedge), 1u) << test.what;
+        EXPECT_EQ(report.locationNeeds[kLedge], test.needsBoots ? boots : 0u) << test.what;
+    }
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ void BakeTubeGlass(const std::vector<TubeFaceTriangle>& face, const TubeGlassLig
         const Vec corners[3] = {ToVec(triangle.corners[0]), ToVec(triangle.corners[1]), ToVec(triangle.corners[2])};
         const Vec normal = Normalised(Cross(Minus(corners[1], corners[0]), Minus(corners[2], corners[0])));
         const NVec2* uv = triangle.uvs;
-        const double area = double(uv[1].x - uv[0].x) * (uv[2].y - uv[0].y) - double(uv[2].x - uv[0].x) * (uv[1].y - uv[0].y);
+        const double area =
+            double(uv[1].x - uv[0].x) * (uv[2].y - uv[0].y) - double(uv[2].x - uv[0].x) * (uv[1].y - uv[0].y);
         if (area == 0.0)
             continue;
         const double lowU = std::min({uv[0].x, uv[1].x, uv[2].x});
@@ -164,23 +165,23 @@ bool TubeGlass::SetFace(NMesh& mesh, const NMatrix& world)
     const int vertexCount = streams->vertexCount;
     std::vector<NVec3> positions(size_t(std::max(vertexCount, 0)));
     std::vector<NVec2> uvs(positions.size());
-    if (const uint8_t* bytes = static_cast<const uint8_t*>(streams->LockStream(positionStream, false))) {
+    // Each vertex's first floats of a stream, handed to the reader.
+    auto readStream = [&](int stream, auto&& read) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(streams->LockStream(stream, false));
+        if (bytes == nullptr)
+            return false;
+        const size_t stride = size_t(streams->strides[stream]);
         for (int vertex = 0; vertex < vertexCount; ++vertex)
-            positions[size_t(vertex)] =
-                Placed(world, reinterpret_cast<const float*>(bytes + size_t(vertex) * size_t(streams->strides[positionStream])));
-        streams->UnlockStream(positionStream);
-    } else {
+            read(size_t(vertex), reinterpret_cast<const float*>(bytes + size_t(vertex) * stride));
+        streams->UnlockStream(stream);
+        return true;
+    };
+    const bool complete =
+        readStream(positionStream,
+                   [&](size_t vertex, const float* position) { positions[vertex] = Placed(world, position); }) &&
+        readStream(uvStream, [&](size_t vertex, const float* uv) { uvs[vertex] = NVec2(uv[0], uv[1]); });
+    if (!complete)
         return false;
-    }
-    if (const uint8_t* bytes = static_cast<const uint8_t*>(streams->LockStream(uvStream, false))) {
-        for (int vertex = 0; vertex < vertexCount; ++vertex) {
-            const float* uv = reinterpret_cast<const float*>(bytes + size_t(vertex) * size_t(streams->strides[uvStream]));
-            uvs[size_t(vertex)] = NVec2(uv[0], uv[1]);
-        }
-        streams->UnlockStream(uvStream);
-    } else {
-        return false;
-    }
     const uint16_t* indices = LockIndexBuffer16(*mesh.indexBuffer);
     if (indices == nullptr)
         return false;
@@ -221,8 +222,10 @@ void TubeGlass::Update(const TubeGlassLighting& lighting)
         return;
     const float toByte = brightest > 0.0f ? 255.0f / brightest : 0.0f;
     for (size_t texel = 0; texel < size_t(kWidth) * size_t(kHeight); ++texel) {
-        for (int channel = 0; channel < 3; ++channel)
-            texels[texel * 4 + size_t(channel)] = uint8_t(std::lround(std::max(rgb[texel * 3 + size_t(channel)], 0.0f) * toByte));
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float value = std::max(rgb[texel * 3 + channel], 0.0f);
+            texels[texel * 4 + channel] = uint8_t(std::lround(value * toByte));
+        }
         texels[texel * 4 + 3] = 255;
     }
     glassTexture->Unlock(0);

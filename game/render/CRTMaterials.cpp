@@ -384,9 +384,36 @@ ScreenMaterial::~ScreenMaterial()
     ReleaseGameEffect(ScreenShaderKey());
 }
 
+TubeGlassLighting ScreenMaterial::CurrentGlassLighting()
+{
+    const QuorvaneSettings& settings = GameSettings();
+    TubeGlassLighting lighting;
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    if (const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr)
+        lighting.camera = camera->position;
+    lighting.light = NVec3(-10.0f, -settings.lightPosX, -settings.lightPosY);
+    lighting.diffuse = settings.diffuseLight;
+    lighting.specular = settings.specularLight;
+    lighting.specularPower = settings.specularPower;
+    lighting.fresnel = settings.fresnelLight;
+    lighting.reflection = settings.refl;
+    return lighting;
+}
+
 bool ScreenMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                                        NShaderParamInformant* requester)
 {
+    static const NHashedString GlassMapName("glassMap");
+    static const NHashedString GlassScaleName("GlassScale");
+    const NHashedString& name = mapping->name;
+    if (name == GlassMapName || name == GlassScaleName) {
+        glass.Update(CurrentGlassLighting());
+        if (name == GlassMapName)
+            mapping->SetTexture(glass.GetGlassKey());
+        else
+            mapping->SetFloat(glass.GetScale());
+        return true;
+    }
     if (InformCameraDepth(mapping) || InformCameraPosition(mapping))
         return true;
     return CRTBaseMaterial::InformShaderParam(mapping, passId, requester);

@@ -19,6 +19,7 @@
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Material.h"
+#include "game/render/TubeGlass.h"
 
 class NTexture;
 
@@ -81,9 +82,17 @@ public:
     ScreenMaterial();
     ~ScreenMaterial() override;
 
-    // "nearPlaneDepth", "invNearFarPlaneDepth", "camPos", then the base's.
+    // "glassMap" and "GlassScale" (the glass's light, baked again first when
+    // its lighting changed), "nearPlaneDepth", "invNearFarPlaneDepth",
+    // "camPos", then the base's.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
+
+    // The lighting the glass is baked for now: the camera's place, the light
+    // and the tunings.
+    static TubeGlassLighting CurrentGlassLighting();
+
+    TubeGlass glass;
 };
 
 class MonitorMaterial : public CRTBaseMaterial {

@@ -11,6 +11,7 @@
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/PopupComponent.h"
 #include "engine/foundation/DefMgr.h"
+#include "engine/foundation/Matrix.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
@@ -476,7 +477,11 @@ void CreateFullMapQuads(QuorvaneGame& game)
 
 void CreateScreenModels(QuorvaneGame& game)
 {
-    AddQuad(game, PIPELINE_QUAD_SCREEN, LoadModel("Screen.m3d"), new ScreenMaterial(), N().screenGroup);
+    ScreenMaterial* face = new ScreenMaterial();
+    PipelineQuad& screen = AddQuad(game, PIPELINE_QUAD_SCREEN, LoadModel("Screen.m3d"), face, N().screenGroup);
+    // The face is never moved: its glass is lit where the model puts it.
+    if (!face->glass.SetFace(*screen.mesh, NMatrix()))
+        NLogger::Log("Render pipeline: the tube's face has no triangles to light");
     PipelineQuad& monitor =
         AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().screenGroup);
     monitor.mesh->visible = game.settings.showBorder;

@@ -5,7 +5,9 @@
 // trimmed by the overscan and squeezed to the pixel aspect, then drawn with
 // its scanlines, dimmed toward the edges, saturated and lit as phosphor
 // glows; the glass on top catches the light (diffuse, specular and a
-// Fresnel rim).
+// Fresnel rim). The glass's light changes only with the lighting tunings
+// and the camera, so it is baked over the face's u, v (glassMap, scaled by
+// GlassScale) when one of them changes.
 //
 // Scanlines: CRTMask_Scale.y lines over the picture's height, each lit by
 // the profile of scanlinesMap's column (bright in the middle of a line,
@@ -20,23 +22,16 @@ uniform vec4 CRTMask_Offset;
 uniform float Tuning_Overscan;
 uniform float Tuning_Dimming;
 uniform float Tuning_Satur;
-uniform float Tuning_ReflScalar;
 uniform float Tuning_Barrel;
 uniform float Tuning_Scanline_Brightness;
 uniform float Tuning_Scanline_Opacity;
-uniform float Tuning_Diff_Brightness;
-uniform float Tuning_Spec_Brightness;
-uniform float Tuning_Spec_Power;
-uniform float Tuning_Fres_Brightness;
-uniform vec4 Tuning_LightPos;
 uniform vec4 UVScalar;
 uniform vec4 UVOffset;
-uniform vec4 camPos;
+uniform sampler2D glassMap;
+uniform float GlassScale;
 varying vec2 uv;
-varying vec3 worldPos;
 
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-const vec3 kGlass = vec3(0.05, 0.055, 0.06);
 // A phosphor's glow rises faster than the signal at the dark end: the dark
 // rows of the palette, which the signal model makes darker than the flat
 // picture draws them, come back up to about their flat brightness, while
@@ -73,18 +68,5 @@ void main()
     colour = clamp(colour, 0.0, 1.0);
     colour = inside ? pow(colour, mix(vec3(kPhosphorToe), vec3(1.0), colour)) : vec3(0.0);
 
-    // The glass: its normal from the face's own slope, turned to the viewer.
-    vec3 normal = normalize(cross(dFdx(worldPos), dFdy(worldPos)));
-    vec3 toEye = normalize(camPos.xyz - worldPos);
-    if (dot(normal, toEye) < 0.0)
-        normal = -normal;
-    vec3 toLight = normalize(Tuning_LightPos.xyz - worldPos);
-    float diffuse = max(dot(normal, toLight), 0.0) * Tuning_Diff_Brightness;
-    float specular = pow(max(dot(reflect(-toLight, normal), toEye), 0.0), max(Tuning_Spec_Power, 1.0));
-    // The rim's fifth power by products: the general power costs more.
-    float rim = 1.0 - max(dot(normal, toEye), 0.0);
-    float rimSquared = rim * rim;
-    float fresnel = rimSquared * rimSquared * rim * Tuning_Fres_Brightness;
-    vec3 glass = kGlass * (diffuse + fresnel) + vec3(0.15 * specular * Tuning_Spec_Brightness);
-    gl_FragColor = vec4(colour + glass * Tuning_ReflScalar, 1.0);
+    gl_FragColor = vec4(colour + texture2D(glassMap, uv).rgb * GlassScale, 1.0);
 }

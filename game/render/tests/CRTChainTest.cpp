@@ -5,7 +5,7 @@
 // frame's picture by the persistence; without the tube the frame is
 // letterboxed; a mark in the frame's top-left quarter stays there on screen;
 // the fade blacks the picture out; the pre-HUD pass runs only where it has
-// work.
+// work; the glass's baked light follows its tunings and the camera.
 
 #include <GL/glew.h>
 
@@ -24,6 +24,7 @@
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/render/TubeGlass.h"
 #include "game/world/WorldMap.h"
 
 namespace {
@@ -370,6 +371,78 @@ TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
             EXPECT_PRED3(Near, middle, first.At(320, 240), 1);
         }
     }
+}
+
+// The glass's light is baked when its lighting changes and only then: a
+// changed tuning or camera shows on the next frame, and frames without a
+// change draw from the bake they have.
+TEST_F(CRTChainTest, TheGlassIsBakedAgainOnlyWhenItsLightingChanges)
+{
+    StartGame(640, 480);
+    HidePlayerSprite();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->UpdateScreenGroups();
+    game->settings.bloom = 0.0f;
+    // On a black picture the face shows its glass alone.
+    game->render.roomClearColour = NColor32(0, 0, 0, 255);
+    const TubeGlass& glass = static_cast<ScreenMaterial*>(game->render.quads[PIPELINE_QUAD_SCREEN].material)->glass;
+    auto faceLight = [&]() {
+        DrawFrame();
+        DrawFrame();
+        const Picture window = ReadWindow(640, 480);
+        int sum = 0;
+        for (int y = 120; y < 360; y += 4) {
+            for (int x = 160; x < 480; x += 4)
+                sum += window.At(x, y).r + window.At(x, y).g + window.At(x, y).b;
+        }
+        return sum;
+    };
+    const int before = faceLight();
+    int bakes = glass.GetBakeCount();
+    ASSERT_GE(bakes, 1);
+    ASSERT_GT(before, 0) << "the glass catches some light";
+    EXPECT_EQ(faceLight(), before);
+    EXPECT_EQ(glass.GetBakeCount(), bakes) << "unchanged lighting is not baked again";
+
+    struct Case {
+        const char* name;
+        float QuorvaneSettings::*field;
+        float value;
+        bool brighter;
+    };
+    const Case cases[] = {
+        {"stronger reflection", &QuorvaneSettings::refl, 1.2f, true},
+        {"brighter highlight", &QuorvaneSettings::specularLight, 3.0f, true},
+        {"no diffuse light", &QuorvaneSettings::diffuseLight, 0.0f, false},
+        {"no reflection", &QuorvaneSettings::refl, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float kept = game->settings.*c.field;
+        game->settings.*c.field = c.value;
+        const int light = faceLight();
+        EXPECT_EQ(glass.GetBakeCount(), bakes + 1);
+        if (c.brighter) {
+            EXPECT_GT(light, before);
+        } else {
+            EXPECT_LT(light, before);
+        }
+        if (c.value == 0.0f && c.field == &QuorvaneSettings::refl) {
+            EXPECT_EQ(light, 0) << "without reflection the glass is dark";
+        }
+        game->settings.*c.field = kept;
+        EXPECT_EQ(faceLight(), before) << "back as it was";
+        EXPECT_EQ(glass.GetBakeCount(), bakes + 2);
+        bakes += 2;
+    }
+    // The camera's place lights the glass too.
+    NCamera* camera = game->GetCamera();
+    const NVec3 place = camera->position;
+    camera->SetPosition(NVec3(place.x * 1.5f, place.y, place.z));
+    faceLight();
+    EXPECT_EQ(glass.GetBakeCount(), bakes + 1);
+    camera->SetPosition(place);
 }
 
 // Without the tube the letterboxed picture finishes itself (its own pass

@@ -8,7 +8,9 @@
 #   tilesets/    XML and pixel art        -> ".bmp" and the side files ".col",
 #                                            ".cus", ".ani"   (gamecontent tileset)
 #   textures/    pixel art                -> 8-bit ".bmp"     (gamecontent indexed),
-#                                            status_glyphs.pxa -> DDS (pictures)
+#                                            status_glyphs.pxa -> DDS (pictures);
+#                sign lists ".signs"      -> 8-bit ".bmp"     (gamecontent signs,
+#                                            in the letters of fonts/signletters.pxa)
 #   maps/        XML                      -> ".map"           (gamecontent map)
 #   songs/       note lists               -> ".yms"           (gamecontent song)
 #   sounds/      ".sfx" recipes           -> ".wav"           (gamecontent sound)
@@ -94,6 +96,16 @@ foreach(source IN LISTS game_textures)
   game_convert("${game_generated_dir}/${name}.bmp" SOURCES "${source}" "${picture_palette}"
                ARGS indexed "${source}" "${picture_palette}" "${game_generated_dir}/${name}.bmp"
                COMMENT "Picture ${name}.bmp")
+endforeach()
+
+# Sheets of painted signs, lettered in the sign letters.
+set(game_sign_letters "${game_source_dir}/fonts/signletters.pxa")
+file(GLOB game_sign_sheets CONFIGURE_DEPENDS "${game_source_dir}/textures/*.signs")
+foreach(source IN LISTS game_sign_sheets)
+  get_filename_component(name "${source}" NAME_WE)
+  game_convert("${game_generated_dir}/${name}.bmp" SOURCES "${source}" "${game_sign_letters}" "${game_palette_source}"
+               ARGS signs "${source}" "${game_sign_letters}" "${game_palette_source}" "${game_generated_dir}/${name}.bmp"
+               COMMENT "Signs ${name}.bmp")
 endforeach()
 
 # A map checks that every entity it places has its definition source.

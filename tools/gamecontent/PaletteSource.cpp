@@ -85,15 +85,14 @@ int FindColourLine(const std::string& pxaPath, uint32_t argb) {
 
 }  // namespace
 
-bool IndexPixelArt(const std::string& pxaPath, const PaletteSource& palette, NBitmapImage& image,
-                   SourceProblem& problem) {
-    contentgen::Picture picture;
-    std::string error;
-    if (!contentgen::LoadPixelArt(pxaPath, picture, error))
-        return problem.Set(pxaPath, 0, error);
+bool IndexPicture(const contentgen::Picture& picture, const PaletteSource& palette, NBitmapImage& image,
+                  std::string& error, uint32_t& refused) {
     const int mask = palette.Find(kMaskColour);
-    if (!MakeIndexedImage(palette, picture.width, picture.height, image))
-        return problem.Set(pxaPath, 0, "the picture is too large");
+    refused = 0;
+    if (!MakeIndexedImage(palette, picture.width, picture.height, image)) {
+        error = "the picture is too large";
+        return false;
+    }
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const uint32_t argb = picture.Get(x, y);
@@ -106,11 +105,25 @@ bool IndexPixelArt(const std::string& pxaPath, const PaletteSource& palette, NBi
                 char text[96];
                 snprintf(text, sizeof(text), "colour %08X is no entry of the palette%s", argb,
                          (argb >> 24) == 0 ? " (it has no mask entry FF00FF)" : "");
-                return problem.Set(pxaPath, FindColourLine(pxaPath, argb), text);
+                error = text;
+                refused = argb;
+                return false;
             }
             image.SetPixel8(x, y, uint8_t(index));
         }
     }
+    return true;
+}
+
+bool IndexPixelArt(const std::string& pxaPath, const PaletteSource& palette, NBitmapImage& image,
+                   SourceProblem& problem) {
+    contentgen::Picture picture;
+    std::string error;
+    if (!contentgen::LoadPixelArt(pxaPath, picture, error))
+        return problem.Set(pxaPath, 0, error);
+    uint32_t refused = 0;
+    if (!IndexPicture(picture, palette, image, error, refused))
+        return problem.Set(pxaPath, refused != 0 ? FindColourLine(pxaPath, refused) : 0, error);
     return true;
 }
 

@@ -24,6 +24,10 @@
 
 class NBitmapImage;
 
+namespace contentgen {
+struct Picture;
+}
+
 namespace gamecontent {
 
 constexpr uint32_t kMaskColour = 0xFF00FF;
@@ -40,6 +44,11 @@ bool LoadPaletteSource(const std::string& path, PaletteSource& out, SourceProble
 
 // An image of width x height, one byte a pixel, carrying the palette.
 bool MakeIndexedImage(const PaletteSource& palette, int width, int height, NBitmapImage& image);
+
+// The picture as an 8-bit image with the palette; false with the reason in
+// error, and refused set to the colour outside the palette when that is it.
+bool IndexPicture(const contentgen::Picture& picture, const PaletteSource& palette, NBitmapImage& image,
+                  std::string& error, uint32_t& refused);
 
 // The pixel art as an 8-bit image with the palette; a colour outside the
 // palette is refused with the line that declares it.

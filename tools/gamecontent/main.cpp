@@ -3,6 +3,8 @@
 //
 //   gamecontent palette  SOURCE.palette OUT.pal
 //   gamecontent indexed  SOURCE.pxa PALETTE OUT.bmp     8-bit picture in the palette
+//   gamecontent signs    SOURCE.signs LETTERS.pxa PALETTE OUT.bmp
+//                                                       painted signs, lettered
 //   gamecontent tileset  SOURCE.xml PALETTE OUT_DIR     picture and side files
 //   gamecontent map      SOURCE.xml DEFINITIONS_DIR OUT.map
 //   gamecontent song     SOURCE.song OUT.yms
@@ -53,6 +55,7 @@
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
 #include "tools/gamecontent/ReachCheck.h"
+#include "tools/gamecontent/SignSheet.h"
 #include "tools/gamecontent/RoomNeedsCheck.h"
 #include "tools/gamecontent/SongSource.h"
 #include "tools/gamecontent/SoundSource.h"
@@ -70,6 +73,7 @@ int Report(const SourceProblem& problem) {
 int Usage() {
     fprintf(stderr,
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
+            "       signs SOURCE LETTERS PALETTE OUT |\n"
             "       map SOURCE DEFINITIONS_DIR OUT | song SOURCE OUT | sound SOURCE OUT | meshes OUT_DIR |\n"
             "       pictures SOURCE_DIR PALETTE SMALL_FONT LARGE_FONT OUT_DIR |\n"
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
@@ -103,6 +107,23 @@ int Run(int argc, char** argv) {
         if (!image.EncodeBMP(bytes))
             return Report({argv[2], 0, "the picture does not fit a BMP file"});
         return WriteOutput(argv[4], bytes) ? 0 : 1;
+    }
+    if (command == "signs" && argc == 6) {
+        SignLetters letters;
+        SignSheet sheet;
+        PaletteSource palette;
+        if (!LoadSignLetters(argv[3], letters, problem) || !ReadSignSheet(argv[2], letters, sheet, problem) ||
+            !LoadPaletteSource(argv[4], palette, problem))
+            return Report(problem);
+        NBitmapImage image;
+        NUtilVector<uint8_t> bytes;
+        std::string error;
+        uint32_t refused = 0;
+        if (!IndexPicture(DrawSignSheet(sheet, letters), palette, image, error, refused))
+            return Report({argv[2], 0, error});
+        if (!image.EncodeBMP(bytes))
+            return Report({argv[2], 0, "the picture does not fit a BMP file"});
+        return WriteOutput(argv[5], bytes) ? 0 : 1;
     }
     if (command == "tileset" && argc == 5) {
         PaletteSource palette;

@@ -12,7 +12,8 @@
 // its scanlines free of rings, the whole picture (minimap and interact prompt
 // with it) on the tube's face; the framed dialogue panel under the text, its
 // two opacities, no text outside it; the status text once over its panel; the
-// Player back at the checkpoint after the spikes.
+// Player back at the start after the spikes (the checkpoint flag stands
+// beyond them).
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ constexpr int kPromptStep = 230;    // standing by the lamplighter, his prompt u
 constexpr int kTalkStep = 290;      // his first page on the translucent panel
 constexpr int kOpaqueStep = 300;    // the same page with "OpaqueDialogBoxes" on
 constexpr int kStatusStep = 540;    // the status screen
-constexpr int kRespawnedStep = 760; // back at the checkpoint after the spikes
+constexpr int kRespawnedStep = 760; // back at the start after the spikes
 constexpr int kLastStep = 780;
 
 const char* const kScript =
@@ -84,7 +85,7 @@ const char* const kScript =
     "632, Gameplay, Jump, 0\n"
     "640, Gameplay, Jump, 1\n"
     "655, Gameplay, Jump, 0\n"
-    "680, Gameplay, MoveRight, 0\n";
+    "675, Gameplay, MoveRight, 0\n";
 
 // The settings the run starts with: logging, the window, and three fixed
 // steps a frame whatever the machine's speed.
@@ -407,7 +408,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         } things[] = {
             {"coffee", 48, 136, {{0, 48}}},
             {"gem", 128, 120, {{0, 0}, {16, 0}}},
-            {"checkpoint flag", 56, 184, {{32, 0}, {48, 0}}},
+            {"checkpoint flag", 232, 184, {{32, 0}, {48, 0}}},
             {"boots", 72, 136, {{64, 0}}},
         };
         for (const auto& thing : things) {
@@ -703,7 +704,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
     }
 
     // ---- Over the pool onto the spikes: one death there, not in the water;
-    // back at the checkpoint standing, and drawn there.
+    // back at the start standing, and drawn there.
     {
         SCOPED_TRACE("the spikes and the respawn");
         int died = 0;
@@ -715,7 +716,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         EXPECT_GT(At(died).x, 176.0f) << "past the pool";
         EXPECT_EQ(At(kRespawnedStep).deaths, 1);
         EXPECT_TRUE(At(kRespawnedStep).grounded);
-        EXPECT_NEAR(At(kRespawnedStep).x, 56.0f, 1.0f) << "the checkpoint flag";
+        EXPECT_NEAR(At(kRespawnedStep).x, 40.0f, 1.0f) << "the start: the flag stands beyond the spikes";
         EXPECT_GT(At(kRespawnedStep).lastSaveTime, At(died).lastSaveTime) << "the respawn saves";
         const Shot& respawned = Picture(kRespawnedStep, false);
         const int x = int(std::lround(At(kRespawnedStep).x));
@@ -724,7 +725,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
             const Colour c = FlatFramePixel(respawned, fx, 184);
             shirt += c.r > 200.0f && c.g < 80.0f && c.b < 60.0f;
         }
-        EXPECT_GT(shirt, 3) << "the Player's red shirt at the checkpoint";
+        EXPECT_GT(shirt, 3) << "the Player's red shirt at the start";
     }
 }
 

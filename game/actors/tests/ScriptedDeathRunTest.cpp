@@ -1,10 +1,11 @@
 // The scripted-run program end to end under Xvfb: a quick start into the
-// demo campaign's "Town", a run right past the checkpoint, over the pool,
-// the spikes and the toxic pool, with the boots granted on the way (the
-// console), over the wall of the town's east room and out of the region into
-// the edge room (2, 0), down onto its deadly pit floor; then the death, the
-// frozen steps, the respawn at the checkpoint and the save file the run
-// leaves.
+// demo campaign's "Town", a run right over the pool and the spikes onto the
+// checkpoint's ground, over the toxic pool, with the boots granted on the way
+// (the console), over the wall of the town's east room and out of the region
+// into the edge room (2, 0), down onto its deadly pit floor; then the death,
+// the frozen steps, the respawn at the checkpoint and the save file the run
+// leaves. A drowning before the checkpoint comes back at the start, and a
+// death in the cave at the checkpoint, on the cave door's side of the spikes.
 
 #include <cmath>
 #include <cstdio>
@@ -23,15 +24,23 @@ namespace {
 using namespace scriptedrun;
 using actortest::SavedDatum;
 
-// The checkpoint flag of Town (0, 0) stands at (56, 184).
-constexpr float kCheckpointX = 56.0f;
+// The checkpoint flag of Town (0, 0) stands at (232, 184), east of the
+// spikes; its touch covers the ground from them to the room's east end.
+constexpr float kCheckpointX = 232.0f;
+constexpr float kCheckpointY = 184.0f;
+// Before any checkpoint, the town's QuickStart place: its debug start, saved
+// as the entity stands (176), the Player put on the ground (184).
+constexpr float kStartX = 40.0f;
+constexpr float kStartY = 176.0f;
+constexpr float kGroundY = 184.0f;
 
 class ScriptedDeathRunTest : public ScriptedRunFixture {
 protected:
     // From row from on: one death in room (deathRoomX, 0), the steps frozen
-    // while it lasts, then Town (0, 0) at the checkpoint, saved; the save
-    // file after exit holds the death and the checkpoint.
-    void ExpectOneDeathThenTheCheckpoint(size_t from, int deathRoomX)
+    // while it lasts, then Town (0, 0) on the ground at the checkpoint (x,
+    // savedY as saved), saved; the save file after exit holds the death and
+    // the checkpoint.
+    void ExpectOneDeathThenTheCheckpoint(size_t from, const char* deathMap, int deathRoomX, float x, float savedY)
     {
         const std::vector<TraceRow>& trace = scripted.trace;
         for (size_t i = 0; i < from; ++i)
@@ -40,6 +49,7 @@ protected:
         while (death < trace.size() && trace[death].deaths == 0)
             ++death;
         ASSERT_LT(death, trace.size()) << "never died";
+        EXPECT_EQ(trace[death].map, deathMap);
         EXPECT_EQ(trace[death].roomX, deathRoomX);
         EXPECT_GT(trace[death].deathTimer, 0.0f);
         size_t frozen = 0;
@@ -53,10 +63,11 @@ protected:
         const size_t respawn = death + frozen;
         ASSERT_LT(respawn, trace.size());
         const TraceRow& back = trace[respawn];
+        EXPECT_EQ(back.map, "Town");
         EXPECT_EQ(back.roomX, 0);
         EXPECT_EQ(back.roomY, 0);
-        EXPECT_NEAR(back.x, kCheckpointX, 0.01f);
-        EXPECT_NEAR(back.y, 184.0f, 0.05f) << "on the ground";
+        EXPECT_NEAR(back.x, x, 0.01f);
+        EXPECT_NEAR(back.y, kGroundY, 0.05f) << "on the ground";
         EXPECT_GT(back.lastSaveTime, trace[respawn - 1].lastSaveTime) << "saved";
         EXPECT_EQ(trace.back().deaths, 1);
         EXPECT_EQ(trace.back().roomX, 0);
@@ -67,8 +78,8 @@ protected:
         EXPECT_EQ(SavedDatum("CheckpointMap"), "Town");
         EXPECT_EQ(SavedDatum("CheckpointRoomX"), "0");
         EXPECT_EQ(SavedDatum("CheckpointRoomY"), "0");
-        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kCheckpointX, 0.01);
-        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY").c_str()), 184.0, 0.01);
+        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), x, 0.01);
+        EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY").c_str()), savedY, 0.01);
     }
 };
 
@@ -136,10 +147,13 @@ TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheChec
     EXPECT_GT(trace[crossing - 1].x, 500.0f) << "the step before, in (0, 0)'s frame";
     EXPECT_GT(trace[crossing].lastSaveTime, trace[crossing - 1].lastSaveTime) << "saved";
 
-    ExpectOneDeathThenTheCheckpoint(crossing, 2);
+    // The spikes jumped, the landing lies in the flag's touch: the checkpoint.
+    ExpectOneDeathThenTheCheckpoint(crossing, "Town", 2, kCheckpointX, kCheckpointY);
 }
 
-TEST_F(ScriptedDeathRunTest, WalkingIntoThePoolWithoutTheSuitDrownsAndRespawnsAtTheCheckpoint)
+// West of the spikes, before the flag: back where the QuickStart put the
+// Player.
+TEST_F(ScriptedDeathRunTest, WalkingIntoThePoolWithoutTheSuitDrownsAndRespawnsAtTheStart)
 {
     const char* script =
         "1, Gameplay, MoveRight, 1\n"
@@ -149,7 +163,27 @@ TEST_F(ScriptedDeathRunTest, WalkingIntoThePoolWithoutTheSuitDrownsAndRespawnsAt
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
     ASSERT_EQ(scripted.trace.size(), 130u) << scripted.Explain();
-    ExpectOneDeathThenTheCheckpoint(0, 0);
+    ExpectOneDeathThenTheCheckpoint(0, "Town", 0, kStartX, kStartY);
+}
+
+// Over the pool and the spikes to the cave door, in, and right from the
+// cave's arrival into its toxic sump: back at the flag, the cave door a step
+// east and no spikes between.
+TEST_F(ScriptedDeathRunTest, ADeathInTheCaveComesBackAtTheFlagBesideTheCaveDoor)
+{
+    const std::string script = std::string(kTownToTheCaveDoor) +
+                               "# into the toxic sump east of the arrival\n"
+                               "200, Gameplay, MoveRight, 1\n"
+                               "230, Gameplay, MoveRight, 0\n";
+    ASSERT_TRUE(scripted.Run(game, script, 300, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
+    EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), 300u) << scripted.Explain();
+    size_t cave = 0;
+    while (cave < scripted.trace.size() && scripted.trace[cave].map != "Cave")
+        ++cave;
+    ASSERT_LT(cave, size_t(199)) << "in the cave before the walk";
+    ExpectOneDeathThenTheCheckpoint(cave, "Cave", 0, kCheckpointX, kCheckpointY);
 }
 
 }  // namespace

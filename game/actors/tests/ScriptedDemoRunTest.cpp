@@ -10,6 +10,7 @@
 // console line grants what the way there would have given.
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ using actortest::SavedDatum;
 constexpr float kStand = 8.0f;
 constexpr float kTownGround = 192.0f - kStand;
 // The cave door and TownEntrance, both east of the spikes of Town (0, 0)
-// (x 192 to 216), a step apart.
+// (x 184 to 208), a step apart.
 constexpr float kTownCaveDoorX = 248.0f;
 constexpr float kTownEntranceX = 232.0f;
 
@@ -48,26 +49,13 @@ protected:
 // pad by the west wall, back at the door, standing on the grass.
 TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
 {
-    const char* script =
-        "1, Gameplay, MoveRight, 1\n"
-        "# over the pool from the edge of its bank\n"
-        "42, Gameplay, Jump, 1\n"
-        "66, Gameplay, Jump, 0\n"
-        "# over the spikes, landing by the door\n"
-        "92, Gameplay, Jump, 1\n"
-        "116, Gameplay, Jump, 0\n"
-        "140, Gameplay, MoveRight, 0\n"
-        "# Up at the door\n"
-        "150, Gameplay, Enter, 1\n"
-        "150, Gameplay, Jump, 1\n"
-        "156, Gameplay, Enter, 0\n"
-        "156, Gameplay, Jump, 0\n"
-        "# from the cave's arrival onto the pad\n"
-        "210, Gameplay, MoveLeft, 1\n"
-        "228, Gameplay, MoveLeft, 0\n";
+    const std::string script = std::string(kTownToTheCaveDoor) +
+                               "# from the cave's arrival onto the pad\n"
+                               "210, Gameplay, MoveLeft, 1\n"
+                               "228, Gameplay, MoveLeft, 0\n";
     constexpr int kLastStep = 290;
-    constexpr int kUp = 150;
-    ASSERT_NO_FATAL_FAILURE(Play(script, kLastStep, {"HXB.qdd", "Town", "0", "0"}));
+    constexpr int kUp = kUpAtTheCaveDoor;
+    ASSERT_NO_FATAL_FAILURE(Play(script.c_str(), kLastStep, {"HXB.qdd", "Town", "0", "0"}));
     ExpectNoDeath();
 
     // At the door its prompt shows; before it, over the pool, it does not.
@@ -110,7 +98,8 @@ TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
 
 // Left to the west gate, Up, the overworld's end of the road; east step by
 // step off the map's right edge, whose door link leads into the square; a
-// few steps east from there to the cave door, no spikes on the way.
+// few steps east from there to the cave door, no spikes on the way. The
+// arrival stands at the checkpoint flag: the save's respawn point is there.
 TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
 {
     const char* script =
@@ -151,6 +140,11 @@ TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
     EXPECT_TRUE(Last().grounded);
     EXPECT_TRUE(Last().facingDoor) << "at the cave door";
     EXPECT_NEAR(Last().x, kTownCaveDoorX, 8.0f);
+
+    LoadSave();
+    EXPECT_EQ(SavedDatum("CheckpointMap"), "Town");
+    EXPECT_EQ(SavedDatum("CheckpointRoomX"), "0");
+    EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kTownEntranceX, 0.01) << "the arrival, at the flag";
 }
 
 // ============================================================================

@@ -4,6 +4,7 @@
 
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/LogicCore.h"
 
 // ---- Pieces ---------------------------------------------------------------------
 
@@ -47,8 +48,23 @@ NExpandedCollision NExpandedCollision::Segment(const NVec3& v0, const NVec3& v1)
 
 // ---- Registration ---------------------------------------------------------------
 
+namespace {
+
+// A primitive acts for the object that owns its controller (the spatial
+// component), so a touch or a sweep hit leads the logic core to the entity.
+NRTTIBase* OwnerOfPrimitive(NRTTIBase* object)
+{
+    NCollisionInterface* primitive = Cast<NCollisionInterface>(object);
+    NCollisionInterfaceController* controller = primitive != nullptr ? primitive->GetController() : nullptr;
+    return controller != nullptr ? controller->GetCollisionOwner() : nullptr;
+}
+
+}  // namespace
+
 NCollisionInterface::NCollisionInterface()
 {
+    // Only an existing primitive needs resolving: making one installs it.
+    SetStandInResolver(&OwnerOfPrimitive);
     NGameOctree::GetInstance()->AddPrimitive(this);
 }
 

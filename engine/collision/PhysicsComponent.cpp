@@ -14,6 +14,7 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionHost.h"
 #include "engine/collision/CollisionMath.h"
+#include "engine/collision/CollisionPlacement.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/UpVector.h"
@@ -70,6 +71,7 @@ NPhysicsComponent::NPhysicsComponent()
       wallHugCallback(nullptr),
       canWallHugCallback(nullptr)
 {
+    NCollisionPlacement::Install();
 }
 
 NPhysicsComponent::~NPhysicsComponent()

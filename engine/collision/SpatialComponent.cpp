@@ -8,6 +8,7 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionMath.h"
+#include "engine/collision/CollisionPlacement.h"
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
@@ -52,7 +53,10 @@ float RoundToWhole(float value)
 // Life and definition
 // ============================================================================
 
-NSpatialComponent::NSpatialComponent() : pushed(false), collisionCallback(nullptr) {}
+NSpatialComponent::NSpatialComponent() : pushed(false), collisionCallback(nullptr)
+{
+    NCollisionPlacement::Install();
+}
 
 NSpatialComponent::~NSpatialComponent() = default;
 

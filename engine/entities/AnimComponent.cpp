@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
+#include "engine/entities/EntityPlacement.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SpriteComponent.h"
 #include "engine/foundation/Handle.h"
@@ -300,10 +300,10 @@ NVec2 NAnimComponent::GetFacing() const
 {
     NVec2 facing(0.0f, 0.0f);
     NEntity* owner = GetOwner();
-    if (owner != nullptr) {
-        if (const NSpatialComponent* spatial = owner->GetComponent<NSpatialComponent>())
-            facing = Normalised(spatial->GetVelocity().x, spatial->GetVelocity().y);
-    }
+    NEntityPlacement* placement = NEntityPlacement::PeekInstance();
+    NVec3 velocity;
+    if (owner != nullptr && placement != nullptr && placement->GetVelocity(owner, velocity))
+        facing = Normalised(velocity.x, velocity.y);
     if (NAnimFacingCallback callback = GetFacingCallback())
         callback(owner, facing);
     return facing;

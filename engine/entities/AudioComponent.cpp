@@ -7,8 +7,7 @@
 
 #include "engine/audio/AudioInterface.h"
 #include "engine/audio/AudioMgr.h"
-#include "engine/collision/PhysicsComponent.h"
-#include "engine/entities/LogicCore.h"
+#include "engine/entities/EntityPlacement.h"
 #include "engine/foundation/SineTable.h"
 
 // ============================================================================
@@ -91,8 +90,8 @@ void NWalkComponent::Step(const NVec3& velocity, float dt)
         stepVolume = 1.0f;
     }
     if (due) {
-        NPhysicsComponent* physics = FindComponent<NPhysicsComponent>(this);
-        if (physics != nullptr && physics->IsGrounded())
+        NEntityPlacement* placement = NEntityPlacement::PeekInstance();
+        if (placement != nullptr && placement->IsGrounded(GetOwner()))
             PlayFootstep();
     }
     previousStepDistance = distance;

@@ -10,13 +10,15 @@
 #include <string>
 
 #include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/CollectComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/EntitiesHost.h"
-#include "engine/entities/PickupComponent.h"
 #include "engine/foundation/Tokenizer.h"
 
 namespace {
+
+NStandInResolver gStandInResolver = nullptr;
 
 NEntity* EntityOf(NHandle handle)
 {
@@ -126,6 +128,16 @@ NDataComponent* DataOf(NHandle entity)
 }
 
 }  // namespace
+
+void SetStandInResolver(NStandInResolver resolver)
+{
+    gStandInResolver = resolver;
+}
+
+NStandInResolver GetStandInResolver()
+{
+    return gStandInResolver;
+}
 
 // ============================================================================
 // Tokens and literals

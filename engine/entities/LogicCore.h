@@ -23,17 +23,24 @@
 
 #include <type_traits>
 
-#include "engine/collision/CollisionInterface.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/GenericData.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/Handle.h"
 
+// Objects that act for a component without being one (a collision
+// primitive acts for the spatial component that moves it) are resolved by a
+// hook the module that makes them installs: it answers the object acted
+// for, or null when the object is no stand-in or stands for nothing.
+using NStandInResolver = NRTTIBase* (*)(NRTTIBase* object);
+void SetStandInResolver(NStandInResolver resolver);
+NStandInResolver GetStandInResolver();
+
 // The T of an object: the object itself when it is a T; for an entity
 // class, the owner of a component; for a component class, the entity's
-// component of that class or the one of a component's owner; for a
-// collision primitive, the T of the object that owns its controller (the
-// spatial component). Null for anything else.
+// component of that class or the one of a component's owner; for a stand-in
+// (a collision primitive), the T of the object it acts for. Null for
+// anything else.
 template <typename T>
 T* FindComponent(NRTTIBase* object)
 {
@@ -41,9 +48,9 @@ T* FindComponent(NRTTIBase* object)
         return nullptr;
     if (object->IsA(T::StaticGetClassName()))
         return static_cast<T*>(object);
-    if (NCollisionInterface* primitive = Cast<NCollisionInterface>(object)) {
-        NCollisionInterfaceController* controller = primitive->GetController();
-        return controller != nullptr ? FindComponent<T>(controller->GetCollisionOwner()) : nullptr;
+    if (NStandInResolver resolver = GetStandInResolver()) {
+        if (NRTTIBase* actedFor = resolver(object))
+            return FindComponent<T>(actedFor);
     }
     if constexpr (std::is_base_of_v<NEntity, T>) {
         if (NComponent* component = Cast<NComponent>(object))

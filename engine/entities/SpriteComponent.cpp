@@ -2,11 +2,11 @@
 
 #include "engine/entities/SpriteComponent.h"
 
-#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AnaglyphComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntitiesHost.h"
+#include "engine/entities/EntityPlacement.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Matrix.h"
@@ -141,9 +141,11 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
     }
     if (name == WvpMatName) {
         NMatrix worldViewProjection;
-        NSpatialComponent* spatial = FindComponent<NSpatialComponent>(this);
+        NEntity* owner = GetOwner();
+        NEntityPlacement* placement = NEntityPlacement::PeekInstance();
+        const bool placed = owner != nullptr && placement != nullptr && placement->IsPlaced(owner);
         NCameraComponent* view = FindComponent<NCameraComponent>(this);
-        if (spatial != nullptr && view != nullptr) {
+        if (placed && view != nullptr) {
             // Snapped the way the camera rounds, so sprites stay on the pixel
             // grid while the view scrolls. The game's sprite quad is one unit
             // across: the frame's size in pixels makes it one texel a unit,
@@ -152,7 +154,7 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
             const NVec3 reference = camera != nullptr ? camera->position : NVec3();
             const NVec2 frame = GetFrameSizeInPixels();
             worldViewProjection = MatrixMultiply(MatrixMultiply(MatrixScale(NVec3(frame.x, frame.y, 1.0f)),
-                                                                spatial->GetSnappedWorldMatrix(true, reference)),
+                                                                placement->GetSnappedWorldMatrix(owner, true, reference)),
                                                  view->GetCameraMatrix());
         }
         mapping->SetMatrix(worldViewProjection);

@@ -12,7 +12,6 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/RendererHost.h"
-#include "engine/shell/ConfigFile.h"
 
 namespace {
 
@@ -221,7 +220,8 @@ NConfigSlider* NGameMenu::AddConfigSlider(NHashedString section, NHashedString k
     float maximum = 0.0f;
     float defaultValue = 0.0f;
     float current = 0.0f;
-    NConfigFile::GetRange(section, key, step, minimum, maximum, defaultValue, current);
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->GetConfigRange(section, key, step, minimum, maximum, defaultValue, current);
     slider->minimum = minimum;
     slider->maximum = maximum;
     slider->SetStep(step);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/ConfigFile.h"
 
 namespace {
 
@@ -207,5 +207,6 @@ void NConfigSlider::UpdateKnob(int mode)
     if (valueLabel != nullptr)
         valueLabel->SetText(valueText);
     // The variable gets the value at the format's precision, on every move.
-    NConfigFile::SetConfigFromText(configSection, configKey, valueText.c_str());
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetConfigFromText(configSection, configKey, valueText.c_str());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the menus and the engine's pages ask of the host that runs them: the
 // pages the game makes, the menus' font, groups and underlays, the title's
-// look, pause, reset and exit, the settings the option pages change, and the
-// modifier keys. The sizes, the picture's turn and the calibration picture
+// look, pause, reset and exit, the settings the option pages and sliders
+// change, and the keyboard and typed text of the text entry. The sizes, the picture's turn and the calibration picture
 // come through the renderer's host, the controls through the control source.
 // The game object implements it and sits in the core slot; without a host
 // (tools, tests) each caller falls back to the default it states.
@@ -19,6 +19,7 @@
 class NFont;
 class NGameMenu;
 class NMaterial;
+class NQELTextInput;
 
 class NMenusHost {
 public:
@@ -72,6 +73,15 @@ public:
     // The modifier keys as the input reads them this frame.
     virtual bool IsAltDown() const = 0;
     virtual bool IsShiftDown() const = 0;
+    // A key by SDL scancode as the input reads it this frame: held, pressed
+    // this frame, pressed or repeating. False without input.
+    virtual bool IsKeyDown(int32_t scancode) const = 0;
+    virtual bool IsKeyPressed(int32_t scancode) const = 0;
+    virtual bool IsKeyRepeating(int32_t scancode) = 0;
+    // Puts the receiver on the text-input stack (once) or takes it off.
+    virtual void SetTextInputReceiver(NQELTextInput* receiver, bool receiving) = 0;
+    // The developer console takes the keys while open.
+    virtual bool IsConsoleOpen() const = 0;
 
     // ---- What the controls pages change ------------------------------------
     // Closes and opens the input devices again.
@@ -95,6 +105,12 @@ public:
     virtual void GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const = 0;
     virtual void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed,
                                     bool stretch, int fxaa, int tate) = 0;
+    // A configuration variable's step, minimum, maximum, and the first float
+    // of its default and current value; zeros for one never registered.
+    virtual void GetConfigRange(NHashedString section, NHashedString name, float& step, float& minimum,
+                                float& maximum, float& defaultValue, float& current) = 0;
+    // Sets a configuration variable from text; false when it does not exist.
+    virtual bool SetConfigFromText(NHashedString section, NHashedString name, const char* text) = 0;
 
 protected:
     ~NMenusHost() = default;

@@ -10,9 +10,8 @@
 #include "engine/foundation/SineTable.h"
 #include "engine/foundation/Timer.h"
 #include "engine/menus/GameMenu.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
-#include "engine/shell/InputHandler.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ NTextEntryBackend::NTextEntryBackend(int32_t byteCapacity)
 
 NTextEntryBackend::~NTextEntryBackend()
 {
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->RemoveTextInput(this);
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetTextInputReceiver(this, false);
 }
 
 void NTextEntryBackend::StampEdit()
@@ -114,24 +113,24 @@ bool NTextEntryBackend::HandleKeys()
 {
     bool changed = textInputFlag;
     textInputFlag = false;
-    NInputHandler* input = NInputHandler::PeekInstance();
+    NMenusHost* input = NMenusHost::PeekInstance();
     if (input == nullptr)
         return changed;
 
-    if (input->isKeyRepeating(EditKey_Backspace) && cursor > 0) {
+    if (input->IsKeyRepeating(EditKey_Backspace) && cursor > 0) {
         RemoveByteAt(cursor - 1);
         --cursor;
         changed = true;
     }
-    if (input->isKeyRepeating(EditKey_Delete) && cursor < length) {
+    if (input->IsKeyRepeating(EditKey_Delete) && cursor < length) {
         RemoveByteAt(cursor);
         changed = true;
     }
-    if (input->isKeyRepeating(EditKey_Left)) {
+    if (input->IsKeyRepeating(EditKey_Left)) {
         cursor = cursor > 0 ? cursor - 1 : 0;
         StampEdit();
     }
-    if (input->isKeyRepeating(EditKey_Right)) {
+    if (input->IsKeyRepeating(EditKey_Right)) {
         cursor = cursor < length ? cursor + 1 : length;
         StampEdit();
     }
@@ -149,7 +148,7 @@ bool NTextEntryBackend::HandleKeys()
             StampEdit();
             changed = true;
         }
-        if (input->isKeyRepeating(EditKey_V)) {
+        if (input->IsKeyRepeating(EditKey_V)) {
             Paste();
             changed = true;
         }
@@ -206,8 +205,8 @@ void NMenuTextEntry::HandleNavigation(int* code, void* data)
         EndEdit();
         break;
     case MenuEvent_Frame: {
-        NBaseGame* game = NBaseGame::PeekInstance();
-        if (game != nullptr && game->IsPaused() && !game->console.IsOpen() && backend.HandleKeys())
+        NMenusHost* host = NMenusHost::PeekInstance();
+        if (host != nullptr && host->IsPaused() && !host->IsConsoleOpen() && backend.HandleKeys())
             NMenuButton::SetText(backend.GetText());
         break;
     }
@@ -237,12 +236,8 @@ void NMenuTextEntry::SetText(const NString& newText)
 void NMenuTextEntry::SetEditing(bool newEditing)
 {
     editing = newEditing;
-    if (NBaseGame* game = NBaseGame::PeekInstance()) {
-        if (editing)
-            game->AddTextInput(&backend);
-        else
-            game->RemoveTextInput(&backend);
-    }
+    if (NMenusHost* host = NMenusHost::PeekInstance())
+        host->SetTextInputReceiver(&backend, editing);
     Layout();
 }
 

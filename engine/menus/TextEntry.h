@@ -22,7 +22,7 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/menus/MenuButton.h"
-#include "engine/shell/QELTextInput.h"
+#include "engine/menus/QELTextInput.h"
 
 class NTextEntryBackend : public NQELTextInput {
 public:

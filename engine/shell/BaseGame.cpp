@@ -14,15 +14,15 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
-#include "engine/menus/ControlsMenus.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/LanguageMenus.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/OptionsMenus.h"
+#include "engine/menus/QELTextInput.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
+#include "engine/shell/ControlsMenus.h"
 #include "engine/shell/Subroutine.h"
-#include "engine/shell/QELTextInput.h"
 #include "engine/shell/Window.h"
 
 namespace {

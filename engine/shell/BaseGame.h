@@ -678,6 +678,14 @@ public:
     bool IsDevMode() const override;
     bool IsAltDown() const override;
     bool IsShiftDown() const override;
+    bool IsKeyDown(int32_t scancode) const override;
+    bool IsKeyPressed(int32_t scancode) const override;
+    bool IsKeyRepeating(int32_t scancode) override;
+    void SetTextInputReceiver(NQELTextInput* receiver, bool receiving) override;
+    bool IsConsoleOpen() const override;
+    void GetConfigRange(NHashedString section, NHashedString name, float& step, float& minimum, float& maximum,
+                        float& defaultValue, float& current) override;
+    bool SetConfigFromText(NHashedString section, NHashedString name, const char* text) override;
     void SetLanguage(NHashedString folder) override;
     const NVideoFlags& GetVideoFlags() const override;
     const NUtilVector<ScreenResolution>& GetScreenResolutions() const override;

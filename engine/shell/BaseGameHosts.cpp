@@ -4,6 +4,7 @@
 
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
 
 // ============================================================================
@@ -88,6 +89,45 @@ bool NBaseGame::IsShiftDown() const
 {
     const NInputHandler* input = NInputHandler::PeekInstance();
     return input != nullptr && input->IsShiftDown();
+}
+
+bool NBaseGame::IsKeyDown(int32_t scancode) const
+{
+    const NInputHandler* input = NInputHandler::PeekInstance();
+    return input != nullptr && input->IsKeyDown(scancode);
+}
+
+bool NBaseGame::IsKeyPressed(int32_t scancode) const
+{
+    const NInputHandler* input = NInputHandler::PeekInstance();
+    return input != nullptr && input->IsKeyPressed(scancode);
+}
+
+bool NBaseGame::IsKeyRepeating(int32_t scancode)
+{
+    NInputHandler* input = NInputHandler::PeekInstance();
+    return input != nullptr && input->isKeyRepeating(scancode);
+}
+
+void NBaseGame::SetTextInputReceiver(NQELTextInput* receiver, bool receiving)
+{
+    if (receiving)
+        AddTextInput(receiver);
+    else
+        RemoveTextInput(receiver);
+}
+
+bool NBaseGame::IsConsoleOpen() const { return console.IsOpen(); }
+
+void NBaseGame::GetConfigRange(NHashedString section, NHashedString name, float& step, float& minimum,
+                               float& maximum, float& defaultValue, float& current)
+{
+    NConfigFile::GetRange(section, name, step, minimum, maximum, defaultValue, current);
+}
+
+bool NBaseGame::SetConfigFromText(NHashedString section, NHashedString name, const char* text)
+{
+    return NConfigFile::SetConfigFromText(section, name, text);
 }
 
 void NBaseGame::SetLanguage(NHashedString folder) { language = folder; }

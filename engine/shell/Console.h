@@ -20,8 +20,8 @@
 
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/menus/QELTextInput.h"
 #include "engine/shell/ConsoleCommands.h"
-#include "engine/shell/QELTextInput.h"
 
 class NConsoleBackdrop;
 

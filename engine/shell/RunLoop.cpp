@@ -29,12 +29,12 @@
 #include "engine/foundation/TickMgr.h"
 #include "engine/foundation/Timer.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/QELTextInput.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputRecorder.h"
-#include "engine/shell/QELTextInput.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/TestReport.h"
 

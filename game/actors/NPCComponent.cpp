@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/Entity.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"

@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "engine/entities/ActorEntity.h"
+#include "engine/collision/ActorEntity.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"

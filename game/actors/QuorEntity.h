@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/entities/ActorEntity.h"
+#include "engine/collision/ActorEntity.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "engine/entities/ActorEntity.h"
+#include "engine/collision/ActorEntity.h"
 
 class GhostSprite;
 class SpeedrunComponent;

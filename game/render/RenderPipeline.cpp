@@ -5,8 +5,8 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
+#include "engine/collision/ActorEntity.h"
 #include "engine/dialogue/DialogBackdrop.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/PopupComponent.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/FacingComponent.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"

@@ -17,15 +17,13 @@
 
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/ControllerComponent.h"
-#include "engine/shell/EngineComponents.h"
-#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/entities/tests/EntityTestSupport.h"
@@ -36,6 +34,8 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/ControlConfig.h"
+#include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/shell/tests/WindowTestSupport.h"
 
 namespace {

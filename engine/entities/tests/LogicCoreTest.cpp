@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/entities/AllegianceComponent.h"
+#include "engine/entities/CollectComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/entities/PickupComponent.h"
 #include "engine/entities/tests/EntityTestSupport.h"
 
 namespace {

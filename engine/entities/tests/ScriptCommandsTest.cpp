@@ -10,21 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/FrobComponent.h"
+#include "engine/collision/HealthComponent.h"
 #include "engine/collision/PhysicsComponent.h"
+#include "engine/collision/ShadowComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
-#include "engine/shell/EngineComponents.h"
-#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/EntityFactory.h"
-#include "engine/entities/FrobComponent.h"
-#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"
-#include "engine/entities/ShadowComponent.h"
 #include "engine/entities/TimerComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 #include "engine/foundation/DefMgr.h"
+#include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/collision/SpawnComponent.h"
 #include "engine/entities/DeleteComponent.h"
-#include "engine/entities/SpawnComponent.h"
 #include "engine/entities/tests/DefinitionTestSupport.h"
 #include "engine/foundation/TickMgr.h"
 

@@ -14,13 +14,13 @@
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
-#include "engine/menus/ControlsMenus.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/LanguageMenus.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/OptionsMenus.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/VideoMenus.h"
+#include "engine/shell/ControlsMenus.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
 namespace {

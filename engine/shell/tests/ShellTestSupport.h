@@ -17,11 +17,11 @@
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/QELTextInput.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
-#include "engine/shell/QELTextInput.h"
 
 // Frame times come from the test: each Update advances by the next delta.
 class ManualClock : public NFrameClock {

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision/CollisionComponent.h"
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/tests/PhysicsTestSupport.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/ComponentRegistry.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/SpriteComponent.h"
 #include "engine/foundation/StreamMgr.h"

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/FacingComponent.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SpriteComponent.h"

@@ -1,6 +1,6 @@
 // The test spawner (see SpawnComponent.h).
 
-#include "engine/entities/SpawnComponent.h"
+#include "engine/collision/SpawnComponent.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Actor and plain entities (see ActorEntity.h).
 
-#include "engine/entities/ActorEntity.h"
+#include "engine/collision/ActorEntity.h"
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"

@@ -2,8 +2,8 @@
 // Carrying things. NPickupComponent marks an item that an entity can pick
 // up, carry, throw, stash away and take out again; NInventoryComponent is the
 // carrier's store of stashed items, swapping the item in hand for the next
-// or previous one; NCollectComponent marks what can be collected and what
-// collects it (NLogicCore::TryCollect).
+// or previous one. What can be collected, and what collects it, is
+// NCollectComponent's (engine/entities/CollectComponent.h).
 //
 // Carrying rides on basing: a held item is an attached rider of its
 // carrier, held at the attach offset (0, 0, 1.8), and the carrier's movement
@@ -12,7 +12,7 @@
 // taken out, and saves and destroys it when the inventory goes.
 //
 // The item needs a spatial and a basing component, its carrier a basing
-// component. None of the three reads keys beyond the events or saves
+// component. Neither reads keys beyond the events or saves
 // anything. Main thread only.
 
 #include <cstdint>
@@ -84,27 +84,4 @@ private:
     // item that was never stashed.
     int32_t selection;
     NUtilVector<NEntity*> stash;  // owned
-};
-
-class NCollectComponent : public NSerialComponent {
-    DECLARE_RTTI(NCollectComponent, NSerialComponent)
-public:
-    NCollectComponent();
-    ~NCollectComponent() override;
-
-    // "Collect"
-    NHashedString GetSerialDataTag() const override;
-    // Writes nothing.
-    void Serialize(NDefFileNode& node) override;
-
-    // The first flag marks what can be collected, the second what collects
-    // (NLogicCore::TryCollect).
-    void SetFlag(bool value) { flag = value; }
-    void SetSecondFlag(bool value) { secondFlag = value; }
-    bool GetFlag() const { return flag; }
-    bool GetSecondFlag() const { return secondFlag; }
-
-private:
-    bool flag;
-    bool secondFlag;
 };

@@ -1,6 +1,6 @@
 // The controls pages (see ControlsMenus.h).
 
-#include "engine/menus/ControlsMenus.h"
+#include "engine/shell/ControlsMenus.h"
 
 #include <cstdio>
 

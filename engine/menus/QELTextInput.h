@@ -1,7 +1,8 @@
 #pragma once
-// A receiver of typed text. Receivers push themselves on the game object's
-// text-input stack while they take text (NBaseGame::AddTextInput) and remove
-// themselves when done; only the top of the stack gets the frame's text.
+// A receiver of typed text. Receivers push themselves on the host's
+// text-input stack while they take text (the menus' host, or the game object
+// itself) and remove themselves when done; only the top of the stack gets the
+// frame's text.
 
 #include <SDL_events.h>
 

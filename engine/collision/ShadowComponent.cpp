@@ -1,6 +1,6 @@
 // The blob shadow's placement.
 
-#include "engine/entities/ShadowComponent.h"
+#include "engine/collision/ShadowComponent.h"
 
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionScratch.h"

@@ -1,4 +1,4 @@
-#include "engine/entities/FrobComponent.h"
+#include "engine/collision/FrobComponent.h"
 
 #include <cmath>
 

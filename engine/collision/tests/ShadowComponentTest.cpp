@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/collision/GameOctree.h"
-#include "engine/entities/ShadowComponent.h"
+#include "engine/collision/ShadowComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"

@@ -1,6 +1,6 @@
 // Hit points, knockback and shields.
 
-#include "engine/entities/HealthComponent.h"
+#include "engine/collision/HealthComponent.h"
 
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/PhysicsComponent.h"

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "engine/entities/AIComponent.h"
-#include "engine/entities/HealthComponent.h"
+#include "engine/collision/AIComponent.h"
+#include "engine/collision/HealthComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/collision/HealthComponent.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/entities/AllegianceComponent.h"
-#include "engine/entities/HealthComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 #include "engine/shell/EngineComponents.h"
 

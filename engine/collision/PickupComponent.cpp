@@ -1,15 +1,15 @@
-#include "engine/entities/PickupComponent.h"
+#include "engine/collision/PickupComponent.h"
 
 #include "engine/audio/AudioInterface.h"
 #include "engine/audio/AudioMgr.h"
+#include "engine/collision/ActorEntity.h"
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/PhysicsComponent.h"
+#include "engine/collision/ShadowComponent.h"
 #include "engine/collision/SpatialComponent.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/EntityFactory.h"
-#include "engine/entities/ShadowComponent.h"
 #include "engine/foundation/StringUtil.h"
 
 namespace {
@@ -224,18 +224,3 @@ NString NInventoryComponent::GetDebugString() const
     }
     return text;
 }
-
-// ============================================================================
-// Collect
-// ============================================================================
-
-NCollectComponent::NCollectComponent() : flag(false), secondFlag(false) {}
-NCollectComponent::~NCollectComponent() = default;
-
-NHashedString NCollectComponent::GetSerialDataTag() const
-{
-    static const NHashedString StdTagCollect("Collect");
-    return StdTagCollect;
-}
-
-void NCollectComponent::Serialize(NDefFileNode& node) {}

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/menus/ControlsMenus.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/VideoMenus.h"
 #include "engine/menus/tests/MenuTestSupport.h"
 #include "engine/shell/ControlConfig.h"
+#include "engine/shell/ControlsMenus.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputNames.h"
 

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/ActorEntity.h"
 #include "engine/collision/SpatialComponent.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/tests/SceneTestSupport.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/Material.h"
-#include "engine/renderer/Renderable.h"
 #include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
 
 using materialtest::Answer;

@@ -1,6 +1,6 @@
 // The wandering and chasing brain.
 
-#include "engine/entities/AIComponent.h"
+#include "engine/collision/AIComponent.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/HealthComponent.h"
 #include "engine/collision/SpatialComponent.h"
-#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LogicCore.h"
 
 using namespace collision;

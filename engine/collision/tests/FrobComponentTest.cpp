@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/FrobComponent.h"
 #include "engine/entities/FacingComponent.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 
 namespace {

@@ -20,6 +20,10 @@
 // devices attached since the start show and the configured one is selected
 // afresh.
 //
+// They are menu pages, but they show and change the shell's control
+// configuration and input devices, so they live beside them; the host makes
+// them for the menus (NMenusHost).
+//
 // Group and control names come from the string file "EngineControls" for
 // the engine's own groups, else "Controls": a group's name under its own key
 // in the unsectioned part, a control's under its key in the group's section.

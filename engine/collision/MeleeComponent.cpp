@@ -1,6 +1,6 @@
 // The melee swing: phase clock, hit sweep and weapon placement.
 
-#include "engine/entities/MeleeComponent.h"
+#include "engine/collision/MeleeComponent.h"
 
 #include <cmath>
 
@@ -10,9 +10,9 @@
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/collision/HealthComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/ComponentDrawing.h"
-#include "engine/entities/HealthComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/Clamp.h"
 

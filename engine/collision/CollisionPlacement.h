@@ -1,0 +1,18 @@
+#pragma once
+// The collision module's answer to what stock components ask of an entity's
+// place (see engine/entities/EntityPlacement.h): its spatial and physics
+// components.
+
+#include "engine/entities/EntityPlacement.h"
+
+class NCollisionPlacement : public NEntityPlacement {
+public:
+    // Makes the one answerer the installed one; the spatial and physics
+    // components call it as they are made.
+    static void Install();
+
+    bool IsPlaced(NEntity* entity) override;
+    bool GetVelocity(NEntity* entity, NVec3& velocity) override;
+    NMatrix GetSnappedWorldMatrix(NEntity* entity, bool matchFraction, const NVec3& reference) override;
+    bool IsGrounded(NEntity* entity) override;
+};

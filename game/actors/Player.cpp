@@ -42,7 +42,7 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
-#include "game/actors/CoffeeComponent.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/QuorvaneSettings.h"
@@ -888,10 +888,4 @@ void Player::ApplyCoffeeBoost(NVec3& move)
 {
     if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
         coffee->ApplyBoost(move);
-}
-
-void Player::ResetCoffeeBoost()
-{
-    if (CoffeeComponent* coffee = GetComponent<CoffeeComponent>())
-        coffee->Reset();
 }

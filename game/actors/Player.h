@@ -213,8 +213,6 @@ public:
     // Jumps 1, or 2 with the double-jump boots (jumps left grow with it);
     // wall hugging with the climbing gloves.
     void ApplyPowerupsToPhysics() override;
-    // Ends a running coffee boost (CoffeeComponent::Reset).
-    void ResetCoffeeBoost() override;
 
     void SetDeathsCount(int32_t deaths);
     int32_t GetDeathsCount();

@@ -26,6 +26,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Font.h"
 #include "engine/shell/BaseGame.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/ModesHost.h"
 #include "game/world/WorldHost.h"
@@ -407,8 +408,9 @@ void SpeedrunComponent::ResetRun()
             physics->SetJumpsLeft(left < physics->GetJumpCount() ? left : physics->GetJumpCount());
         }
     }
-    if (WorldPlayer* owner = dynamic_cast<WorldPlayer*>(GetOwner()))
-        owner->ResetCoffeeBoost();
+    NEntity* owner = GetOwner();
+    if (CoffeeComponent* coffee = owner != nullptr ? owner->GetComponent<CoffeeComponent>() : nullptr)
+        coffee->Reset();
 }
 
 void SpeedrunComponent::RestartCourse()

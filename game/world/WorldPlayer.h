@@ -32,8 +32,6 @@ public:
     virtual NVec2 GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled) = 0;
     virtual bool IsInTransition() const = 0;
     virtual void ApplyPowerupsToPhysics() = 0;
-    // Ends a running coffee boost.
-    virtual void ResetCoffeeBoost() = 0;
 
 protected:
     ~WorldPlayer() = default;

@@ -1,4 +1,4 @@
-#include "game/actors/CoffeeComponent.h"
+#include "game/modes/CoffeeComponent.h"
 
 #include "engine/foundation/Vector.h"
 #include "game/modes/ModesHost.h"

@@ -397,9 +397,9 @@ if(TARGET gamecontent_tests)
   add_dependencies(gamecontent_tests game_pack engine_pack)
 endif()
 
-# The render pipeline's tests and benchmark, the randomizer page's tests and
-# the demo campaign's tests start the game on both packs.
-foreach(pack_user IN ITEMS game_render_tests game_modes_tests game_world_tests crtbench)
+# The render pipeline's tests and benchmark, the pages' and the randomizer's
+# tests and the demo campaign's tests start the game on both packs.
+foreach(pack_user IN ITEMS game_render_tests game_menus_tests game_modes_tests game_world_tests crtbench)
   if(TARGET ${pack_user})
     add_dependencies(${pack_user} game_pack engine_pack)
   endif()

@@ -30,6 +30,7 @@
 #include "engine/entities/PopupComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/entities/ScriptComponent.h"
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/StringUtil.h"
@@ -38,18 +39,21 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
-#include "game/actors/CoffeeComponent.h"
-#include "game/actors/QuorEntity.h"
-#include "game/app/QuorvaneGame.h"
-#include "game/menus/QuorvaneMenus.h"
+#include "game/actors/ActorsHost.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
-#include "game/world/MinimapComponent.h"
-#include "game/world/GroupComponent.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/GroupComponent.h"
+#include "game/world/MinimapComponent.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -112,38 +116,10 @@ constexpr uint32_t kDoorMask = 0x80000;
 // Status screen layouts: text lines, minimum lines, columns.
 constexpr float kStatusTypingRate = 100000.0f;
 
-const NHashedString& GameplayGroup()
-{
-    static const NHashedString Name("Gameplay");
-    return Name;
-}
-
-const NHashedString& OverworldGroup()
-{
-    static const NHashedString Name("Overworld");
-    return Name;
-}
-
-const NHashedString& MenusGroup()
-{
-    static const NHashedString Name("Menus");
-    return Name;
-}
-
 const NHashedString& FrobSweepName()
 {
     static const NHashedString Name("FrobSweep");
     return Name;
-}
-
-float Clamp(float value, float low, float high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
-
-float Sign(float value)
-{
-    return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
 }
 
 Player* AsPlayer(NEntity* owner)
@@ -173,12 +149,6 @@ int32_t ContactLineType(const NCollisionResult& contact)
     return Player::collisionLineTypeQuery(contact.other);
 }
 
-void PlayDialogCue(DialogAudioCue cue)
-{
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->PlayDialogAudio(cue);
-}
-
 void SetGameFontLineSpacing(float spacing)
 {
     NBaseGame* game = NBaseGame::PeekInstance();
@@ -188,21 +158,32 @@ void SetGameFontLineSpacing(float spacing)
         font->lineSpacing = spacing;
 }
 
-// Moves the selection only on a complete page that offers options.
-bool MoveDialogOption(NDialogConsumerComponent& consumer, int delta)
+}  // namespace
+
+// A sound effect on the game's ZuvuvEvedo stream; a song no source holds
+// plays nothing.
+void PlayPlayerSound(const char* fileName, int priority)
 {
-    const uint32_t count = consumer.GetOptions().count;
-    if (count == 0 || consumer.shown < consumer.GetPageLength())
-        return false;
-    const int total = int(count);
-    consumer.selectedOption = ((consumer.selectedOption + delta) % total + total) % total;
-    return true;
+    ActorsHost* host = ActorsHost::PeekInstance();
+    NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr;
+    if (stream == nullptr)
+        return;
+    ZOVTune song;
+    if (!LoadZOVSong(fileName, priority, kSoundChannelMask, song))
+        return;
+    stream->PlayTune(song, NHashedString(), kSoundCategory, false);
 }
 
-bool CanCloseDialog(NDialogConsumerComponent& consumer)
+void RecordPlayerGhostSample(Player& player, bool force)
 {
-    NDialogProviderComponent* provider = consumer.GetProvider();
-    return provider == nullptr || provider->CanClose();
+    if (SpeedrunComponent* speedrun = player.GetComponent<SpeedrunComponent>())
+        speedrun->RecordGhostSample(force, false);
+}
+
+void PlayDialogCue(DialogAudioCue cue)
+{
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->PlayDialogAudio(cue);
 }
 
 bool DialogOpen(NDialogConsumerComponent* consumer)
@@ -210,25 +191,9 @@ bool DialogOpen(NDialogConsumerComponent* consumer)
     return consumer != nullptr && !consumer->text.IsEmpty();
 }
 
-}  // namespace
-
-// A sound effect on the game's ZuvuvEvedo stream; a song no source holds
-// plays nothing.
-void PlayPlayerSound(const char* fileName, int priority)
+Player* FindPlayer()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || game->zuvuvEvedo == nullptr)
-        return;
-    ZOVTune song;
-    if (!LoadZOVSong(fileName, priority, kSoundChannelMask, song))
-        return;
-    game->zuvuvEvedo->PlayTune(song, NHashedString(), kSoundCategory, false);
-}
-
-void RecordPlayerGhostSample(Player& player, bool force)
-{
-    if (SpeedrunComponent* speedrun = player.GetComponent<SpeedrunComponent>())
-        speedrun->RecordGhostSample(force, false);
+    return dynamic_cast<Player*>(FindWorldPlayer());
 }
 
 // ============================================================================
@@ -467,13 +432,8 @@ void Player::OnHealthDepleted(NEntity* owner, NHandle source)
 void Player::OnDialogClosed(NEntity* owner)
 {
     SetGameFontLineSpacing(2.0f);
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    if (game->fullMapContentQuad != nullptr)
-        game->fullMapContentQuad->visible = false;
-    if (game->fullMapIndicatorQuad != nullptr)
-        game->fullMapIndicatorQuad->visible = false;
+    if (ActorsHost* host = ActorsHost::PeekInstance())
+        host->ShowFullMap(false);
 }
 
 void Player::OnCarriedMoved(NEntity* owner, NEntity* base)
@@ -678,287 +638,6 @@ void Player::OpenFullMapStatusScreen()
 }
 
 // ============================================================================
-// Input tick
-// ============================================================================
-
-namespace {
-
-// The idle clock's step: the fixed step, or, in the one empty tick of a
-// paused or stopped frame, the frame's engine step, so that a paused game
-// still counts toward the demo idle page.
-float IdleStep(float dt)
-{
-    if (dt > 0.0f)
-        return dt;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetEngineStep() : 0.0f;
-}
-
-}  // namespace
-
-void Player::PreTick(uint8_t mask, float dt)
-{
-    if ((mask & TICKGROUP_GAME_FIXED) == 0)
-        return;
-    NDialogConsumerComponent* consumer = GetComponent<NDialogConsumerComponent>();
-    const bool dialogueOpen = DialogOpen(consumer);
-
-    bool blocked = IsInputBlocked();
-    const bool blockedByOthers = IsInTransition() || IsIntroSplashRunning() || !NMenuMgr::GetInstance()->IsEmpty();
-    if (blocked && !blockedByOthers && dialogueOpen)
-        blocked = false;
-
-    if (blocked) {
-        if (deathTimer > 0.0f) {
-            deathTimer -= dt;
-            if (deathTimer < 0.0f)
-                Respawn();
-            return;
-        }
-        NGameMenu* top = NMenuMgr::GetInstance()->GetTopMenu();
-        if (top != nullptr && top->AllowDemoReset())
-            idleInputTime += IdleStep(dt);
-        return;
-    }
-
-    idleInputTime += IdleStep(dt);
-    UpdateBubbles(dt);
-    if (dialogueOpen)
-        HandleDialogueInput(*consumer);
-    else
-        HandleGameplayInput(dt);
-}
-
-void Player::HandleDialogueInput(NDialogConsumerComponent& consumer)
-{
-    static const NHashedString NavUp("NavUp");
-    static const NHashedString NavDown("NavDown");
-    static const NHashedString Cancel("Cancel");
-    static const NHashedString Accept("Accept");
-    static const NHashedString Jump("Jump");
-    static const NHashedString Enter("Enter");
-    static const NHashedString Interact("Interact");
-    static const NHashedString Status("Status");
-    static const NHashedString FullMap("FullMap");
-
-    if (controller->IsControlRepeating(MenusGroup(), NavUp)) {
-        idleInputTime = 0.0f;
-        if (MoveDialogOption(consumer, -1))
-            PlayDialogCue(DialogAudioCue_OptionUp);
-        return;
-    }
-    if (controller->IsControlRepeating(MenusGroup(), NavDown)) {
-        idleInputTime = 0.0f;
-        if (MoveDialogOption(consumer, 1))
-            PlayDialogCue(DialogAudioCue_OptionDown);
-        return;
-    }
-    if (controller->IsControlPressed(MenusGroup(), Cancel)) {
-        idleInputTime = 0.0f;
-        if (CanCloseDialog(consumer)) {
-            PlayDialogCue(DialogAudioCue_Close);
-            consumer.CloseDialog();
-            // The same press must not open the pause menu.
-            if (NBaseGame* game = NBaseGame::PeekInstance())
-                game->suppressPause = true;
-        }
-        return;
-    }
-    const bool advance = controller->IsControlPressed(GameplayGroup(), Jump) ||
-                         controller->IsControlPressed(GameplayGroup(), Enter) ||
-                         controller->IsControlPressed(GameplayGroup(), Interact) ||
-                         controller->IsControlPressed(GameplayGroup(), Status) ||
-                         controller->IsControlPressed(GameplayGroup(), FullMap) ||
-                         controller->IsControlPressed(MenusGroup(), Accept);
-    if (!advance)
-        return;
-    idleInputTime = 0.0f;
-    if (consumer.IsReadyForInput())
-        PlayDialogCue(consumer.ContinueDialog() ? DialogAudioCue_Continue : DialogAudioCue_Close);
-}
-
-void Player::ResetIdle()
-{
-    idleAnimTimer = 0.0f;
-    idleInputTime = 0.0f;
-}
-
-void Player::HandleGameplayInput(float dt)
-{
-    static const NHashedString MoveRight("MoveRight");
-    static const NHashedString MoveLeft("MoveLeft");
-    static const NHashedString JumpDown("JumpDown");
-    static const NHashedString Enter("Enter");
-    static const NHashedString Jump("Jump");
-    static const NHashedString Interact("Interact");
-    static const NHashedString Status("Status");
-    static const NHashedString FullMap("FullMap");
-    static const NHashedString MoveNorth("MoveNorth");
-    static const NHashedString MoveSouth("MoveSouth");
-    static const NHashedString MoveEast("MoveEast");
-    static const NHashedString MoveWest("MoveWest");
-
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    const bool altDownJump = game != nullptr && game->settings.altDownJump;
-
-    NFrobComponent* frob = GetComponent<NFrobComponent>();
-    if (frob != nullptr)
-        frob->UpdateTarget();
-    if (DoorComponent* door = GetComponent<DoorComponent>())
-        door->UpdateFacingDoor();
-
-    if (!overworldMode) {
-        if (controller->IsControlPressed(GameplayGroup(), Status)) {
-            ResetIdle();
-            OpenStatusScreen();
-        }
-        if (game != nullptr && game->currentMapHasMinimap && controller->IsControlPressed(GameplayGroup(), FullMap)) {
-            ResetIdle();
-            OpenFullMapStatusScreen();
-        }
-    }
-    if (controller->IsControlPressed(GameplayGroup(), Interact)) {
-        ResetIdle();
-        if (frob != nullptr)
-            frob->Frob();
-    }
-    bool jumpBlocked = false;
-    bool enteredDoor = false;
-    if (controller->IsControlPressed(GameplayGroup(), Enter)) {
-        ResetIdle();
-        enteredDoor = EnterDoor();
-        jumpBlocked = enteredDoor;
-    }
-    if (!enteredDoor)
-        jumpBlocked = autoWalkTimer - 0.25f * autoWalkDuration > 0.0f;
-
-    // The way back out of an arrival opens once its direction is let go
-    // (read past the overworld's lockout, which holds still any key).
-    const float heldX = overworldMode ? controller->GetControlValue(OverworldGroup(), MoveEast) -
-                                            controller->GetControlValue(OverworldGroup(), MoveWest)
-                                      : controller->GetControlValue(GameplayGroup(), MoveRight) -
-                                            controller->GetControlValue(GameplayGroup(), MoveLeft);
-    const float heldY = overworldMode ? controller->GetControlValue(OverworldGroup(), MoveSouth) -
-                                            controller->GetControlValue(OverworldGroup(), MoveNorth)
-                                      : 0.0f;
-    if (!(heldX * float(arrivalDirectionX) > 0.0f))
-        arrivalDirectionX = 0;
-    if (!(heldY * float(arrivalDirectionY) > 0.0f))
-        arrivalDirectionY = 0;
-
-    // Move input.
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!overworldMode) {
-        x = Clamp(controller->GetControlValue(GameplayGroup(), MoveRight) -
-                      controller->GetControlValue(GameplayGroup(), MoveLeft),
-                  -1.0f, 1.0f);
-        const float down = controller->GetControlValue(GameplayGroup(), JumpDown);
-        const float up = controller->GetControlValue(GameplayGroup(), Enter);
-        const float dead = fminf(fmaxf(down, up), 0.9f);
-        // Up or down on a stick cancels as much walking as it has.
-        x = Sign(x) * fmaxf(0.0f, fabsf(x) - dead) / (1.0f - dead);
-    } else if (overworldInputLockout <= 0.0f) {
-        x = Clamp(controller->GetControlValue(OverworldGroup(), MoveEast) -
-                      controller->GetControlValue(OverworldGroup(), MoveWest),
-                  -1.0f, 1.0f);
-        y = Clamp(controller->GetControlValue(OverworldGroup(), MoveSouth) -
-                      controller->GetControlValue(OverworldGroup(), MoveNorth),
-                  -1.0f, 1.0f);
-    }
-    overworldInputLockout -= dt;
-
-    if (!overworldMode) {
-        if (autoWalkTimer >= 0.0f) {
-            x += (autoWalkDirection.x - x) * sqrtf(autoWalkTimer / autoWalkDuration);
-            autoWalkTimer -= dt;
-        }
-        if (physics->IsOnWall() && physics->CanClimbWalls()) {
-            const float n = physics->GetWallNormal().x;
-            if ((x > 0.0f && n < 0.0f) || (x < 0.0f && n > 0.0f)) {
-                wallContactTimer = kWallContactHold;
-            } else if (wallContactTimer > 0.0f) {
-                // Keeps pressing into the wall a moment after letting go.
-                wallContactTimer -= dt;
-                x = -n;
-            }
-        }
-    }
-
-    walkPhase += fmaxf(fabsf(x), fabsf(y)) * 9.0f * (inWater ? 0.5f : 1.0f) * dt;
-    while (walkPhase >= 6.0f)
-        walkPhase -= 6.0f;
-
-    NFacingComponent* facingComponent = GetComponent<NFacingComponent>();
-    if (x > 0.01f) {
-        facingLeft = false;
-        if (facingComponent != nullptr)
-            facingComponent->facing = NFacingComponent::FACING_RIGHT;
-    } else if (x < -0.01f) {
-        facingLeft = true;
-        if (facingComponent != nullptr)
-            facingComponent->facing = NFacingComponent::FACING_LEFT;
-    } else if (!overworldMode || fabsf(y) < 0.01f) {
-        walkPhase = 0.0f;
-    }
-
-    if (landingTimer > 0.0f)
-        landingTimer = fmaxf(0.0f, landingTimer - dt);
-
-    crouching = !overworldMode && physics->IsGrounded() && controller->IsControlHeld(GameplayGroup(), JumpDown);
-
-    const bool jumpDown = controller->IsControlPressed(GameplayGroup(), Jump);
-    bool jumpPressed = !overworldMode && !((altDownJump && crouching) || jumpBlocked) && jumpDown;
-    if (rejumpQueued) {
-        rejumpQueued = false;
-        if (controller->IsControlHeld(GameplayGroup(), Jump))
-            jumpPressed = true;
-    }
-
-    dropThroughTimer = fmaxf(0.0f, dropThroughTimer - dt);
-    if (!overworldMode) {
-        const bool dropRequest = altDownJump ? jumpDown && controller->IsControlHeld(GameplayGroup(), JumpDown)
-                                             : controller->IsControlPressed(GameplayGroup(), JumpDown);
-        if (dropRequest)
-            dropThroughTimer = kDropThroughTime;
-    }
-
-    if (fabsf(x) + fabsf(y) > 0.0001f || jumpPressed || crouching) {
-        ResetIdle();
-    } else {
-        idleAnimTimer += dt;
-        while (idleAnimTimer > 8.0f)
-            idleAnimTimer -= 8.0f;
-    }
-    if (overworldMode) {
-        overworldAnimTimer += dt;
-        while (overworldAnimTimer > 8.0f)
-            overworldAnimTimer -= 8.0f;
-    }
-
-    NVec3 move(x, y, 0.0f);
-    if (!overworldMode) {
-        const float speed = inWater ? kWaterWalkSpeed : kLandWalkSpeed;
-        move = NVec3(move.x * speed, move.y * speed, 0.0f);
-        ApplyCoffeeBoost(move);
-    } else {
-        UpdateOverworldStep(TICKGROUP_GAME_FIXED, move, dt);
-    }
-
-    // Icy floors: the speed follows the input slowly.
-    smoothedSpeed += Clamp(dt * 1.5f, 0.0f, 1.0f) * (move.x - smoothedSpeed);
-    if (fabsf(smoothedSpeed) < 4.0f && fabsf(move.x) < 0.01f)
-        smoothedSpeed = 0.0f;
-    if (icyFloor && physics->IsGrounded())
-        move.x = smoothedSpeed;
-
-    const bool jumpHeld = !overworldMode && controller->IsControlHeld(GameplayGroup(), Jump);
-    physics->UpdateJumpHold(jumpHeld);
-    physics->SetMoveVelocity(jumpPressed, jumpHeld, move);
-    physics->TryJump(jumpPressed);
-}
-
-// ============================================================================
 // Movement tick
 // ============================================================================
 
@@ -999,7 +678,8 @@ void Player::FixedStep(float dt)
     const bool paused = game->IsPaused();
     if ((paused && idleInputTime > kDemoIdlePaused) || (!paused && idleInputTime > kDemoIdlePlaying)) {
         idleInputTime = 0.0f;
-        NMenuMgr::GetInstance()->OpenMenu(new DemoIdleMenu(false, -1.0f), MenuNavigation_Forward);
+        if (ActorsHost* host = ActorsHost::PeekInstance())
+            host->OpenDemoIdlePage();
     }
 }
 
@@ -1029,8 +709,8 @@ void Player::FrameStep(float dt)
         const bool upperHalf = view != nullptr && spatial->GetRenderState().position.y < view->position.y;
         consumer->DrawDialogBox(otherSpeaker && upperHalf ? 1 : 0);
     }
-    QuorvaneGame* quorvane = QuorvaneGame::PeekInstance();
-    if (quorvane != nullptr && quorvane->settings.showInteractPrompts && !DialogOpen(consumer)) {
+    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
+    if (renderHost != nullptr && renderHost->GetSettings().showInteractPrompts && !DialogOpen(consumer)) {
         if (NFrobComponent* frob = GetComponent<NFrobComponent>())
             frob->DrawFrobPrompt();
         DrawEnterPrompt();

@@ -19,8 +19,9 @@
 //
 // Source files:
 //   Player.cpp          construction, callbacks, sprite frames, shader
-//                       parameters, status screens, the two tick passes and
+//                       parameters, status screens, the movement tick and
 //                       the movement modes
+//   PlayerInput.cpp     the input tick: dialogue and gameplay input
 //   PlayerProgress.cpp  progress data, powerups and checkpoints
 //   PlayerWorld.cpp     liquids, hazards, death and respawn, the camera,
 //                       room hand-off and the region hooks
@@ -36,10 +37,12 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
-#include "game/actors/PlayerMovement.h"
 #include "game/render/GameSprites.h"
+#include "game/world/PlayerMovement.h"
 #include "game/world/WorldMap.h"
+#include "game/world/WorldPlayer.h"
 
+enum DialogAudioCue : int32_t;
 class GenericData;
 class NBasingComponent;
 class NCameraComponent;
@@ -54,13 +57,16 @@ class NRenderableComponent;
 class NSpatialComponent;
 struct NCollisionResult;
 
-class Player : public NActorEntity {
+class Player : public NActorEntity, public WorldPlayer {
     DECLARE_RTTI(Player, NActorEntity)
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
     static constexpr int kTickPriority = 100;
     // The main box's collision mask and half extents per mode.
     static constexpr uint64_t kCollisionMask = 0xFF3FF7FFull;
+
+    // The player as the engine's entity (the world's view of it).
+    NActorEntity* GetActor() override { return this; }
 
     // Movement constants (units, seconds).
     static constexpr float kLandWalkSpeed = PlayerMovement::kLandWalkSpeed;
@@ -108,7 +114,7 @@ public:
     // Asks for a jump at the next chance, taken up by the input tick.
     void QueueRejump() { rejumpQueued = true; }
 
-    bool IsInTransition() const;
+    bool IsInTransition() const override;
     bool IsIntroSplashRunning() const;
     bool IsInputBlocked() const;
 
@@ -181,7 +187,7 @@ public:
     // The save writes the player, the group manager and every listed entity
     // into the store, and the store to "Saves/autosave.ysd"; only a save
     // that reached the file moves the last save time.
-    void SaveCheckpoint(NHandle checkpointEntity, bool quick);
+    void SaveCheckpoint(NHandle checkpointEntity, bool quick) override;
     // Unless forced, only in a safe region while grounded or on the
     // overworld.
     void RecordSafeSpot(bool force);
@@ -197,7 +203,7 @@ public:
 
     // The "Powerup_%08x" datum; on a speedrun course the course's equipment
     // answers instead, unless ignoreCourse: then what the player owns.
-    bool HasPowerup(uint32_t powerupId, bool ignoreCourse);
+    bool HasPowerup(uint32_t powerupId, bool ignoreCourse) override;
     // Sets the datum, re-applies the powerups and gives back one jump.
     void GrantPowerup(uint32_t powerupId, bool on);
     // The 14 powerups granted together, in their fixed order.
@@ -206,7 +212,7 @@ public:
     void GrantAllCollectables();
     // Jumps 1, or 2 with the double-jump boots (jumps left grow with it);
     // wall hugging with the climbing gloves.
-    void ApplyPowerupsToPhysics();
+    void ApplyPowerupsToPhysics() override;
 
     void SetDeathsCount(int32_t deaths);
     int32_t GetDeathsCount();
@@ -246,7 +252,7 @@ public:
     // activated only when it is not the current one, then saved.
     void Respawn();
     // In liquid from the tile under the player, then the effects (no splash).
-    void RefreshLiquidState();
+    void RefreshLiquidState() override;
     // The in-water flag from the liquid and region flags (the jump table
     // follows it, with a splash when allowed); kills a player in liquid
     // without the swimming suit, or in toxic liquid without the toxic suit.
@@ -258,14 +264,14 @@ public:
     void UpdateBubbles(float dt);
     // Lifts the player by lift and sweeps it down by drop: on a hit it
     // stands there (platform mode only).
-    void SnapToGround(float lift, float drop);
+    void SnapToGround(float lift, float drop) override;
     // The camera straight to its target, without catching up.
-    void SnapCamera();
+    void SnapCamera() override;
     // After the player was put somewhere: the touch-only things its box
     // overlaps there are touched, as walking in would have (a pickup under a
     // respawn); arrived by a link, a teleport pad is not (it would send the
     // player straight back).
-    void TouchWhatItStandsIn(bool arrivedByLink);
+    void TouchWhatItStandsIn(bool arrivedByLink) override;
 
     // ==== Camera and room hand-off (PlayerWorld.cpp) =========================
     // The camera follows within a dead zone of 12 x 28 (12 x 12 on the
@@ -273,7 +279,7 @@ public:
     // zone widens to the player's distance, so the camera waits for the
     // player to come back; outCatchUp (when given) tells whether it still
     // waits.
-    NVec3 GetCameraTarget(bool catchUp, bool* outCatchUp);
+    NVec3 GetCameraTarget(bool catchUp, bool* outCatchUp) override;
     // Platform mode, after each step and after being carried: leaving the
     // region through one of its bounds hands the player to the next room.
     void CheckRoomEdges();
@@ -283,7 +289,7 @@ public:
     void HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, const NVec3& position,
                        const NVec3& velocity, const RoomEdgeLink& link, bool save);
     // Close to a region's side bound after a placement: a forced walk inward.
-    void StartEdgeAutoWalk();
+    void StartEdgeAutoWalk() override;
     // Whether the hand-off to the room at (offsetX, offsetY) from the current
     // one through the link is refused: the map has no such room (the fall
     // would never end, and its save could not be resumed), or it is the way
@@ -299,7 +305,7 @@ public:
     // (128, 112) minus the point, both moved by the whole rooms that bring
     // the reference position (the one before the last hand-off, or the
     // current one) into 0 .. 256 by 0 .. 224; (0, 0) when not enabled.
-    NVec2 GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled);
+    NVec2 GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled) override;
     // value moved by whole spans into [0, span]: up while below 0, down
     // while above span (256 stays 256, 512 gives 256, -256 gives 0); a
     // value that is not finite gives 0.
@@ -326,7 +332,7 @@ public:
     void SetOverworldMode(bool on);
     // Seconds left in which one-way platforms let the player drop through;
     // a drop request sets 0.1 and the input tick counts it down.
-    float GetDropThroughTimer() const { return dropThroughTimer; }
+    float GetDropThroughTimer() const override { return dropThroughTimer; }
     // Starts the region's tune once, when the delay runs out.
     void UpdateMusicDelay(float dt);
 
@@ -422,6 +428,9 @@ public:
     bool icyFloor = false;
 };
 
+// The player, or null: the world's one way of finding it (FindWorldPlayer).
+Player* FindPlayer();
+
 // Creates a game entity from the definition, builds its components and runs
 // its post-build with the context handle; null when the entity factory
 // refuses it. The Player's effects (landing puff, splash, bubble) are then
@@ -435,3 +444,7 @@ void PlayPlayerSound(const char* fileName, int priority);
 // A ghost sample of the Player (forced or not) when it has a speedrun
 // component.
 void RecordPlayerGhostSample(Player& player, bool force);
+// The game object's dialogue sound for the cue; nothing without one.
+void PlayDialogCue(DialogAudioCue cue);
+// Whether the consumer exists and shows a text.
+bool DialogOpen(NDialogConsumerComponent* consumer);

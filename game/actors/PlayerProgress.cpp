@@ -15,12 +15,15 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/shell/BaseGame.h"
+#include "game/actors/ActorsHost.h"
 #include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/modes/ModesHost.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -198,10 +201,11 @@ void Player::LeaveCourseCheckpoint()
 void Player::SetCheckpointInCurrentRoom(bool quick, const NVec2& position)
 {
     SetCheckpointPosition(quick, position);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        SetCheckpointCampaign(game->worldMap.campaignId, quick);
-        SetCheckpointMap(game->worldMap.mapId, quick);
-        SetCheckpointRoom(game->worldMap.currentRoom.x, game->worldMap.currentRoom.y, quick);
+    if (WorldHost* world = WorldHost::PeekInstance()) {
+        const WorldMap& map = world->GetWorldMap();
+        SetCheckpointCampaign(map.campaignId, quick);
+        SetCheckpointMap(map.mapId, quick);
+        SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quick);
     }
 }
 
@@ -216,7 +220,7 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
         NLogger::Log("A checkpoint was saved at nothing: nothing is saved");
         return;
     }
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    WorldHost* world = WorldHost::PeekInstance();
     if (entity == this && quick) {
         if (safeSpot.time <= lastSaveTime)
             return;
@@ -230,10 +234,11 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
             const NVec3& position = spatial->GetCurrentState().position;
             SetCheckpointPosition(quickSet, NVec2(position.x, position.y));
         }
-        if (game != nullptr) {
-            SetCheckpointCampaign(game->worldMap.campaignId, quickSet);
-            SetCheckpointMap(game->worldMap.mapId, quickSet);
-            SetCheckpointRoom(game->worldMap.currentRoom.x, game->worldMap.currentRoom.y, quickSet);
+        if (world != nullptr) {
+            const WorldMap& map = world->GetWorldMap();
+            SetCheckpointCampaign(map.campaignId, quickSet);
+            SetCheckpointMap(map.mapId, quickSet);
+            SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quickSet);
         }
         if (entity != this) {
             const SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
@@ -244,14 +249,16 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     }
 
     NEntityFactory::SaveEntity(this);
-    if (game == nullptr)
+    NBaseGame* game = NBaseGame::PeekInstance();
+    ActorsHost* host = ActorsHost::PeekInstance();
+    if (world == nullptr || game == nullptr || host == nullptr)
         return;
-    if (game->groupManager != nullptr)
-        NEntityFactory::SaveEntity(game->groupManager);
+    if (GroupManager* groups = world->GetGroupManager())
+        NEntityFactory::SaveEntity(groups);
     const NUtilVector<NEntity*>& listed = game->GetListedEntities();
     for (uint32_t i = 0; i < listed.count; ++i)
         NEntityFactory::SaveEntity(listed[i]);
-    const NString path = game->GetSaveFilePath();
+    const NString path = host->GetSaveFilePath();
     if (path.IsEmpty()) {
         NLogger::Log("No per-user \"Saves/\" folder: the checkpoint is not saved");
         return;
@@ -272,12 +279,14 @@ void Player::RecordSafeSpot(bool force)
         if (!grounded && !overworldMode)
             return;
     }
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr) {
-        safeSpot.campaign = game->worldMap.campaignId;
-        safeSpot.map = game->worldMap.mapId;
-        safeSpot.roomX = game->worldMap.currentRoom.x;
-        safeSpot.roomY = game->worldMap.currentRoom.y;
+    WorldHost* world = WorldHost::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (world != nullptr && game != nullptr) {
+        const WorldMap& map = world->GetWorldMap();
+        safeSpot.campaign = map.campaignId;
+        safeSpot.map = map.mapId;
+        safeSpot.roomX = map.currentRoom.x;
+        safeSpot.roomY = map.currentRoom.y;
         safeSpot.time = game->GetEngineClock();
     }
     if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>()) {
@@ -440,8 +449,8 @@ void Player::SetDeathsCount(int32_t deaths)
 {
     static const NHashedString Deaths("DeathsCount");
     SetDatum(GetDataComponent(), Deaths, GenericData::MakeInt(deaths));
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->UpdateAchievements(NString());
+    if (ModesHost* host = ModesHost::PeekInstance())
+        host->UpdateAchievements(NString());
 }
 
 int32_t Player::GetDeathsCount()
@@ -468,8 +477,8 @@ void Player::SetEnteredCode(bool entered)
 {
     static const NHashedString EnteredCode("EnteredCode");
     SetDatum(GetDataComponent(), EnteredCode, GenericData::MakeBool(entered));
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->UpdateAchievements(NString("AnyCampaign"));
+    if (ModesHost* host = ModesHost::PeekInstance())
+        host->UpdateAchievements(NString("AnyCampaign"));
 }
 
 bool Player::GetEnteredCode()

@@ -22,20 +22,24 @@
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Sprite.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/actors/ActorsHost.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/TeleportComponent.h"
 #include "game/world/Transition.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -104,8 +108,6 @@ NVec3 Lerp(const NVec3& from, const NVec3& to, float fraction)
     return NVec3(Lerp(from.x, to.x, fraction), Lerp(from.y, to.y, fraction), Lerp(from.z, to.z, fraction));
 }
 
-float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
-
 int32_t Sign(int32_t value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
 
 // Before the first room activation no region has bounds, and there is no
@@ -119,11 +121,11 @@ bool HasActiveRegion(const WorldMap& map)
 // game.
 int32_t CurrentRoomTile(int32_t column, int32_t row)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr)
         return MapFormat::kCollisionEmpty;
-    const RoomCoords room = game->worldMap.currentRoom;
-    return game->worldMap.GetCollisionType(room.x, room.y, column, row);
+    const RoomCoords room = world->GetWorldMap().currentRoom;
+    return world->GetWorldMap().GetCollisionType(room.x, room.y, column, row);
 }
 
 }  // namespace
@@ -217,22 +219,22 @@ void Player::Respawn()
     // Dying in the checkpoint's own room keeps the room as it is. A
     // checkpoint whose room the map lacks (a damaged save) would be an
     // endless fall: the campaign's entry instead.
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
+    if (WorldHost* world = WorldHost::PeekInstance()) {
         int32_t roomX = 0;
         int32_t roomY = 0;
         GetCheckpointRoom(false, roomX, roomY);
         const NHashedString map = GetCheckpointMap(false);
-        const RoomCoords current = game->worldMap.currentRoom;
-        if (map != game->worldMap.mapId || roomX != current.x || roomY != current.y) {
-            if (game->LoadCheckpointMap(false)) {
-                game->worldMap.currentRoom = RoomCoords{roomX, roomY};
-                game->ActivateRoom();
-                game->SpawnEntityInstances(false);
+        const RoomCoords current = world->GetWorldMap().currentRoom;
+        if (map != world->GetWorldMap().mapId || roomX != current.x || roomY != current.y) {
+            if (world->LoadCheckpointMap(false)) {
+                world->GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
+                world->ActivateRoom();
+                world->SpawnEntityInstances(false);
             } else {
                 NLogger::Log(FormatTempString("The checkpoint's room (%d, %d) of map \"%s\" does not exist: "
                                               "respawned at the campaign's entry",
                                               roomX, roomY, map.GetString() != nullptr ? map.GetString() : ""));
-                game->EnterCampaignEntry();
+                world->EnterCampaignEntry();
             }
         }
     }
@@ -342,13 +344,13 @@ void Player::SnapCamera()
 
 void Player::StartEdgeAutoWalk()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (overworldMode || game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (overworldMode || world == nullptr)
         return;
     const float x = spatial->GetCurrentState().position.x;
-    if (x <= game->worldMap.regionLeft + kEdgeWalkMargin)
+    if (x <= world->GetWorldMap().regionLeft + kEdgeWalkMargin)
         autoWalkDirection = NVec3(1.0f, 0.0f, 0.0f);
-    else if (x >= game->worldMap.regionRight - kEdgeWalkMargin)
+    else if (x >= world->GetWorldMap().regionRight - kEdgeWalkMargin)
         autoWalkDirection = NVec3(-1.0f, 0.0f, 0.0f);
     else
         return;
@@ -384,11 +386,11 @@ NVec3 Player::GetCameraTarget(bool catchUpIn, bool* outCatchUp)
     float bottom = kRoomHeight;
     float left = 0.0f;
     float right = kRoomWidth;
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        top = game->worldMap.regionTop;
-        bottom = game->worldMap.regionBottom;
-        left = game->worldMap.regionLeft;
-        right = game->worldMap.regionRight;
+    if (WorldHost* world = WorldHost::PeekInstance()) {
+        top = world->GetWorldMap().regionTop;
+        bottom = world->GetWorldMap().regionBottom;
+        left = world->GetWorldMap().regionLeft;
+        right = world->GetWorldMap().regionRight;
     }
     float y = Clamp(from.y, drawn.y - zoneY, drawn.y + zoneY);
     y = fminf(fmaxf(y, top + kHalfScreenHeight), bottom - kHalfScreenHeight);
@@ -435,8 +437,8 @@ NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, boo
 
 void Player::CheckRoomEdges()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || overworldMode || NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()))
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr || overworldMode || NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()))
         return;
     const SpatialState& before = spatial->GetPreviousState();
     const SpatialState& now = spatial->GetCurrentState();
@@ -445,7 +447,7 @@ void Player::CheckRoomEdges()
     if (step.x * step.x + step.y * step.y + step.z * step.z <= 0.0f)
         return;
 
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = world->GetWorldMap();
     if (!HasActiveRegion(map))
         return;
     const RoomCoords current = map.currentRoom;
@@ -542,11 +544,11 @@ bool Player::IsRoomEdgeClosed(RoomCoords target, int32_t offsetX, int32_t offset
     if (linkedAway && wayBack)
         return true;
     // Another map's rooms are known only once it is loaded, on the way.
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (link.hasMap || game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (link.hasMap || world == nullptr)
         return false;
     const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
-    return !game->worldMap.RoomExists(destination.x, destination.y);
+    return !world->GetWorldMap().RoomExists(destination.x, destination.y);
 }
 
 void Player::HoldAtClosedEdge(bool acrossX, bool acrossY, bool intoPit)
@@ -579,8 +581,8 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
                            const NVec3& velocity, const RoomEdgeLink& link, bool save)
 {
     RecordPlayerGhostSample(*this, true);
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr)
         return;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
 
@@ -591,7 +593,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
             PlayPlayerSound("footsteps.yms", kFootstepsPriority);
-        game->DestroyListedEntities(false);
+        NBaseGame::GetInstance()->DestroyListedEntities(false);
         renderable->SetVisible(false);
         subroutines->StopChannel(DoorTransition::ChannelName());
         subroutines->Start(new DoorTransition(link.map, link.roomX, link.roomY, link.entity, save),
@@ -599,7 +601,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
         return;
     }
 
-    WorldMap& map = game->worldMap;
+    WorldMap& map = world->GetWorldMap();
     // The region left behind, before the new one replaces its bounds.
     const float top = map.regionTop;
     const float bottom = map.regionBottom;
@@ -609,7 +611,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     storedPosition = previous;
     catchUp = link.kind == 1;
     if (link.hasMap)
-        game->LoadMap(NString(link.map.GetString()));
+        world->LoadMap(NString(link.map.GetString()));
 
     const RoomCoords from = map.currentRoom;
     const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
@@ -633,18 +635,20 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     const bool roomChanged = destination.x != from.x || destination.y != from.y;
     map.currentRoom = destination;
     if (roomChanged || link.hasMap) {
-        if (game->worldEntity != nullptr)
-            game->worldEntity->SwapMeshes();
-        if (game->dynWorldEntity != nullptr)
-            game->dynWorldEntity->SwapMeshes();
-        if (game->render.cameras2D[1] != nullptr && view != nullptr)
-            game->render.cameras2D[1]->SetPosition(view->position);
-        game->ActivateRoom();
+        if (WorldEntity* worldEntity = world->GetWorldEntity())
+            worldEntity->SwapMeshes();
+        if (DynWorldEntity* dynWorldEntity = world->GetDynWorldEntity())
+            dynWorldEntity->SwapMeshes();
+        GameRenderHost* renderHost = GameRenderHost::PeekInstance();
+        NCamera* second = renderHost != nullptr ? renderHost->GetRenderObjects().cameras2D[1] : nullptr;
+        if (second != nullptr && view != nullptr)
+            second->SetPosition(view->position);
+        world->ActivateRoom();
         if (link.hasEntity)
-            game->SpawnEntityInstances(true);
+            world->SpawnEntityInstances(true);
     }
     if (link.hasEntity) {
-        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        const NUtilVector<NEntity*>& listed = NBaseGame::GetInstance()->GetListedEntities();
         for (uint32_t i = 0; i < listed.count; ++i) {
             NNameComponent* name = listed[i]->GetComponent<NNameComponent>();
             NSpatialComponent* place = listed[i]->GetComponent<NSpatialComponent>();
@@ -676,10 +680,10 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
 // neighbouring room, saved.
 bool Player::FindOverworldExit(const NVec3& position, int32_t& offsetX, int32_t& offsetY, RoomEdgeLink& link)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr)
         return false;
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = world->GetWorldMap();
     if (!HasActiveRegion(map))
         return false;
     offsetX = WholeRooms(position.x, kRoomWidth);
@@ -709,24 +713,24 @@ bool Player::IsOverworldStepClosed(const NVec2& to)
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     RoomEdgeLink link;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || !FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr || !FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
         return false;
-    const RoomCoords current = game->worldMap.currentRoom;
+    const RoomCoords current = world->GetWorldMap().currentRoom;
     return IsRoomEdgeClosed(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY,
                             link);
 }
 
 void Player::CheckOverworldEdges()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    WorldHost* world = WorldHost::PeekInstance();
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     RoomEdgeLink link;
     const NVec3 position = spatial->GetCurrentState().position;
-    if (game == nullptr || !FindOverworldExit(position, offsetX, offsetY, link))
+    if (world == nullptr || !FindOverworldExit(position, offsetX, offsetY, link))
         return;
-    const RoomCoords current = game->worldMap.currentRoom;
+    const RoomCoords current = world->GetWorldMap().currentRoom;
     const RoomCoords target = WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY);
     if (IsRoomEdgeClosed(target, offsetX, offsetY, link)) {
         // A step is refused before it starts; one that got out anyway goes
@@ -749,9 +753,9 @@ void Player::SetBGMusicTune(const NString& tuneName)
         return;
     musicDelay = kMusicDelay;
     musicTune = tuneName;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr && game->zuvuvEvedo != nullptr)
-        game->zuvuvEvedo->StopTune(MusicTag());
+    ActorsHost* host = ActorsHost::PeekInstance();
+    if (NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr)
+        stream->StopTune(MusicTag());
 }
 
 void Player::UpdateMusicDelay(float dt)
@@ -763,15 +767,17 @@ void Player::UpdateMusicDelay(float dt)
     if (musicDelay > 0.0f)
         return;
     musicDelay = -1.0f;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (musicTune.IsEmpty() || game == nullptr || game->zuvuvEvedo == nullptr)
+    ActorsHost* host = ActorsHost::PeekInstance();
+    WorldHost* world = WorldHost::PeekInstance();
+    NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr;
+    if (musicTune.IsEmpty() || world == nullptr || stream == nullptr)
         return;
-    NString fileName = game->campaignPrefix;
+    NString fileName = world->GetCampaignPrefix();
     fileName += musicTune;
     ZOVTune song;
     if (!LoadZOVSong(fileName.c_str(), kMusicPriority, kMusicChannelMask, song))
         return;
-    game->zuvuvEvedo->PlayTune(song, MusicTag(), kMusicCategory, false);
+    stream->PlayTune(song, MusicTag(), kMusicCategory, false);
 }
 
 void Player::SetSpriteSheet(const NString& sheetName)
@@ -813,14 +819,14 @@ void Player::LoadMinimapForMap(bool build, const NString& minimapName)
         return;
     // The minimap passes show only while the map has a minimap; the
     // "FullMap" control follows the same flag.
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr) {
-        game->currentMapHasMinimap = false;
+    ActorsHost* host = ActorsHost::PeekInstance();
+    if (host != nullptr) {
+        host->SetCurrentMapHasMinimap(false);
         OnShowMinimapChanged();
     }
-    if (!minimap->SelectMinimapFromDefinitions(minimapName) || game == nullptr)
+    if (!minimap->SelectMinimapFromDefinitions(minimapName) || host == nullptr)
         return;
-    game->currentMapHasMinimap = true;
+    host->SetCurrentMapHasMinimap(true);
     OnShowMinimapChanged();
 }
 

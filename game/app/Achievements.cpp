@@ -5,9 +5,9 @@
 
 #include "engine/entities/DataComponent.h"
 #include "engine/foundation/Steamworks.h"
-#include "game/actors/CoffeeComponent.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 

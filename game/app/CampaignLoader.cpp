@@ -23,11 +23,12 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
-#include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerState.h"
+#include "game/render/Anaglyph.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/TileAtlas.h"
 #include "game/world/WorldEntity.h"
@@ -63,68 +64,6 @@ struct TileSetSource {
     const NDefFileNode* metadata = nullptr;
 };
 
-// The map-level defaults of the region metadata, as a map entry gives them.
-struct MapMetadata {
-    bool overworld = false;
-    NString bgMusic;
-    NString sprite;
-    bool safe = false;
-    bool underwater = false;
-    bool toxic = false;
-    bool speedrun = false;
-    bool speedrunActive = false;
-    NString speedrunName;
-    bool minimap = false;
-    NString minimapName;
-};
-
-bool HasChild(const NDefFileNode& node, const NHashedString& tag) { return !node.GetChildByName(tag).dummy; }
-
-MapMetadata ReadMapMetadata(const NDefFileNode& metadata)
-{
-    static const NHashedString OverworldTag("Overworld");
-    static const NHashedString BGMusicTag("BGMusic");
-    static const NHashedString SpriteTag("Sprite");
-    static const NHashedString SafeTag("Safe");
-    static const NHashedString UnderwaterTag("Underwater");
-    static const NHashedString SpeedrunTag("Speedrun");
-    static const NHashedString MinimapTag("Minimap");
-    static const NHashedString NameKey("Name");
-    static const NHashedString ToxicKey("Toxic");
-    static const NHashedString ActiveKey("Active");
-    static const NHashedString BuildKey("Build");
-    MapMetadata result;
-    result.overworld = HasChild(metadata, OverworldTag);
-    result.bgMusic = metadata.GetChildByName(BGMusicTag).GetKeyValue(NameKey);
-    result.sprite = metadata.GetChildByName(SpriteTag).GetKeyValue(NameKey);
-    result.safe = HasChild(metadata, SafeTag);
-    const NDefFileNode& underwater = metadata.GetChildByName(UnderwaterTag);
-    result.underwater = !underwater.dummy;
-    result.toxic = underwater.GetKeyValue(ToxicKey).EqualsNoCase("true");
-    const NDefFileNode& speedrun = metadata.GetChildByName(SpeedrunTag);
-    result.speedrun = !speedrun.dummy;
-    result.speedrunActive = speedrun.GetKeyValue(ActiveKey).EqualsNoCase("true");
-    result.speedrunName = speedrun.GetKeyValue(NameKey);
-    const NDefFileNode& minimap = metadata.GetChildByName(MinimapTag);
-    result.minimap = minimap.GetKeyValue(BuildKey).ToBool() || minimap.values.exists(NameKey);
-    result.minimapName = minimap.GetKeyValue(NameKey);
-    return result;
-}
-
-void StoreMapDefaults(const MapMetadata& metadata, WorldMap& map)
-{
-    map.mapBGMusic = metadata.bgMusic;
-    map.mapSprite = metadata.sprite;
-    map.mapSafe = metadata.safe;
-    map.mapUnderwater = metadata.underwater;
-    map.mapToxic = metadata.toxic;
-    map.mapSpeedrun = metadata.speedrun;
-    map.mapSpeedrunActive = metadata.speedrunActive;
-    map.mapSpeedrunName = metadata.speedrunName;
-    map.mapMinimap = metadata.minimap;
-    map.mapMinimapName = metadata.minimapName;
-}
-
 // The tile-set names of a map entry: its "Palette" key alone when it has one,
 // else the "Name" of each "Palette" child that has one.
 void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
@@ -139,21 +78,6 @@ void ReadTileSetNames(const NDefFileNode& entry, NUtilVector<NString>& names)
     for (NDefFileChildIter it(entry, PaletteTag); it.IsValid(); it.Next()) {
         if (it.Get().values.exists(NameKey))
             names.push(it.Get().GetKeyValue(NameKey));
-    }
-}
-
-// The clear colour of "Clear Pass" and "Clear Pass (3D)" until their next
-// frame takes the room's again.
-void SetClearPassColour(const NColor32& colour)
-{
-    static const NHashedString ClearPass("Clear Pass");
-    static const NHashedString ClearPass3D("Clear Pass (3D)");
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr)
-        return;
-    for (const NHashedString& name : {ClearPass, ClearPass3D}) {
-        if (NRenderPass* pass = renderer->FindRenderPass(name))
-            pass->clearColorValue = colour;
     }
 }
 
@@ -223,6 +147,17 @@ void QuorvaneGame::LoadCampaign(const NString& campaignFile, bool useQuickSavePo
         const LocationKey& seen = it.key();
         printf("%s (%s, %s)\n", NameText(seen.file), seen.global ? "true" : "false", NameText(seen.globalId));
     }
+}
+
+bool QuorvaneGame::ResolveCustomTile(const CustomTile& tile, int32_t& column, int32_t& row)
+{
+    return ResolveCustomTileFor(tile, player, column, row);
+}
+
+void QuorvaneGame::RecordPlayerGhostSample()
+{
+    if (player != nullptr)
+        ::RecordPlayerGhostSample(*player, true);
 }
 
 void QuorvaneGame::GetCampaignEntry(NString& mapName, RoomCoords& room) const
@@ -349,6 +284,7 @@ void QuorvaneGame::LoadMap(const NString& mapName)
     static const NHashedString SrcKey("Src");
     static const NHashedString BackColorKey("BackColor");
     static const NHashedString MetadataTag("Metadata");
+    static const NHashedString OverworldTag("Overworld");
     static const NHashedString CollisionKey("Collision");
     static const NHashedString CustomKey("Custom");
     static const NHashedString AnimationKey("Animation");
@@ -383,10 +319,12 @@ void QuorvaneGame::LoadMap(const NString& mapName)
         mapFile = entry.GetKeyValue(SrcKey);
         colourText = entry.GetKeyValue(BackColorKey);
         if (player != nullptr) {
-            const MapMetadata metadata = ReadMapMetadata(entry.GetChildByName(MetadataTag));
-            player->SetOverworldMode(metadata.overworld);
-            overworld = metadata.overworld;
-            StoreMapDefaults(metadata, worldMap);
+            const NDefFileNode& metadata = entry.GetChildByName(MetadataTag);
+            overworld = !metadata.GetChildByName(OverworldTag).dummy;
+            player->SetOverworldMode(overworld);
+            RegionValues defaults;
+            ApplyRegionMetadata(metadata, defaults);
+            StoreMapDefaults(defaults, worldMap);
         }
     }
 

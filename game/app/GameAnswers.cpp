@@ -10,11 +10,13 @@
 #include "engine/audio/ZuvuvEvedoSong.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/foundation/DefFile.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/menus/UnderlayMaterial.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 
@@ -101,6 +103,38 @@ NGameMenu* QuorvaneGame::GetOptionsMenu()
 
 NGameMenu* QuorvaneGame::GetAudioMenu() { return new QuorvaneAudioMenu(); }
 NGameMenu* QuorvaneGame::GetGameOptionsMenu() { return new QuorvaneGameOptionsMenu(); }
+
+void QuorvaneGame::OpenDemoIdlePage()
+{
+    NMenuMgr::GetInstance()->OpenMenu(new DemoIdleMenu(false, -1.0f), MenuNavigation_Forward);
+}
+
+// ============================================================================
+// Fonts and the menu panels
+// ============================================================================
+
+void QuorvaneGame::PreLoadEngineAssets()
+{
+    NBaseGame::PreLoadEngineAssets();
+    NLogger::Log("Quorvane PreLoadEngineAssets");
+    LoadGameFonts(fonts, GetMenuGroupName());
+    demoHashtagFont = fonts.demoHashtagFont;
+}
+
+NFont* QuorvaneGame::GetDefaultMenuFont()
+{
+    return fonts.menuFont != nullptr ? fonts.menuFont : NBaseGame::GetDefaultMenuFont();
+}
+
+NFont* QuorvaneGame::GetDefaultInGameFont()
+{
+    return fonts.gameFont != nullptr ? fonts.gameFont : NBaseGame::GetDefaultInGameFont();
+}
+
+NMaterial* QuorvaneGame::GetMeshUnderlayMaterial()
+{
+    return NewHUDMaterial<QuorvaneUnderlayMaterial>();
+}
 
 // ============================================================================
 // Camera

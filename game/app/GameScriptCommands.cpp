@@ -16,7 +16,6 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/DataComponent.h"
-#include "engine/shell/EngineScriptCommands.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
@@ -29,18 +28,19 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "engine/shell/Subroutine.h"
-#include "game/actors/CoffeeComponent.h"
 #include "game/actors/NPCComponent.h"
 #include "game/actors/Player.h"
 #include "game/actors/PowerupComponent.h"
-#include "game/actors/QuorEntity.h"
 #include "game/app/QuorvaneGame.h"
-#include "game/modes/LeaderboardMenu.h"
+#include "game/menus/LeaderboardMenu.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
 
 namespace {
@@ -89,13 +89,6 @@ Player* GamePlayer()
 {
     QuorvaneGame* game = Game();
     return game != nullptr ? game->player : nullptr;
-}
-
-// The player's speedrun component, through the engine's player question.
-SpeedrunComponent* PlayerSpeedrun()
-{
-    QuorvaneGame* game = Game();
-    return game != nullptr ? FindComponent<SpeedrunComponent>(game->GetPlayerHandle()) : nullptr;
 }
 
 // True when self moves slower than an impact needs; false without a spatial
@@ -342,7 +335,7 @@ void CheckAchievementsCommand(const NUtilVector<NString>& words, NHandle self, N
 // "speedrun clear" or "speedrun grant HEXID": the course equipment.
 void SpeedrunCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
-    SpeedrunComponent* speedrun = PlayerSpeedrun();
+    SpeedrunComponent* speedrun = FindPlayerSpeedrun();
     if (speedrun == nullptr || words.count < 2)
         return;
     if (words[1].EqualsNoCase("clear")) {
@@ -380,19 +373,19 @@ void ShowLeaderboardCommand(const NUtilVector<NString>& words, NHandle self, NHa
 
 void RestartCourseCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
-    if (SpeedrunComponent* speedrun = PlayerSpeedrun())
+    if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->RestartCourse();
 }
 
 void ClearLeaderboardGhostCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
-    if (SpeedrunComponent* speedrun = PlayerSpeedrun())
+    if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->racingLeaderboardGhost = false;
 }
 
 void ResetSpeedrunCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
-    if (SpeedrunComponent* speedrun = PlayerSpeedrun())
+    if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->ResetRun();
 }
 
@@ -414,10 +407,7 @@ void FullMapHackCommand(const NUtilVector<NString>& words, NHandle self, NHandle
     QuorvaneGame* game = Game();
     if (game == nullptr || !game->currentMapHasMinimap)
         return;
-    if (game->fullMapContentQuad != nullptr)
-        game->fullMapContentQuad->visible = true;
-    if (game->fullMapIndicatorQuad != nullptr)
-        game->fullMapIndicatorQuad->visible = true;
+    game->ShowFullMap(true);
 }
 
 // "mapfixprep who": keeps self's place for a later "touchmap" of self.

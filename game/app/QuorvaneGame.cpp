@@ -26,10 +26,10 @@
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
-#include "game/world/WorldEntity.h"
 #include "game/menus/QuorvaneMenus.h"
-#include "game/world/GroupComponent.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/GroupComponent.h"
+#include "game/world/WorldEntity.h"
 
 namespace {
 
@@ -245,6 +245,14 @@ void QuorvaneGame::ResetForNewGame()
     RandomizerComponent* randomizer = player != nullptr ? player->GetComponent<RandomizerComponent>() : nullptr;
     if (randomizer != nullptr)
         randomizer->ApplySeed(false, NString());
+}
+
+void QuorvaneGame::ShowFullMap(bool shown)
+{
+    if (fullMapContentQuad != nullptr)
+        fullMapContentQuad->visible = shown;
+    if (fullMapIndicatorQuad != nullptr)
+        fullMapIndicatorQuad->visible = shown;
 }
 
 void QuorvaneGame::SetWorldVisible(bool visible)

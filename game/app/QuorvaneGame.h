@@ -13,18 +13,18 @@
 //   GameScriptCommands.cpp   the game's script commands
 //   GameComponentFactory.cpp the game's component words
 //   GameConfig.cpp     the game's configuration variables (GameConfig.h)
-//   GameAnswers.cpp    names, menus, defaults, dialogue sounds, the camera's
-//                      distance and the game-mode questions
+//   GameAnswers.cpp    names, menus, fonts, defaults, dialogue sounds, the
+//                      camera's distance and the game-mode questions
 //   Achievements.cpp   the achievement ids and their evaluation
 //   GameControls.cpp   the game's control groups, default bindings and
 //                      string files
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
+//   ClearPasses.cpp    the clear passes' per-eye set-ups
 //   CampaignLoader.cpp campaigns, map loading, room activation and the
 //                      spawning of entity instances
 //   game/render/RenderPipeline.cpp  the render pipeline's build and its
 //                      display switches
-//   game/world/WorldMap.cpp         the custom-tile choice
 //
 // Main thread only.
 
@@ -34,10 +34,15 @@
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
 #include "engine/shell/BaseGame.h"
+#include "game/actors/ActorsHost.h"
 #include "game/app/GameConfig.h"
+#include "game/menus/PagesHost.h"
+#include "game/modes/ModesHost.h"
 #include "game/modes/RandomizerState.h"
 #include "game/render/GameFonts.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
+#include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 
 class GroupManager;
@@ -59,7 +64,8 @@ const char* GetQuorvaneBuildBanner();
 // not start.
 int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* commandLine, int32_t showMode);
 
-class QuorvaneGame : public NBaseGame {
+class QuorvaneGame : public NBaseGame, public GameRenderHost, public WorldHost, public ModesHost,
+                     public ActorsHost, public GamePagesHost {
 public:
     // The game object of the core slot; the first call makes it. Null once
     // the program is quitting without one, or when another kind of game
@@ -87,12 +93,12 @@ public:
 
     // "<per-user folder>/Saves/autosave.ysd", the folder made when missing;
     // empty when there is no per-user folder.
-    NString GetSaveFilePath() const;
+    NString GetSaveFilePath() const override;
     // Empties the save store and reads the save file into it.
     void LoadSaveFile();
     // Empties the save store and deletes the save file, as a new game and
     // the console's "nukesave" start over.
-    void DeleteSavedGame();
+    void DeleteSavedGame() override;
 
     // ==== Controls and string files (GameControls.cpp) =======================
     // "Gameplay" and "Overworld" first, then the engine's groups.
@@ -139,7 +145,7 @@ public:
     void Shutdown() override;
 
     // Shows or hides the world: the player and the spawned entities.
-    void SetWorldVisible(bool visible);
+    void SetWorldVisible(bool visible) override;
 
     // ==== Room world (CampaignLoader.cpp) ======================================
     // Loads the campaign file's lists, runs its start script on the player
@@ -148,11 +154,11 @@ public:
     // with useQuickSavePosition). A campaign whose ID would make entity
     // file names too long is refused, changing nothing. A loaded campaign
     // ends by listing the randomizer's seen locations on standard output.
-    void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter);
+    void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter) override;
     // Loads the map entry of that name (any case) with its tile sets, atlas
     // and map file; nothing when it is the loaded map (same case) or no entry
     // carries it (logged).
-    void LoadMap(const NString& mapName);
+    void LoadMap(const NString& mapName) override;
     // Whether a map entry of the loaded campaign carries that name (any case).
     bool CampaignHasMap(const NString& mapName) const;
     // The loaded campaign's entry: map name and room ("Entry" of its
@@ -161,31 +167,31 @@ public:
     // Makes the region around the current room the live world: the region's
     // settings to the player and the clear passes, its bounds, collision
     // lines and tile meshes, and its entity instances queued for spawning.
-    void ActivateRoom();
+    void ActivateRoom() override;
     // LoadMap, then the room made current, activated and its entities
     // spawned.
-    void EnterMapRoom(const NString& mapName, RoomCoords room);
+    void EnterMapRoom(const NString& mapName, RoomCoords room) override;
     // The player at the checkpoint's position (the resume point with quick)
     // in the current room, entering play (PlacePlayer).
     void PutPlayerAtCheckpoint(bool quick);
     // Whether the map of a checkpoint set (the resume point with quick) is
     // the campaign's and holds the set's room; the map is loaded to tell.
-    bool LoadCheckpointMap(bool quick);
+    bool LoadCheckpointMap(bool quick) override;
     // Continue: the resume point's room entered and the player put there. A
     // save whose room the map lacks resumes at the respawn checkpoint, or
     // where that is missing too at the campaign's entry, with one log line.
-    void ResumeAtCheckpoint();
+    void ResumeAtCheckpoint() override;
     // The campaign's entry room entered and the respawn checkpoint set in it:
     // at its best debug start, or else at the room's middle.
-    void EnterCampaignEntry();
+    void EnterCampaignEntry() override;
     // The player at the position in the current room: on the ground below,
     // walked in from a side bound, the camera on it, its liquid state
     // refreshed, and the checkpoint saved there. Entering play it is also
     // stopped first and marked alive.
-    void PlacePlayer(const NVec2& position, bool enteringPlay);
+    void PlacePlayer(const NVec2& position, bool enteringPlay) override;
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending.
-    void SpawnEntityInstances(bool namedOnly);
+    void SpawnEntityInstances(bool namedOnly) override;
     // The tile a custom tile shows and collides as: variant 1 while the
     // player holds its aura's powerup or always without effects, else
     // variant 0 (variant 0 also when it has only one). False without variants.
@@ -235,7 +241,7 @@ public:
     // Unlocks every achievement whose condition the player's progress meets.
     // "AnyCampaign" (any case) also counts the secret code outside the main
     // campaign.
-    void UpdateAchievements(const NString& scope);
+    void UpdateAchievements(const NString& scope) override;
 
     // ==== The render pipeline (game/render/) ==================================
     // The game's passes, groups and links around the engine's own.
@@ -252,7 +258,7 @@ public:
     NMesh* GetSpriteRenderableTemplate() override;
     NMaterial* GetSpriteRenderableMaterial() override;
     // The engine's glyph sets, then the game's fonts and glyph sets
-    // (game/render/GameFonts.cpp).
+    // (game/render/GameFonts.h).
     void PreLoadEngineAssets() override;
     // FuturaFont and GameFont once made, else the base's.
     NFont* GetDefaultMenuFont() override;
@@ -275,13 +281,35 @@ public:
     // every frame, also while their pass is disabled.
     static void PreRenderClearPass(void* unused);
     static void PreRenderClearPass3D(void* unused);
-    // The clear passes' set-ups (game/render/Anaglyph.cpp): the plain frame,
+    // The clear passes' set-ups (ClearPasses.cpp): the plain frame,
     // or one eye at distance -1/128 (A) or +1/128 (B).
     void SetUpClearPassPlain();
     void SetUpClearPassEyeA(int eye);
     void SetUpClearPassEyeB(int eye);
     // Eye 1 (red) from "RedTint", eye 0 (cyan) from "BlueTint".
     NVec4 GetEyeColorMask(int eye) const;
+
+    // ==== What the lower modules ask (their host interfaces) ================
+    QuorvaneSettings& GetSettings() override { return settings; }
+    GameRenderObjects& GetRenderObjects() override { return render; }
+    WorldMap& GetWorldMap() override { return worldMap; }
+    const NString& GetCampaignPrefix() const override { return campaignPrefix; }
+    bool IsOverworld() const override { return overworld; }
+    bool CurrentMapHasMinimap() const override { return currentMapHasMinimap; }
+    GroupManager* GetGroupManager() override { return groupManager; }
+    WorldEntity* GetWorldEntity() override { return worldEntity; }
+    DynWorldEntity* GetDynWorldEntity() override { return dynWorldEntity; }
+    // The player's speedrun course records a forced ghost sample
+    // (CampaignLoader.cpp).
+    void RecordPlayerGhostSample() override;
+    LocationKeyMap& GetLocationMap() override { return locationMap; }
+    NStreamingAudio_ZOV* GetZuvuvEvedo() override { return zuvuvEvedo; }
+    void SetCurrentMapHasMinimap(bool hasMinimap) override { currentMapHasMinimap = hasMinimap; }
+    // The full map's quads shown or hidden (QuorvaneGame.cpp).
+    void ShowFullMap(bool shown) override;
+    // A new DemoIdleMenu opened forward (GameAnswers.cpp).
+    void OpenDemoIdlePage() override;
+    void ApplyReverbSettings() override { OnReverbChanged(); }
 
     // ==== Fields =============================================================
     // Bound to the game's configuration variables (GameConfig.cpp).

@@ -9,8 +9,9 @@
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenuSlider.h"
 #include "engine/shell/ConfigFile.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {
@@ -78,9 +79,9 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kCentreX, kBackY, 1.0f);
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
-    if (const QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        anaglyph3D = game->settings.anaglyph3D;
-        eyeSwap = game->settings.eyeSwap;
+    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
+        anaglyph3D = host->GetSettings().anaglyph3D;
+        eyeSwap = host->GetSettings().eyeSwap;
     }
 
     NUtilVector<NMenuButton*> spinners;
@@ -122,8 +123,9 @@ void AnaglyphMenu::Toggle(int spinner)
     value = !value;
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), Spinner(spinner), value);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        (spinner == 0 ? game->settings.anaglyph3D : game->settings.eyeSwap) = value;
+    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
+        QuorvaneSettings& settings = host->GetSettings();
+        (spinner == 0 ? settings.anaglyph3D : settings.eyeSwap) = value;
         OnAnaglyph3DChanged();
     }
 }

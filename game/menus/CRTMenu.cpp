@@ -6,9 +6,10 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/shell/ConfigFile.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/menus/CRTTunerMenus.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {
@@ -42,14 +43,15 @@ const OptionSpinner& CRTSimSpinner()
 // with them; only what exists.
 void ShowTuningPicture(bool shown)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
         return;
+    GameRenderObjects& render = host->GetRenderObjects();
     for (PipelineQuadIndex index : {PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
-        if (NMesh* quad = game->render.quads[index].mesh)
+        if (NMesh* quad = render.quads[index].mesh)
             quad->visible = shown;
     }
-    game->render.crtMenuOpen = shown;
+    render.crtMenuOpen = shown;
 }
 
 // The rows' text made smaller, all alike, when the widest would not leave
@@ -99,8 +101,8 @@ QuorvaneCRTMenu::QuorvaneCRTMenu()
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
 
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    crtSim = game != nullptr && game->settings.crtSim;
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    crtSim = host != nullptr && host->GetSettings().crtSim;
 
     NUtilVector<NMenuButton*> options;
     NMenuButton* spinner = AddOptionSpinner(*this, Section(), CRTSimSpinner(), crtSim, kSpinnerY);
@@ -147,8 +149,8 @@ void QuorvaneCRTMenu::ToggleCRTSim()
     crtSim = !crtSim;
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), CRTSimSpinner(), crtSim);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        game->settings.crtSim = crtSim;
+    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
+        host->GetSettings().crtSim = crtSim;
         OnCRTSimChanged();
     }
     UpdateSelectable();

@@ -10,9 +10,11 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Font.h"
+#include "engine/shell/BaseGame.h"
 #include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/menus/PagesHost.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -103,13 +105,14 @@ void ShowLoadingNotice(const char* key)
 
 void BeginNewGame()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    NBaseGame* game = NBaseGame::PeekInstance();
+    GamePagesHost* pages = GamePagesHost::PeekInstance();
+    if (game == nullptr || pages == nullptr)
         return;
-    game->DeleteSavedGame();
+    pages->DeleteSavedGame();
     game->RevealWorld();
-    if (game->player != nullptr)
-        game->player->ResetForNewGame();
+    if (Player* player = FindPlayer())
+        player->ResetForNewGame();
 }
 
 void OpenCampaignLoading(const NString& file, bool continueGame, bool newGame)
@@ -261,8 +264,8 @@ CampaignLoadingMenu::CampaignLoadingMenu() : continueFlag(false), newGameFlag(fa
 
     DoorTransition::ShowWipe(true);
     DoorTransition::SetWipeOffset(0.0f);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->SetWorldVisible(false);
+    if (WorldHost* world = WorldHost::PeekInstance())
+        world->SetWorldVisible(false);
     AddStockWidget(new NMenuLabel(), NLocMgr::GetInstance()->GetString(File, Section, LoadingKey), MenuAlign_Center,
                    kCentreX, kCentreY, 1.0f);
 }
@@ -271,8 +274,8 @@ CampaignLoadingMenu::~CampaignLoadingMenu()
 {
     DoorTransition::ShowWipe(false);
     DoorTransition::SetWipeOffset(0.0f);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->SetWorldVisible(true);
+    if (WorldHost* world = WorldHost::PeekInstance())
+        world->SetWorldVisible(true);
 }
 
 void CampaignLoadingMenu::SetCampaign(const NString& file, bool continueGame, bool newGame)
@@ -287,10 +290,10 @@ void CampaignLoadingMenu::HandleNavigation(int* code, void* data)
     NGameMenu::HandleNavigation(code, data);
     if (*code != MenuEvent_FadeInDone)
         return;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr)
         return;
-    game->LoadCampaign(campaignFile, continueFlag, newGameFlag);
+    world->LoadCampaign(campaignFile, continueFlag, newGameFlag);
     if (continueFlag)
-        game->ResumeAtCheckpoint();
+        world->ResumeAtCheckpoint();
 }

@@ -4,9 +4,10 @@
 
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/VideoMenus.h"
-#include "game/app/GameConfig.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/menus/OptionPages.h"
+#include "game/menus/PagesHost.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ NHashedString Section()
 
 bool ReverbOn()
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr && game->settings.reverb;
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return host != nullptr && host->GetSettings().reverb;
 }
 
 }  // namespace
@@ -50,13 +51,15 @@ QuorvaneAudioMenu::QuorvaneAudioMenu()
 
 void QuorvaneAudioMenu::ToggleReverb()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
         return;
-    game->settings.reverb = !game->settings.reverb;
-    OnReverbChanged();
+    QuorvaneSettings& settings = host->GetSettings();
+    settings.reverb = !settings.reverb;
+    if (GamePagesHost* pages = GamePagesHost::PeekInstance())
+        pages->ApplyReverbSettings();
     if (NMenuButton* selected = GetSelectedWidget())
-        ShowOptionSpinnerValue(*selected, Section(), ReverbSpinner(), game->settings.reverb);
+        ShowOptionSpinnerValue(*selected, Section(), ReverbSpinner(), settings.reverb);
 }
 
 void QuorvaneAudioMenu::HandleNavigation(int* code, void* data)

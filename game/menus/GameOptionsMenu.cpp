@@ -4,8 +4,10 @@
 
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/VideoMenus.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {
@@ -16,8 +18,8 @@ constexpr float kRowSpacing = 64.0f;
 
 struct GameOptionRow {
     OptionSpinner spinner;
-    // The bound variable in the game object.
-    bool* (*variable)(QuorvaneGame& game);
+    // The bound variable in the game object or its settings.
+    bool* (*variable)(NBaseGame& game, QuorvaneSettings& settings);
     // Run after the variable is written; null for none.
     void (*afterWrite)();
 };
@@ -27,19 +29,27 @@ const GameOptionRow* Rows()
     static const GameOptionRow rows[QuorvaneGameOptionsMenu::kRowCount] = {
         {{NHashedString("SpinnerButton_ALT_DOWN_JUMP"), NHashedString("AltDownJump"), NHashedString("DJ_Alt"),
           NHashedString("DJ_Std")},
-         [](QuorvaneGame& game) { return &game.settings.altDownJump; }, nullptr},
+         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.altDownJump; }, nullptr},
         {{NHashedString("SpinnerButton_DIALOG"), NHashedString("DialogBoxes"), NHashedString("DB_Black"),
           NHashedString("DB_BackColor")},
-         [](QuorvaneGame& game) { return &game.opaqueDialogBoxes; }, nullptr},
+         [](NBaseGame& game, QuorvaneSettings&) { return &game.opaqueDialogBoxes; }, nullptr},
         {{NHashedString("SpinnerButton_MINIMAP"), NHashedString("ShowMinimap"), NHashedString("On"),
           NHashedString("Off")},
-         [](QuorvaneGame& game) { return &game.settings.showMinimap; }, OnShowMinimapChanged},
+         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.showMinimap; }, OnShowMinimapChanged},
         // The label says prompts; the variable is "ShowInteractPrompts".
         {{NHashedString("SpinnerButton_PROMPTS"), NHashedString("ShowPrompts"), NHashedString("On"),
           NHashedString("Off")},
-         [](QuorvaneGame& game) { return &game.settings.showInteractPrompts; }, nullptr},
+         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.showInteractPrompts; }, nullptr},
     };
     return rows;
+}
+
+// The row's variable, or null without a game object.
+bool* RowVariable(const GameOptionRow& row)
+{
+    NBaseGame* game = NBaseGame::PeekInstance();
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return game != nullptr && host != nullptr ? row.variable(*game, host->GetSettings()) : nullptr;
 }
 
 NHashedString Section()
@@ -59,10 +69,10 @@ QuorvaneGameOptionsMenu::QuorvaneGameOptionsMenu()
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
 
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
     NUtilVector<NMenuButton*> spinners;
     for (int row = 0; row < kRowCount; ++row) {
-        values[row] = game != nullptr && *Rows()[row].variable(*game);
+        const bool* variable = RowVariable(Rows()[row]);
+        values[row] = variable != nullptr && *variable;
         spinners.push(AddOptionSpinner(*this, Section(), Rows()[row].spinner, values[row],
                                        kFirstRowY + kRowSpacing * float(row)));
     }
@@ -79,8 +89,8 @@ void QuorvaneGameOptionsMenu::Toggle(int row)
     values[row] = !values[row];
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), option.spinner, values[row]);
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        *option.variable(*game) = values[row];
+    if (bool* variable = RowVariable(option))
+        *variable = values[row];
     if (option.afterWrite != nullptr)
         option.afterWrite();
 }

@@ -7,7 +7,7 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
-#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/NoBackdropConfirmationMenu.h"
 
 namespace {
 

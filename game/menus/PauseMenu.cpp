@@ -9,12 +9,13 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/TitleMenus.h"
+#include "engine/shell/BaseGame.h"
 #include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
-#include "game/modes/RandomizerCriticalPathMenu.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -77,16 +78,14 @@ QuorPauseMenu::QuorPauseMenu()
 
 bool QuorPauseMenu::IsRandomizedGame()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
+    Player* player = FindPlayer();
     const RandomizerComponent* randomizer = player != nullptr ? player->GetComponent<RandomizerComponent>() : nullptr;
     return randomizer != nullptr && randomizer->IsEnabled();
 }
 
 NString QuorPauseMenu::BuildFooterText()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
+    Player* player = FindPlayer();
     if (player == nullptr)
         return NString();
     return BuildFooterText(player->GetComponent<RandomizerComponent>(), player->GetComponent<MinimapComponent>());
@@ -101,18 +100,19 @@ NString QuorPauseMenu::BuildFooterText(const RandomizerComponent* randomizer, co
     static const NHashedString AlgorithmVersionKey("AlgorithmVersion");
     static const NHashedString CurrentMapKey("CurrentMap");
 
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || randomizer == nullptr || minimap == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    if (world == nullptr || randomizer == nullptr || minimap == nullptr)
         return NString();
+    const WorldMap& map = world->GetWorldMap();
     const NLocMgr* loc = NLocMgr::GetInstance();
     const NString seedLabel = loc->GetString(GameMenusFile, RandomizerSection, SeedKey);
     const NString versionLabel = loc->GetString(GameMenusFile, PauseSection, AlgorithmVersionKey);
     const NString mapLabel = loc->GetString(GameMenusFile, PauseSection, CurrentMapKey);
-    const NString mapName = GetMapDisplayName(*minimap, game->worldMap.mapName);
+    const NString mapName = GetMapDisplayName(*minimap, map.mapName);
     return NString(FormatTempString("%s: \"%s\" (%08x)\n%s: %d\n%s: %s {X=%d,Y=%d}", seedLabel.c_str(),
                                     randomizer->GetSeed().c_str(), randomizer->GetSeedHash(), versionLabel.c_str(),
                                     randomizer->GetAlgorithmVersion(), mapLabel.c_str(), mapName.c_str(),
-                                    game->worldMap.currentRoom.x, game->worldMap.currentRoom.y));
+                                    map.currentRoom.x, map.currentRoom.y));
 }
 
 NString QuorPauseMenu::GetMapDisplayName(const MinimapComponent& minimap, const NString& mapName)
@@ -170,9 +170,10 @@ NVec2 QuorPauseMenu::FindOverworldStart(const NUtilVector<NEntity*>& entities)
 void QuorPauseMenu::ResetToOverworldStart()
 {
     static const NString OverworldMap("Overworld Map");
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || game->player == nullptr)
+    WorldHost* world = WorldHost::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
+    if (world == nullptr || game == nullptr || FindPlayer() == nullptr)
         return;
-    game->EnterMapRoom(OverworldMap, RoomCoords{0, 0});
-    game->PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
+    world->EnterMapRoom(OverworldMap, RoomCoords{0, 0});
+    world->PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
 }

@@ -14,11 +14,10 @@
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
 #include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/menus/CampaignMenus.h"
-#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/MinimapWarningMenu.h"
+#include "game/menus/RandomizerMenu.h"
 #include "game/modes/RandomizerComponent.h"
-#include "game/modes/RandomizerMenu.h"
 #include "game/world/MinimapComponent.h"
 
 namespace {
@@ -65,12 +64,6 @@ const NHashedString& PressStartName()
 {
     static const NHashedString Name("PressStart");
     return Name;
-}
-
-Player* GamePlayer()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->player : nullptr;
 }
 
 bool IsDemoMode()
@@ -187,7 +180,7 @@ void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
     slideTimer = slide ? kSlideTime : 0.0f;
 
     const bool demo = IsDemoMode();
-    const bool withContinue = !demo && HasSave(GamePlayer());
+    const bool withContinue = !demo && HasSave(FindPlayer());
     float row = withContinue ? -3.0f : -2.5f;
     const auto addRow = [&](const NHashedString& id) {
         AddStockWidget(new NMenuButton(), TitleString(id), MenuAlign_MiddleLeft, kListX, kListBaseY + kListRow * row,
@@ -306,7 +299,7 @@ void QuorvaneTitleScreenMenu::AcceptPressStart()
 {
     if (MatchesCode(kCodeLength)) {
         PlayStinger();
-        if (Player* player = GamePlayer()) {
+        if (Player* player = FindPlayer()) {
             player->enteredCode = true;
             player->SetEnteredCode(true);
         }
@@ -380,11 +373,11 @@ void QuorvaneTitleScreenMenu::UpdateTimers()
 
 void QuorvaneTitleScreenMenu::Continue()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
     if (game == nullptr)
         return;
     NMenuMgr* menus = NMenuMgr::GetInstance();
-    Player* player = game->player;
+    Player* player = FindPlayer();
     // The save is the user's file: only a campaign the data holds, with a map
     // that campaign lists, is loaded.
     NString campaign;
@@ -421,7 +414,7 @@ void QuorvaneTitleScreenMenu::Continue()
 void QuorvaneTitleScreenMenu::NewGame()
 {
     static const NHashedString ConfirmNewGameKey("ConfirmNewGame");
-    if (IsDemoMode() || !HasSave(GamePlayer())) {
+    if (IsDemoMode() || !HasSave(FindPlayer())) {
         StartNewGame(this);
         return;
     }
@@ -456,7 +449,7 @@ void QuorvaneTitleScreenMenu::OnRandomizerChoice(void* context, bool randomized,
         return;
     }
     BeginNewGame();
-    Player* player = GamePlayer();
+    Player* player = FindPlayer();
     if (RandomizerComponent* randomizer = player != nullptr ? player->GetComponent<RandomizerComponent>() : nullptr)
         randomizer->ApplySeed(randomized, seed);
     OpenCampaignLoading(files[0], false, true);

@@ -1,7 +1,7 @@
 #include "game/modes/RandomizerComponent.h"
 
 #include "engine/foundation/StringUtil.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/modes/ModesHost.h"
 #include "game/modes/RandomizerGeneration.h"
 
 RandomizerComponent::RandomizerComponent() {}
@@ -60,11 +60,11 @@ void RandomizerComponent::ApplySeed(bool on, const NString& text)
     enabled = on;
     seedText = on ? given : NString();
     seedHash = on ? HashStringPJW(NormalizeSeed(seedText).c_str()) : 0;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    ModesHost* host = ModesHost::PeekInstance();
+    if (host == nullptr)
         return;
     if (on)
-        GenerateRandomizedWorld(game->locationMap, seedHash);
+        GenerateRandomizedWorld(host->GetLocationMap(), seedHash);
     else
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(host->GetLocationMap());
 }

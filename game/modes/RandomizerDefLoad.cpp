@@ -4,7 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/shell/BaseGame.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/modes/ModesHost.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void RandomizerDefLoadHook(NDefFileNode& node, NHashedString name)
         keys.push(key);
     }
 
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    ModesHost* host = ModesHost::PeekInstance();
     for (uint32_t i = 0; i < keys.count; ++i) {
         const LocationKey& key = keys[i];
         if (!key.global || !RandomizerSeenGlobalIDs.exists(key.globalId)) {
@@ -166,8 +166,8 @@ void RandomizerDefLoadHook(NDefFileNode& node, NHashedString name)
             if (key.global)
                 RandomizerSeenGlobalIDs.insert(key.globalId);
         }
-        if (game != nullptr)
-            ApplyRandomizedGrant(game->locationMap, node, key);
+        if (host != nullptr)
+            ApplyRandomizedGrant(host->GetLocationMap(), node, key);
     }
 }
 

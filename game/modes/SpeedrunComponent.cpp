@@ -13,6 +13,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogText.h"
+#include "engine/entities/ActorEntity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GenericData.h"
@@ -24,10 +25,12 @@
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Font.h"
-#include "game/actors/CoffeeComponent.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
+#include "game/modes/ModesHost.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldPlayer.h"
 
 namespace {
 
@@ -75,22 +78,21 @@ const SavedNames& Saved()
     return names;
 }
 
-// The Player, through the game's player handle; null without either.
-Player* GamePlayer()
-{
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? Cast<Player>(game->GetPlayerHandle().Get()) : nullptr;
-}
-
 void UpdateGameAchievements()
 {
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->UpdateAchievements(NString());
+    if (ModesHost* host = ModesHost::PeekInstance())
+        host->UpdateAchievements(NString());
 }
 
 }  // namespace
 
 int (*SpeedrunComponent::randomSource)() = &rand;
+
+SpeedrunComponent* FindPlayerSpeedrun()
+{
+    WorldPlayer* player = FindWorldPlayer();
+    return player != nullptr ? player->GetActor()->GetComponent<SpeedrunComponent>() : nullptr;
+}
 
 const NHashedString& TempGhostId()
 {
@@ -217,7 +219,7 @@ void SpeedrunComponent::SetCourseState(bool nowOnCourse, bool nowTimerActive, co
     timerActive = nowTimerActive;
     // The course equipment now decides the jumps and climbing.
     if (courseChanged) {
-        if (Player* player = GamePlayer())
+        if (WorldPlayer* player = FindWorldPlayer())
             player->ApplyPowerupsToPhysics();
     }
     // The ghost vanishes at the finish.
@@ -246,7 +248,7 @@ uint32_t SpeedrunComponent::NewSessionGUID()
 void SpeedrunComponent::Update(uint8_t flags, float dt)
 {
     if ((flags & TICKGROUP_GAME_FIXED) != 0 && timerActive) {
-        Player* player = Cast<Player>(GetOwner());
+        const WorldPlayer* player = dynamic_cast<const WorldPlayer*>(GetOwner());
         if (player == nullptr || !player->IsInTransition())
             elapsed += dt;
     }
@@ -307,9 +309,9 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
     }
     GhostSample sample;
     sample.time = elapsed;
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance()) {
-        sample.roomX = game->worldMap.currentRoom.x;
-        sample.roomY = game->worldMap.currentRoom.y;
+    if (WorldHost* host = WorldHost::PeekInstance()) {
+        sample.roomX = host->GetWorldMap().currentRoom.x;
+        sample.roomY = host->GetWorldMap().currentRoom.y;
     }
     sample.x = position.x;
     sample.y = position.y;
@@ -320,8 +322,8 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
 
 void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    const RoomCoords current = game != nullptr ? game->worldMap.currentRoom : RoomCoords{0, 0};
+    WorldHost* host = WorldHost::PeekInstance();
+    const RoomCoords current = host != nullptr ? host->GetWorldMap().currentRoom : RoomCoords{0, 0};
     const uint32_t count = playback.count;
     NVec3 position;
     int32_t facing = NFacingComponent::FACING_RIGHT;
@@ -374,8 +376,8 @@ void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
     if (NFacingComponent* ghostFacing = ghostEntity->GetComponent<NFacingComponent>())
         ghostFacing->facing = facing;
     bool shown = false;
-    if (count > 0 && game != nullptr) {
-        const WorldMap& map = game->worldMap;
+    if (count > 0 && host != nullptr) {
+        const WorldMap& map = host->GetWorldMap();
         auto inRegion = [&map](const RoomCoords& room) {
             return room.x >= map.regionMinimum.x && room.x < map.regionMaximum.x && room.y >= map.regionMinimum.y &&
                    room.y < map.regionMaximum.y;
@@ -399,9 +401,9 @@ void SpeedrunComponent::ResetRun()
     SetCourseState(false, false, NHashedString());
     courseEquipment.clear();
     SetCourseState(wasOnCourse, wasTimerActive, wasCourse);
-    if (Player* player = GamePlayer()) {
+    if (WorldPlayer* player = FindWorldPlayer()) {
         player->ApplyPowerupsToPhysics();
-        if (NPhysicsComponent* physics = player->GetComponent<NPhysicsComponent>()) {
+        if (NPhysicsComponent* physics = player->GetActor()->GetComponent<NPhysicsComponent>()) {
             const int32_t left = physics->GetJumpsLeft() + 1;
             physics->SetJumpsLeft(left < physics->GetJumpCount() ? left : physics->GetJumpCount());
         }

@@ -213,6 +213,9 @@ private:
     void AnnounceFinish(bool best, float bestKnown);
 };
 
+// The player's speedrun component (FindWorldPlayer's), or null.
+SpeedrunComponent* FindPlayerSpeedrun();
+
 // The ghost file names of the run in progress and of a raced run.
 const NHashedString& TempGhostId();
 const NHashedString& LeaderboardGhostId();

@@ -1,4 +1,4 @@
-// The anaglyph's eye set-ups and merge material (see Anaglyph.h).
+// The anaglyph's eye values and merge material (see Anaglyph.h).
 
 #include "game/render/Anaglyph.h"
 
@@ -7,7 +7,6 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/render/MaterialSupport.h"
 
 namespace {
@@ -16,22 +15,6 @@ const NHashedString& AnaglyphShaderKey()
 {
     static const NHashedString Key("Anaglyph Shader");
     return Key;
-}
-
-// Both clear passes clear to the same colour; the text-flush flag tells the
-// fonts whether this is the stage's last drawing of the frame's text.
-void SetClearColours(NColor32 colour, bool flushText)
-{
-    static const NHashedString ClearPassName("Clear Pass");
-    static const NHashedString ClearPass3DName("Clear Pass (3D)");
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr)
-        return;
-    for (const NHashedString* name : {&ClearPassName, &ClearPass3DName}) {
-        if (NRenderPass* pass = renderer->FindRenderPass(*name))
-            pass->clearColorValue = colour;
-    }
-    renderer->finalDraw = flushText;
 }
 
 float NaNAsZero(float value) { return std::isnan(value) ? 0.0f : value; }
@@ -64,61 +47,17 @@ NColor32 ComputeEyeClearColour(NColor32 roomColour, float desat, const NVec4& ga
     return ScaleColorBytes(roomColour, factors);
 }
 
-// ============================================================================
-// The clear-pass set-ups
-// ============================================================================
-
-void QuorvaneGame::SetUpClearPassPlain()
+void SetClearPassColour(NColor32 colour)
 {
-    anaglyphEyeDistance = 0.0f;
-    anaglyphDistanceOffset = 0.0f;
-    anaglyphEyeColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    SetClearColours(render.roomClearColour, true);
-}
-
-void QuorvaneGame::SetUpClearPassEye(int eye, float distance)
-{
-    anaglyphEyeDistance = distance;
-    anaglyphDistanceOffset = 0.0f;
-    anaglyphEyeColor = GetEyeColorMask(eye);
-    // The answers as the frame's materials read them, the mask just stored.
-    const NColor32 colour = ComputeEyeClearColour(render.roomClearColour, HACK_GetAnaglyphDesat(),
-                                                  HACK_GetAnaglyphGamma(), HACK_GetAnaglyphColor(),
-                                                  settings.backgroundDimming);
-    // Eye 1's text is drawn again for eye 0, which then empties the queue.
-    SetClearColours(colour, eye == 0);
-}
-
-void QuorvaneGame::SetUpClearPassEyeA(int eye) { SetUpClearPassEye(eye, -kAnaglyphEyeDistance); }
-void QuorvaneGame::SetUpClearPassEyeB(int eye) { SetUpClearPassEye(eye, kAnaglyphEyeDistance); }
-
-NVec4 QuorvaneGame::GetEyeColorMask(int eye) const
-{
-    return ComputeEyeColorMask(eye, settings.redTint, settings.blueTint);
-}
-
-// "Clean Frame" is eye 1's, "Cln3D Frame" eye 0's; the swap moves only the
-// signs of the distances.
-void QuorvaneGame::SetUpClearPassFor(int eye)
-{
-    if (!settings.anaglyph3D)
-        SetUpClearPassPlain();
-    else if ((eye == 1) != settings.eyeSwap)
-        SetUpClearPassEyeA(eye);
-    else
-        SetUpClearPassEyeB(eye);
-}
-
-void QuorvaneGame::PreRenderClearPass(void*)
-{
-    if (QuorvaneGame* game = PeekInstance())
-        game->SetUpClearPassFor(1);
-}
-
-void QuorvaneGame::PreRenderClearPass3D(void*)
-{
-    if (QuorvaneGame* game = PeekInstance())
-        game->SetUpClearPassFor(0);
+    static const NHashedString ClearPassName("Clear Pass");
+    static const NHashedString ClearPass3DName("Clear Pass (3D)");
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (renderer == nullptr)
+        return;
+    for (const NHashedString* name : {&ClearPassName, &ClearPass3DName}) {
+        if (NRenderPass* pass = renderer->FindRenderPass(*name))
+            pass->clearColorValue = colour;
+    }
 }
 
 // ============================================================================

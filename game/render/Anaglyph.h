@@ -4,7 +4,7 @@
 // ("Cln3D Frame") onto the first's ("Clean Frame"). The pre-render callbacks
 // of the two clear passes set the per-eye state the answers of the game
 // object expose (QuorvaneGame::SetUpClearPassPlain, ...EyeA, ...EyeB, in
-// Anaglyph.cpp): the eye distance, the eye's colour mask and the clear
+// game/app/ClearPasses.cpp): the eye distance, the eye's colour mask and the clear
 // colour. "Clean Frame" always gets eye 1 (red), "Cln3D Frame" eye 0 (cyan);
 // "EyeSwap" swaps only the signs of the distances.
 //
@@ -28,6 +28,9 @@ NVec4 ComputeEyeColorMask(int eye, float redTint, float blueTint);
 // NaN (settings far out of their ranges) counts as 0.
 NColor32 ComputeEyeClearColour(NColor32 roomColour, float desat, const NVec4& gamma, const NVec4& mask,
                                float backgroundDimming);
+
+// "Clear Pass" and "Clear Pass (3D)" clear to the colour (each that exists).
+void SetClearPassColour(NColor32 colour);
 
 // The merge: "Cln3D Frame" added onto the target ("anaglyph.fxo" as
 // "Anaglyph Shader", technique "Anaglyph").

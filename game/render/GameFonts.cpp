@@ -7,26 +7,10 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/render/AnaglyphParams.h"
 
 namespace {
 
-// The names every HUD material of the game sets: technique "HUD" and the
-// engine's white modulation texture.
-void SetHUDNames(NDefaultHUDMaterial& material, const char* effect, const char* shaderKey,
-                 const char* elementTexture, const char* elementKey)
-{
-    static const NHashedString TechniqueName("HUD");
-    static const NHashedString ModKey("__Default_Mod");
-    material.shaderFile = effect;
-    material.shaderKey = NHashedString(shaderKey);
-    material.techniqueName = TechniqueName;
-    material.elementTextureFile = elementTexture;
-    material.elementTextureKey = NHashedString(elementKey);
-    material.modTextureFile = "mod_white.dds";
-    material.modTextureKey = ModKey;
-}
 
 const char* const kFontEffect = "anag_font.fxo";
 const char* const kGlyphEffect = "anag_glyph.fxo";
@@ -66,6 +50,20 @@ void DeleteRenderable(T*& renderable)
 }
 
 }  // namespace
+
+void SetGameHUDNames(NDefaultHUDMaterial& material, const char* effect, const char* shaderKey,
+                     const char* elementTexture, const char* elementKey)
+{
+    static const NHashedString TechniqueName("HUD");
+    static const NHashedString ModKey("__Default_Mod");
+    material.shaderFile = effect;
+    material.shaderKey = NHashedString(shaderKey);
+    material.techniqueName = TechniqueName;
+    material.elementTextureFile = elementTexture;
+    material.elementTextureKey = NHashedString(elementKey);
+    material.modTextureFile = "mod_white.dds";
+    material.modTextureKey = ModKey;
+}
 
 // ============================================================================
 // Fonts and glyphs
@@ -122,75 +120,42 @@ bool FrameHUDMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
 
 GameFontMaterial::GameFontMaterial()
 {
-    SetHUDNames(*this, kFontEffect, "Anaglyph Font Shader", "PressStart2P_6.dds", "Game Font Texture");
+    SetGameHUDNames(*this, kFontEffect, "Anaglyph Font Shader", "PressStart2P_6.dds", "Game Font Texture");
 }
 
 XboxGlyphsMaterial_Screen::XboxGlyphsMaterial_Screen()
 {
-    SetHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "xbox_pixel.dds", "XBOX_BUTTONS_GLYPHS_PIXEL");
+    SetGameHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "xbox_pixel.dds", "XBOX_BUTTONS_GLYPHS_PIXEL");
 }
 
 GenGlyphsMaterial_Screen::GenGlyphsMaterial_Screen()
 {
-    SetHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "gen_pixel.dds", "GEN_BUTTONS_GLYPHS_PIXEL");
+    SetGameHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "gen_pixel.dds", "GEN_BUTTONS_GLYPHS_PIXEL");
 }
 
 StatusGlyphsMaterial_Screen::StatusGlyphsMaterial_Screen()
 {
-    SetHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "status_glyphs.dds", "STATUS_GLYPHS");
+    SetGameHUDNames(*this, kGlyphEffect, "Anaglyph Glyph Shader", "status_glyphs.dds", "STATUS_GLYPHS");
 }
 
 DemoHashtagFontMaterial::DemoHashtagFontMaterial()
 {
-    SetHUDNames(*this, kMenuEffect, "__Default_Font Shader", "ProbaPro_40_1024.dds", "FONT_ProbaPro_40_1024");
+    SetGameHUDNames(*this, kMenuEffect, "__Default_Font Shader", "ProbaPro_40_1024.dds", "FONT_ProbaPro_40_1024");
 }
 
 FuturaFontMaterial::FuturaFontMaterial()
 {
-    SetHUDNames(*this, kMenuEffect, "__Default_Font Shader", "ProbaPro_40_1024.dds", "FONT_ProbaPro_40_1024");
-}
-
-QuorvaneUnderlayMaterial::QuorvaneUnderlayMaterial()
-{
-    SetHUDNames(*this, "__YOTL_Default_Menu_Underlay.fxo", "__Default_Menu_Underlay Shader", "quor_underlay.dds",
-                "MENU_UNDERLAY_TEXTURE");
-}
-
-bool QuorvaneUnderlayMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                                                 NShaderParamInformant* requester)
-{
-    static const NHashedString OpacityColorName("OpacityColor");
-    static const NHashedString TexSizeName("TexSize");
-    static const NHashedString TexSplitName("TexSplit");
-    static const NHashedString CenterScaleName("CenterScale");
-    const NHashedString& name = mapping->name;
-    if (name == OpacityColorName) {
-        mapping->SetVector(GetMenuFadeColor());
-    } else if (name == TexSizeName) {
-        // The game's underlay picture: 256 texels square, corners a quarter
-        // of it, the centre repeated every three corner sizes.
-        mapping->SetFloat(256.0f);
-    } else if (name == TexSplitName) {
-        mapping->SetFloat(0.25f);
-    } else if (name == CenterScaleName) {
-        mapping->SetFloat(3.0f);
-    } else {
-        return NDefaultHUDMaterial_Menu::InformShaderParam(mapping, passId, requester);
-    }
-    return true;
+    SetGameHUDNames(*this, kMenuEffect, "__Default_Font Shader", "ProbaPro_40_1024.dds", "FONT_ProbaPro_40_1024");
 }
 
 // ============================================================================
 // Start-up and shutdown
 // ============================================================================
 
-void QuorvaneGame::PreLoadEngineAssets()
+void LoadGameFonts(GameFontObjects& made, const NHashedString& menuGroup)
 {
     static const NHashedString FontGroup("Font Group");
-    NBaseGame::PreLoadEngineAssets();
-    NLogger::Log("Quorvane PreLoadEngineAssets");
     NRenderer* renderer = NRenderer::GetInstance();
-    GameFontObjects& made = fonts;
 
     made.xboxGlyphs =
         AddFrameGlyphSet(new NXboxGlyphs(), NewHUDMaterial<XboxGlyphsMaterial_Screen>(), "xbox", "xbox_pixel");
@@ -201,15 +166,14 @@ void QuorvaneGame::PreLoadEngineAssets()
 
     made.menuFont = new FuturaFont();
     made.menuFont->material = NewHUDMaterial<FuturaFontMaterial>();
-    renderer->AddToRenderGroup(made.menuFont, GetMenuGroupName());
+    renderer->AddToRenderGroup(made.menuFont, menuGroup);
     made.menuFont->familyMap.insert(NHashedString("xbox_menu"), NHashedString("xbox"));
     made.menuFont->familyMap.insert(NHashedString("gen_menu"), NHashedString("gen"));
     made.menuFont->familyMap.insert(NHashedString("ui_menu"), NHashedString("ui"));
 
     made.demoHashtagFont = new DemoHashtagFont();
     made.demoHashtagFont->material = NewHUDMaterial<DemoHashtagFontMaterial>();
-    renderer->AddToRenderGroup(made.demoHashtagFont, GetMenuGroupName());
-    demoHashtagFont = made.demoHashtagFont;
+    renderer->AddToRenderGroup(made.demoHashtagFont, menuGroup);
 
     made.gameFont = new GameFont();
     made.gameFont->lineSpacing = 2.0f;
@@ -218,21 +182,6 @@ void QuorvaneGame::PreLoadEngineAssets()
     made.gameFont->familyMap.insert(NHashedString("xbox_pixel"), NHashedString("xbox"));
     made.gameFont->familyMap.insert(NHashedString("gen_pixel"), NHashedString("gen"));
     made.gameFont->familyMap.insert(NHashedString("stat_glyphs"), NHashedString("stat"));
-}
-
-NFont* QuorvaneGame::GetDefaultMenuFont()
-{
-    return fonts.menuFont != nullptr ? fonts.menuFont : NBaseGame::GetDefaultMenuFont();
-}
-
-NFont* QuorvaneGame::GetDefaultInGameFont()
-{
-    return fonts.gameFont != nullptr ? fonts.gameFont : NBaseGame::GetDefaultInGameFont();
-}
-
-NMaterial* QuorvaneGame::GetMeshUnderlayMaterial()
-{
-    return NewHUDMaterial<QuorvaneUnderlayMaterial>();
 }
 
 void ReleaseGameFonts(GameFontObjects& fonts)

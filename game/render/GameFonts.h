@@ -1,6 +1,7 @@
 #pragma once
 // The game's fonts, glyph sets and HUD materials, made once at start-up by
-// QuorvaneGame::PreLoadEngineAssets (GameFonts.cpp), after the engine's own:
+// LoadGameFonts (from QuorvaneGame::PreLoadEngineAssets), after the engine's
+// own:
 //
 //  - GameFont ("PressStart2P_6.uv", "Font Group"): HUD and prompt text in
 //    the game's 256 x 224 frame, two line heights a line, with the game's
@@ -13,8 +14,7 @@
 // The frame HUD materials (GameFontMaterial and the three *_Screen glyph
 // materials) draw into the frame rather than the window: their binder
 // answers the frame's half size and the anaglyph values, so HUD text takes
-// part in the anaglyph view like the world. QuorvaneUnderlayMaterial is the
-// menu panels' material that the game hands the engine's menus.
+// part in the anaglyph view like the world.
 //
 // Main thread only, with the renderer's GL context.
 
@@ -93,17 +93,7 @@ public:
     FuturaFontMaterial();
 };
 
-// "OpacityColor" (the menus' underlay colour), "TexSize" 256, "TexSplit"
-// 0.25, "CenterScale" 3; others as NDefaultHUDMaterial_Menu.
-class QuorvaneUnderlayMaterial : public NDefaultHUDMaterial_Menu {
-public:
-    QuorvaneUnderlayMaterial();
-
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override;
-};
-
-// What PreLoadEngineAssets made, in making order; deleted (each with its
+// What LoadGameFonts made, in making order; deleted (each with its
 // material) by ReleaseGameFonts.
 struct GameFontObjects {
     NGlyphSet* xboxGlyphs = nullptr;
@@ -113,6 +103,15 @@ struct GameFontObjects {
     NFont* demoHashtagFont = nullptr;
     NFont* gameFont = nullptr;
 };
+
+// Sets a game HUD material's effect and element texture, with technique
+// "HUD" and the engine's white modulation texture.
+void SetGameHUDNames(NDefaultHUDMaterial& material, const char* effect, const char* shaderKey,
+                     const char* elementTexture, const char* elementKey);
+
+// Makes the glyph sets and fonts, the menus' font and the hashtag's in the
+// menu group.
+void LoadGameFonts(GameFontObjects& made, const NHashedString& menuGroup);
 
 // Deletes the glyph sets and fonts with their materials; each pointer null
 // afterwards.

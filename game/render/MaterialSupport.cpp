@@ -9,7 +9,8 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 
 void LoadGameEffect(NMaterial& material, const char* effect, const NHashedString& key, const char* technique)
 {
@@ -27,8 +28,8 @@ void ReleaseGameEffect(const NHashedString& key)
 const QuorvaneSettings& GameSettings()
 {
     static const QuorvaneSettings Defaults;
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->settings : Defaults;
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return host != nullptr ? host->GetSettings() : Defaults;
 }
 
 float PositiveOr(float value, float fallback)

@@ -10,7 +10,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/DefFile.h"
-#include "game/actors/QuorEntity.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/entities/Component.h"
-#include "game/actors/Player.h"
+#include "engine/entities/Entity.h"
 #include "game/world/MapFormat.h"
 #include "game/world/WorldMap.h"
+#include "game/world/WorldPlayer.h"
 
 using namespace collision;
 
@@ -151,10 +152,10 @@ bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool resu
         if (result)
             return true;
         NEntity* entity = MoverEntity(other);
-        return entity != nullptr && Cast<Player>(entity) == nullptr;
+        return entity != nullptr && dynamic_cast<const WorldPlayer*>(entity) == nullptr;
     }
     case MapFormat::kCollisionPlatform: {
-        const Player* player = Cast<Player>(MoverEntity(other));
+        const WorldPlayer* player = dynamic_cast<const WorldPlayer*>(MoverEntity(other));
         return player == nullptr || !(player->GetDropThroughTimer() > 0.0f);
     }
     default: return false;

@@ -6,17 +6,20 @@
 #include "engine/collision/FrobComponent.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/ActorEntity.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
-#include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameMaterials.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldPlayer.h"
 
 namespace {
 
@@ -51,22 +54,8 @@ WipeState& Wipe()
 // The wipe quad of the render pipeline; null before its build step made it.
 PipelineQuad* WipeQuad()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? &game->render.quads[PIPELINE_QUAD_WIPE] : nullptr;
-}
-
-Player* ThePlayer()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->player : nullptr;
-}
-
-// A forced ghost sample of the Player on its speedrun course, if any.
-void RecordGhostSample()
-{
-    Player* player = ThePlayer();
-    if (SpeedrunComponent* speedrun = player != nullptr ? player->GetComponent<SpeedrunComponent>() : nullptr)
-        speedrun->RecordGhostSample(true, false);
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return host != nullptr ? &host->GetRenderObjects().quads[PIPELINE_QUAD_WIPE] : nullptr;
 }
 
 // The hit's entity: the owner of the component that controls the primitive.
@@ -179,22 +168,22 @@ void DoorComponent::DrawEnterPrompt()
 void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHashedString& entity, bool save,
               bool namedOnly)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
+    WorldHost* host = WorldHost::PeekInstance();
+    if (host == nullptr)
         return;
     // A map that cannot be loaded is LoadMap's to report; the swap goes on.
-    if (map != NHashedString() && map != NHashedString(game->worldMap.mapName.c_str()))
-        game->LoadMap(NString(map.GetString()));
-    game->worldMap.currentRoom = RoomCoords{roomX, roomY};
-    game->ActivateRoom();
-    game->SpawnEntityInstances(namedOnly);
+    if (map != NHashedString() && map != NHashedString(host->GetWorldMap().mapName.c_str()))
+        host->LoadMap(NString(map.GetString()));
+    host->GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
+    host->ActivateRoom();
+    host->SpawnEntityInstances(namedOnly);
 
-    Player* player = game->player;
+    WorldPlayer* player = FindWorldPlayer();
     NVec3 destination = kRoomMiddle;
     if (entity != NHashedString()) {
         // Every match is visited: each may record a checkpoint, the last one
         // in list order is where the player stands.
-        const NUtilVector<NEntity*>& spawned = game->GetListedEntities();
+        const NUtilVector<NEntity*>& spawned = NEntitiesHost::PeekInstance()->GetListedEntities();
         for (uint32_t i = 0; i < spawned.count; ++i) {
             NEntity* candidate = spawned[i];
             NNameComponent* name = candidate != nullptr ? candidate->GetComponent<NNameComponent>() : nullptr;
@@ -208,7 +197,7 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
     }
     if (player == nullptr)
         return;
-    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
+    if (NSpatialComponent* spatial = player->GetActor()->GetComponent<NSpatialComponent>()) {
         spatial->SetPosition(NVec3(destination.x, destination.y, 0.0f));
         spatial->SnapSpatialHistory();
     }
@@ -217,7 +206,7 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
     player->SnapCamera();
     player->RefreshLiquidState();
     player->TouchWhatItStandsIn(true);
-    player->SaveCheckpoint(player->GetHandle(), false);
+    player->SaveCheckpoint(player->GetActor()->GetHandle(), false);
 }
 
 // ============================================================================
@@ -260,13 +249,15 @@ void DoorTransition::Deinit()
     Step(kDuration);
     // The last step moved the hidden wipe; it rests parked.
     SetWipeOffset(kParkedOffset);
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr)
-        game->SpawnEntityInstances(false);
-    Player* player = ThePlayer();
-    if (NRenderableComponent* renderables = player != nullptr ? player->GetComponent<NRenderableComponent>() : nullptr)
+    WorldHost* host = WorldHost::PeekInstance();
+    if (host != nullptr)
+        host->SpawnEntityInstances(false);
+    WorldPlayer* player = FindWorldPlayer();
+    if (NRenderableComponent* renderables =
+            player != nullptr ? player->GetActor()->GetComponent<NRenderableComponent>() : nullptr)
         renderables->SetVisible(true);
-    RecordGhostSample();
+    if (host != nullptr)
+        host->RecordPlayerGhostSample();
 }
 
 void DoorTransition::Step(float time)

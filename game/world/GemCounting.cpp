@@ -6,14 +6,15 @@
 #include <cstdio>
 
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "game/app/QuorvaneGame.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -186,8 +187,9 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
     static const NHashedString CountKey("Count");
 
     RoomGemCount result;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    const char* prefix = game != nullptr ? game->campaignPrefix.c_str() : "";
+    WorldHost* host = WorldHost::PeekInstance();
+    const char* prefix = host != nullptr ? host->GetCampaignPrefix().c_str() : "";
+    NEntitiesHost* entities = NEntitiesHost::PeekInstance();
     for (uint32_t index = 0; index < ids.count; ++index) {
         const EntityInstanceID id = ids[index];
         char fileName[kMaxDataNameLength + 1];
@@ -202,8 +204,8 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
         int32_t taken = SavedTaken(NSerialResource::GetInstance()->GetSerialNode(id), count);
 
         // A live entity knows better than its save; a later one wins.
-        if (game != nullptr) {
-            const NUtilVector<NEntity*>& live = game->GetListedEntities();
+        if (host != nullptr && entities != nullptr) {
+            const NUtilVector<NEntity*>& live = entities->GetListedEntities();
             for (uint32_t entityIndex = 0; entityIndex < live.count; ++entityIndex) {
                 NEntity* entity = live[entityIndex];
                 NGUIDComponent* guid = entity != nullptr ? entity->GetComponent<NGUIDComponent>() : nullptr;
@@ -230,10 +232,10 @@ RoomGemCount MinimapComponent::CountCollectionGems(const NHashedString& collecti
 
 RoomGemCount MinimapComponent::CountRoomGems(int32_t roomX, int32_t roomY) const
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (currentMinimap == NHashedString() || game == nullptr)
+    WorldHost* host = WorldHost::PeekInstance();
+    if (currentMinimap == NHashedString() || host == nullptr)
         return RoomGemCount();
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = host->GetWorldMap();
     if (roomX < map.regionMinimum.x || roomX >= map.regionMaximum.x || roomY < map.regionMinimum.y ||
         roomY >= map.regionMaximum.y || !map.RoomExists(roomX, roomY))
         return RoomGemCount();

@@ -8,14 +8,14 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
 GroupManager* TheGroupManager()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->groupManager : nullptr;
+    WorldHost* host = WorldHost::PeekInstance();
+    return host != nullptr ? host->GetGroupManager() : nullptr;
 }
 
 }  // namespace

@@ -3,8 +3,7 @@
 #include "engine/entities/DeleteComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/world/WorldPlayer.h"
 
 // ============================================================================
 // HiddenComponent
@@ -45,8 +44,7 @@ void HiddenComponent::OnPostBuild()
 
 bool HiddenComponent::PlayerHasMask()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
+    WorldPlayer* player = FindWorldPlayer();
     return player != nullptr && player->HasPowerup(kMaskPowerup, false);
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/entities/DefinedComponent.h"
-#include "game/actors/PlayerMovement.h"
+#include "game/world/PlayerMovement.h"
 
 class HiddenComponent : public NSerialComponent {
     DECLARE_RTTI(HiddenComponent, NSerialComponent)

@@ -3,15 +3,17 @@
 #include "game/world/MapMaterials.h"
 
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/ActorEntity.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/MinimapFrame.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldPlayer.h"
 
 namespace {
 
@@ -48,11 +50,11 @@ NMatrix WindowMatrix(float sizeU, float sizeV, float offsetU, float offsetV)
 // The cell of the player's room on the minimap.
 void PlayerCell(const MinimapComponent& minimap, const NSpatialComponent& spatial, float& cellX, float& cellY)
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    WorldHost* host = WorldHost::PeekInstance();
     const NVec3& position = spatial.GetCurrentState().position;
     RoomCoords room;
-    if (game != nullptr)
-        room = MinimapRoomAtPosition(game->worldMap, NVec2(position.x, position.y));
+    if (host != nullptr)
+        room = MinimapRoomAtPosition(host->GetWorldMap(), NVec2(position.x, position.y));
     cellX = float(room.x - minimap.originX);
     cellY = float(room.y - minimap.originY);
 }
@@ -94,8 +96,8 @@ MapQuadMaterial::~MapQuadMaterial()
 
 bool MapQuadMaterial::FindPlayerMinimap(MinimapComponent*& minimap, NSpatialComponent*& spatial)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
+    WorldPlayer* found = FindWorldPlayer();
+    NActorEntity* player = found != nullptr ? found->GetActor() : nullptr;
     minimap = FindComponent<MinimapComponent>(player);
     spatial = FindComponent<NSpatialComponent>(player);
     return minimap != nullptr && spatial != nullptr;

@@ -14,9 +14,12 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -257,12 +260,12 @@ void MinimapComponent::TouchRoom(bool force, bool usePosition, const NVec2& posi
     if (currentMinimap == NHashedString())
         return;
     NSpatialComponent* spatial = FindComponent<NSpatialComponent>(GetOwner());
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (spatial == nullptr || game == nullptr)
+    WorldHost* host = WorldHost::PeekInstance();
+    if (spatial == nullptr || host == nullptr)
         return;
     const NVec3& current = spatial->GetCurrentState().position;
     const NVec2 place = usePosition ? position : NVec2(current.x, current.y);
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = host->GetWorldMap();
     const RoomCoords room = MinimapRoomAtPosition(map, place);
     if (!InActiveRegion(map, room.x, room.y))
         return;
@@ -326,11 +329,12 @@ void MinimapComponent::FillRoom(int32_t roomX, int32_t roomY, int32_t collected,
 
 void MinimapComponent::RevealAll()
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    WorldHost* host = WorldHost::PeekInstance();
     MinimapPixels pixels;
-    if (currentMinimap == NHashedString() || game == nullptr || !LockTexture(pixels))
+    if (currentMinimap == NHashedString() || host == nullptr || !LockTexture(pixels))
         return;
-    for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(game->worldMap.rooms); column.isValid(); column.next()) {
+    for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(host->GetWorldMap().rooms); column.isValid();
+         column.next()) {
         for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next())
             FillRoom(column.current->key, room.current->key, 0, 0, pixels);
     }
@@ -389,8 +393,10 @@ void MinimapComponent::DrawFullMapPrompt()
     constexpr float kPromptY = 16.0f;
     constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || !game->currentMapHasMinimap || !game->settings.showMinimap)
+    WorldHost* host = WorldHost::PeekInstance();
+    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
+    if (host == nullptr || renderHost == nullptr || !host->CurrentMapHasMinimap() ||
+        !renderHost->GetSettings().showMinimap)
         return;
     const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
     if (dialogue != nullptr && !dialogue->text.IsEmpty())
@@ -401,7 +407,8 @@ void MinimapComponent::DrawFullMapPrompt()
     fullMapPrompt.groupName = GameplayGroup;
     fullMapPrompt.controlName = FullMapControl;
     const NString& text = fullMapPrompt.GetString();
-    NFont* font = game->GetDefaultInGameFont();
+    NBaseGame* game = NBaseGame::PeekInstance();
+    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
     if (font == nullptr)
         return;
     float width = 0.0f;

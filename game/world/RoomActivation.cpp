@@ -30,52 +30,6 @@ void Push(NUtilVector<CollisionSegment>& segments, int32_t x0, int32_t y0, int32
     segments.push(segment);
 }
 
-// A region's metadata changes the values in this order.
-void ApplyRegionMetadata(const NDefFileNode& metadata, RegionValues& values)
-{
-    static const NHashedString BGMusicTag("BGMusic");
-    static const NHashedString SpriteTag("Sprite");
-    static const NHashedString SafeTag("Safe");
-    static const NHashedString UnderwaterTag("Underwater");
-    static const NHashedString SpeedrunTag("Speedrun");
-    static const NHashedString MinimapTag("Minimap");
-    static const NHashedString NameKey("Name");
-    static const NHashedString ToxicKey("Toxic");
-    static const NHashedString ActiveKey("Active");
-    static const NHashedString BuildKey("Build");
-
-    const NDefFileNode& music = metadata.GetChildByName(BGMusicTag);
-    if (music.values.exists(NameKey))
-        values.music = music.GetKeyValue(NameKey);
-    const NDefFileNode& sprite = metadata.GetChildByName(SpriteTag);
-    if (sprite.values.exists(NameKey))
-        values.sprite = sprite.GetKeyValue(NameKey);
-    if (!metadata.GetChildByName(SafeTag).dummy)
-        values.safe = true;
-    const NDefFileNode& underwater = metadata.GetChildByName(UnderwaterTag);
-    if (!underwater.dummy) {
-        values.underwater = true;
-        // Turned on, never off: a region without the key keeps the map's.
-        if (underwater.GetKeyValue(ToxicKey).EqualsNoCase("true"))
-            values.toxic = true;
-    }
-    const NDefFileNode& speedrun = metadata.GetChildByName(SpeedrunTag);
-    if (!speedrun.dummy) {
-        values.speedrun = true;
-        if (speedrun.values.exists(ActiveKey))
-            values.speedrunActive = speedrun.GetKeyValue(ActiveKey).ToBool();
-        if (speedrun.values.exists(NameKey))
-            values.speedrunName = speedrun.GetKeyValue(NameKey);
-    }
-    const NDefFileNode& minimap = metadata.GetChildByName(MinimapTag);
-    if (minimap.values.exists(BuildKey))
-        values.minimap = minimap.GetKeyValue(BuildKey).ToBool();
-    if (minimap.values.exists(NameKey)) {
-        values.minimap = true;
-        values.minimapName = minimap.GetKeyValue(NameKey);
-    }
-}
-
 // ---- The merge -------------------------------------------------------------------
 
 int32_t Sign(int32_t value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
@@ -131,6 +85,65 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 // ============================================================================
 // Region values
 // ============================================================================
+
+void ApplyRegionMetadata(const NDefFileNode& metadata, RegionValues& values)
+{
+    static const NHashedString BGMusicTag("BGMusic");
+    static const NHashedString SpriteTag("Sprite");
+    static const NHashedString SafeTag("Safe");
+    static const NHashedString UnderwaterTag("Underwater");
+    static const NHashedString SpeedrunTag("Speedrun");
+    static const NHashedString MinimapTag("Minimap");
+    static const NHashedString NameKey("Name");
+    static const NHashedString ToxicKey("Toxic");
+    static const NHashedString ActiveKey("Active");
+    static const NHashedString BuildKey("Build");
+
+    const NDefFileNode& music = metadata.GetChildByName(BGMusicTag);
+    if (music.values.exists(NameKey))
+        values.music = music.GetKeyValue(NameKey);
+    const NDefFileNode& sprite = metadata.GetChildByName(SpriteTag);
+    if (sprite.values.exists(NameKey))
+        values.sprite = sprite.GetKeyValue(NameKey);
+    if (!metadata.GetChildByName(SafeTag).dummy)
+        values.safe = true;
+    const NDefFileNode& underwater = metadata.GetChildByName(UnderwaterTag);
+    if (!underwater.dummy) {
+        values.underwater = true;
+        // Turned on, never off: a region without the key keeps the map's.
+        if (underwater.GetKeyValue(ToxicKey).EqualsNoCase("true"))
+            values.toxic = true;
+    }
+    const NDefFileNode& speedrun = metadata.GetChildByName(SpeedrunTag);
+    if (!speedrun.dummy) {
+        values.speedrun = true;
+        if (speedrun.values.exists(ActiveKey))
+            values.speedrunActive = speedrun.GetKeyValue(ActiveKey).ToBool();
+        if (speedrun.values.exists(NameKey))
+            values.speedrunName = speedrun.GetKeyValue(NameKey);
+    }
+    const NDefFileNode& minimap = metadata.GetChildByName(MinimapTag);
+    if (minimap.values.exists(BuildKey))
+        values.minimap = minimap.GetKeyValue(BuildKey).ToBool();
+    if (minimap.values.exists(NameKey)) {
+        values.minimap = true;
+        values.minimapName = minimap.GetKeyValue(NameKey);
+    }
+}
+
+void StoreMapDefaults(const RegionValues& values, WorldMap& map)
+{
+    map.mapBGMusic = values.music;
+    map.mapSprite = values.sprite;
+    map.mapSafe = values.safe;
+    map.mapUnderwater = values.underwater;
+    map.mapToxic = values.toxic;
+    map.mapSpeedrun = values.speedrun;
+    map.mapSpeedrunActive = values.speedrunActive;
+    map.mapSpeedrunName = values.speedrunName;
+    map.mapMinimap = values.minimap;
+    map.mapMinimapName = values.minimapName;
+}
 
 void GatherRegionValues(const WorldMap& map, RegionValues& values)
 {

@@ -2,7 +2,8 @@
 // Room activation's pieces, which QuorvaneGame::ActivateRoom
 // (game/app/CampaignLoader.cpp) runs in turn: the region values of the current room,
 // the collision faces of each room of the region, and the merge of touching
-// faces into longer segments.
+// faces into longer segments; and the one reader of region metadata, which
+// also gives a map entry's defaults.
 //
 // Faces are oriented with the cell whose type they carry on their right-hand
 // side (x right, y down): a cell's top face runs toward +x, its right face
@@ -20,7 +21,9 @@
 #include "engine/foundation/UtilVector.h"
 #include "game/world/WorldMap.h"
 
-// What the regions holding the current room make of the map-level defaults.
+// The values of region metadata: what the regions holding the current room
+// make of the map-level defaults, or (read onto fresh values) the defaults a
+// map entry's metadata gives.
 struct RegionValues {
     NString music;
     NString sprite;
@@ -37,6 +40,14 @@ struct RegionValues {
     RoomCoords first;
     RoomCoords end;
 };
+
+// Applies metadata's children in this order, each only where it is given:
+// "BGMusic" and "Sprite" ("Name"), "Safe", "Underwater" (its "Toxic" turns
+// toxic on, never off), "Speedrun" ("Active", "Name"), "Minimap" ("Build",
+// and a "Name" that also turns it on).
+void ApplyRegionMetadata(const NDefFileNode& metadata, RegionValues& values);
+// The values as the map's defaults.
+void StoreMapDefaults(const RegionValues& values, WorldMap& map);
 
 // Starts from the map's defaults and the current room alone; every region
 // holding the current room applies in list order, a later one overriding.

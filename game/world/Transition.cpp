@@ -5,10 +5,12 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
-#include "game/actors/Player.h"
-#include "game/app/QuorvaneGame.h"
-#include "game/modes/SpeedrunComponent.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldPlayer.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ constexpr float kAlignedSquared = 0.01f;
 
 NCamera* Camera2D(int index)
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->render.cameras2D[index] : nullptr;
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return host != nullptr ? host->GetRenderObjects().cameras2D[index] : nullptr;
 }
 
 NVec3 Lerp(const NVec3& from, const NVec3& to, float s)
@@ -40,20 +42,18 @@ float PhaseFraction(float t, float length)
 }
 
 // The world entities' other meshes, which showed the room just left.
-void HideOldRoomMeshes(QuorvaneGame& game)
+void HideOldRoomMeshes(WorldHost& host)
 {
-    if (game.worldEntity != nullptr)
-        game.worldEntity->HideOtherMeshes();
-    if (game.dynWorldEntity != nullptr)
-        game.dynWorldEntity->HideOtherMeshes();
+    if (WorldEntity* world = host.GetWorldEntity())
+        world->HideOtherMeshes();
+    if (DynWorldEntity* dynWorld = host.GetDynWorldEntity())
+        dynWorld->HideOtherMeshes();
 }
 
 void RecordGhostSample()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
-    if (SpeedrunComponent* speedrun = player != nullptr ? player->GetComponent<SpeedrunComponent>() : nullptr)
-        speedrun->RecordGhostSample(true, false);
+    if (WorldHost* host = WorldHost::PeekInstance())
+        host->RecordPlayerGhostSample();
 }
 
 }  // namespace
@@ -71,8 +71,7 @@ Transition::Transition(int32_t mode, int32_t dx, int32_t dy, const NVec2& offset
         NLogger::Log(FormatTempString("Room transition of kind %d runs as kind 0", mode));
         this->mode = 0;
     }
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    Player* player = game != nullptr ? game->player : nullptr;
+    WorldPlayer* player = FindWorldPlayer();
     NCamera* second = Camera2D(1);
     a0 = second != nullptr ? second->position : NVec3();
     b0 = player != nullptr ? player->GetCameraTarget(false, nullptr) : a0;
@@ -114,7 +113,8 @@ Transition::Transition(int32_t mode, int32_t dx, int32_t dy, const NVec2& offset
     if (dx == 0)
         b3.x -= wrapA.x;
 
-    const float speed = game != nullptr ? game->settings.transitionSpeed : 1.0f;
+    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
+    const float speed = renderHost != nullptr ? renderHost->GetSettings().transitionSpeed : 1.0f;
     const float secondsPerUnit = speed * kSecondsPerUnit;
     if (this->mode == 1) {
         phase2Time = (fabsf(roomStep.x) + fabsf(roomStep.y)) * secondsPerUnit;
@@ -142,10 +142,9 @@ void Transition::Deinit()
 {
     NTimedSubroutine::Deinit();
     Step(duration);
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr) {
-        HideOldRoomMeshes(*game);
-        game->SpawnEntityInstances(false);
+    if (WorldHost* host = WorldHost::PeekInstance()) {
+        HideOldRoomMeshes(*host);
+        host->SpawnEntityInstances(false);
     }
     RecordGhostSample();
 }

@@ -10,9 +10,11 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/WorldMesh.h"
 
@@ -120,8 +122,8 @@ bool InformWorldParam(NShaderParamMapping* mapping, NShaderParamInformant* reque
     static const NHashedString WvpMatName("wvpMat");
     if (mapping->name == WvpMatName) {
         const bool other = requester != nullptr && (requester == names.otherBackMesh || requester == names.otherForeMesh);
-        QuorvaneGame* game = QuorvaneGame::PeekInstance();
-        NCamera* second = game != nullptr ? game->render.cameras2D[1] : nullptr;
+        GameRenderHost* host = GameRenderHost::PeekInstance();
+        NCamera* second = host != nullptr ? host->GetRenderObjects().cameras2D[1] : nullptr;
         if (other && second != nullptr)
             mapping->SetMatrix(second->GetViewProjectionMatrix());
         else

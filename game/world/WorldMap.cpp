@@ -1,12 +1,12 @@
 // The world map model: room look-ups, cell resolution and collision types,
-// and the game object's choice of a custom tile's variant.
+// and the choice of a custom tile's variant.
 
 #include "game/world/WorldMap.h"
 
-#include "game/actors/Player.h"
-#include "game/actors/PlayerMovement.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/world/PlayerMovement.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldPlayer.h"
 
 namespace {
 
@@ -21,10 +21,9 @@ uint32_t AuraPowerup(const NDefFileNode& metadata)
     return PlayerMovement::GhostAuraPowerup(metadata.GetChildByName(GhostTag).GetKeyValue(AuraKey).c_str());
 }
 
-// Variant 1 while the player holds the tile's aura powerup, or always for a
-// tile without effects; variant 0 otherwise. A tile with fewer variants than
-// that shows its first, and one without any shows nothing.
-bool ResolveCustomTileFor(const CustomTile& tile, Player* player, int32_t& column, int32_t& row)
+}  // namespace
+
+bool ResolveCustomTileFor(const CustomTile& tile, WorldPlayer* player, int32_t& column, int32_t& row)
 {
     static const NHashedString NoClimbTag("NoClimb");
     static const NHashedString NoEffectsTag("NoEffects");
@@ -40,8 +39,6 @@ bool ResolveCustomTileFor(const CustomTile& tile, Player* player, int32_t& colum
     row = tile.variants[variant].row;
     return true;
 }
-
-}  // namespace
 
 // ============================================================================
 // Regions and tile sets
@@ -174,9 +171,7 @@ bool WorldMap::ResolveCellTile(const TileCell& cell, int32_t& column, int32_t& r
         if (cell.column < 0 || uint32_t(cell.column) >= tileSet.customTiles.count)
             return false;
         const CustomTile& custom = tileSet.customTiles[uint32_t(cell.column)];
-        if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-            return game->ResolveCustomTile(custom, column, row);
-        return ResolveCustomTileFor(custom, nullptr, column, row);
+        return ResolveCustomTileFor(custom, FindWorldPlayer(), column, row);
     }
     default:
         column = 0;
@@ -205,20 +200,12 @@ void WorldMap::Reset()
 {
     mapName = "";
     // The animated cells point into the tile sets about to go.
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game != nullptr && game->dynWorldEntity != nullptr && &game->worldMap == this)
-        game->dynWorldEntity->ClearAnimatedTiles();
+    WorldHost* host = WorldHost::PeekInstance();
+    DynWorldEntity* dynWorld = host != nullptr ? host->GetDynWorldEntity() : nullptr;
+    if (dynWorld != nullptr && &host->GetWorldMap() == this)
+        dynWorld->ClearAnimatedTiles();
     // Emptied slots keep their contents until reused: release them now.
     for (uint32_t index = 0; index < tileSets.count; ++index)
         tileSets[index] = TileSet();
     tileSets.setSize(0);
-}
-
-// ============================================================================
-// The game's custom-tile choice
-// ============================================================================
-
-bool QuorvaneGame::ResolveCustomTile(const CustomTile& tile, int32_t& column, int32_t& row)
-{
-    return ResolveCustomTileFor(tile, player, column, row);
 }

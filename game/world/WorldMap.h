@@ -122,6 +122,14 @@ struct CustomTile {
     NUtilVector<CustomTileVariant> variants;
 };
 
+class WorldPlayer;
+
+// The tile a custom tile shows and collides as: variant 1 while the player
+// (when given) holds the tile's aura powerup, or always for a tile without
+// effects; variant 0 otherwise. A tile with fewer variants than that shows
+// its first; false for one without any.
+bool ResolveCustomTileFor(const CustomTile& tile, WorldPlayer* player, int32_t& column, int32_t& row);
+
 // Tiles X <= column < X + DX, Y <= row < Y + DY of a set take this anaglyph
 // depth instead of their collision type's; a later matching force wins.
 struct AnaglyphForce {

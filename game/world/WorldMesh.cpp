@@ -10,7 +10,8 @@
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexStream.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ void DescribeStreams(NVertStr* descriptors, const float* positions, const float*
 
 bool IsOverworldMap()
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr && game->overworld;
+    const WorldHost* host = WorldHost::PeekInstance();
+    return host != nullptr && host->IsOverworld();
 }
 
 NMersenne& PhaseRandom()

@@ -16,7 +16,7 @@
 #include <thread>
 #include <tuple>
 
-#include "game/actors/PlayerMovement.h"
+#include "game/world/PlayerMovement.h"
 #include "game/modes/RandomizerGeneration.h"
 #include "game/world/MapFormat.h"
 #include "game/world/MinimapFrame.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "engine/collision/PhysicsComponent.h"
-#include "game/actors/PlayerMovement.h"
+#include "game/world/PlayerMovement.h"
 
 namespace gamecontent {
 

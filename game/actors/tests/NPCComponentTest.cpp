@@ -26,8 +26,8 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/EngineComponents.h"
 #include "game/actors/NPCComponent.h"
-#include "game/actors/QuorEntity.h"
 #include "game/render/NPCMaterial.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "engine/renderer/Sprite.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "game/actors/NPCComponent.h"
-#include "game/actors/QuorEntity.h"
 #include "game/render/NPCMaterial.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/entities/DataComponent.h"
 #include "engine/foundation/Steamworks.h"
-#include "game/actors/CoffeeComponent.h"
+#include "game/modes/CoffeeComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"

@@ -31,9 +31,9 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "game/actors/Player.h"
-#include "game/actors/QuorEntity.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/menus/MenuSlider.h"
 #include "engine/shell/ConfigFile.h"
 #include "game/menus/AnaglyphMenu.h"
-#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/NoBackdropConfirmationMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/shell/ConfigFile.h"
 #include "game/menus/CRTMenu.h"
 #include "game/menus/CRTTunerMenus.h"
-#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/NoBackdropConfirmationMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {

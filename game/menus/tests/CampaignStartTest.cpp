@@ -17,17 +17,17 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
-#include "engine/foundation/tests/LogCapture.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/menus/RandomizerMenu.h"
+#include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
-#include "game/modes/RandomizerMenu.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/WorldEntity.h"
-#include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
-#include "game/modes/RandomizerComponent.h"
-#include "game/modes/RandomizerCriticalPathMenu.h"
-#include "game/world/MinimapComponent.h"
+#include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
+#include "game/modes/RandomizerComponent.h"
+#include "game/world/MinimapComponent.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/PopupComponent.h"
 #include "engine/entities/RenderableComponent.h"
-#include "game/actors/QuorEntity.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

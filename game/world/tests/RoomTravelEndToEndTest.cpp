@@ -33,9 +33,9 @@
 #include "engine/renderer/Font.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
-#include "game/actors/QuorEntity.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/Transition.h"
 
 namespace {

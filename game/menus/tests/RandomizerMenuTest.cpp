@@ -16,7 +16,7 @@
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
-#include "game/modes/RandomizerMenu.h"
+#include "game/menus/RandomizerMenu.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

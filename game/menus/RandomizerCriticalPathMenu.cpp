@@ -1,4 +1,4 @@
-#include "game/modes/RandomizerCriticalPathMenu.h"
+#include "game/menus/RandomizerCriticalPathMenu.h"
 
 #include "engine/menus/MenuButton.h"
 #include "game/menus/PauseMenu.h"

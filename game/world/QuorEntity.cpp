@@ -1,4 +1,4 @@
-#include "game/actors/QuorEntity.h"
+#include "game/world/QuorEntity.h"
 
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/PhysicsComponent.h"

@@ -9,7 +9,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/foundation/Vector.h"
-#include "game/actors/CoffeeComponent.h"
+#include "game/modes/CoffeeComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 
 namespace {

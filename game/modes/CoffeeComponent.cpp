@@ -1,7 +1,7 @@
-#include "game/actors/CoffeeComponent.h"
+#include "game/modes/CoffeeComponent.h"
 
 #include "engine/foundation/Vector.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/modes/ModesHost.h"
 
 CoffeeComponent::CoffeeComponent() {}
 CoffeeComponent::~CoffeeComponent() {}
@@ -17,8 +17,8 @@ void CoffeeComponent::Serialize(NDefFileNode& node) {}
 void CoffeeComponent::Caffeinate()
 {
     boostTimer = kBoostSeconds;
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->UpdateAchievements(NString());
+    if (ModesHost* host = ModesHost::PeekInstance())
+        host->UpdateAchievements(NString());
 }
 
 void CoffeeComponent::Reset()

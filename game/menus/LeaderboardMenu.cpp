@@ -1,6 +1,6 @@
 // The leaderboard page of a speedrun course (see LeaderboardMenu.h).
 
-#include "game/modes/LeaderboardMenu.h"
+#include "game/menus/LeaderboardMenu.h"
 
 #include <cmath>
 
@@ -45,12 +45,6 @@ NString PageString(const char* key)
     static const NHashedString File("QuorvaneMenus");
     static const NHashedString Section("LeaderboardMenu");
     return NLocMgr::GetInstance()->GetString(File, Section, NHashedString(key));
-}
-
-SpeedrunComponent* PlayerSpeedrun()
-{
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? FindComponent<SpeedrunComponent>(game->GetPlayerHandle()) : nullptr;
 }
 
 NFont* MenuFont()
@@ -120,7 +114,7 @@ void LeaderboardMenu::Refresh()
     if (closing)
         return;
     entries.setSize(0);
-    if (const SpeedrunComponent* speedrun = PlayerSpeedrun()) {
+    if (const SpeedrunComponent* speedrun = FindPlayerSpeedrun()) {
         const LeaderboardEntry best = speedrun->GetPersonalBestEntry(courseId);
         if (best.rank >= 0)
             AddEntry(best);
@@ -285,7 +279,7 @@ void LeaderboardMenu::OnRaceGhostConfirmed(void* context)
     page->entries.setSize(0);
     page->BuildPage(false);
     const NHashedString course = page->courseId;
-    SpeedrunComponent* speedrun = PlayerSpeedrun();
+    SpeedrunComponent* speedrun = FindPlayerSpeedrun();
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Forward);
     if (speedrun == nullptr)
         return;

@@ -16,7 +16,7 @@
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/shell/EngineComponents.h"
-#include "game/actors/QuorEntity.h"
+#include "game/world/QuorEntity.h"
 
 namespace {
 

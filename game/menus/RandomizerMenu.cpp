@@ -1,4 +1,4 @@
-#include "game/modes/RandomizerMenu.h"
+#include "game/menus/RandomizerMenu.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,59 @@
+#pragma once
+// What the world asks of the game object: the loaded campaign's map and the
+// objects kept with it, the loading of maps and rooms, and the player's
+// speedrun record at a room change. The game object implements it and sits
+// in the core slot; without one (tools, tests of a map alone) each caller
+// falls back to the default it states. The pages and the player reach the
+// campaign's rooms through it too.
+
+#include <cstdint>
+
+#include "engine/foundation/String.h"
+#include "engine/foundation/Vector.h"
+#include "game/world/WorldMap.h"
+
+class DynWorldEntity;
+class GroupManager;
+class WorldEntity;
+
+class WorldHost {
+public:
+    // The host in the core slot, or null.
+    static WorldHost* PeekInstance();
+
+    // ---- What the game object keeps ---------------------------------------
+    virtual WorldMap& GetWorldMap() = 0;
+    // The loaded campaign's ID followed by "_"; empty without a campaign.
+    virtual const NString& GetCampaignPrefix() const = 0;
+    // The loaded map is the overworld map.
+    virtual bool IsOverworld() const = 0;
+    // The current map has a minimap.
+    virtual bool CurrentMapHasMinimap() const = 0;
+    // The store of the entity groups' values; null before the pipeline's
+    // build.
+    virtual GroupManager* GetGroupManager() = 0;
+    // The tile world's two drawing entities; null before the pipeline's
+    // build.
+    virtual WorldEntity* GetWorldEntity() = 0;
+    virtual DynWorldEntity* GetDynWorldEntity() = 0;
+
+    // ---- The campaign's rooms (see QuorvaneGame) ---------------------------
+    virtual void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter) = 0;
+    virtual void LoadMap(const NString& mapName) = 0;
+    virtual void ActivateRoom() = 0;
+    virtual void EnterMapRoom(const NString& mapName, RoomCoords room) = 0;
+    virtual bool LoadCheckpointMap(bool quick) = 0;
+    virtual void ResumeAtCheckpoint() = 0;
+    virtual void EnterCampaignEntry() = 0;
+    virtual void PlacePlayer(const NVec2& position, bool enteringPlay) = 0;
+    virtual void SpawnEntityInstances(bool namedOnly) = 0;
+    // Shows or hides the world: the player and the spawned entities.
+    virtual void SetWorldVisible(bool visible) = 0;
+
+    // A forced ghost sample of the player on its speedrun course, if any: a
+    // room change is a point of the ghost's path.
+    virtual void RecordPlayerGhostSample() = 0;
+
+protected:
+    ~WorldHost() = default;
+};

@@ -6,13 +6,13 @@
 
 #include <cmath>
 
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/ControllerComponent.h"
 #include "engine/entities/FacingComponent.h"
-#include "engine/entities/FrobComponent.h"
 #include "engine/foundation/Clamp.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/collision/ActorEntity.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogText.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GenericData.h"

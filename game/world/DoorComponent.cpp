@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/collision/ActorEntity.h"
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/FrobComponent.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntitiesHost.h"
 #include "engine/entities/FacingComponent.h"

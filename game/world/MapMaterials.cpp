@@ -2,8 +2,8 @@
 
 #include "game/world/MapMaterials.h"
 
+#include "engine/collision/ActorEntity.h"
 #include "engine/collision/SpatialComponent.h"
-#include "engine/entities/ActorEntity.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"

@@ -45,7 +45,7 @@ CheckResult Check(const fs::path& root, const std::string& exceptions)
     return result;
 }
 
-TEST(LayerCheck, NamesEachIncludeOfAModuleNotBelow)
+TEST(LayerCheckTool, NamesEachIncludeOfAModuleNotBelow)
 {
     struct Case {
         const char* file;
@@ -76,7 +76,7 @@ TEST(LayerCheck, NamesEachIncludeOfAModuleNotBelow)
     }
 }
 
-TEST(LayerCheck, ExceptionsPassTheirIncludeAndMustStillMatchOne)
+TEST(LayerCheckTool, ExceptionsPassTheirIncludeAndMustStillMatchOne)
 {
     const fs::path root = fs::path(testing::TempDir()) / "layercheck" / "exceptions";
     fs::remove_all(root);
@@ -95,7 +95,7 @@ TEST(LayerCheck, ExceptionsPassTheirIncludeAndMustStillMatchOne)
     EXPECT_EQ(result.report.find("Top.h,"), std::string::npos) << result.report;
 }
 
-TEST(LayerCheck, MissingLayersOrExceptionsFileIsAFault)
+TEST(LayerCheckTool, MissingLayersOrExceptionsFileIsAFault)
 {
     const fs::path root = fs::path(testing::TempDir()) / "layercheck" / "missing";
     fs::remove_all(root);

@@ -268,7 +268,7 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     constexpr uint32_t kSquareGem = 0xa003;    // (128, 120), over the pool
     constexpr uint32_t kEastGem = 0xa011;      // (176, 168) in (1, 0): 256 units east
     constexpr uint32_t kPlatform = 0xa006;     // from x 80, 32 units/s right for 2 s, then back
-    constexpr uint32_t kBlock = 0xa013;        // (216, 184) in (1, 0)
+    constexpr uint32_t kBlock = 0xa013;        // (216, 176) in (1, 0)
     const auto taken = [&](uint32_t gem) {
         NEntity* entity = WithGUID(gem);
         return entity == nullptr ||

@@ -6,7 +6,7 @@
 #
 # A test program's start costs far more than most of its cases: the
 # sanitizers' start-up and leak scan, a GL context, the game's shaders. One
-# process per suite starts some 480 programs a run instead of 1,600.
+# process per suite starts some 440 programs a run instead of 1,600.
 
 function(qv_discover_suites_impl)
   cmake_parse_arguments(arg "" "EXECUTABLE;CTEST_FILE;LABEL;TIMEOUT" "PER_CASE" ${ARGN})

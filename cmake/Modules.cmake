@@ -103,7 +103,7 @@ endfunction()
 function(qv_add_test_program target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE qv_test_main)
-  # ctest starts a test program once per suite, some 480 times a run. Linked
+  # ctest starts a test program once per suite, some 440 times a run. Linked
   # position-dependent, a start has none of the half million relative
   # relocations (and the pages they copy) to apply: a fifth less time and a
   # third fewer page faults per start. The shipped programs stay PIE.

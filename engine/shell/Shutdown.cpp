@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
+
 #include "engine/audio/AudioMgr.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/entities/SerialResource.h"
@@ -180,7 +182,11 @@ NShutdown::NShutdown()
     SDL_Quit();
     // Last: the destructors above still read and make hashed names, and a
     // name made after the table went would build a new one that nothing frees.
-    NHashedString::DestroyHashedStringTable();
+    // Test programs that start the game again in the same process keep it
+    // (QV_TEST_KEEP_NAMES, test-only): the names the code holds in statics
+    // would otherwise name nothing in the next start.
+    if (getenv("QV_TEST_KEEP_NAMES") == nullptr)
+        NHashedString::DestroyHashedStringTable();
 }
 
 void RunEngineShutdown()

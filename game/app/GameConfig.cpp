@@ -9,6 +9,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/shell/ConfigFile.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/render/NTSCLookup.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {
@@ -106,9 +107,9 @@ const SettingRow kSettings[] = {
     // The engine registers "FOV" with the game's default; the game bounds its slider.
     RangeOnly(nullptr, "FOV", 2.0f, 0.05f, 60.0f),
 
-    Ranged(NTSC, "Tint",    &S::tint,    5.1831856f, 0.12f, 0.0f,  6.2831855f, QuorvaneGame::RebuildNTSCLUT),
-    Ranged(NTSC, "IScalar", &S::iScalar, 1.75f,      0.08f, 0.25f, 4.0f,       QuorvaneGame::RebuildNTSCLUT),
-    Ranged(NTSC, "QScalar", &S::qScalar, 1.0f,       0.08f, 0.25f, 4.0f,       QuorvaneGame::RebuildNTSCLUT),
+    Ranged(NTSC, "Tint",    &S::tint,    5.1831856f, 0.12f, 0.0f,  6.2831855f, RebuildNTSCLUT),
+    Ranged(NTSC, "IScalar", &S::iScalar, 1.75f,      0.08f, 0.25f, 4.0f,       RebuildNTSCLUT),
+    Ranged(NTSC, "QScalar", &S::qScalar, 1.0f,       0.08f, 0.25f, 4.0f,       RebuildNTSCLUT),
 
     Float(Video, "BloomDown", &S::bloomDown, 0.025f),
     Float(Video, "BloomUp",   &S::bloomUp,   0.025f),

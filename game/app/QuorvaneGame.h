@@ -272,8 +272,6 @@ public:
     void ReleaseRenderPipeline();
     // "Screen Group" shown with "CRTSim", "No CRT Group" without.
     void UpdateScreenGroups();
-    // Refills the NTSC lookup texture from the "NTSC" values (their callback).
-    static void RebuildNTSCLUT();
     // Points "Composite Pass" at the composite frame not written last frame,
     // tells the composite, screen and monitor materials, and flips the flag.
     void SwapCompositeFrames();

@@ -8,10 +8,12 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderPipeline.h"
 #include "game/render/StaticMaterial.h"
 
 namespace {
@@ -27,8 +29,8 @@ constexpr float kStaticPersistenceMenu = 0.725f;
 
 bool StaticShowing()
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    const NMesh* quad = game != nullptr ? game->render.quads[PIPELINE_QUAD_STATIC].mesh : nullptr;
+    const GameRenderObjects* render = GamePipeline();
+    const NMesh* quad = render != nullptr ? render->quads[PIPELINE_QUAD_STATIC].mesh : nullptr;
     return quad != nullptr && quad->visible;
 }
 
@@ -41,7 +43,7 @@ bool InformCameraDepth(NShaderParamMapping* mapping)
     const bool isNear = mapping->name == NearPlaneName;
     if (!isNear && mapping->name != InvNearFarName)
         return false;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
     const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
     if (camera == nullptr)
         return true;
@@ -58,7 +60,7 @@ bool InformCameraPosition(NShaderParamMapping* mapping)
     static const NHashedString CamPosName("camPos");
     if (mapping->name != CamPosName)
         return false;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
     const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
     if (camera != nullptr)
         mapping->SetVector(NVec4(camera->position.x, camera->position.y, camera->position.z, 0.0f));
@@ -109,9 +111,9 @@ void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& sc
 
 float GetStaticAmplitude()
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const GameRenderObjects* render = GamePipeline();
     StaticMaterial* material =
-        game != nullptr ? static_cast<StaticMaterial*>(game->render.quads[PIPELINE_QUAD_STATIC].material) : nullptr;
+        render != nullptr ? static_cast<StaticMaterial*>(render->quads[PIPELINE_QUAD_STATIC].material) : nullptr;
     if (material == nullptr)
         return 0.0f;
     bool secondHalf = false;
@@ -135,8 +137,8 @@ const NHashedString& NTSCShaderKey()
 NTSCMaterial::NTSCMaterial()
 {
     LoadGameEffect(*this, "ntsc.fxo", NTSCShaderKey(), "NTSC");
-    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        lutTexture = game->render.ntscLUT;
+    if (const GameRenderObjects* render = GamePipeline())
+        lutTexture = render->ntscLUT;
 }
 
 NTSCMaterial::~NTSCMaterial()
@@ -232,15 +234,15 @@ bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedS
     } else if (name == HackName) {
         mapping->SetTexture(NTSCHackKey());
     } else if (name == LerpName) {
-        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        const NBaseGame* game = NBaseGame::PeekInstance();
         const bool vsync = game != nullptr && game->videoFlags.vsync;
         const bool screenshot = game != nullptr && game->IsScreenshotRequested();
         mapping->SetFloat(ComputeNTSCLerp(vsync, screenshot, frameSelect, settings.ntscBlend));
     } else if (name == SharpName) {
         mapping->SetFloat(settings.sharp);
     } else if (name == PersistenceName) {
-        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
-        if (StaticShowing() && (game == nullptr || !game->render.crtMenuOpen)) {
+        const GameRenderObjects* render = GamePipeline();
+        if (StaticShowing() && (render == nullptr || !render->crtMenuOpen)) {
             const float grey = kStaticPersistenceMenu * MenuBackdropOpacity() + kStaticPersistenceBase;
             mapping->SetVector(NVec4(grey, grey, grey, 1.0f));
         } else {
@@ -388,7 +390,7 @@ TubeGlassLighting ScreenMaterial::CurrentGlassLighting()
 {
     const QuorvaneSettings& settings = GameSettings();
     TubeGlassLighting lighting;
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
     if (const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr)
         lighting.camera = camera->position;
     lighting.light = NVec3(-10.0f, -settings.lightPosX, -settings.lightPosY);
@@ -487,7 +489,7 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
         return true;
     }
     if (name == UVScalarName || name == UVOffsetName) {
-        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        const NBaseGame* game = NBaseGame::PeekInstance();
         NVec4 scalar;
         NVec4 offset;
         ComputeNoCRTLetterbox(game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio, scalar, offset);

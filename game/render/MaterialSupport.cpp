@@ -32,6 +32,12 @@ const QuorvaneSettings& GameSettings()
     return host != nullptr ? host->GetSettings() : Defaults;
 }
 
+GameRenderObjects* GamePipeline()
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    return host != nullptr ? &host->GetRenderObjects() : nullptr;
+}
+
 float PositiveOr(float value, float fallback)
 {
     return value > 0.0f && std::isfinite(value) ? value : fallback;

@@ -6,6 +6,7 @@
 #include "engine/foundation/HashedString.h"
 
 class NMaterial;
+struct GameRenderObjects;
 struct QuorvaneSettings;
 
 // Loads the effect under the key and makes the technique the default one; a
@@ -16,6 +17,8 @@ void ReleaseGameEffect(const NHashedString& key);
 
 // The game object's settings, or the registration defaults' zeros without one.
 const QuorvaneSettings& GameSettings();
+// The pipeline's objects of the game object, or null without one.
+GameRenderObjects* GamePipeline();
 
 // The value when it is finite and above 0, else the fallback.
 float PositiveOr(float value, float fallback);

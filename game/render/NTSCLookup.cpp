@@ -9,7 +9,9 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
-#include "game/app/QuorvaneGame.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
 
 const char* const kLUTPaletteFileName = "nes_palette_w_trans.pal";
 
@@ -217,18 +219,19 @@ NColor32 GetLUTTexel(const NBitmapImage& image, int x, int y)
 // The texture
 // ============================================================================
 
-void QuorvaneGame::RebuildNTSCLUT()
+void RebuildNTSCLUT()
 {
     // Loading "Config.ini" runs this before the pipeline made the texture.
-    QuorvaneGame* game = PeekInstance();
-    if (game == nullptr || game->render.ntscLUT == nullptr)
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    NTexture* texture = host != nullptr ? host->GetRenderObjects().ntscLUT : nullptr;
+    if (texture == nullptr)
         return;
+    const QuorvaneSettings& settings = host->GetSettings();
     NColor32 table[kNTSCTableSize];
-    GenerateNTSCPalette(table, game->settings.tint, game->settings.iScalar, game->settings.qScalar);
+    GenerateNTSCPalette(table, settings.tint, settings.iScalar, settings.qScalar);
     NBitmapImage image;
     BuildPaletteLUT(image, table);
 
-    NTexture* texture = game->render.ntscLUT;
     uint8_t* texels = static_cast<uint8_t*>(texture->Lock(0));
     if (texels == nullptr)
         return;

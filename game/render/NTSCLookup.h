@@ -5,7 +5,7 @@
 // counted from the first row of texture data: red level x mod 32, blue level
 // x div 32, green level y; each holds the model colour of the palette entry
 // nearest to that RGB value. Everything here runs on the CPU apart from the
-// upload (QuorvaneGame::RebuildNTSCLUT).
+// upload (RebuildNTSCLUT).
 
 #include <cstddef>
 #include <cstdint>
@@ -50,3 +50,7 @@ void BuildPaletteLUT(NBitmapImage& image, const NColor32 (&table)[kNTSCTableSize
 
 // The image's pixel (x, y) as the model colour it holds.
 NColor32 GetLUTTexel(const NBitmapImage& image, int x, int y);
+
+// Refills "NTSC_LUT_Texture" of the game object's pipeline from its "NTSC"
+// values (their change callback); nothing before the pipeline made it.
+void RebuildNTSCLUT();

@@ -4,8 +4,9 @@
 
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/ShaderParams.h"
-#include "game/app/QuorvaneGame.h"
+#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/QuorvaneSettings.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const char* const kPostEffect = "post_Low.fxo";
 // The render size in pixels, at least one each before the engine has one.
 void RenderSize(float& width, float& height)
 {
-    const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    const NBaseGame* game = NBaseGame::PeekInstance();
     width = game != nullptr && game->backBufferWidth > 0 ? float(game->backBufferWidth) : 1.0f;
     height = game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
 }
@@ -95,7 +96,7 @@ int QualityIndex(int quality)
 float GlowStrength()
 {
     // No glow without the tube, nor while editing.
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    NBaseGame* game = NBaseGame::PeekInstance();
     const QuorvaneSettings& settings = GameSettings();
     const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());
     return glow ? settings.bloom : 0.0f;
@@ -108,7 +109,7 @@ bool InformPictureFinish(NShaderParamMapping* mapping)
     if (mapping->name == PauseOpacityName) {
         mapping->SetFloat(MenuBackdropOpacity());
     } else if (mapping->name == FadeOutName) {
-        const QuorvaneGame* game = QuorvaneGame::PeekInstance();
+        const NBaseGame* game = NBaseGame::PeekInstance();
         mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
     } else {
         return false;

@@ -350,7 +350,7 @@ void CreateNTSCLookup(QuorvaneGame& game)
     static const NHashedString LUTKey("NTSC_LUT_Texture");
     game.render.ntscLUT = NRenderer::GetInstance()->CreateTexture(kNTSCLUTWidth, kNTSCLUTHeight,
                                                                   TEXTURE_FORMAT_RGBA, LUTKey, false, false, false);
-    QuorvaneGame::RebuildNTSCLUT();
+    RebuildNTSCLUT();
 }
 
 // A quad of step 13: the mesh in its group, held and placed by a plain entity.

@@ -12,6 +12,7 @@
 #include "engine/shell/ConfigFile.h"
 #include "game/app/GameConfig.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/render/NTSCLookup.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {
@@ -176,9 +177,9 @@ TEST_F(QuorvaneGameTest, TheChangeCallbacksAreInPlaceAndRanWithNothingBuilt)
         NConfigCallback callback;
     };
     const CallbackCase cases[] = {
-        {"NTSC", "Tint", QuorvaneGame::RebuildNTSCLUT},
-        {"NTSC", "IScalar", QuorvaneGame::RebuildNTSCLUT},
-        {"NTSC", "QScalar", QuorvaneGame::RebuildNTSCLUT},
+        {"NTSC", "Tint", RebuildNTSCLUT},
+        {"NTSC", "IScalar", RebuildNTSCLUT},
+        {"NTSC", "QScalar", RebuildNTSCLUT},
         {"Video", "CRTSim", OnCRTSimChanged},
         {"Video", "Anaglyph3D", OnAnaglyph3DChanged},
         {"Lighting", "ShowBorder", OnShowBorderChanged},

@@ -98,7 +98,7 @@ TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
     if (IsSkipped() || HasFatalFailure())
         return;
     game->settings.tint = 1.0f;
-    QuorvaneGame::RebuildNTSCLUT();
+    RebuildNTSCLUT();
     NColor32 model[kNTSCTableSize];
     GenerateNTSCPalette(model, game->settings.tint, game->settings.iScalar, game->settings.qScalar);
 

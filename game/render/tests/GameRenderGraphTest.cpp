@@ -324,7 +324,7 @@ TEST_F(SwitchesBeforeTheBuildTest, OnlyTheExclusionActsUntilThePipelineExists)
     EXPECT_FALSE(game->settings.anaglyph3D);
     OnShowMinimapChanged();
     OnShowBorderChanged();
-    QuorvaneGame::RebuildNTSCLUT();
+    RebuildNTSCLUT();
     EXPECT_EQ(game->render.ntscLUT, nullptr);
     EXPECT_EQ(NRenderer::PeekInstance(), nullptr);
 }

@@ -32,6 +32,7 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/RenderHost.h"
 #include "game/render/RenderPipeline.h"
 #include "game/world/DoorComponent.h"

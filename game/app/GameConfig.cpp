@@ -10,7 +10,7 @@
 #include "engine/shell/ConfigFile.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/render/NTSCLookup.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/PipelineGraph.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "game/actors/Player.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/render/PipelineGraph.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/WorldEntity.h"
 
@@ -215,7 +216,7 @@ void QuorvaneGame::ReloadWorld(bool save)
 
 bool QuorvaneGame::RevealWorld()
 {
-    HideAttractQuads(*this);
+    HideAttractQuads(render);
     SetWorldVisible(true);
     return false;
 }
@@ -230,7 +231,7 @@ void QuorvaneGame::ResetForNewGame()
     if (groupManager != nullptr)
         groupManager->ClearData();
     NSubroutineMgr::GetInstance()->Clear();
-    ShowAttractStatic(*this);
+    ShowAttractStatic(render);
     if (zuvuvEvedo != nullptr)
         zuvuvEvedo->StopAllTunes();
     if (NCamera* camera = GetCamera()) {

@@ -23,8 +23,8 @@
 //   ClearPasses.cpp    the clear passes' per-eye set-ups
 //   CampaignLoader.cpp campaigns, map loading, room activation and the
 //                      spawning of entity instances
-//   game/render/RenderPipeline.cpp  the render pipeline's build and its
-//                      display switches
+//   RenderPipeline.cpp the render graph's passes and groups, the render
+//                      pipeline's build and release, the composite swap
 //
 // Main thread only.
 
@@ -243,7 +243,7 @@ public:
     // campaign.
     void UpdateAchievements(const NString& scope) override;
 
-    // ==== The render pipeline (game/render/) ==================================
+    // ==== The render pipeline (RenderPipeline.cpp, GameAnswers.cpp) ===========
     // The game's passes, groups and links around the engine's own.
     void CreateRenderPasses() override;
     void CreateRenderGroups() override;

@@ -1,5 +1,5 @@
-// The game's render graph, the one-time build of the pipeline's objects, the
-// per-frame composite swap and the display switches (see RenderPipeline.h).
+// The game's render graph, the one-time build of the pipeline's objects and
+// the per-frame composite swap (see game/render/RenderPipeline.h).
 
 #include "game/render/RenderPipeline.h"
 
@@ -13,7 +13,6 @@
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/String.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Camera.h"
@@ -34,6 +33,7 @@
 #include "game/render/GameMaterials.h"
 #include "game/render/GameSprites.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/PopupPanel.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/StaticMaterial.h"
@@ -43,105 +43,10 @@
 
 namespace {
 
-// ============================================================================
-// The graph as tables
-// ============================================================================
-
-// The flat passes after "Clear Pass", in drawing order, with the groups each
-// draws. Every one has a twin named with " (3D)" that draws the same groups
-// into "Cln3D Frame".
-struct FlatPass {
-    const char* pass;
-    const char* groups[2];
-    bool stereoSwitched;  // its twin follows "Anaglyph3D"
-};
-
-const FlatPass kFlatPasses[] = {
-    {"World Background Pass", {"World Background Group"}, true},
-    {"World Sprites Pass", {"World Sprites Group"}, true},
-    {"Debug Background Pass", {"Debug Background Group"}, true},
-    {"World Foreground Pass", {"World Foreground Group"}, true},
-    {"Minimap Pass (Back)", {"Minimap Group (Back)"}, true},
-    {"Minimap Pass (Content)", {"Minimap Group (Content)"}, true},
-    {"Minimap Pass (Indicator)", {"Minimap Group (Indicator)"}, true},
-    {"Wipe Pass", {"Wipe Group"}, true},
-    {"Static Pass", {"Static Group"}, true},
-    // The dialogue panel goes over the world and the minimap, right under
-    // the text it frames.
-    {"HUD Backdrop Pass", {"HUD Backdrop Group"}, true},
-    {"HUD Pass", {"Font Group", "Glyph Group"}, true},
-    // The full map draws into both frames whatever the mode.
-    {"Full Map Pass (Content)", {"Full Map Group (Content)"}, false},
-    {"Full Map Pass (Indicator)", {"Full Map Group (Indicator)"}, false},
-    {"Tuner Back Pass", {"Tuner Back Group"}, true},
-    {"Tuner Ball Pass", {"Tuner Ball Group"}, true},
-};
-constexpr int kFlatPassCount = int(sizeof(kFlatPasses) / sizeof(kFlatPasses[0]));
-
-// The game's groups after the engine's, in creation order.
-const char* const kGameGroups[] = {
-    "World Background Group", "Debug Background Group", "World Sprites Group", "World Foreground Group",
-    "Minimap Group (Back)", "Minimap Group (Content)", "Minimap Group (Indicator)", "Wipe Group",
-    "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
-    "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
-    "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
-};
-
-struct Names {
-    NHashedString flat[kFlatPassCount];
-    NHashedString stereo[kFlatPassCount];
-    NHashedString clearPass{"Clear Pass"};
-    NHashedString clearPass3D{"Clear Pass (3D)"};
-    NHashedString anaglyphPass{"Anaglyph Pass"};
-    NHashedString ntscPass{"NTSC Pass"};
-    NHashedString compositePass{"Composite Pass"};
-    NHashedString downsamplePass{"Downsample Pass"};
-    NHashedString upsamplePass{"Upsample Pass"};
-    NHashedString editorPass{"EDITOR Pass"};
-    NHashedString anaglyphGroup{"Anaglyph Group"};
-    NHashedString ntscGroup{"NTSC Group"};
-    NHashedString compositeGroup{"Composite Group"};
-    NHashedString screenGroup{"Screen Group"};
-    NHashedString noCRTGroup{"No CRT Group"};
-    NHashedString zltMeshGroup{"ZLT Mesh Group"};
-    NHashedString downsampleGroup{"Downsample Group"};
-    NHashedString upsampleGroup{"Upsample Group"};
-    NHashedString editorGroup{"EDITOR Objects"};
-    NHashedString staticGroup{"Static Group"};
-    NHashedString wipeGroup{"Wipe Group"};
-
-    Names()
-    {
-        for (int i = 0; i < kFlatPassCount; ++i) {
-            flat[i] = NHashedString(kFlatPasses[i].pass);
-            stereo[i] = NHashedString((NString(kFlatPasses[i].pass) + " (3D)").c_str());
-        }
-    }
-};
-
-const Names& N()
+// The graph's names, as the steps below spell them.
+const PipelineNameSet& N()
 {
-    static const Names names;
-    return names;
-}
-
-NRenderPass* FindPass(const NHashedString& name)
-{
-    NRenderer* renderer = NRenderer::PeekInstance();
-    return renderer != nullptr ? renderer->FindRenderPass(name) : nullptr;
-}
-
-void ShowGroup(const NHashedString& name, bool shown)
-{
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr)
-        group->enabled = shown;
-}
-
-void SetPassEnabled(const NHashedString& name, bool enabled)
-{
-    if (NRenderPass* pass = FindPass(name))
-        pass->enabled = enabled;
+    return PipelineNames();
 }
 
 // The pass writes only the target (viewport 0, 0, 1, 1: the whole target).
@@ -922,126 +827,7 @@ void QuorvaneGame::SwapCompositeFrames()
 // The display switches
 // ============================================================================
 
-namespace {
-
-// The engine's depth backdrop quad, or null.
-NRenderableInterface* FindDepthBackdropQuad(QuorvaneGame& game)
-{
-    static const NHashedString DepthBackdropName("Depth Backdrop");
-    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
-    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
-    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
-    return renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
-}
-
-// The backdrop shows around the tube only: without it the letterboxed
-// picture covers the whole window, bars included, and a full-window draw
-// beneath it would be lost.
-void ShowDepthBackdropWithTheTube(QuorvaneGame& game)
-{
-    if (NRenderableInterface* quad = FindDepthBackdropQuad(game))
-        quad->visible = game.settings.crtSim;
-}
-
-}  // namespace
-
 void QuorvaneGame::UpdateScreenGroups()
 {
-    ShowGroup(N().screenGroup, settings.crtSim);
-    ShowGroup(N().noCRTGroup, !settings.crtSim);
-    ShowDepthBackdropWithTheTube(*this);
-    NRenderableInterface* quad = FindDepthBackdropQuad(*this);
-    // Only the game's own backdrop material has the colour to set.
-    if (QuorvaneBackdropMaterial* material =
-            quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
-        material->colour = NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f);
-}
-
-void HideAttractQuads(QuorvaneGame& game)
-{
-    for (PipelineQuadIndex index :
-         {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
-        if (NMesh* mesh = game.render.quads[index].mesh)
-            mesh->visible = false;
-    }
-}
-
-void ShowAttractStatic(QuorvaneGame& game)
-{
-    const PipelineQuad& quad = game.render.quads[PIPELINE_QUAD_STATIC];
-    if (quad.mesh != nullptr)
-        quad.mesh->visible = true;
-    if (StaticMaterial* material = static_cast<StaticMaterial*>(quad.material))
-        material->Reset();
-}
-
-void OnCRTSimChanged()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    // The CRT and the anaglyph mode exclude each other: the last one on wins.
-    if (game->settings.anaglyph3D && game->settings.crtSim) {
-        game->settings.anaglyph3D = false;
-        OnAnaglyph3DChanged();
-    }
-    if (game->render.noCRTQuad == nullptr)
-        return;
-    const bool crt = game->settings.crtSim;
-    SetPassEnabled(N().ntscPass, crt);
-    SetPassEnabled(N().compositePass, crt);
-    ShowGroup(N().screenGroup, crt);
-    ShowGroup(N().noCRTGroup, !crt);
-    ShowDepthBackdropWithTheTube(*game);
-}
-
-void OnAnaglyph3DChanged()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    if (game->settings.anaglyph3D && game->settings.crtSim) {
-        game->settings.crtSim = false;
-        OnCRTSimChanged();
-    }
-    const bool stereo = game->settings.anaglyph3D;
-    SetPassEnabled(N().clearPass3D, stereo);
-    for (int i = 0; i < kFlatPassCount; ++i) {
-        if (kFlatPasses[i].stereoSwitched)
-            SetPassEnabled(N().stereo[i], stereo);
-    }
-    SetPassEnabled(N().anaglyphPass, stereo);
-}
-
-void OnShowMinimapChanged()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const bool shown =
-        game->currentMapHasMinimap && game->settings.showMinimap && !game->render.minimapYieldsToDialogue;
-    for (PipelineQuadIndex index :
-         {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
-        if (NMesh* mesh = game->render.quads[index].mesh)
-            mesh->visible = shown;
-    }
-}
-
-void SetMinimapYieldsToDialogue(bool yields)
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || game->render.minimapYieldsToDialogue == yields)
-        return;
-    game->render.minimapYieldsToDialogue = yields;
-    OnShowMinimapChanged();
-}
-
-void OnShowBorderChanged()
-{
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const PipelineQuad& monitor = game->render.quads[PIPELINE_QUAD_MONITOR];
-    if (monitor.holder != nullptr && monitor.mesh != nullptr)
-        monitor.mesh->visible = game->settings.showBorder;
+    ShowTubeOrLetterbox(*this, settings);
 }

@@ -10,9 +10,9 @@
 #include "engine/menus/MenuSlider.h"
 #include "engine/shell/ConfigFile.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
 
 namespace {
 

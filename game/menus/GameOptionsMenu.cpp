@@ -6,9 +6,9 @@
 #include "engine/menus/VideoMenus.h"
 #include "engine/shell/BaseGame.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
 
 namespace {
 

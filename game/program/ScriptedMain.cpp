@@ -73,12 +73,12 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/modes/RandomizerState.h"
+#include "game/render/PipelineGraph.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/HiddenComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameSprites.h"
-#include "game/render/RenderPipeline.h"
 
 namespace {
 

@@ -16,6 +16,8 @@ public:
     virtual QuorvaneSettings& GetSettings() = 0;
     // The pipeline's targets, quads, materials and cameras.
     virtual GameRenderObjects& GetRenderObjects() = 0;
+    // Whether the loaded map has a minimap to show on the HUD.
+    virtual bool CurrentMapHasMinimap() const = 0;
 
 protected:
     ~GameRenderHost() = default;

@@ -9,17 +9,17 @@
 // passes and the game's pre-HUD material. With the CRT simulation off, one
 // letterboxed quad shows "Clean Frame" instead of the screen.
 //
-// QuorvaneGame's graph answers (CreateRenderPasses, CreateRenderGroups,
-// AssignGroupsToPasses), its one-time build (BuildRenderPipeline), its
-// per-frame composite swap and the display switches live in
-// RenderPipeline.cpp; the materials in CRTMaterials.h and PostMaterials.h,
+// This header holds what the build makes. QuorvaneGame's graph answers
+// (CreateRenderPasses, CreateRenderGroups, AssignGroupsToPasses), its
+// one-time build (BuildRenderPipeline) and its per-frame composite swap live
+// in game/app/RenderPipeline.cpp; the graph's names and the display switches
+// in PipelineGraph.h, the materials in CRTMaterials.h and PostMaterials.h,
 // the palette lookup in NTSCLookup.h.
 //
 // Main thread only.
 
 #include "engine/foundation/Color.h"
 
-class QuorvaneGame;
 class CRTRef;
 class NCamera;
 class NMaterial;
@@ -93,20 +93,3 @@ struct GameRenderObjects {
     // so the minimap steps aside rather than cover its text and prompt.
     bool minimapYieldsToDialogue = false;
 };
-
-// The switches of the game's picture: change callbacks of the "CRTSim",
-// "Anaglyph3D", "ShowMinimap" and "ShowBorder" variables, also called by the
-// option pages after they change one. Each reads the game object and does
-// nothing while the objects it switches do not exist.
-void OnCRTSimChanged();
-void OnAnaglyph3DChanged();
-void OnShowMinimapChanged();
-void OnShowBorderChanged();
-// Hides the HUD minimap while a dialogue box is open, and shows it again
-// (as "ShowMinimap" says) once it closes; only a change does anything.
-void SetMinimapYieldsToDialogue(bool yields);
-
-// Entering play hides the static, the wipe and the tuner; a new game shows
-// the static again from the start of its cycle.
-void HideAttractQuads(QuorvaneGame& game);
-void ShowAttractStatic(QuorvaneGame& game);

@@ -16,9 +16,9 @@
 #include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
 #include "game/world/WorldHost.h"
 
 namespace {

@@ -48,6 +48,7 @@
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/render/PipelineGraph.h"
 #include "tools/benchsupport/BenchGame.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "game/app/GameConfig.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/RenderPipeline.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "game/menus/CRTTunerMenus.h"
 #include "game/menus/NoBackdropConfirmationMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
+#include "game/render/PipelineGraph.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/render/CRTMaterials.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/render/TubeGlass.h"

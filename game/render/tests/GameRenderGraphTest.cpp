@@ -13,6 +13,7 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
 #include "game/render/NTSCLookup.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/RenderPipeline.h"
 #include "game/render/tests/RenderTestSupport.h"
 

@@ -26,6 +26,7 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Image.h"
 #include "engine/shell/InputHandler.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
@@ -192,7 +193,7 @@ TEST_F(PicturePinTest, TheTitleLooksAsItDid)
         return;
     // As the splash leaves it: the attract static behind the title page,
     // which opens without its fade-in.
-    ShowAttractStatic(*game);
+    ShowAttractStatic(game->render);
     NGameMenu* title = game->GetTitleScreenMenu(false);
     title->transitionSkipCount += 1;
     NMenuMgr::GetInstance()->OpenMenu(title, MenuNavigation_Forward);

@@ -20,6 +20,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/MapMaterials.h"
 #include "game/world/tests/MinimapTestSupport.h"

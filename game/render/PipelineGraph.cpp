@@ -1,0 +1,186 @@
+// The game's render graph by name and the display switches (see
+// PipelineGraph.h).
+
+#include "game/render/PipelineGraph.h"
+
+#include "engine/entities/Entity.h"
+#include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/String.h"
+#include "engine/renderer/Mesh.h"
+#include "engine/renderer/RenderGraph.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/shell/BaseGame.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
+#include "game/render/StaticMaterial.h"
+#include "game/render/TunerMaterials.h"
+
+// ============================================================================
+// The graph by name
+// ============================================================================
+
+PipelineNameSet::PipelineNameSet()
+{
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        flat[i] = NHashedString(kFlatPasses[i].pass);
+        stereo[i] = NHashedString((NString(kFlatPasses[i].pass) + " (3D)").c_str());
+    }
+}
+
+const PipelineNameSet& PipelineNames()
+{
+    static const PipelineNameSet names;
+    return names;
+}
+
+NRenderPass* FindPass(const NHashedString& name)
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    return renderer != nullptr ? renderer->FindRenderPass(name) : nullptr;
+}
+
+void ShowGroup(const NHashedString& name, bool shown)
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    if (NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr)
+        group->enabled = shown;
+}
+
+void SetPassEnabled(const NHashedString& name, bool enabled)
+{
+    if (NRenderPass* pass = FindPass(name))
+        pass->enabled = enabled;
+}
+
+// ============================================================================
+// The display switches
+// ============================================================================
+
+namespace {
+
+// The engine's depth backdrop quad, or null.
+NRenderableInterface* FindDepthBackdropQuad(NBaseGame& game)
+{
+    static const NHashedString DepthBackdropName("Depth Backdrop");
+    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
+    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
+    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
+    return renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
+}
+
+// The backdrop shows around the tube only: without it the letterboxed
+// picture covers the whole window, bars included, and a full-window draw
+// beneath it would be lost.
+void ShowDepthBackdropWithTheTube(NBaseGame& game, bool crt)
+{
+    if (NRenderableInterface* quad = FindDepthBackdropQuad(game))
+        quad->visible = crt;
+}
+
+}  // namespace
+
+void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)
+{
+    ShowGroup(PipelineNames().screenGroup, settings.crtSim);
+    ShowGroup(PipelineNames().noCRTGroup, !settings.crtSim);
+    ShowDepthBackdropWithTheTube(game, settings.crtSim);
+    NRenderableInterface* quad = FindDepthBackdropQuad(game);
+    // Only the game's own backdrop material has the colour to set.
+    if (QuorvaneBackdropMaterial* material =
+            quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
+        material->colour = NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f);
+}
+
+void HideAttractQuads(GameRenderObjects& render)
+{
+    for (PipelineQuadIndex index :
+         {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
+        if (NMesh* mesh = render.quads[index].mesh)
+            mesh->visible = false;
+    }
+}
+
+void ShowAttractStatic(GameRenderObjects& render)
+{
+    const PipelineQuad& quad = render.quads[PIPELINE_QUAD_STATIC];
+    if (quad.mesh != nullptr)
+        quad.mesh->visible = true;
+    if (StaticMaterial* material = static_cast<StaticMaterial*>(quad.material))
+        material->Reset();
+}
+
+void OnCRTSimChanged()
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
+        return;
+    QuorvaneSettings& settings = host->GetSettings();
+    // The CRT and the anaglyph mode exclude each other: the last one on wins.
+    if (settings.anaglyph3D && settings.crtSim) {
+        settings.anaglyph3D = false;
+        OnAnaglyph3DChanged();
+    }
+    if (host->GetRenderObjects().noCRTQuad == nullptr)
+        return;
+    const bool crt = settings.crtSim;
+    SetPassEnabled(PipelineNames().ntscPass, crt);
+    SetPassEnabled(PipelineNames().compositePass, crt);
+    ShowGroup(PipelineNames().screenGroup, crt);
+    ShowGroup(PipelineNames().noCRTGroup, !crt);
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        ShowDepthBackdropWithTheTube(*game, crt);
+}
+
+void OnAnaglyph3DChanged()
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
+        return;
+    QuorvaneSettings& settings = host->GetSettings();
+    if (settings.anaglyph3D && settings.crtSim) {
+        settings.crtSim = false;
+        OnCRTSimChanged();
+    }
+    const bool stereo = settings.anaglyph3D;
+    SetPassEnabled(PipelineNames().clearPass3D, stereo);
+    for (int i = 0; i < kFlatPassCount; ++i) {
+        if (kFlatPasses[i].stereoSwitched)
+            SetPassEnabled(PipelineNames().stereo[i], stereo);
+    }
+    SetPassEnabled(PipelineNames().anaglyphPass, stereo);
+}
+
+void OnShowMinimapChanged()
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
+        return;
+    GameRenderObjects& render = host->GetRenderObjects();
+    const bool shown =
+        host->CurrentMapHasMinimap() && host->GetSettings().showMinimap && !render.minimapYieldsToDialogue;
+    for (PipelineQuadIndex index :
+         {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
+        if (NMesh* mesh = render.quads[index].mesh)
+            mesh->visible = shown;
+    }
+}
+
+void SetMinimapYieldsToDialogue(bool yields)
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr || host->GetRenderObjects().minimapYieldsToDialogue == yields)
+        return;
+    host->GetRenderObjects().minimapYieldsToDialogue = yields;
+    OnShowMinimapChanged();
+}
+
+void OnShowBorderChanged()
+{
+    GameRenderHost* host = GameRenderHost::PeekInstance();
+    if (host == nullptr)
+        return;
+    const PipelineQuad& monitor = host->GetRenderObjects().quads[PIPELINE_QUAD_MONITOR];
+    if (monitor.holder != nullptr && monitor.mesh != nullptr)
+        monitor.mesh->visible = host->GetSettings().showBorder;
+}

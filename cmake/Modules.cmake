@@ -32,22 +32,15 @@ function(qv_set_layers side)
 endfunction()
 
 # Adds the library of one module. USES names the modules below it that it
-# includes (as "side_module" targets, or outside libraries); CYCLE names
-# modules of its own layer or above that it still reaches, listed as
-# exceptions of the layer check, which must be linked until the reach is cut.
+# includes (as "side_module" targets, or outside libraries).
 function(qv_add_module side module)
-  cmake_parse_arguments(arg "" "" "USES;CYCLE;PRIVATE" ${ARGN})
+  cmake_parse_arguments(arg "" "" "USES;PRIVATE" ${ARGN})
   set(target "${side}_${module}")
   qv_collect_sources(sources "${CMAKE_CURRENT_SOURCE_DIR}" ${module})
   add_library(${target} STATIC ${sources})
   qv_optimize_for_tests(${target})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_CYCLE})
-  if(arg_CYCLE)
-    # A static library in a cycle is named again on the link line until
-    # every symbol of the cycle is found.
-    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
-  endif()
+  target_link_libraries(${target} PUBLIC ${arg_USES})
   if(arg_PRIVATE)
     target_link_libraries(${target} PRIVATE ${arg_PRIVATE})
   endif()

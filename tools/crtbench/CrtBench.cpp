@@ -25,10 +25,12 @@
 // Usage: crtbench [rounds] [frames a round] [--passes]
 //   (defaults 8 and 20), with DISPLAY set, e.g.
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/crtbench
-// "--passes" also times the chain without each of its costly pieces in turn
-// (the glow's passes, the pre-HUD, HUD and final passes, the tube's face and
-// housing; a pass that skips itself is not listed). The game's packs are
-// taken from the folder of the program.
+// "--passes" also times every pass of the chain on its own (each drawn as a
+// stage of its own, in the chain's order, and timed to glFinish; a pass that
+// skipped itself in every frame says so), and the chain without the tube's
+// face and housing, and without the housing alone (a piece that does not
+// show is not listed). The game's packs are taken from the folder of the
+// program.
 
 #include <GL/glew.h>
 
@@ -548,8 +550,55 @@ int main(int argc, char** argv)
     }
 
     if (passes) {
-        // What a piece costs: the chain beside the chain without it.
-        printf("  the chain with one piece off: what it saves (medians; the whole chain beside it)\n");
+        // Every pass of the chain in a stage of its own: a frame draws them
+        // one after another, each timed from a finished queue to glFinish.
+        // The passes' callbacks run as in the whole chain (a setter's target
+        // and each pass's switches carry over from stage to stage), and a
+        // pass's time includes its callback's work (the final pass's copy by
+        // a framebuffer blit, when it skips itself for one). Starting a
+        // stage, a pass clears its target's depth as it does where the
+        // target changes, also where the whole chain would not (the HUD,
+        // menu and console passes): a full-window depth clear each.
+        const NRenderStage* chainStage = renderer->FindRenderStage(ChainStage);
+        std::vector<NHashedString> passStages;
+        for (uint32_t i = 0; i < chainStage->passes.count; ++i) {
+            passStages.push_back(NHashedString(("crtbench pass " + std::to_string(i)).c_str()));
+            renderer->CreateRenderStage(passStages.back());
+            renderer->AddPassToStage(chainStage->passes[i]->id, passStages.back());
+        }
+        std::vector<Samples> perPass(passStages.size());
+        std::vector<int> drawnFrames(passStages.size(), 0);
+        for (int round = 0; round < rounds; ++round) {
+            for (int frame = 0; frame < framesPerRound; ++frame) {
+                update();
+                for (size_t i = 0; i < passStages.size(); ++i) {
+                    const NRenderPass* pass = chainStage->passes[uint32_t(i)];
+                    Measure(
+                        1, query, [] {},
+                        [&] {
+                            renderer->BeginScene();
+                            renderer->RenderStage(passStages[i]);
+                            renderer->EndScene();
+                        },
+                        perPass[i]);
+                    drawnFrames[i] += pass->enabled && !pass->targetSetter ? 1 : 0;
+                }
+            }
+        }
+        printf("  each pass of the chain on its own (medians, %d frames)\n", rounds * framesPerRound);
+        for (size_t i = 0; i < passStages.size(); ++i) {
+            const NRenderPass* pass = chainStage->passes[uint32_t(i)];
+            const char* note = pass->targetSetter ? "   (sets the target)"
+                               : drawnFrames[i] == 0 ? "   (the pass itself skipped every frame)"
+                                                     : "";
+            printf("  %-28s wall %6.2f ms   CPU %6.2f ms%s\n", pass->id.GetString(), Median(perPass[i].wall),
+                   Median(perPass[i].cpu), note);
+        }
+        for (const NHashedString& stage : passStages)
+            renderer->DestroyRenderStage(stage);
+
+        // What a piece of the world pass costs: the chain beside the chain
+        // without it.
         auto costOf = [&](const char* label, bool& enabled) {
             if (!enabled)
                 return;
@@ -561,29 +610,13 @@ int main(int argc, char** argv)
                 Measure(framesPerRound, query, update, chain, without);
                 enabled = true;
             }
-            printf("  %-24s wall %6.2f ms of %6.2f ms   CPU %6.2f ms of %6.2f ms\n", label,
+            printf("  %-28s wall %6.2f ms of %6.2f ms   CPU %6.2f ms of %6.2f ms\n", label,
                    Median(with.wall) - Median(without.wall), Median(with.wall), Median(with.cpu) - Median(without.cpu),
                    Median(with.cpu));
         };
-        // The glow's passes switch themselves on with the glow each frame
-        // (the callback of the first of them): here the bench switches them
-        // (the glow is on throughout).
-        NRenderPass* glowFirst = renderer->FindRenderPass(NHashedString("Glow Source Pass"));
-        if (glowFirst == nullptr)
-            glowFirst = renderer->FindRenderPass(NHashedString("Downsample Pass"));
-        const NRenderPassCallback glowSwitch = glowFirst != nullptr ? glowFirst->preRenderCallback : nullptr;
-        if (glowFirst != nullptr)
-            glowFirst->preRenderCallback = nullptr;
-        for (const char* name : {"Glow Source Pass", "Downsample Pass", "Upsample Pass", "__YOTL_PreHUD_Pass",
-                                 "__YOTL_HUD_Pass", "__YOTL_Final_Pass"}) {
-            if (NRenderPass* pass = renderer->FindRenderPass(NHashedString(name)))
-                costOf(name, pass->enabled);
-        }
-        if (glowFirst != nullptr)
-            glowFirst->preRenderCallback = glowSwitch;
-        // The tube's face and housing, and the housing alone.
+        printf("  the chain with one piece of the tube off: what it saves (medians; the whole chain beside it)\n");
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
-            costOf("Screen Group", screen->enabled);
+            costOf("the face and housing", screen->enabled);
         if (NMesh* housing = game->render.quads[PIPELINE_QUAD_MONITOR].mesh)
             costOf("the housing", housing->visible);
     }

@@ -474,6 +474,7 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     static const NHashedString OverscanName("overscan");
     static const NHashedString UVScalarName("UVScalar");
     static const NHashedString UVOffsetName("UVOffset");
+    static const NHashedString ScreenSizeName("ScreenSize");
     static const NHashedString CleanFrameKey("Clean Frame");
 
     const QuorvaneSettings& settings = GameSettings();
@@ -492,6 +493,14 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
         NVec4 offset;
         ComputeNoCRTLetterbox(game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio, scalar, offset);
         mapping->SetVector(name == UVScalarName ? scalar : offset);
+        return true;
+    }
+    if (name == ScreenSizeName) {
+        // The target being drawn into: the window, or a picture of its size.
+        const NRenderer* renderer = NRenderer::PeekInstance();
+        mapping->SetVector(renderer != nullptr ? NVec4(float(renderer->targetWidth), float(renderer->targetHeight),
+                                                       0.0f, 0.0f)
+                                               : NVec4(1.0f, 1.0f, 0.0f, 0.0f));
         return true;
     }
     if (InformCameraDepth(mapping) || InformPictureFinish(mapping))

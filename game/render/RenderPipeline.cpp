@@ -263,7 +263,8 @@ void DrawPlayerSpriteLast(void*)
 
 // Without the tube and without anti-aliasing the pre-HUD pass would only
 // copy the window (the letterboxed picture finishes itself, and there is no
-// glow): the world then draws straight into the final picture and the
+// glow): the world then draws straight into the final picture (the window
+// itself where nothing else needs the final target) and the
 // pre-HUD quad is hidden, and the pass skips unless something else of its
 // group shows (the popup notices' panel). Otherwise the world draws into the
 // pre-HUD picture, which the pre-HUD pass finishes. No pass after the
@@ -277,7 +278,7 @@ void RouteWorldPicture(void*)
     const QuorvanePreHUDPassMaterial* material =
         dynamic_cast<const QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
     const bool copyOnly = !game->settings.crtSim && material != nullptr && !material->Antialiases();
-    setter->setterTarget = copyOnly ? game->finalTarget : game->preHUDTarget;
+    setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     NRenderer* renderer = NRenderer::PeekInstance();

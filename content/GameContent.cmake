@@ -242,7 +242,7 @@ endif()
 set(game_generated_effects_dir "${CMAKE_CURRENT_BINARY_DIR}/game_generated_effects")
 set(game_generated_effect_files)
 set(game_fullscreen_vs "${engine_source_dir}/effects/__YOTL_FXAA_None_PreHUDPassTechnique_P0_VS.glsl")
-set(game_fullscreen_passes ntsc_NTSC_P0 composite_Composite_P0 nocrt_NoCRT_P0 post_Low_PostProcessDownsample_P0
+set(game_fullscreen_passes ntsc_NTSC_P0 composite_Composite_P0 post_Low_PostProcessDownsample_P0
     post_Low_PostProcessUpsample_P0)
 list(APPEND game_fullscreen_passes anaglyph_Anaglyph_P0 static_StaticTech_P0 crtref_CRTRefTech_P0)
 set(game_prehud_levels None Low Medium High Ultra)
@@ -348,6 +348,16 @@ foreach(shared_row IN ITEMS "sprites_SpriteTech_P0_VS|npc_NPCTech_P0_VS" "anag_f
                  "${game_generated_effects_dir}/${shared_copy}.glsl" @ONLY)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/${shared_copy}.glsl")
 endforeach()
+
+# A file an earlier configuration generated and this one does not (an effect
+# that has its own source now) would be packed beside its source.
+file(GLOB game_stale_effects "${game_generated_effects_dir}/*")
+if(game_stale_effects)
+  list(REMOVE_ITEM game_stale_effects ${game_generated_effect_files})
+endif()
+if(game_stale_effects)
+  file(REMOVE ${game_stale_effects})
+endif()
 
 file(GLOB_RECURSE game_packed_sources LIST_DIRECTORIES false CONFIGURE_DEPENDS "${game_source_dir}/*")
 list(SORT game_packed_sources)

@@ -67,6 +67,7 @@ class NMaterial;
 class NMesh;
 class NQELTextInput;
 class NRenderable;
+class NRenderTarget;
 class NResolutionSensitive;
 class NResSensQuad;
 class NResSensTarget;
@@ -507,7 +508,8 @@ public:
     // The final target, upright, into the next free "Screenshots/screen_NNNN.bmp".
     void TakeScreenshot();
     // The final target, upright, into a 24-bit BMP at path; false (logged)
-    // without a final target or when the file cannot be written.
+    // without a final target, when the last frame was drawn straight into
+    // the window (see WantFinalPicture) or when the file cannot be written.
     bool WriteFinalPicture(const char* path);
     // The string files of the table of contents into "Localization/English/".
     void DumpStringTables();
@@ -528,6 +530,21 @@ public:
     bool IsStartupThrottleReached() const { return startupThrottleReached; }
     void SetStartupThrottleReached(bool reached) { startupThrottleReached = reached; }
     bool IsScreenshotRequested() const { return screenshotRequested; }
+    // Where the final picture is drawn this frame, and the final RT setter's
+    // target: the window itself (null) where the final pass would only copy
+    // the final target into it and nothing reads that target after the
+    // frame; otherwise the final target (EnginePasses.cpp).
+    NRenderTarget* RouteFinalPicture();
+    // The final pass's step, before it would draw: the final target copied
+    // into the window where a copy is all the pass would do, nothing where
+    // the frame went straight into the window; the pass runs only otherwise.
+    void FinishFinalPicture();
+    // The next frame is drawn into the final target, for a reader of it
+    // after that frame (a screenshot the caller writes itself).
+    void WantFinalPicture() { finalPictureWanted = true; }
+    // The last frame went straight into the window: the final target does
+    // not hold it.
+    bool IsFinalPictureInWindow() const { return finalPictureInWindow; }
     int32_t GetPauseCount() const { return pauseCount; }
 
     // ---- World entity lists ------------------------------------------------
@@ -737,6 +754,8 @@ protected:
     // ---- Pause, screenshots and debug services -----------------------------
     int32_t pauseCount;
     bool screenshotRequested;
+    bool finalPictureWanted = false;
+    bool finalPictureInWindow = false;
     bool startupThrottleReached;
     NUtilVector<NHashedString> checkedStack;
     NString hostName;

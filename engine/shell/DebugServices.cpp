@@ -61,6 +61,11 @@ bool NBaseGame::WriteFinalPicture(const char* path)
         NLogger::Log("TakeScreenshot: there is no final render target to read");
         return false;
     }
+    // The target would hold an older frame.
+    if (finalPictureInWindow) {
+        NLogger::Log("TakeScreenshot: the last frame was drawn straight into the window, not the final target");
+        return false;
+    }
     const int width = finalTarget->width;
     const int height = finalTarget->height;
     const size_t pixelCount = size_t(width) * size_t(height);

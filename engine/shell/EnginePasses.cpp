@@ -79,28 +79,33 @@ void BindSetterPass(NHashedString passName, NRenderTarget* target)
     pass->setterTarget = target;
 }
 
-// The final pass's pre-render callback. Where its shader would only copy the
-// final target (brightness exponent 1, the picture upright and filling a
-// back buffer of its own size) a framebuffer blit makes the same copy for a
-// fraction of the cost, and the pass itself is skipped this frame; its
-// enabled flag is this callback's.
+// Whether the final pass would only copy the final target: brightness
+// exponent 1, the picture upright and filling a back buffer of its own size.
+bool FinalPassOnlyCopies(const NBaseGame& game, const NRenderer& renderer, const NRenderPass& pass)
+{
+    const NRenderTarget* picture = game.finalTarget;
+    const int width = renderer.backBufferWidth;
+    const int height = renderer.backBufferHeight;
+    const NViewportRect viewport =
+        ComputePassViewport(pass.viewportX, pass.viewportY, pass.viewportWidth, pass.viewportHeight, width, height);
+    return game.brightnessFactor == 1.0f && game.tate == 0 && picture != nullptr && picture->width == width &&
+           picture->height == height && viewport.left == 0 && viewport.bottom == 0 && viewport.width == width &&
+           viewport.height == height;
+}
+
+// The final RT setter's pre-render callback: it points the passes after it
+// at the window or at the final target, whichever this frame draws into.
+void RouteFinalPictureCallback(void*)
+{
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->RouteFinalPicture();
+}
+
+// The final pass's pre-render callback (see NBaseGame::FinishFinalPicture).
 void CopyPlainFinalPicture(void*)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NRenderer* renderer = NRenderer::PeekInstance();
-    NRenderPass* pass = game != nullptr && renderer != nullptr ? renderer->FindRenderPass(game->GetFinalPassName())
-                                                               : nullptr;
-    if (pass == nullptr)
-        return;
-    const NRenderTarget* picture = game->finalTarget;
-    const int width = renderer->backBufferWidth;
-    const int height = renderer->backBufferHeight;
-    const NViewportRect viewport = ComputePassViewport(pass->viewportX, pass->viewportY, pass->viewportWidth,
-                                                       pass->viewportHeight, width, height);
-    const bool plain = game->brightnessFactor == 1.0f && game->tate == 0 && picture != nullptr &&
-                       picture->width == width && picture->height == height && viewport.left == 0 &&
-                       viewport.bottom == 0 && viewport.width == width && viewport.height == height;
-    pass->enabled = !(plain && renderer->CopyToBackBuffer(*picture));
+    if (NBaseGame* game = NBaseGame::PeekInstance())
+        game->FinishFinalPicture();
 }
 
 // A released target must not stay behind as a setter pass's target.
@@ -212,6 +217,8 @@ void NBaseGame::SetFinalDefaultRenderTarget()
 {
     NLogger::Log("SetFinalDefaultRenderTarget");
     CreatePass(GetFinalRTSetterName());
+    if (NRenderPass* setter = NRenderer::GetInstance()->FindRenderPass(GetFinalRTSetterName()))
+        setter->preRenderCallback = RouteFinalPictureCallback;
     CreatePass(GetPreHUDPassName());
 }
 
@@ -221,6 +228,42 @@ void NBaseGame::CreateHUDRenderPasses()
     CreatePass(GetHUDPassName());
     CreatePass(GetMenuPassName());
     CreatePass(GetConsolePassName());
+}
+
+NRenderTarget* NBaseGame::RouteFinalPicture()
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    NRenderPass* setter = renderer != nullptr ? renderer->FindRenderPass(GetFinalRTSetterName()) : nullptr;
+    const NRenderPass* finalPass = renderer != nullptr ? renderer->FindRenderPass(GetFinalPassName()) : nullptr;
+    // A copy costs a full-window pass: the passes draw into the window
+    // unless the final target must hold the frame afterwards.
+    const bool inWindow = setter != nullptr && finalPass != nullptr && !screenshotRequested && !finalPictureWanted &&
+                          FinalPassOnlyCopies(*this, *renderer, *finalPass);
+    finalPictureInWindow = inWindow;
+    NRenderTarget* target = inWindow ? nullptr : finalTarget;
+    if (setter != nullptr)
+        setter->setterTarget = target;
+    return target;
+}
+
+void NBaseGame::FinishFinalPicture()
+{
+    NRenderer* renderer = NRenderer::PeekInstance();
+    NRenderPass* pass = renderer != nullptr ? renderer->FindRenderPass(GetFinalPassName()) : nullptr;
+    // The wish held for this frame, which ends here.
+    finalPictureWanted = false;
+    if (pass == nullptr)
+        return;
+    // A picture drawn straight into the window leaves the pass nothing to
+    // do. Where its shader would only copy the final target, a framebuffer
+    // blit makes the same copy for a fraction of the cost. Either way the
+    // pass is skipped this frame; its enabled flag is this step's.
+    if (finalPictureInWindow) {
+        pass->enabled = false;
+        return;
+    }
+    const bool plain = FinalPassOnlyCopies(*this, *renderer, *pass);
+    pass->enabled = !(plain && renderer->CopyToBackBuffer(*finalTarget));
 }
 
 void NBaseGame::SetActualDefaultRenderTarget()

@@ -168,7 +168,8 @@ void DrawPlayerSpriteLast(void*)
 
 // Without the tube and without anti-aliasing the pre-HUD pass would only
 // copy the window (the letterboxed picture finishes itself, and there is no
-// glow): the world then draws straight into the final picture and the
+// glow): the world then draws straight into the final picture (the window
+// itself where nothing else needs the final target) and the
 // pre-HUD quad is hidden, and the pass skips unless something else of its
 // group shows (the popup notices' panel). Otherwise the world draws into the
 // pre-HUD picture, which the pre-HUD pass finishes. No pass after the
@@ -182,7 +183,13 @@ void RouteWorldPicture(void*)
     const QuorvanePreHUDPassMaterial* material =
         dynamic_cast<const QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
     const bool copyOnly = !game->settings.crtSim && material != nullptr && !material->Antialiases();
-    setter->setterTarget = copyOnly ? game->finalTarget : game->preHUDTarget;
+    setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
+    // Without the tube the letterboxed frame shades its own area only: the
+    // world's pass clears the bars around it.
+    if (NRenderPass* world = FindPass(game->GetDefaultPassName())) {
+        world->clearColor = !game->settings.crtSim;
+        world->clearColorValue = NColor32(0, 0, 0, 255);
+    }
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     NRenderer* renderer = NRenderer::PeekInstance();

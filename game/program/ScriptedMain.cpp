@@ -254,6 +254,8 @@ public:
     // twice: the HUD glyphs are used up by their first drawing.)
     void Render() override
     {
+        if (shotStep != 0)
+            WantFinalPicture();
         QuorvaneGame::Render();
         if (shotStep == 0)
             return;

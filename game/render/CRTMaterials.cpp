@@ -109,6 +109,36 @@ void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& sc
     }
 }
 
+void PlaceNoCRTPicture(int width, int height, float screenAspect, float pixelAspectRatio, float overscan,
+                       NVec4& pixelToFrame, NVec4& pictureQuad)
+{
+    constexpr double kFrameWidthPixels = 256.0;
+    constexpr double kFrameHeightPixels = 224.0;
+    NVec4 scalar;
+    NVec4 offset;
+    ComputeNoCRTLetterbox(screenAspect, pixelAspectRatio, scalar, offset);
+    // The frame's place (0..1 from its top-left corner) of a screen place
+    // (0..1 from the screen's top-left corner): screen * scale + shift.
+    const double scaleX = double(scalar.x) * double(overscan);
+    const double scaleY = double(scalar.y) * double(overscan);
+    const double shiftX = (double(offset.x) - 0.5) * double(overscan) + 0.5;
+    const double shiftY = (double(offset.y) - 0.5) * double(overscan) + 0.5;
+    const double pixelsX = double(width > 0 ? width : 1);
+    const double pixelsY = double(height > 0 ? height : 1);
+    // Worked out in double precision: at the usual sizes the products land
+    // on the edges between frame pixels where they should, to well within
+    // the shader's tie margin.
+    pixelToFrame = NVec4(float(scaleX / pixelsX * kFrameWidthPixels), float(-scaleY / pixelsY * kFrameHeightPixels),
+                         float(shiftX * kFrameWidthPixels), float((scaleY + shiftY) * kFrameHeightPixels));
+    const double left = -shiftX / scaleX;
+    const double right = (1.0 - shiftX) / scaleX;
+    const double top = -shiftY / scaleY;
+    const double bottom = (1.0 - shiftY) / scaleY;
+    auto clip = [](double value) { return float(value < -1.0 ? -1.0 : value > 1.0 ? 1.0 : value); };
+    pictureQuad = NVec4(clip(left * 2.0 - 1.0 - 2.0 / pixelsX), clip(1.0 - bottom * 2.0 - 2.0 / pixelsY),
+                        clip(right * 2.0 - 1.0 + 2.0 / pixelsX), clip(1.0 - top * 2.0 + 2.0 / pixelsY));
+}
+
 float GetStaticAmplitude()
 {
     const GameRenderObjects* render = GamePipeline();
@@ -473,27 +503,26 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
                                       NShaderParamInformant* requester)
 {
     static const NHashedString CompFrameName("compFrameMap");
-    static const NHashedString OverscanName("overscan");
-    static const NHashedString UVScalarName("UVScalar");
-    static const NHashedString UVOffsetName("UVOffset");
+    static const NHashedString PixelToFrameName("PixelToFrame");
+    static const NHashedString PictureQuadName("PictureQuad");
     static const NHashedString CleanFrameKey("Clean Frame");
 
-    const QuorvaneSettings& settings = GameSettings();
     const NHashedString& name = mapping->name;
     if (name == CompFrameName) {
         mapping->SetTexture(CleanFrameKey);
         return true;
     }
-    if (name == OverscanName) {
-        mapping->SetFloat(1.0f / PositiveOr(settings.overscan, 1.0f));
-        return true;
-    }
-    if (name == UVScalarName || name == UVOffsetName) {
+    if (name == PixelToFrameName || name == PictureQuadName) {
+        // The target being drawn into: the window, or a picture of its size.
+        const QuorvaneSettings& settings = GameSettings();
         const NBaseGame* game = NBaseGame::PeekInstance();
-        NVec4 scalar;
-        NVec4 offset;
-        ComputeNoCRTLetterbox(game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio, scalar, offset);
-        mapping->SetVector(name == UVScalarName ? scalar : offset);
+        const NRenderer* renderer = NRenderer::PeekInstance();
+        NVec4 pixelToFrame;
+        NVec4 pictureQuad;
+        PlaceNoCRTPicture(renderer != nullptr ? renderer->targetWidth : 1, renderer != nullptr ? renderer->targetHeight : 1,
+                          game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio,
+                          1.0f / PositiveOr(settings.overscan, 1.0f), pixelToFrame, pictureQuad);
+        mapping->SetVector(name == PixelToFrameName ? pixelToFrame : pictureQuad);
         return true;
     }
     if (InformCameraDepth(mapping) || InformPictureFinish(mapping))

@@ -33,6 +33,14 @@ void ComputeCRTFrameFit(float pixelAspectRatio, NVec4& scalar, NVec4& offset);
 // "UVScalar" and "UVOffset" of the no-CRT quad: the frame letterboxed into
 // a screen of the aspect.
 void ComputeNoCRTLetterbox(float screenAspect, float pixelAspectRatio, NVec4& scalar, NVec4& offset);
+// Where that letterboxed frame lies in a target of width x height pixels,
+// the overscan factor trimming it: "PixelToFrame" turns a pixel's place
+// (from the target's bottom-left corner) into frame pixels from the frame's
+// top-left corner (xy scale, zw offset); "PictureQuad" is the area to shade
+// in clip units (left, bottom, right, top): the frame's and a pixel more on
+// each side, within the target.
+void PlaceNoCRTPicture(int width, int height, float screenAspect, float pixelAspectRatio, float overscan,
+                       NVec4& pixelToFrame, NVec4& pictureQuad);
 
 // The amplitude of the attract static now, 0 (none) to 1 (all static).
 float GetStaticAmplitude();
@@ -110,9 +118,10 @@ public:
     NoCRTMaterial();
     ~NoCRTMaterial() override;
 
-    // "compFrameMap" ("Clean Frame"), "overscan", "UVScalar", "UVOffset",
-    // "nearPlaneDepth", "invNearFarPlaneDepth", and the picture's finish
-    // ("PauseOpacity", "FadeOut": InformPictureFinish).
+    // "compFrameMap" ("Clean Frame"), "PixelToFrame" and "PictureQuad" for
+    // the target being drawn into (PlaceNoCRTPicture), "nearPlaneDepth",
+    // "invNearFarPlaneDepth", and the picture's finish ("PauseOpacity",
+    // "FadeOut": InformPictureFinish).
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 };

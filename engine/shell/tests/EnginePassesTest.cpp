@@ -331,6 +331,60 @@ TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
     EXPECT_EQ(BackBufferPixel(319, 200), 0x0000FFu) << "the bar above";
 }
 
+// Where the final pass would only copy the final target, the passes after
+// the final setter draw straight into the window and the final pass skips.
+// A frame that must be read from the final target afterwards (a screenshot,
+// one asked for) or that the final pass changes goes through the target;
+// a screenshot of a frame that did not is refused, not taken of an old one.
+TEST_F(EngineAssetsTest, TheFinalPictureGoesStraightIntoTheWindowUnlessItMustBeKept)
+{
+    game->fixedAspectRatio = float(kWidth) / float(kHeight);
+    game->LoadEngineAssets();
+    game->SetAllVideoOptions(kWidth, kHeight);
+    ASSERT_EQ(game->backBufferWidth, kWidth);
+    ASSERT_EQ(game->backBufferHeight, kHeight);
+    // The world red, carried by the pre-HUD quad into the final picture.
+    Pass(game->GetDefaultPassName())->clearColor = true;
+    Pass(game->GetDefaultPassName())->clearColorValue = NColor32(255, 0, 0, 255);
+    NRenderPass* setter = Pass(game->GetFinalRTSetterName());
+    NRenderPass* finalPass = Pass(game->GetFinalPassName());
+
+    struct Case {
+        const char* name;
+        void (*ask)(NBaseGame&);
+        float brightness;
+        bool inWindow;
+    };
+    const Case cases[] = {
+        {"nothing reads it", [](NBaseGame&) {}, 1.0f, true},
+        {"asked for", [](NBaseGame& g) { g.WantFinalPicture(); }, 1.0f, false},
+        {"a screenshot", [](NBaseGame& g) { g.RequestScreenshot(); }, 1.0f, false},
+        {"brightened", [](NBaseGame&) {}, 0.5f, false},
+        {"nothing reads it again", [](NBaseGame&) {}, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the final target held before: blue.
+        game->finalTarget->Bind(0);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        c.ask(*game);
+        game->brightnessFactor = c.brightness;
+        NRenderer* renderer = NRenderer::GetInstance();
+        renderer->BeginScene();
+        renderer->RenderStage(NHashedString());
+        renderer->EndScene();
+        EXPECT_EQ(game->IsFinalPictureInWindow(), c.inWindow);
+        EXPECT_EQ(setter->setterTarget, c.inWindow ? nullptr : static_cast<NRenderTarget*>(game->finalTarget));
+        EXPECT_EQ(finalPass->enabled, c.brightness != 1.0f) << "the pass runs only to change the picture";
+        EXPECT_EQ(BackBufferPixel(160, 120), 0xFF0000u);
+        EXPECT_EQ(TargetPixel(game->finalTarget, 160, 120), c.inWindow ? 0x0000FFu : 0xFF0000u);
+        EXPECT_EQ(game->WriteFinalPicture((folder.root + "/final.bmp").c_str()), !c.inWindow);
+        game->ClearScreenshotRequest();
+    }
+    game->brightnessFactor = 1.0f;
+}
+
 TEST_F(EngineAssetsTest, TargetsFollowTheBackBuffer)
 {
     game->LoadEngineAssets();

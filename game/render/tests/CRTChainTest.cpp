@@ -3,15 +3,18 @@
 // pass as the model colours, and every room colour of the campaign keeps its
 // hue through the tube; the composite frames alternate and keep last
 // frame's picture by the persistence; without the tube the frame is
-// letterboxed; a mark in the frame's top-left quarter stays there on screen;
-// the fade blacks the picture out; the pre-HUD pass runs only where it has
-// work; the glass's baked light follows its tunings and the camera.
+// letterboxed, each window pixel showing the frame pixel under its centre
+// (a centre on an edge takes the one above); a mark in the frame's top-left
+// quarter stays there on screen; the fade blacks the picture out; the
+// pre-HUD pass runs only where it has work; the glass's baked light follows
+// its tunings and the camera.
 
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,40 @@ void DrawMark(void*)
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// Each frame pixel coded by its place, over whatever the frame's passes
+// drew: red its column, green its row from the top, blue 77.
+void FillCodedFrame(void*)
+{
+    QuorvaneGame* game = QuorvaneGame::PeekInstance();
+    std::vector<uint8_t> texels(256 * 224 * 4);
+    for (int row = 0; row < 224; ++row) {
+        for (int column = 0; column < 256; ++column) {
+            // The texture's first row is the frame's bottom one.
+            uint8_t* texel = &texels[(size_t(223 - row) * 256 + size_t(column)) * 4];
+            texel[0] = uint8_t(column);
+            texel[1] = uint8_t(row);
+            texel[2] = 77;
+            texel[3] = 255;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, game->render.cleanFrame->colourTexture->id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 224, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The frame pixel under a centre at frame coordinate place (in frame
+// pixels): a centre on the edge between two pixels takes the one before.
+// Doubtful where the centre lies so near an edge that the shader's single
+// precision could put it on either side.
+int FramePixelUnder(double place, int size, bool& onEdge, bool& doubtful)
+{
+    const double edge = std::round(place);
+    onEdge = std::fabs(place - edge) < 1e-6;
+    doubtful = !onEdge && std::fabs(place - edge) < 1e-3;
+    const int pixel = onEdge ? int(edge) - 1 : int(std::floor(place));
+    return std::clamp(pixel, 0, size - 1);
 }
 
 class CRTChainTest : public GameStartTest {};
@@ -270,6 +307,73 @@ TEST_F(CRTChainTest, WithoutTheTubeTheFrameIsLetterboxedIntoTheWindow)
     EXPECT_GT(window.At(640, 360).r, 200);
 }
 
+// Without the tube each window pixel shows the frame pixel under its centre,
+// the same whether the picture goes straight into the window or through the
+// final target. At 1280 x 720 the centres of every 45th window row lie
+// exactly on the edge between two frame rows: the row above shows, all along
+// the window row (interpolating the quad's coordinates took one row left of
+// its diagonal and the other right of it).
+TEST_F(CRTChainTest, WithoutTheTubeEachWindowPixelShowsTheFramePixelUnderItsCentre)
+{
+    StartGame(1280, 720);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.crtSim = false;
+    game->settings.overscan = 1.0f;
+    OnCRTSimChanged();
+    game->UpdateScreenGroups();
+    Pass("Tuner Ball Pass")->preRenderCallback = FillCodedFrame;
+    NVec4 scalar;
+    NVec4 offset;
+    ComputeNoCRTLetterbox(game->aspect, game->settings.pixelAspectRatio, scalar, offset);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "through the final target" : "straight into the window");
+        if (kept)
+            game->WantFinalPicture();
+        DrawFrame();
+        EXPECT_EQ(game->IsFinalPictureInWindow(), !kept);
+        const Picture window = ReadWindow(1280, 720);
+        int wrong = 0;
+        int doubtfulPixels = 0;
+        int rowsOnEdges = 0;
+        std::string first;
+        for (int y = 0; y < 720; ++y) {
+            bool rowOnEdge = false;
+            for (int x = 0; x < 1280; ++x) {
+                const double across = (x + 0.5) / 1280.0 * double(scalar.x) + double(offset.x);
+                const double down = (y + 0.5) / 720.0 * double(scalar.y) + double(offset.y);
+                const Pixel shown = window.At(x, y);
+                if (across < 0.0 || across > 1.0 || down < 0.0 || down > 1.0) {
+                    wrong += shown == (Pixel{0, 0, 0}) ? 0 : 1;
+                    continue;
+                }
+                bool columnEdge = false;
+                bool rowEdge = false;
+                bool columnDoubt = false;
+                bool rowDoubt = false;
+                const int column = FramePixelUnder(across * 256.0, 256, columnEdge, columnDoubt);
+                const int row = FramePixelUnder(down * 224.0, 224, rowEdge, rowDoubt);
+                rowOnEdge = rowOnEdge || rowEdge;
+                if (columnDoubt || rowDoubt) {
+                    ++doubtfulPixels;
+                    continue;
+                }
+                if (!(shown == (Pixel{column, row, 77}))) {
+                    if (wrong++ == 0)
+                        first = testing::PrintToString(shown) + " at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ") for frame pixel (" + std::to_string(column) + ", " +
+                                std::to_string(row) + ")";
+                }
+            }
+            rowsOnEdges += rowOnEdge ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << "first " << first;
+        EXPECT_EQ(doubtfulPixels, 0);
+        EXPECT_EQ(rowsOnEdges, 16);
+    }
+    Pass("Tuner Ball Pass")->preRenderCallback = nullptr;
+}
+
 TEST_F(CRTChainTest, AMarkInTheFramesTopLeftShowsInTheWindowsTopLeftWithAndWithoutTheTube)
 {
     StartGame(1280, 720);
@@ -312,7 +416,11 @@ TEST_F(CRTChainTest, TheFinalPassCopiesAPlainPictureAndTurnsOrBrightensAnyOther)
         SCOPED_TRACE(testing::Message() << "brightness " << c.brightnessFactor << ", tate " << c.tate);
         game->brightnessFactor = c.brightnessFactor;
         game->tate = c.tate;
+        // Kept in the final target to compare with: a plain picture would
+        // otherwise go straight into the window.
+        game->WantFinalPicture();
         DrawFrame();
+        EXPECT_FALSE(game->IsFinalPictureInWindow());
         EXPECT_EQ(Pass("__YOTL_Final_Pass")->enabled, c.drawn);
         const Picture picture = ReadTarget(*game->finalTarget);
         const Picture window = ReadWindow(640, 480);
@@ -471,8 +579,8 @@ TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
 
 // The pre-HUD pass runs only where it has something to do: the tube's glow
 // and finish, or anti-aliasing. Without either the world draws straight into
-// the final picture and the pass skips, keeping its place in the graph; the
-// picture is the same.
+// the final picture, here the window itself, and the pass skips, keeping its
+// place in the graph; the picture is the same.
 TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
 {
     StartGame(640, 480);
@@ -499,8 +607,7 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
         DrawFrame();
         DrawFrame();
         EXPECT_EQ(preHUD->enabled, c.runs);
-        EXPECT_EQ(setter->setterTarget, c.runs ? static_cast<NRenderTarget*>(game->preHUDTarget)
-                                               : static_cast<NRenderTarget*>(game->finalTarget));
+        EXPECT_EQ(setter->setterTarget, c.runs ? static_cast<NRenderTarget*>(game->preHUDTarget) : nullptr);
         if (c.crt)
             continue;
         // Straight into the final picture, the letterboxed frame shows the

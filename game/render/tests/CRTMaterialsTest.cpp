@@ -125,15 +125,18 @@ TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->aspect = entry.aspect;
-        ExpectVector(Ask(NoCRT(), "UVScalar").vectorValue, entry.scalarX, entry.scalarY, 0.0f, 0.0f);
-        ExpectVector(Ask(NoCRT(), "UVOffset").vectorValue, entry.offsetX, entry.offsetY, 0.0f, 0.0f);
+        NVec4 scalar;
+        NVec4 offset;
+        ComputeNoCRTLetterbox(entry.aspect, game->settings.pixelAspectRatio, scalar, offset);
+        ExpectVector(scalar, entry.scalarX, entry.scalarY, 0.0f, 0.0f);
+        ExpectVector(offset, entry.offsetX, entry.offsetY, 0.0f, 0.0f);
     }
     EXPECT_EQ(Ask(NoCRT(), "compFrameMap").textureValue, NHashedString("Clean Frame"));
+    EXPECT_TRUE(Ask(NoCRT(), "PixelToFrame").answered);
+    EXPECT_TRUE(Ask(NoCRT(), "PictureQuad").answered);
 
     game->settings.overscan = 2.0f;
     EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue, 0.5f);
-    EXPECT_FLOAT_EQ(Ask(NoCRT(), "overscan").floatValue, 0.5f);
     game->settings.lightPosX = 5.0f;
     game->settings.lightPosY = -10.0f;
     ExpectVector(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_LightPos").vectorValue, -10.0f, -5.0f, 10.0f, 0.0f);
@@ -147,13 +150,62 @@ TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
     game->settings.overscan = 0.0f;
     game->settings.pixelAspectRatio = 0.0f;
     EXPECT_TRUE(std::isfinite(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue));
-    EXPECT_TRUE(std::isfinite(Ask(NoCRT(), "overscan").floatValue));
-    for (const char* name : {"UVScalar", "UVOffset"}) {
-        EXPECT_TRUE(Finite(Ask(NoCRT(), name).vectorValue)) << name;
+    for (const char* name : {"UVScalar", "UVOffset"})
         EXPECT_TRUE(Finite(Ask(Material(PIPELINE_QUAD_SCREEN), name).vectorValue)) << name;
-    }
     game->aspect = 0.0f;
-    EXPECT_TRUE(Finite(Ask(NoCRT(), "UVScalar").vectorValue));
+    for (const char* name : {"PixelToFrame", "PictureQuad"})
+        EXPECT_TRUE(Finite(Ask(NoCRT(), name).vectorValue)) << name;
+}
+
+// Without the tube the frame's place in the target: a pixel's place turned
+// into frame pixels, and the quad shaded (the frame's area and a pixel more
+// each side, within the target).
+TEST_F(CRTMaterialsTest, TheLetterboxedFramesPlaceAndQuadInTheTarget)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case {
+        const char* name;
+        int width, height;
+        float overscan;  // the factor: 1 / the setting
+        float frameLeft, frameTop;      // target pixels from the bottom-left corner
+        float frameRight, frameBottom;  // where the frame's corners lie
+        NVec4 quad;
+    };
+    const float left16x9 = (1280.0f - 720.0f * 1.1428572f * 1.1428572f) / 2.0f;
+    const float top5x4 = (800.0f - 1000.0f / (1.1428572f * 1.1428572f)) / 2.0f;
+    const Case cases[] = {
+        {"16:9", 1280, 720, 1.0f, left16x9, 720.0f, 1280.0f - left16x9, 0.0f,
+         NVec4(left16x9 / 640.0f - 1.0f - 1.0f / 640.0f, -1.0f, 1.0f - left16x9 / 640.0f + 1.0f / 640.0f, 1.0f)},
+        {"5:4", 1000, 800, 1.0f, 0.0f, 800.0f - top5x4, 1000.0f, top5x4,
+         NVec4(-1.0f, top5x4 / 400.0f - 1.0f - 1.0f / 400.0f, 1.0f, 1.0f - top5x4 / 400.0f + 1.0f / 400.0f)},
+        // Twice the overscan setting: the frame's middle half fills the height.
+        {"16:9, overscan 2", 1280, 720, 0.5f, 640.0f - (640.0f - left16x9) * 2.0f, 1080.0f,
+         640.0f + (640.0f - left16x9) * 2.0f, -360.0f, NVec4(-1.0f, -1.0f, 1.0f, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NVec4 pixelToFrame;
+        NVec4 quad;
+        PlaceNoCRTPicture(c.width, c.height, float(c.width) / float(c.height), 1.1428572f, c.overscan, pixelToFrame,
+                          quad);
+        auto frameAt = [&](float x, float y) {
+            return NVec4(x * pixelToFrame.x + pixelToFrame.z, y * pixelToFrame.y + pixelToFrame.w, 0.0f, 0.0f);
+        };
+        const NVec4 topLeft = frameAt(c.frameLeft, c.frameTop);
+        const NVec4 bottomRight = frameAt(c.frameRight, c.frameBottom);
+        const NVec4 middle = frameAt(float(c.width) / 2.0f, float(c.height) / 2.0f);
+        EXPECT_NEAR(topLeft.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(topLeft.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(bottomRight.x, 256.0f, 1e-3f);
+        EXPECT_NEAR(bottomRight.y, 224.0f, 1e-3f);
+        EXPECT_NEAR(middle.x, 128.0f, 1e-3f);
+        EXPECT_NEAR(middle.y, 112.0f, 1e-3f);
+        EXPECT_NEAR(quad.x, c.quad.x, 1e-5f);
+        EXPECT_NEAR(quad.y, c.quad.y, 1e-5f);
+        EXPECT_NEAR(quad.z, c.quad.z, 1e-5f);
+        EXPECT_NEAR(quad.w, c.quad.w, 1e-5f);
+    }
 }
 
 TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)

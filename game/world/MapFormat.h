@@ -84,6 +84,12 @@ constexpr uint8_t kCollisionToxic = 6;
 constexpr uint8_t kCollisionNoHug = 7;
 constexpr uint8_t kCollisionSilent = 8;
 
+// The types that stop every mover from every side.
+constexpr bool IsSolidCollision(uint8_t type)
+{
+    return type == kCollisionSolid || type == kCollisionLowGrip || type == kCollisionNoHug || type == kCollisionSilent;
+}
+
 // Side files open with two version bytes that no reader uses; the writers
 // put these.
 constexpr uint8_t kSideFileMajorVersion = 1;

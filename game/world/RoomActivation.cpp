@@ -19,6 +19,12 @@ bool IsLiquid(uint8_t type) { return type == kCollisionWater || type == kCollisi
 bool HasTopFace(uint8_t type) { return type != kCollisionEmpty; }
 bool HasOtherFaces(uint8_t type) { return type != kCollisionEmpty && type != kCollisionPlatform; }
 
+// Between two solid cells of different types (ice beside moss, metal on
+// grass) a face would lie buried in rock: nothing reaches it from open
+// space, but its end, grown by a mover's extents, meets the floor's surface
+// exactly and stops whatever slides along the floor in contact with it.
+bool IsBuriedBoundary(uint8_t a, uint8_t b) { return IsSolidCollision(a) && IsSolidCollision(b); }
+
 void Push(NUtilVector<CollisionSegment>& segments, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t type)
 {
     CollisionSegment segment;
@@ -200,7 +206,7 @@ int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUt
         for (int32_t boundary = 0; boundary <= kRoomRows; ++boundary) {
             const uint8_t a = typeAt(column, boundary - 1);
             const uint8_t b = typeAt(column, boundary);
-            if (a == b)
+            if (a == b || IsBuriedBoundary(a, b))
                 continue;
             const int32_t y = oy + kTileSize * boundary;
             const int32_t left = ox + kTileSize * column;
@@ -220,7 +226,7 @@ int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUt
         for (int32_t boundary = 0; boundary <= kRoomColumns; ++boundary) {
             const uint8_t a = typeAt(boundary - 1, row);
             const uint8_t b = typeAt(boundary, row);
-            if (a == b)
+            if (a == b || IsBuriedBoundary(a, b))
                 continue;
             const int32_t x = ox + kTileSize * boundary;
             const int32_t top = oy + kTileSize * row;

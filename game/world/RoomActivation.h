@@ -8,7 +8,9 @@
 // Faces are oriented with the cell whose type they carry on their right-hand
 // side (x right, y down): a cell's top face runs toward +x, its right face
 // toward +y, its bottom face toward -x and its left face toward -y. A face is
-// built only between cells of different types; a platform (type 3) builds
+// built only between cells of different types, and never between two solid
+// types (solid, low grip, no hug, silent): such a face would be buried in
+// rock; a platform (type 3) builds
 // only its top face; the empty side of a water or toxic surface gets a
 // kCollisionLiquidSide face.
 //

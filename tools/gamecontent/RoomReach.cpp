@@ -97,11 +97,6 @@ constexpr int kMaxFrames = 600;
 // The fewest frames between two jumps (the physics' cooldown).
 const int kCooldownFrames = int(std::ceil(NPhysicsComponent::kJumpCooldownTime * 60.0f - 0.001f));
 
-bool IsSolid(uint8_t type)
-{
-    return type == kCollisionSolid || type == kCollisionLowGrip || type == kCollisionNoHug || type == kCollisionSilent;
-}
-
 struct Masks {
     Places solid;        // the box there overlaps something solid
     Places hazard;       // ... the inner part of a hazard cell
@@ -229,7 +224,7 @@ private:
                 for (int slot = first; slot <= last; ++slot) {
                     const float x = XOf(slot);
                     const bool across = x - hw < right && x + hw > left;
-                    if (IsSolid(type)) {
+                    if (IsSolidCollision(type)) {
                         if (overlaps && across)
                             masks.solid.set(size_t(slot));
                         if (under && across) {

@@ -351,4 +351,31 @@ TEST_F(DemoRoomSweepTest, ABoxLandsSlidesAndSwims)
     EXPECT_EQ(types, std::vector<int>{0x80}) << "leaving, the open side above the water";
 }
 
+// The street, room (1, 0), 256 units east, scrolls with the square: its
+// floor at y 192 is grass, ice, grass, toxic water, grass, moss and grass.
+// A box whose bottom lies on the floor exactly (as a thing placed there
+// does) slides along it across the seams between the kinds of ground.
+TEST_F(DemoRoomSweepTest, ABoxOnTheFloorSlidesOverTheSeamsOfItsGround)
+{
+    const struct {
+        float from, to;  // x within the street
+        const char* what;
+    } kSlides[] = {
+        {216.0f, 136.0f, "west over grass, moss and grass (seams at 208 and 160)"},
+        {136.0f, 216.0f, "and back east"},
+        {92.0f, 8.0f, "west over grass, ice and grass (seams at 88 and 32)"},
+        {8.0f, 92.0f, "and back east"},
+    };
+    const float halfHeight = 6.0f;
+    for (const auto& slide : kSlides) {
+        SCOPED_TRACE(slide.what);
+        std::vector<int> types;
+        const NVec3 end = Sweep(NVec3(256.0f + slide.from, 192.0f - halfHeight, 0.0f),
+                                NVec3(256.0f + slide.to, 192.0f - halfHeight, 0.0f), &types);
+        EXPECT_FLOAT_EQ(end.x, 256.0f + slide.to);
+        EXPECT_FLOAT_EQ(end.y, 192.0f - halfHeight);
+        EXPECT_TRUE(types.empty()) << "met " << types.size() << " lines, the first of type " << types[0];
+    }
+}
+
 }  // namespace

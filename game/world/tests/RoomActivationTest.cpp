@@ -132,6 +132,45 @@ TEST_F(RoomFacesTest, FacesOfSmallRooms)
     EXPECT_EQ(On(Faces(), true, 24), (Segments{{24, 24, 32, 24, 6}})) << "a platform over toxic water: no open side";
 }
 
+// Two solid cells of different types side by side, or one on the other,
+// share no face: it would lie buried in rock. A hazard, a platform or a
+// liquid beside a solid cell still parts from it.
+TEST_F(RoomFacesTest, NoFaceLiesBetweenTwoSolidTypes)
+{
+    const struct {
+        int left, right;
+        size_t faces;  // of the pair side by side, merged
+    } kPairs[] = {
+        {1, 5, 6},  // grass and ice: top, bottom and outer sides only
+        {8, 1, 6},  // moss and grass
+        {7, 8, 6},  // metal and moss
+        {1, 1, 4},  // one type: merged into one box
+        {1, 2, 8},  // grass and spikes: the wall between them stays, both ways
+        {1, 3, 5},  // a plank beside grass: its top face only
+        {1, 4, 11}, // water beside grass: grass 4, water 4 and an open side on each empty side
+    };
+    for (const auto& pair : kPairs) {
+        SCOPED_TRACE(testing::Message() << "types " << pair.left << " and " << pair.right);
+        map.ClearRooms();
+        Set(0, 0, 3, 2, pair.left);
+        Set(0, 0, 4, 2, pair.right);
+        const Segments faces = Faces();
+        EXPECT_EQ(faces.size(), pair.faces);
+        const bool bothSolid = pair.left != pair.right && MapFormat::IsSolidCollision(uint8_t(pair.left)) &&
+                               MapFormat::IsSolidCollision(uint8_t(pair.right));
+        if (bothSolid) {
+            EXPECT_TRUE(On(faces, false, 32).empty()) << "a face at x 32, between the two";
+        }
+    }
+
+    // Stacked: grass under metal.
+    map.ClearRooms();
+    Set(0, 0, 3, 2, 7);
+    Set(0, 0, 3, 3, 1);
+    EXPECT_TRUE(On(Faces(), true, 24).empty()) << "a face at y 24, between the two";
+    EXPECT_EQ(Faces().size(), 6u);
+}
+
 TEST_F(RoomFacesTest, ASharedBoundaryIsListedByBothRooms)
 {
     map(1, 0);

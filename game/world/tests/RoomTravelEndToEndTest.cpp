@@ -268,7 +268,7 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     constexpr uint32_t kSquareGem = 0xa003;    // (128, 120), over the pool
     constexpr uint32_t kEastGem = 0xa011;      // (176, 168) in (1, 0): 256 units east
     constexpr uint32_t kPlatform = 0xa006;     // from x 80, 32 units/s right for 2 s, then back
-    constexpr uint32_t kBlock = 0xa013;        // (216, 176) in (1, 0)
+    constexpr uint32_t kBlock = 0xa013;        // (216, 184) in (1, 0), standing on the street
     const auto taken = [&](uint32_t gem) {
         NEntity* entity = WithGUID(gem);
         return entity == nullptr ||
@@ -288,7 +288,8 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     EXPECT_GT(furthest, 140.0f) << "the platform went past the gem";
     EXPECT_FALSE(taken(kSquareGem)) << "taken by the platform";
 
-    // The block, pushed west along the ground of (1, 0) through the gem there.
+    // The block, pushed west along the ground of (1, 0) through the gem there;
+    // it stands on the street, in contact with it all the way.
     NEntity* block = WithGUID(kBlock);
     ASSERT_NE(block, nullptr);
     NSpatialComponent* blockPlace = block->GetComponent<NSpatialComponent>();
@@ -297,6 +298,7 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
         Run(1.0f / 60.0f);
     }
     EXPECT_LT(PlaceOf(block).x, 256.0f + 176.0f - 16.0f) << "the block went past the gem";
+    EXPECT_FLOAT_EQ(PlaceOf(block).y, 184.0f) << "sliding on the street, over the seams of moss and grass";
     EXPECT_FALSE(taken(kEastGem)) << "taken by the block";
 
     // The Player takes it.

@@ -304,6 +304,7 @@ bool RecordAction(const NHashedString& name, const NUtilVector<NString>& words, 
 
 TEST_F(QuorvaneGameTest, EachFixedStepRunsTheDeferredActions)
 {
+    gActionsRun.clear();
     BuildOperatorTable();
     RegisterLogicActionHandler(RecordAction);
     QueueLogicAction(NString("first"), NHandle(), NHandle());

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioMgr.h"
-#include "engine/entities/ComponentRegistry.h"
-#include "engine/entities/LogicActions.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -82,10 +80,6 @@ protected:
         NControlConfig::DestroyInstance();
         NInputHandler::DestroyInstance();
         NTickableManager::DestroyInstance();
-        // A test that ran pre-init without the shutdown leaves its
-        // registrations, which the next test's pre-init would append to.
-        ClearComponentCreators();
-        ClearLogicActions();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }

@@ -20,6 +20,11 @@ void RegisterComponentCreator(NComponentCreator creator)
     Creators().push(creator);
 }
 
+void ClearComponentCreators()
+{
+    Creators().free();
+}
+
 NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& word)
 {
     // The count is read afresh: a creator may register another.

@@ -28,6 +28,10 @@ NDefinedComponent* CreateComponentOfClass(NEntity* entity)
 
 // Appends a creator; a creator registered twice stands twice in the list.
 void RegisterComponentCreator(NComponentCreator creator);
+// Forgets every creator: the shutdown's, so that a later start in the same
+// process registers into an empty list.
+void ClearComponentCreators();
+
 // Asks the creators in registration order; null when none answers.
 NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& word);
 // Creates the component of every child of the named definition whose word a

@@ -57,6 +57,14 @@ void RegisterLogicActionHandler(LogicActionHandler handler)
     Handlers().push(handler);
 }
 
+void ClearLogicActions()
+{
+    Handlers().free();
+    Queue().free();
+    SafePointWords().free();
+    RespawnQueue().free();
+}
+
 bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
                          NHandle other)
 {

@@ -47,6 +47,11 @@ constexpr uint32_t kMaxLogicActionsPerFlush = 10000;
 
 // Appends a handler; a handler registered twice is asked twice.
 void RegisterLogicActionHandler(LogicActionHandler handler);
+// Forgets the handlers, the safe-point words and every queued action and
+// respawn: the shutdown's, so that a later start in the same process
+// registers into empty lists and runs nothing the last one left queued.
+void ClearLogicActions();
+
 // Offers one action to the handlers; true when one took it.
 bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
                          NHandle other);

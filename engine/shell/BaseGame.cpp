@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/foundation/Handle.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Vector.h"
@@ -141,6 +142,10 @@ NBaseGame::NBaseGame()
     videoFlags.fxaa = 0;
 
     NCore::SetQuitting(false);
+    // A run before this one in the same process left the handle table torn
+    // down: without this, every object of the new run would get the null
+    // handle and nothing could be found by handle.
+    NHandleTable::SetTeardown(false);
 
     // SDL would turn SIGINT and SIGTERM into a quit event, which the event pump
     // ignores: Ctrl-C or a time-out could then never stop the program. The game

@@ -12,6 +12,8 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/collision/GameOctree.h"
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/FileSystem.h"
@@ -148,6 +150,10 @@ void KeepLoadedLibrariesMapped()
 
 NShutdown::NShutdown()
 {
+    // The start-up registers its creators and handlers afresh; the queues
+    // hold handles, which go before the handle table.
+    ClearComponentCreators();
+    ClearLogicActions();
     NSerialResource::DestroyInstance();
     NDefMgr::DestroyInstance();
     NMenuMgr::DestroyInstance();

@@ -304,6 +304,7 @@ bool RecordAction(const NHashedString& name, const NUtilVector<NString>& words, 
 
 TEST_F(QuorvaneGameTest, EachFixedStepRunsTheDeferredActions)
 {
+    gActionsRun.clear();
     BuildOperatorTable();
     RegisterLogicActionHandler(RecordAction);
     QueueLogicAction(NString("first"), NHandle(), NHandle());
@@ -313,6 +314,9 @@ TEST_F(QuorvaneGameTest, EachFixedStepRunsTheDeferredActions)
     QueueLogicAction(NString("second"), NHandle(), NHandle());
     game->FixedTick();
     EXPECT_EQ(gActionsRun, std::vector<std::string>({"first", "second"}));
+    // The game was not started, so no shutdown empties the handlers: the
+    // recorder would take the commands of later starts in this process.
+    ClearLogicActions();
 }
 
 // ---- Demo mode ------------------------------------------------------------------------

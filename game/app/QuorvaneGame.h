@@ -270,7 +270,8 @@ public:
     void BuildRenderPipeline();
     // Deletes what BuildRenderPipeline made; each pointer null afterwards.
     void ReleaseRenderPipeline();
-    // "Screen Group" shown with "CRTSim", "No CRT Group" without.
+    // "Screen Group" and "Monitor Group" shown with "CRTSim", "No CRT Group"
+    // without.
     void UpdateScreenGroups();
     // Refills the NTSC lookup texture from the "NTSC" values (their callback).
     static void RebuildNTSCLUT();

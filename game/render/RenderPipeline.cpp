@@ -85,6 +85,7 @@ const char* const kGameGroups[] = {
     "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
     "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
     "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
+    "Monitor Group",
 };
 
 struct Names {
@@ -102,6 +103,7 @@ struct Names {
     NHashedString ntscGroup{"NTSC Group"};
     NHashedString compositeGroup{"Composite Group"};
     NHashedString screenGroup{"Screen Group"};
+    NHashedString monitorGroup{"Monitor Group"};
     NHashedString noCRTGroup{"No CRT Group"};
     NHashedString zltMeshGroup{"ZLT Mesh Group"};
     NHashedString downsampleGroup{"Downsample Group"};
@@ -136,6 +138,13 @@ void ShowGroup(const NHashedString& name, bool shown)
     NRenderer* renderer = NRenderer::PeekInstance();
     if (NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr)
         group->enabled = shown;
+}
+
+// The tube: its face and its housing, each in a group of its own.
+void ShowTube(bool shown)
+{
+    ShowGroup(N().screenGroup, shown);
+    ShowGroup(N().monitorGroup, shown);
 }
 
 void SetPassEnabled(const NHashedString& name, bool enabled)
@@ -329,7 +338,7 @@ void SetUpPasses(QuorvaneGame& game)
     SetPassTarget(N().compositePass, game.compositeFrame1);
     SetPassEnabled(N().compositePass, game.settings.crtSim);
     // Neither picture shows until the CRT switch or a new game picks one.
-    ShowGroup(N().screenGroup, false);
+    ShowTube(false);
     ShowGroup(N().noCRTGroup, false);
 }
 
@@ -483,7 +492,7 @@ void CreateScreenModels(QuorvaneGame& game)
     if (!face->glass.SetFace(*screen.mesh, NMatrix()))
         NLogger::Log("Render pipeline: the tube's face has no triangles to light");
     PipelineQuad& monitor =
-        AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().screenGroup);
+        AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().monitorGroup);
     monitor.mesh->visible = game.settings.showBorder;
 }
 
@@ -731,7 +740,12 @@ void QuorvaneGame::AssignGroupsToPasses()
     renderer->AddGroupToPass(N().anaglyphGroup, N().anaglyphPass);
     renderer->AddGroupToPass(N().ntscGroup, N().ntscPass);
     renderer->AddGroupToPass(N().compositeGroup, N().compositePass);
+    // The face before the housing: the housing reaches behind the glass, and
+    // drawn after the face its fragments there fail the early depth test
+    // before they are shaded. (A group sorts its renderables by shader, so
+    // their order within one is not theirs to set.)
     renderer->AddGroupToPass(N().screenGroup, GetDefaultPassName());
+    renderer->AddGroupToPass(N().monitorGroup, GetDefaultPassName());
     renderer->AddGroupToPass(N().zltMeshGroup, GetDefaultPassName());
     NBaseGame::AssignGroupsToPasses();
     renderer->AddGroupToPass(N().noCRTGroup, GetDefaultPassName());
@@ -947,7 +961,7 @@ void ShowDepthBackdropWithTheTube(QuorvaneGame& game)
 
 void QuorvaneGame::UpdateScreenGroups()
 {
-    ShowGroup(N().screenGroup, settings.crtSim);
+    ShowTube(settings.crtSim);
     ShowGroup(N().noCRTGroup, !settings.crtSim);
     ShowDepthBackdropWithTheTube(*this);
     NRenderableInterface* quad = FindDepthBackdropQuad(*this);
@@ -990,7 +1004,7 @@ void OnCRTSimChanged()
     const bool crt = game->settings.crtSim;
     SetPassEnabled(N().ntscPass, crt);
     SetPassEnabled(N().compositePass, crt);
-    ShowGroup(N().screenGroup, crt);
+    ShowTube(crt);
     ShowGroup(N().noCRTGroup, !crt);
     ShowDepthBackdropWithTheTube(*game);
 }

@@ -270,7 +270,8 @@ public:
     void BuildRenderPipeline();
     // Deletes what BuildRenderPipeline made; each pointer null afterwards.
     void ReleaseRenderPipeline();
-    // "Screen Group" shown with "CRTSim", "No CRT Group" without.
+    // "Screen Group" and "Monitor Group" shown with "CRTSim", "No CRT Group"
+    // without.
     void UpdateScreenGroups();
     // Points "Composite Pass" at the composite frame not written last frame,
     // tells the composite, screen and monitor materials, and flips the flag.

@@ -241,7 +241,7 @@ void SetUpPasses(QuorvaneGame& game)
     SetPassTarget(N().compositePass, game.compositeFrame1);
     SetPassEnabled(N().compositePass, game.settings.crtSim);
     // Neither picture shows until the CRT switch or a new game picks one.
-    ShowGroup(N().screenGroup, false);
+    ShowTube(false);
     ShowGroup(N().noCRTGroup, false);
 }
 
@@ -395,7 +395,7 @@ void CreateScreenModels(QuorvaneGame& game)
     if (!face->glass.SetFace(*screen.mesh, NMatrix()))
         NLogger::Log("Render pipeline: the tube's face has no triangles to light");
     PipelineQuad& monitor =
-        AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().screenGroup);
+        AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().monitorGroup);
     monitor.mesh->visible = game.settings.showBorder;
 }
 
@@ -643,7 +643,12 @@ void QuorvaneGame::AssignGroupsToPasses()
     renderer->AddGroupToPass(N().anaglyphGroup, N().anaglyphPass);
     renderer->AddGroupToPass(N().ntscGroup, N().ntscPass);
     renderer->AddGroupToPass(N().compositeGroup, N().compositePass);
+    // The face before the housing: the housing reaches behind the glass, and
+    // drawn after the face its fragments there fail the early depth test
+    // before they are shaded. (A group sorts its renderables by shader, so
+    // their order within one is not theirs to set.)
     renderer->AddGroupToPass(N().screenGroup, GetDefaultPassName());
+    renderer->AddGroupToPass(N().monitorGroup, GetDefaultPassName());
     renderer->AddGroupToPass(N().zltMeshGroup, GetDefaultPassName());
     NBaseGame::AssignGroupsToPasses();
     renderer->AddGroupToPass(N().noCRTGroup, GetDefaultPassName());

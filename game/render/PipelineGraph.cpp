@@ -47,6 +47,12 @@ void ShowGroup(const NHashedString& name, bool shown)
         group->enabled = shown;
 }
 
+void ShowTube(bool shown)
+{
+    ShowGroup(PipelineNames().screenGroup, shown);
+    ShowGroup(PipelineNames().monitorGroup, shown);
+}
+
 void SetPassEnabled(const NHashedString& name, bool enabled)
 {
     if (NRenderPass* pass = FindPass(name))
@@ -82,7 +88,7 @@ void ShowDepthBackdropWithTheTube(NBaseGame& game, bool crt)
 
 void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)
 {
-    ShowGroup(PipelineNames().screenGroup, settings.crtSim);
+    ShowTube(settings.crtSim);
     ShowGroup(PipelineNames().noCRTGroup, !settings.crtSim);
     ShowDepthBackdropWithTheTube(game, settings.crtSim);
     NRenderableInterface* quad = FindDepthBackdropQuad(game);
@@ -126,7 +132,7 @@ void OnCRTSimChanged()
     const bool crt = settings.crtSim;
     SetPassEnabled(PipelineNames().ntscPass, crt);
     SetPassEnabled(PipelineNames().compositePass, crt);
-    ShowGroup(PipelineNames().screenGroup, crt);
+    ShowTube(crt);
     ShowGroup(PipelineNames().noCRTGroup, !crt);
     if (NBaseGame* game = NBaseGame::PeekInstance())
         ShowDepthBackdropWithTheTube(*game, crt);

@@ -52,6 +52,7 @@ inline constexpr const char* kGameGroups[] = {
     "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
     "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
     "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
+    "Monitor Group",
 };
 
 // The hashed names of the graph, made once.
@@ -70,6 +71,7 @@ struct PipelineNameSet {
     NHashedString ntscGroup{"NTSC Group"};
     NHashedString compositeGroup{"Composite Group"};
     NHashedString screenGroup{"Screen Group"};
+    NHashedString monitorGroup{"Monitor Group"};
     NHashedString noCRTGroup{"No CRT Group"};
     NHashedString zltMeshGroup{"ZLT Mesh Group"};
     NHashedString downsampleGroup{"Downsample Group"};
@@ -87,6 +89,8 @@ const PipelineNameSet& PipelineNames();
 NRenderPass* FindPass(const NHashedString& name);
 // Each does nothing without a renderer or such a pass or group.
 void ShowGroup(const NHashedString& name, bool shown);
+// The tube: its face and its housing, each in a group of its own.
+void ShowTube(bool shown);
 void SetPassEnabled(const NHashedString& name, bool enabled);
 
 // ============================================================================
@@ -105,7 +109,7 @@ void OnShowBorderChanged();
 // (as "ShowMinimap" says) once it closes; only a change does anything.
 void SetMinimapYieldsToDialogue(bool yields);
 
-// "Screen Group" shown with "CRTSim", "No CRT Group" without, and the
+// "Screen Group" and "Monitor Group" shown with "CRTSim", "No CRT Group" without, and the
 // game's depth backdrop, in its grey, with the tube only.
 void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings);
 

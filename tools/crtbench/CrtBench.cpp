@@ -28,7 +28,7 @@
 // "--passes" also times every pass of the chain on its own (each drawn as a
 // stage of its own, in the chain's order, and timed to glFinish; a pass that
 // skipped itself in every frame says so), and the chain without the tube's
-// face and housing, and without the housing alone (a piece that does not
+// face alone, and without the housing alone (a piece that does not
 // show is not listed). The game's packs are taken from the folder of the
 // program.
 
@@ -616,7 +616,7 @@ int main(int argc, char** argv)
         };
         printf("  the chain with one piece of the tube off: what it saves (medians; the whole chain beside it)\n");
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
-            costOf("the face and housing", screen->enabled);
+            costOf("the face", screen->enabled);
         if (NMesh* housing = game->render.quads[PIPELINE_QUAD_MONITOR].mesh)
             costOf("the housing", housing->visible);
     }

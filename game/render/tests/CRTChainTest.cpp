@@ -7,7 +7,7 @@
 // (a centre on an edge takes the one above); a mark in the frame's top-left
 // quarter stays there on screen; the fade blacks the picture out; the
 // pre-HUD pass runs only where it has work; the glass's baked light follows
-// its tunings and the camera.
+// its tunings and the camera; the world pass shades each window pixel once.
 
 #include <GL/glew.h>
 
@@ -635,6 +635,55 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
     }
     delete game->preHUDQuad->material;
     game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(0);
+}
+
+// The world pass with the tube on shades each window pixel once: the face
+// draws before the housing, so the housing's fragments behind the glass fail
+// the depth test before they are shaded, and the backdrop fills only what
+// neither covers. Every fragment that passes the depth test adds one to the
+// stencil, which is read back.
+TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
+{
+    StartGame(1280, 720);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.crtSim = true;
+    OnCRTSimChanged();
+    game->UpdateScreenGroups();
+    NRenderer* renderer = NRenderer::GetInstance();
+    static const NHashedString WorldStage("world pass alone");
+    renderer->CreateRenderStage(WorldStage);
+    renderer->AddPassToStage(game->GetPreHUDRTSetterName(), WorldStage);
+    renderer->AddPassToStage(game->GetDefaultPassName(), WorldStage);
+    for (bool border : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "border " << border);
+        game->settings.showBorder = border;
+        OnShowBorderChanged();
+        DrawFrame();
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glStencilMask(0xFF);
+        renderer->BeginScene();
+        renderer->RenderStage(WorldStage);
+        renderer->EndScene();
+        glDisable(GL_STENCIL_TEST);
+        const NRenderTarget& world = *game->preHUDTarget;
+        ASSERT_EQ(world.width, 1280);
+        ASSERT_EQ(world.height, 720);
+        std::vector<uint8_t> shaded(size_t(world.width) * size_t(world.height), 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, world.framebuffer->id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, world.width, world.height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, shaded.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        int counts[3] = {0, 0, 0};
+        for (uint8_t times : shaded)
+            ++counts[std::min<int>(times, 2)];
+        EXPECT_EQ(counts[0], 0) << "pixels never shaded";
+        EXPECT_EQ(counts[2], 0) << "pixels shaded more than once";
+    }
+    renderer->DestroyRenderStage(WorldStage);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     rows.push_back({"Composite Pass", game->compositeFrame1, {"Composite Group"}, true, false});
     rows.push_back({"__YOTL_Default_Pass",
                     nullptr,
-                    {"Screen Group", "ZLT Mesh Group", NameOf(game->GetDefaultGroupName()),
+                    {"Screen Group", "Monitor Group", "ZLT Mesh Group", NameOf(game->GetDefaultGroupName()),
                      NameOf(game->GetDefaultBackdropGroupName()), NameOf(game->GetDefaultAlphaGroupName()),
                      "No CRT Group"},
                     true,
@@ -127,13 +127,14 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     EXPECT_NE(Pass("Clear Pass")->preRenderCallback, nullptr);
     EXPECT_NE(Pass("Clear Pass (3D)")->preRenderCallback, nullptr);
 
-    // The game's 25 groups after the engine's, in creation order.
+    // The game's 26 groups after the engine's, in creation order.
     const std::vector<std::string> gameGroups = {
         "World Background Group", "Debug Background Group", "World Sprites Group", "World Foreground Group",
         "Minimap Group (Back)", "Minimap Group (Content)", "Minimap Group (Indicator)", "Wipe Group",
         "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
         "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
-        "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects"};
+        "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
+        "Monitor Group"};
     ASSERT_GE(renderer->groups.count, gameGroups.size());
     const uint32_t first = renderer->groups.count - uint32_t(gameGroups.size());
     for (size_t i = 0; i < gameGroups.size(); ++i)
@@ -141,9 +142,11 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
 
     // Neither picture shows until a CRT switch or a new game picks one.
     EXPECT_FALSE(Group("Screen Group")->enabled);
+    EXPECT_FALSE(Group("Monitor Group")->enabled);
     EXPECT_FALSE(Group("No CRT Group")->enabled);
     game->UpdateScreenGroups();
     EXPECT_TRUE(Group("Screen Group")->enabled);
+    EXPECT_TRUE(Group("Monitor Group")->enabled);
     EXPECT_FALSE(Group("No CRT Group")->enabled);
 
     // The five fixed targets are one room each.
@@ -236,6 +239,7 @@ TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
         EXPECT_EQ(Pass("NTSC Pass")->enabled, step.crtSim);
         EXPECT_EQ(Pass("Composite Pass")->enabled, step.crtSim);
         EXPECT_EQ(Group("Screen Group")->enabled, step.screenShown);
+        EXPECT_EQ(Group("Monitor Group")->enabled, step.screenShown);
         EXPECT_EQ(Group("No CRT Group")->enabled, step.noCRTShown);
         for (const char* pass : stereoPasses)
             EXPECT_EQ(Pass(pass)->enabled, step.anaglyph) << pass;

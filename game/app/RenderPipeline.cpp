@@ -170,8 +170,8 @@ void DrawPlayerSpriteLast(void*)
 // copy the window (the letterboxed picture finishes itself, and there is no
 // glow): the world then draws straight into the final picture (the window
 // itself where nothing else needs the final target) and the
-// pre-HUD quad is hidden, and the pass skips unless something else of its
-// group shows (the popup notices' panel). Otherwise the world draws into the
+// pre-HUD quad is hidden, and the pass skips unless the popup notices' panel
+// shows. Otherwise the world draws into the
 // pre-HUD picture, which the pre-HUD pass finishes. No pass after the
 // world's draws with depth.
 void RouteWorldPicture(void*)
@@ -193,9 +193,9 @@ void RouteWorldPicture(void*)
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     NRenderer* renderer = NRenderer::PeekInstance();
-    if (const NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(game->GetPreHUDGroupName())
-                                                        : nullptr) {
-        for (uint32_t i = 0; i < group->renderables.count && !shows; ++i)
+    for (const NHashedString& name : {game->GetPreHUDGroupName(), N().popupPanelGroup}) {
+        const NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr;
+        for (uint32_t i = 0; group != nullptr && i < group->renderables.count && !shows; ++i)
             shows = group->renderables[i]->visible;
     }
     SetPassEnabled(game->GetPreHUDPassName(), shows);
@@ -503,7 +503,9 @@ void CreateNamedEngineEntities(QuorvaneGame& game, bool drawing)
         return;
     DialogBackdropQuad* panel = new DialogBackdropQuad(new PopupBackdropMaterial());
     panel->visible = false;
-    NRenderer::GetInstance()->AddToRenderGroup(panel, game.GetPreHUDGroupName());
+    // A group of its own, drawn after the pre-HUD picture: within one group
+    // the draw order follows the shaders, not the order of joining.
+    NRenderer::GetInstance()->AddToRenderGroup(panel, N().popupPanelGroup);
     popup->GetComponent<NRenderableComponent>()->SetRenderable(panel, NHashedString());
 }
 
@@ -651,6 +653,7 @@ void QuorvaneGame::AssignGroupsToPasses()
     renderer->AddGroupToPass(N().monitorGroup, GetDefaultPassName());
     renderer->AddGroupToPass(N().zltMeshGroup, GetDefaultPassName());
     NBaseGame::AssignGroupsToPasses();
+    renderer->AddGroupToPass(N().popupPanelGroup, GetPreHUDPassName());
     renderer->AddGroupToPass(N().noCRTGroup, GetDefaultPassName());
     renderer->AddGroupToPass(N().downsampleGroup, N().downsamplePass);
     renderer->AddGroupToPass(N().upsampleGroup, N().upsamplePass);

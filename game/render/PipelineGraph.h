@@ -52,7 +52,7 @@ inline constexpr const char* kGameGroups[] = {
     "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
     "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
     "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
-    "Monitor Group",
+    "Monitor Group", "Popup Panel Group",
 };
 
 // The hashed names of the graph, made once.
@@ -72,6 +72,7 @@ struct PipelineNameSet {
     NHashedString compositeGroup{"Composite Group"};
     NHashedString screenGroup{"Screen Group"};
     NHashedString monitorGroup{"Monitor Group"};
+    NHashedString popupPanelGroup{"Popup Panel Group"};
     NHashedString noCRTGroup{"No CRT Group"};
     NHashedString zltMeshGroup{"ZLT Mesh Group"};
     NHashedString downsampleGroup{"Downsample Group"};

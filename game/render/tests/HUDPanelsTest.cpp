@@ -4,6 +4,8 @@
 // beside the selected one, read back from the frame; the popup notices'
 // panel along the bottom of the window.
 
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "engine/dialogue/DialogBackdrop.h"
@@ -80,9 +82,24 @@ TEST_F(HUDPanelsTest, TheDialoguePanelIsFiledAndDrawnAfterTheWorldAndMinimapRigh
     NRenderableInterface* popupPanel = popup->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
     ASSERT_NE(popupPanel, nullptr);
     EXPECT_NE(dynamic_cast<NPopupBackdropMaterial*>(popupPanel->GetMaterial()), nullptr);
-    const NRenderGroup* preHUD = NRenderer::GetInstance()->FindRenderGroup(game->GetPreHUDGroupName());
-    ASSERT_NE(preHUD, nullptr);
-    EXPECT_EQ(preHUD->renderables[preHUD->renderables.count - 1], popupPanel);
+    // A group's renderables draw in their shaders' order, so the panel has a
+    // group of its own, drawn by the pre-HUD pass after the pre-HUD picture.
+    NRenderer* renderer = NRenderer::GetInstance();
+    const NRenderGroup* panels = renderer->FindRenderGroup(NHashedString("Popup Panel Group"));
+    ASSERT_NE(panels, nullptr);
+    ASSERT_EQ(panels->renderables.count, 1u);
+    EXPECT_EQ(panels->renderables[0], popupPanel);
+    const NRenderPass* preHUDPass = renderer->FindRenderPass(game->GetPreHUDPassName());
+    ASSERT_NE(preHUDPass, nullptr);
+    std::vector<const NRenderGroup*> groups;
+    for (uint32_t i = 0; i < preHUDPass->groups.count; ++i)
+        groups.push_back(preHUDPass->groups[i]);
+    const NRenderGroup* preHUD = renderer->FindRenderGroup(game->GetPreHUDGroupName());
+    const auto pictureAt = std::find(groups.begin(), groups.end(), preHUD);
+    const auto panelAt = std::find(groups.begin(), groups.end(), panels);
+    ASSERT_NE(pictureAt, groups.end());
+    ASSERT_NE(panelAt, groups.end());
+    EXPECT_LT(pictureAt, panelAt);
 }
 
 TEST_F(HUDPanelsTest, TheMarkerShowsBesideTheSelectedOptionOnly)
@@ -176,7 +193,7 @@ TEST_F(HUDPanelsTest, ThePopupPanelShowsUnderItsNoticeAlongTheWindowsBottom)
     int top = 479;
     while (top > 240 && differs(320, top - 1))
         --top;
-    EXPECT_LT(top, 470) << "no panel at the bottom";
+    ASSERT_LT(top, 470) << "no panel at the bottom";
     EXPECT_GT(top, 400) << "a one-line notice's panel";
     int across = 0;
     for (int x = 0; x < 640; ++x)

@@ -169,11 +169,10 @@ void DrawPlayerSpriteLast(void*)
 // Without the tube and without anti-aliasing the pre-HUD pass would only
 // copy the window (the letterboxed picture finishes itself, and there is no
 // glow): the world then draws straight into the final picture (the window
-// itself where nothing else needs the final target) and the
-// pre-HUD quad is hidden, and the pass skips unless the popup notices' panel
-// shows. Otherwise the world draws into the
-// pre-HUD picture, which the pre-HUD pass finishes. No pass after the
-// world's draws with depth.
+// itself where nothing else needs the final target), the pre-HUD quad is
+// hidden, and the pass skips unless the popup notices' panel shows.
+// Otherwise the world draws into the pre-HUD picture, which the pre-HUD pass
+// finishes. No pass after the world's draws with depth.
 void RouteWorldPicture(void*)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();

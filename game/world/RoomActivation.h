@@ -10,9 +10,8 @@
 // toward +y, its bottom face toward -x and its left face toward -y. A face is
 // built only between cells of different types, and never between two solid
 // types (solid, low grip, no hug, silent): such a face would be buried in
-// rock; a platform (type 3) builds
-// only its top face; the empty side of a water or toxic surface gets a
-// kCollisionLiquidSide face.
+// rock; a platform (type 3) builds only its top face; the empty side of a
+// water or toxic surface gets a kCollisionLiquidSide face.
 //
 // Main thread only.
 

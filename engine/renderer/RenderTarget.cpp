@@ -330,6 +330,9 @@ void NRenderer::ReadRenderTargetPixels(NGLObjectTexture* colourTexture, void* de
     if (colourTexture == nullptr || destination == nullptr || byteCount == 0)
         return;
     std::vector<uint8_t> pixels(colourTexture->lockBufferSize);
+    // The software driver can hand back a texture's image before the draws
+    // queued into it have landed: wait for them first.
+    glFinish();
     glBindTexture(GL_TEXTURE_2D, colourTexture->id);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -311,6 +311,15 @@ foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
     # The level without anti-aliasing has no edge search: the plain look-up.
     string(APPEND PREHUD_ANTIALIAS "vec3 Antialias(vec2 position)\n{\n    return Fetch(position);\n}\n")
   endif()
+  # Without the edge search every look-up of the picture lands on a texel's
+  # centre, where a point sample reads the same as a bilinear one for less.
+  if(FXAA_LEVEL STREQUAL "None")
+    set(PREHUD_PICTURE_FILTER Point)
+    set(PREHUD_PICTURE_NOTE "Each look-up lands on a texel's centre: a point sample reads what a bilinear one would.")
+  else()
+    set(PREHUD_PICTURE_FILTER Linear)
+    set(PREHUD_PICTURE_NOTE "Taps between texels rely on bilinear filtering, on level 0 only.")
+  endif()
   set(prehud_base "${game_generated_effects_dir}/Quorvane_FXAA_${FXAA_LEVEL}")
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_PS.glsl.in"
                  "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl" @ONLY)

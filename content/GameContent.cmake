@@ -247,7 +247,8 @@ set(game_fullscreen_passes ntsc_NTSC_P0 composite_Composite_P0 post_Low_PostProc
 list(APPEND game_fullscreen_passes anaglyph_Anaglyph_P0 static_StaticTech_P0 crtref_CRTRefTech_P0)
 set(game_prehud_levels None Low Medium High Ultra)
 foreach(level IN LISTS game_prehud_levels)
-  list(APPEND game_fullscreen_passes "Quorvane_FXAA_${level}_PreHUDPassTechnique_P0")
+  list(APPEND game_fullscreen_passes "Quorvane_FXAA_${level}_PreHUDPassTechnique_P0"
+       "Quorvane_FXAA_${level}_PreHUDSquareTechnique_P0")
 endforeach()
 foreach(pass IN LISTS game_fullscreen_passes)
   configure_file("${game_fullscreen_vs}" "${game_generated_effects_dir}/${pass}_VS.glsl" COPYONLY)
@@ -326,8 +327,21 @@ foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_State.ini.in"
                  "${prehud_base}_PreHUDPassTechnique_P0_State.ini" @ONLY)
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_GLSL.xml.in" "${prehud_base}_GLSL.xml" @ONLY)
+  # The same pass for the default glow power, squared by a product: the
+  # software renderer works out both sides of a branch, so the general power
+  # would cost every pixel even where the square is taken.
+  file(READ "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl" prehud_text)
+  string(FIND "${prehud_text}" "#version 120\n" version_at)
+  if(NOT version_at EQUAL 0)
+    message(FATAL_ERROR "The pre-HUD shader of level ${FXAA_LEVEL} does not start with its version line")
+  endif()
+  string(REPLACE "#version 120\n" "#version 120\n#define GLOW_SQUARED\n" prehud_text "${prehud_text}")
+  file(CONFIGURE OUTPUT "${prehud_base}_PreHUDSquareTechnique_P0_PS.glsl" CONTENT "${prehud_text}" @ONLY)
+  configure_file("${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_PreHUDSquareTechnique_P0_State.ini"
+                 COPYONLY)
   list(APPEND game_generated_effect_files "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl"
-       "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
+       "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_PreHUDSquareTechnique_P0_PS.glsl"
+       "${prehud_base}_PreHUDSquareTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
 endforeach()
 
 # The shaders of the frame's own effects share the anaglyph's two pieces: the

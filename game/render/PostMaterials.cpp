@@ -3,6 +3,7 @@
 #include "game/render/PostMaterials.h"
 
 #include "engine/foundation/Vector.h"
+#include "engine/renderer/Shader.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
@@ -158,6 +159,17 @@ QuorvanePreHUDPassMaterial::QuorvanePreHUDPassMaterial(int quality) : qualityInd
     const PreHUDEffect& entry = kPreHUDEffects[qualityIndex];
     shaderKey = NHashedString(entry.shaderKey);
     LoadGameEffect(*this, entry.effect, shaderKey, "PreHUDPassTechnique");
+    static const NHashedString SquareTechniqueName("PreHUDSquareTechnique");
+    if (defaultTechnique != nullptr && defaultTechnique->shader != nullptr)
+        squareTechnique = defaultTechnique->shader->FindTechnique(SquareTechniqueName);
+}
+
+NTechnique* QuorvanePreHUDPassMaterial::GetTechniqueForPass(const NHashedString& passId)
+{
+    NTechnique* technique = NRiftAwarePassMaterial::GetTechniqueForPass(passId);
+    const bool squared = squareTechnique != nullptr && technique == defaultTechnique &&
+                         GameSettings().bloomPower == 2.0f;
+    return squared ? squareTechnique : technique;
 }
 
 QuorvanePreHUDPassMaterial::~QuorvanePreHUDPassMaterial()

@@ -52,9 +52,14 @@ public:
     static constexpr int kQualityCount = 5;  // None, Low, Medium, High, Ultra
 
     // Quality 0 or less: None; 1 to 3: Low, Medium, High; anything else:
-    // Ultra. Technique "PreHUDPassTechnique".
+    // Ultra. Technique "PreHUDPassTechnique", and "PreHUDSquareTechnique"
+    // for the default glow power.
     explicit QuorvanePreHUDPassMaterial(int quality);
     ~QuorvanePreHUDPassMaterial() override;
+
+    // The square technique while "BloomPower" is 2 (the same picture for
+    // less: the general power would cost every pixel), else the general one.
+    NTechnique* GetTechniqueForPass(const NHashedString& passId) override;
 
     // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScale" (BloomUp, as
     // the upsample's), "BloomScalar", "BloomPower", "rcpFrame", "bUseFXAA",
@@ -70,6 +75,7 @@ public:
 
     NHashedString shaderKey;
     int qualityIndex = 0;  // 0 (None) to kQualityCount - 1
+    NTechnique* squareTechnique = nullptr;  // the effect's; null if it has none
 
 private:
     QuorvanePreHUDPassMaterial(const QuorvanePreHUDPassMaterial&) = delete;

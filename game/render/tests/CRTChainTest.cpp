@@ -118,6 +118,7 @@ TEST_F(CRTChainTest, EveryGameEffectCompilesAndLinks)
     for (int quality = 0; quality < QuorvanePreHUDPassMaterial::kQualityCount; ++quality) {
         QuorvanePreHUDPassMaterial material(quality);
         EXPECT_NE(material.defaultTechnique, nullptr) << quality;
+        EXPECT_NE(material.squareTechnique, nullptr) << quality;
     }
     // A few frames through every pass, then the log holds no shader complaint.
     for (int frame = 0; frame < 3; ++frame)
@@ -684,6 +685,58 @@ TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
         EXPECT_EQ(counts[2], 0) << "pixels shaded more than once";
     }
     renderer->DestroyRenderStage(WorldStage);
+}
+
+// The default glow power squares the glow in a technique of its own, which
+// shows the same picture as the general power; any other power takes the
+// general technique, and the glow follows it.
+TEST_F(CRTChainTest, TheDefaultGlowPowerHasItsOwnTechniqueAndTheSamePicture)
+{
+    StartGame(640, 480);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.crtSim = true;
+    OnCRTSimChanged();
+    game->UpdateScreenGroups();
+    game->render.roomClearColour = NColor32(230, 200, 120, 255);
+    auto* material = dynamic_cast<QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
+    ASSERT_NE(material, nullptr);
+    NTechnique* square = material->squareTechnique;
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(square, material->defaultTechnique);
+    const NHashedString pass = game->GetPreHUDPassName();
+    // Three frames each: the phosphor's persistence settles on a still room.
+    auto picture = [&](float power, bool squareKnown) {
+        game->settings.bloomPower = power;
+        material->squareTechnique = squareKnown ? square : nullptr;
+        for (int frame = 0; frame < 3; ++frame)
+            DrawFrame();
+        material->squareTechnique = square;
+        return ReadWindow(640, 480);
+    };
+    auto worstDifference = [](const Picture& a, const Picture& b) {
+        int worst = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const Pixel p = a.At(x, y);
+                const Pixel q = b.At(x, y);
+                worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            }
+        }
+        return worst;
+    };
+
+    game->settings.bloomPower = 2.0f;
+    EXPECT_EQ(material->GetTechniqueForPass(pass), square);
+    for (float power : {1.0f, 1.92f, 2.08f, 4.0f}) {
+        game->settings.bloomPower = power;
+        EXPECT_EQ(material->GetTechniqueForPass(pass), material->defaultTechnique) << power;
+    }
+    const Picture squared = picture(2.0f, true);
+    EXPECT_LE(worstDifference(squared, picture(2.0f, false)), 1);
+    // The glow shows, and a weaker power brightens it.
+    EXPECT_GT(worstDifference(squared, picture(1.0f, true)), 8);
+    game->settings.bloomPower = 2.0f;
 }
 
 }  // namespace

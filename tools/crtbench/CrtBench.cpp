@@ -27,10 +27,11 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/crtbench
 // "--passes" also times every pass of the chain on its own (each drawn as a
 // stage of its own, in the chain's order, and timed to glFinish; a pass that
-// skipped itself in every frame says so), and the chain without the tube's
-// face alone, and without the housing alone (a piece that does not
-// show is not listed). The game's packs are taken from the folder of the
-// program.
+// skipped itself in every frame says so), the whole chain pass by pass (where
+// its main thread works and where it waits for the renderer's threads), and
+// the chain without the tube's face alone, and without the housing alone (a
+// piece that does not show is not listed). The game's packs are taken from
+// the folder of the program.
 
 #include <GL/glew.h>
 
@@ -380,6 +381,27 @@ void Measure(int frames, GLuint query, Update update, Frame frame, Samples& samp
     }
 }
 
+// Each pass's start in a frame of the whole chain, taken by a pre-render
+// step put in front of the pass's own: the main thread's wall and CPU clocks.
+// The renderer hands its steps no context, so the stamps are kept here.
+struct PassStarts {
+    static std::vector<void (*)(void*)> ownSteps;  // each pass's own step, in the chain's order
+    static std::vector<double> wall;
+    static std::vector<double> cpu;
+
+    static void Stamp(void* context)
+    {
+        const size_t index = wall.size();
+        wall.push_back(Seconds(CLOCK_MONOTONIC));
+        cpu.push_back(Seconds(CLOCK_THREAD_CPUTIME_ID));
+        if (index < ownSteps.size() && ownSteps[index] != nullptr)
+            ownSteps[index](context);
+    }
+};
+std::vector<void (*)(void*)> PassStarts::ownSteps;
+std::vector<double> PassStarts::wall;
+std::vector<double> PassStarts::cpu;
+
 struct Way {
     const char* name;
     Samples samples;
@@ -596,6 +618,46 @@ int main(int argc, char** argv)
         }
         for (const NHashedString& stage : passStages)
             renderer->DestroyRenderStage(stage);
+
+        // The whole chain as it runs, without waits between its passes, from
+        // each pass's start to the next one's: the main thread's wall and
+        // CPU. A pass that reads the picture of a pass before it waits at its
+        // first draw until the renderer's threads have drawn that picture, so
+        // the wall beyond the main thread's CPU there is earlier drawing; the
+        // last pass's picture is drawn in the final glFinish.
+        const uint32_t passCount = chainStage->passes.count;
+        PassStarts::ownSteps.clear();
+        for (uint32_t i = 0; i < passCount; ++i) {
+            NRenderPass* pass = chainStage->passes[i];
+            PassStarts::ownSteps.push_back(pass->preRenderCallback);
+            pass->preRenderCallback = PassStarts::Stamp;
+        }
+        std::vector<Samples> spans(passCount);
+        Samples finish;
+        for (int frame = 0; frame < rounds * framesPerRound; ++frame) {
+            update();
+            glFinish();
+            PassStarts::wall.clear();
+            PassStarts::cpu.clear();
+            chain();
+            const double submitted = Seconds(CLOCK_MONOTONIC);
+            const double submittedCPU = Seconds(CLOCK_THREAD_CPUTIME_ID);
+            glFinish();
+            finish.wall.push_back((Seconds(CLOCK_MONOTONIC) - submitted) * 1000.0);
+            for (uint32_t i = 0; i < passCount && i < PassStarts::wall.size(); ++i) {
+                const bool last = i + 1 >= PassStarts::wall.size();
+                spans[i].wall.push_back(((last ? submitted : PassStarts::wall[i + 1]) - PassStarts::wall[i]) * 1000.0);
+                spans[i].cpu.push_back(((last ? submittedCPU : PassStarts::cpu[i + 1]) - PassStarts::cpu[i]) * 1000.0);
+            }
+        }
+        for (uint32_t i = 0; i < passCount; ++i)
+            chainStage->passes[i]->preRenderCallback = PassStarts::ownSteps[i];
+        printf("  the whole chain, from each pass's start to the next's (medians, %d frames)\n",
+               rounds * framesPerRound);
+        for (uint32_t i = 0; i < passCount; ++i)
+            printf("  %-28s wall %6.2f ms   main thread CPU %6.2f ms\n", chainStage->passes[i]->id.GetString(),
+                   Median(spans[i].wall), Median(spans[i].cpu));
+        printf("  %-28s wall %6.2f ms\n", "(the final glFinish)", Median(finish.wall));
 
         // What a piece of the world pass costs: the chain beside the chain
         // without it.

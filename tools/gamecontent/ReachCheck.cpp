@@ -849,32 +849,67 @@ void Add(ReachReport& report, const std::string& file, int line, const std::stri
     report.findings.push_back({file, line, map, room, what, fault});
 }
 
+// Whether box, in model's room, passes under the minimap while the Player
+// stands anywhere it can in the region (every room of it, with every item);
+// where is one such place.
+bool UnderMinimapFromRegion(const CampaignReach& reach, const RunResult& everything, const RoomModel& model,
+                            const ReachBox& box, std::string& where)
+{
+    const float regionLeft = float(model.key.first * kRoomWidth) + model.regionLeft;
+    const float regionTop = float(model.key.second * kRoomHeight) + model.regionTop;
+    for (const auto& [roomKey, other] : reach.rooms) {
+        if (other.map != model.map || float(other.key.first * kRoomWidth) + other.regionLeft != regionLeft ||
+            float(other.key.second * kRoomHeight) + other.regionTop != regionTop)
+            continue;
+        const auto standing = everything.standing.find(roomKey);
+        if (standing == everything.standing.end())
+            continue;
+        // The other room's places in this room's units.
+        const float offsetX = float((other.key.first - model.key.first) * kRoomWidth);
+        const float offsetY = float((other.key.second - model.key.second) * kRoomHeight);
+        for (const auto& [x, y] : standing->second) {
+            if (!UnderMinimap(box, float(x) + offsetX, float(y) + offsetY, model.regionLeft, model.regionTop,
+                              model.regionRight, model.regionBottom))
+                continue;
+            where = "at " + std::to_string(x) + "," + std::to_string(y) + " of " + RoomText(other.key);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // The camera keeps the Player within its dead zone of the screen's centre,
 // and the screen inside the region: in a room that is its own region the
 // screen is the room.
-bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom)
+bool UnderMinimap(const ReachBox& box, float viewerX, float viewerY, float regionLeft, float regionTop,
+                  float regionRight, float regionBottom)
 {
     // Along one axis: the camera centre's range, then whether a centre in
     // it puts [low, high] (the box) over the frame's [from, to] on screen.
-    auto along = [](float centre, float half, float zone, float screenHalf, float boundLow, float boundHigh,
-                    float from, float to) {
+    auto along = [](float centre, float half, float viewer, float zone, float screenHalf, float boundLow,
+                    float boundHigh, float from, float to) {
         const auto hold = [&](float value) {
             return std::min(std::max(value, boundLow + screenHalf), boundHigh - screenHalf);
         };
-        const float cameraLow = hold(centre - zone);
-        const float cameraHigh = hold(centre + zone);
+        const float cameraLow = hold(viewer - zone);
+        const float cameraHigh = hold(viewer + zone);
         // On screen the box lies at [centre - half - camera + screenHalf, ...].
         const float over = centre - half + screenHalf - to;     // the camera must be above this
         const float under = centre + half + screenHalf - from;  // ... and below this
         return cameraHigh > over && cameraLow < under;
     };
     const float frameTop = MinimapFrame::Top();
-    return along(box.x, box.halfWidth, PlayerMovement::kCameraDeadZoneX, MapFormat::kRoomWidth * 0.5f, regionLeft,
-                 regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
-           along(box.y, box.halfHeight, PlayerMovement::kCameraDeadZonePlatformY, MapFormat::kRoomHeight * 0.5f,
-                 regionTop, regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
+    return along(box.x, box.halfWidth, viewerX, PlayerMovement::kCameraDeadZoneX, MapFormat::kRoomWidth * 0.5f,
+                 regionLeft, regionRight, MinimapFrame::kLeft, MinimapFrame::kLeft + MinimapFrame::kWidth) &&
+           along(box.y, box.halfHeight, viewerY, PlayerMovement::kCameraDeadZonePlatformY,
+                 MapFormat::kRoomHeight * 0.5f, regionTop, regionBottom, frameTop, frameTop + MinimapFrame::kHeight);
+}
+
+bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom)
+{
+    return UnderMinimap(box, box.x, box.y, regionLeft, regionTop, regionRight, regionBottom);
 }
 
 std::string ReachFinding::Text() const
@@ -1001,9 +1036,15 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                             std::to_string(exampleY) + ", " + std::to_string(count) + " places)");
             }
             for (const Touch& touch : model.touches) {
-                if (UnderMinimap(touch.box, model.regionLeft, model.regionTop, model.regionRight, model.regionBottom))
+                if (UnderMinimap(touch.box, model.regionLeft, model.regionTop, model.regionRight, model.regionBottom)) {
                     Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
                         "lies under the HUD minimap");
+                    continue;
+                }
+                std::string seenFrom;
+                if (UnderMinimapFromRegion(reach, everything, model, touch.box, seenFrom))
+                    Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
+                        "lies under the HUD minimap while the Player stands " + seenFrom);
             }
         }
     }

@@ -28,7 +28,7 @@
 //   - on a map with the HUD minimap, a place the Player stands on, a location
 //     or a door or pad that some place of the camera puts under the
 //     minimap's frame (MinimapFrame.h; the camera scrolls in a region of
-//     more than one room).
+//     more than one room, following the Player wherever it stands in it).
 // REPORT lists them (and what was solved); without --warn the command fails
 // when there is any, and REPORT is not left behind.
 
@@ -74,6 +74,14 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
 // minimap's frame, in a room whose region spans regionLeft .. regionRight,
 // regionTop .. regionBottom (in the room's units).
 bool UnderMinimap(const ReachBox& box, float regionLeft, float regionTop, float regionRight, float regionBottom);
+
+// The same while the Player stands with its centre at (viewerX, viewerY)
+// (room units) anywhere in the region: the camera follows the Player, not
+// the box, so a box far from where the Player stands still passes under
+// the frame when the region scrolls. The overload above is the Player at
+// the box itself.
+bool UnderMinimap(const ReachBox& box, float viewerX, float viewerY, float regionLeft, float regionTop,
+                  float regionRight, float regionBottom);
 
 // The report's text: one line per finding, then what was solved, then a
 // line "needs ID BITS TEXT" per location reached (hexadecimal id and

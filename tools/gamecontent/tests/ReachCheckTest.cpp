@@ -58,6 +58,16 @@ protected:
     // when course is set.
     bool Solve(const std::vector<std::string>& inside, bool course, gamecontent::ReachReport& report)
     {
+        const std::string region = course ? "  <Region X=\"0\" Y=\"0\" Width=\"1\" Height=\"1\">\n"
+                                            "    <Metadata><Speedrun Active=\"True\" Name=\"C\"/></Metadata>\n"
+                                            "  </Region>\n"
+                                          : "";
+        return SolveMap(MapText(LedgeRoom(inside) + region), report);
+    }
+
+    // Solves the campaign whose one map, with the minimap, is mapText.
+    bool SolveMap(const std::string& mapText, gamecontent::ReachReport& report)
+    {
         const std::string campaign = folder + "/T.xml";
         qvtest::WriteBytes(campaign, "<?xml version=\"1.0\"?>\n<CampaignFile>\n  <Campaign ID=\"T\">\n"
                                      "    <Maps><Map Name=\"One\" Src=\"One.map\" Palette=\"P\">\n"
@@ -65,11 +75,7 @@ protected:
                                      "    <Palettes><Palette Name=\"P\" Src=\"P.bmp\"/></Palettes>\n"
                                      "    <Metadata><Entry MapName=\"One\" MapX=\"0\" MapY=\"0\"/></Metadata>\n"
                                      "  </Campaign>\n</CampaignFile>\n");
-        const std::string region = course ? "  <Region X=\"0\" Y=\"0\" Width=\"1\" Height=\"1\">\n"
-                                            "    <Metadata><Speedrun Active=\"True\" Name=\"C\"/></Metadata>\n"
-                                            "  </Region>\n"
-                                          : "";
-        qvtest::WriteBytes(folder + "/maps/One.xml", MapText(LedgeRoom(inside) + region));
+        qvtest::WriteBytes(folder + "/maps/One.xml", mapText);
         EXPECT_EQ(system(("mkdir -p " + folder + "/tilesets").c_str()), 0);
         qvtest::WriteBytes(folder + "/tilesets/P.xml",
                            "<?xml version=\"1.0\"?>\n<TileSet Image=\"P.pxa\">\n"
@@ -165,6 +171,44 @@ TEST_F(ReachCheckTest, APushableBlockIsStoodOnWhereItIsPlaced)
         ASSERT_TRUE(Solve({"<Entity Id=\"00000030\"/>"}, false, report)) << test.what;
         ASSERT_EQ(report.locationNeeds.count(kLedge), 1u) << test.what;
         EXPECT_EQ(report.locationNeeds[kLedge], test.needsBoots ? boots : 0u) << test.what;
+    }
+}
+
+// Two rooms side by side in one region with the minimap: the camera scrolls
+// over both, so a gem high in the east room passes under the minimap while
+// the Player walks the floor of the region's west side, far from the gem.
+// Hung lower, it never does.
+TEST_F(ReachCheckTest, AThingHighInARegionIsUnderTheMinimapWhileThePlayerStandsElsewhere)
+{
+    auto room = [](int x, const std::string& inside) {
+        std::string text = "  <Room X=\"" + std::to_string(x) + "\" Y=\"0\">\n    " + inside + "\n";
+        text += x == 0 ? "    <Edge Side=\"Right\" Kind=\"1\" Room=\"1,0\"/>\n"
+                       : "    <Edge Side=\"Left\" Kind=\"1\" Room=\"0,0\"/>\n";
+        text += "    <Back>\n";
+        for (int row = 0; row < 28; ++row) {
+            std::string cells(32, '.');
+            if (row == 0 || row >= 26)
+                cells = std::string(32, '#');
+            cells[x == 0 ? 0 : 31] = '#';
+            text += "      <Row>" + cells + "</Row>\n";
+        }
+        return text + "    </Back>\n  </Room>\n";
+    };
+    const std::string region = "  <Region X=\"0\" Y=\"0\" Width=\"2\" Height=\"1\"/>\n";
+    const struct {
+        const char* at;
+        bool under;
+    } cases[] = {{"104,36", true}, {"104,72", false}};
+    for (const auto& row : cases) {
+        const std::string gem =
+            std::string("<Location Id=\"00000002\" From=\"T_Item\" At=\"") + row.at + "\" Text=\"up high\"/>";
+        const std::string map = campaignfixture::MapText(room(0, "") + room(1, gem) + region);
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(map, report));
+        bool under = false;
+        for (const gamecontent::ReachFinding& finding : report.findings)
+            under = under || finding.fault.find("under the HUD minimap while the Player stands") != std::string::npos;
+        EXPECT_EQ(under, row.under) << row.at;
     }
 }
 

@@ -337,3 +337,28 @@ TEST(RoomReach, TheMinimapCoversWhatTheCameraPutsUnderIt)
     for (const Case& row : cases)
         EXPECT_EQ(gamecontent::UnderMinimap(row.box, row.left, row.top, row.right, row.bottom), row.under) << row.name;
 }
+
+// The camera follows the Player, not the thing: in the right room of two
+// side by side, a gem at the top of the room is far right of the frame
+// while the Player stands by it, but the Player on the room's west ledges
+// pulls the camera west and puts the gem under the frame.
+TEST(RoomReach, TheMinimapCoversWhatTheCameraPutsUnderItFromWhereThePlayerStands)
+{
+    struct Case {
+        const char* name;
+        ReachBox box;
+        float viewerX, viewerY;
+        bool under;
+    };
+    const Case cases[] = {
+        {"high, the Player by it", {104.0f, 36.0f, 5.0f, 8.0f}, 104.0f, 36.0f, false},
+        {"high, the Player on the west ledges", {104.0f, 36.0f, 5.0f, 8.0f}, 24.0f, 108.0f, true},
+        {"high, the Player at the east end", {104.0f, 36.0f, 5.0f, 8.0f}, 232.0f, 108.0f, false},
+        {"low enough, the Player on the west ledges", {80.0f, 64.0f, 5.0f, 8.0f}, 24.0f, 108.0f, false},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(gamecontent::UnderMinimap(row.box, row.viewerX, row.viewerY, -256.0f, 0.0f, 256.0f, 224.0f),
+                  row.under)
+            << row.name;
+    }
+}

@@ -419,11 +419,13 @@ public:
         return true;
     }
 
-    // Waits for the end (only a hang is cut short); the raw wait status, or
-    // -1 when the program was still running (it is killed then).
-    int WaitForExit()
+    // Waits for the end, for at most that many of the program's frames (a
+    // step that should have ended it and did not leaves it playing on), and
+    // cut short by a hang; the raw wait status, or -1 when the program was
+    // still running (it is killed then).
+    int WaitForExit(uint64_t frames = kWaitFrames)
     {
-        WaitFor([&] { return !IsRunning(); }, UINT64_MAX / 2);
+        WaitFor([&] { return !IsRunning(); }, frames);
         if (IsRunning()) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);

@@ -355,7 +355,7 @@ public:
             return false;
         }
         // The steps come at whatever pace the frames do; only a hang ends the wait.
-        status = run.WaitForExit();
+        status = run.WaitForExit(UINT64_MAX / 2);
         trace = ReadTrace(programtest::ReadTextFile(tracePath));
         return true;
     }

@@ -275,14 +275,14 @@ foreach(stage IN ITEMS VS.glsl PS.glsl State.ini)
   list(APPEND game_generated_effect_files "${game_generated_effects_dir}/fullmap_FullMapTech_P0_${stage}")
 endforeach()
 
-# The upsample pass blurs the shrunk picture along its rows only, into a
-# buffer as wide as the picture and as tall as the shrunk one: the pre-HUD
-# pass takes the three taps down each column itself, where it reads the glow.
-# Linear taps make the two halves the whole tent exactly (the buffer's rows
-# are the shrunk picture's rows), for a third of the taps over the window.
+# The upsample pass blurs the shrunk picture along its rows and down its
+# columns, into a buffer as wide as the picture and as tall as the shrunk
+# one: the pre-HUD pass reads the glow there with one tap, where three taps
+# down the column over the whole window cost far more than nine over a
+# quarter of its rows.
 foreach(bloom_row IN ITEMS
         "Downsample|PreHUDBuffer|1|The pre-HUD picture shrunk into the sixteenth-size buffer.|three rows of three"
-        "Upsample|DownsampleBuffer|0|The shrunk picture blurred along its rows, full width.|along the row only")
+        "Upsample|DownsampleBuffer|1|The shrunk picture blurred, full width.|three rows of three")
   string(REPLACE "|" ";" bloom_values "${bloom_row}")
   list(GET bloom_values 0 bloom_pass)
   list(GET bloom_values 1 BLOOM_SOURCE)

@@ -109,9 +109,8 @@ void CreateTargets(QuorvaneGame& game)
 
     render.downsampledBuffer =
         new NResSensTarget(DownsampledName, TEXTURE_FORMAT_RGB, false, false, kBloomDownFactor, kBloomDownFactor);
-    // The glow blurred along the rows only: full width, and as tall as the
-    // shrunk picture so that its rows are the shrunk picture's rows (the
-    // pre-HUD pass blurs down the columns).
+    // The glow blurred both ways: full width, and as tall as the shrunk
+    // picture, which the pre-HUD pass reads between its rows.
     render.upsampledBuffer =
         new NResSensTarget(UpsampledName, TEXTURE_FORMAT_RGB, false, false, 1.0f, kBloomDownFactor);
     if (NRenderPass* pass = FindPass(N().downsamplePass))

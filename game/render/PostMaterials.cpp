@@ -187,7 +187,6 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
 {
     static const NHashedString BackbufferName("PreHUDPassBackbuffer");
     static const NHashedString UpsampledName("UpsampledBuffer");
-    static const NHashedString BloomScaleName("BloomScale");
     static const NHashedString BloomScalarName("BloomScalar");
     static const NHashedString BloomPowerName("BloomPower");
     static const NHashedString RcpFrameName("rcpFrame");
@@ -203,10 +202,6 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
         mapping->SetTexture(BackbufferKey);
     } else if (name == UpsampledName) {
         mapping->SetTexture(UpsampledKey);
-    } else if (name == BloomScaleName) {
-        // The glow's blur down the column, finished here, reaches as far as
-        // the upsample pass's along the row.
-        mapping->SetVector(BloomScale(settings.bloomUp));
     } else if (name == BloomScalarName) {
         mapping->SetFloat(GlowStrength());
     } else if (name == BloomPowerName) {

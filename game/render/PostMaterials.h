@@ -2,10 +2,10 @@
 // The glow and the last full-screen pass before the HUD:
 //
 //  - DownsampleMaterial: the pre-HUD picture shrunk into "Downsampled Buffer".
-//  - UpsampleMaterial: that buffer blurred along its rows into "Upsampled
-//    Buffer", as wide as the picture and as tall as the shrunk buffer.
-//  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in
-//    (the blur finished down the columns), anti-aliased at one of five
+//  - UpsampleMaterial: that buffer blurred into "Upsampled Buffer", as wide
+//    as the picture and as tall as the shrunk buffer.
+//  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in,
+//    anti-aliased at one of five
 //    qualities, dimmed for pauses and faded for the title screen.
 //
 // Each loads its effect by key and releases it again; every value is read
@@ -61,9 +61,9 @@ public:
     // less: the general power would cost every pixel), else the general one.
     NTechnique* GetTechniqueForPass(const NHashedString& passId) override;
 
-    // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScale" (BloomUp, as
-    // the upsample's), "BloomScalar", "BloomPower", "rcpFrame", "bUseFXAA",
-    // "PauseOpacity", "FadeOut"; others as NRiftAwarePassMaterial.
+    // "PreHUDPassBackbuffer", "UpsampledBuffer", "BloomScalar", "BloomPower",
+    // "rcpFrame", "bUseFXAA", "PauseOpacity", "FadeOut"; others as
+    // NRiftAwarePassMaterial.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 

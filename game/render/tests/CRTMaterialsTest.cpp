@@ -244,8 +244,6 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     EXPECT_TRUE(Ask(preHUD, "bUseFXAA").boolValue);
     ExpectVector(Ask(preHUD, "rcpFrame").vectorValue, 1.0f / 1024.0f, 1.0f / 768.0f, 0.0f, 0.0f);
     EXPECT_EQ(Ask(preHUD, "UpsampledBuffer").textureValue, NHashedString("Upsampled Buffer"));
-    // It finishes the upsample's blur down the columns, as far as it reaches.
-    ExpectVector(Ask(preHUD, "BloomScale").vectorValue, 0.0375f, 0.05f, 0.0f, 0.0f);
     game->settings.bloom = 0.25f;
     game->settings.crtSim = true;
     EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.25f);

@@ -322,26 +322,23 @@ foreach(FXAA_LEVEL IN LISTS game_prehud_levels)
     set(PREHUD_PICTURE_NOTE "Taps between texels rely on bilinear filtering, on level 0 only.")
   endif()
   set(prehud_base "${game_generated_effects_dir}/Quorvane_FXAA_${FXAA_LEVEL}")
-  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_PS.glsl.in"
-                 "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl" @ONLY)
-  configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_State.ini.in"
-                 "${prehud_base}_PreHUDPassTechnique_P0_State.ini" @ONLY)
+  # Two techniques: the glow raised by any power, and squared by a product for
+  # the default power (the software renderer works out both sides of a
+  # branch, so the general power would cost every pixel even where the square
+  # is taken).
+  foreach(prehud_variant IN ITEMS "PreHUDPassTechnique|" "PreHUDSquareTechnique|#define GLOW_SQUARED")
+    string(REPLACE "|" ";" prehud_values "${prehud_variant}")
+    list(GET prehud_values 0 PREHUD_TECHNIQUE)
+    list(GET prehud_values 1 PREHUD_VARIANT)
+    configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_PS.glsl.in"
+                   "${prehud_base}_${PREHUD_TECHNIQUE}_P0_PS.glsl" @ONLY)
+    configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_State.ini.in"
+                   "${prehud_base}_${PREHUD_TECHNIQUE}_P0_State.ini" @ONLY)
+    list(APPEND game_generated_effect_files "${prehud_base}_${PREHUD_TECHNIQUE}_P0_PS.glsl"
+         "${prehud_base}_${PREHUD_TECHNIQUE}_P0_State.ini")
+  endforeach()
   configure_file("${CMAKE_CURRENT_SOURCE_DIR}/templates/QuorvanePreHUD_GLSL.xml.in" "${prehud_base}_GLSL.xml" @ONLY)
-  # The same pass for the default glow power, squared by a product: the
-  # software renderer works out both sides of a branch, so the general power
-  # would cost every pixel even where the square is taken.
-  file(READ "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl" prehud_text)
-  string(FIND "${prehud_text}" "#version 120\n" version_at)
-  if(NOT version_at EQUAL 0)
-    message(FATAL_ERROR "The pre-HUD shader of level ${FXAA_LEVEL} does not start with its version line")
-  endif()
-  string(REPLACE "#version 120\n" "#version 120\n#define GLOW_SQUARED\n" prehud_text "${prehud_text}")
-  file(CONFIGURE OUTPUT "${prehud_base}_PreHUDSquareTechnique_P0_PS.glsl" CONTENT "${prehud_text}" @ONLY)
-  configure_file("${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_PreHUDSquareTechnique_P0_State.ini"
-                 COPYONLY)
-  list(APPEND game_generated_effect_files "${prehud_base}_PreHUDPassTechnique_P0_PS.glsl"
-       "${prehud_base}_PreHUDPassTechnique_P0_State.ini" "${prehud_base}_PreHUDSquareTechnique_P0_PS.glsl"
-       "${prehud_base}_PreHUDSquareTechnique_P0_State.ini" "${prehud_base}_GLSL.xml")
+  list(APPEND game_generated_effect_files "${prehud_base}_GLSL.xml")
 endforeach()
 
 # The shaders of the frame's own effects share the anaglyph's two pieces: the

@@ -5,8 +5,8 @@
 //  - UpsampleMaterial: that buffer blurred into "Upsampled Buffer", as wide
 //    as the picture and as tall as the shrunk buffer.
 //  - QuorvanePreHUDPassMaterial: the pre-HUD picture with the glow mixed in,
-//    anti-aliased at one of five
-//    qualities, dimmed for pauses and faded for the title screen.
+//    anti-aliased at one of five qualities, dimmed for pauses and faded for
+//    the title screen.
 //
 // Each loads its effect by key and releases it again; every value is read
 // when the renderer asks. Main thread only, with the renderer's GL context.

@@ -182,12 +182,7 @@ void RouteWorldPicture(void*)
         dynamic_cast<const QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
     const bool copyOnly = !game->settings.crtSim && material != nullptr && !material->Antialiases();
     setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
-    // Without the tube the letterboxed frame shades its own area only: the
-    // world's pass clears the bars around it.
-    if (NRenderPass* world = FindPass(game->GetDefaultPassName())) {
-        world->clearColor = !game->settings.crtSim;
-        world->clearColorValue = NColor32(0, 0, 0, 255);
-    }
+    RouteDepthBackdrop(*game, game->settings.crtSim);
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     NRenderer* renderer = NRenderer::PeekInstance();

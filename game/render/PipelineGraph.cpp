@@ -16,6 +16,9 @@
 #include "game/render/StaticMaterial.h"
 #include "game/render/TunerMaterials.h"
 
+#include <algorithm>
+#include <cmath>
+
 // ============================================================================
 // The graph by name
 // ============================================================================
@@ -75,27 +78,41 @@ NRenderableInterface* FindDepthBackdropQuad(NBaseGame& game)
     return renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
 }
 
-// The backdrop shows around the tube only: without it the letterboxed
-// picture covers the whole window, bars included, and a full-window draw
-// beneath it would be lost.
-void ShowDepthBackdropWithTheTube(NBaseGame& game, bool crt)
+// The byte an 8-bit target stores for a shader's output of value.
+uint8_t StoredByte(float value)
 {
-    if (NRenderableInterface* quad = FindDepthBackdropQuad(game))
-        quad->visible = crt;
+    return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace
+
+void RouteDepthBackdrop(NBaseGame& game, bool crt)
+{
+    NRenderableInterface* quad = FindDepthBackdropQuad(game);
+    const QuorvaneBackdropMaterial* flat =
+        quad != nullptr ? dynamic_cast<const QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr;
+    if (quad != nullptr)
+        quad->visible = crt && flat == nullptr;
+    NRenderPass* world = FindPass(game.GetDefaultPassName());
+    if (world == nullptr)
+        return;
+    world->clearColor = !crt || flat != nullptr;
+    world->clearColorValue = NColor32(0, 0, 0, 255);
+    if (crt && flat != nullptr)
+        world->clearColorValue = NColor32(StoredByte(flat->colour.x), StoredByte(flat->colour.y),
+                                          StoredByte(flat->colour.z), 255);
+}
 
 void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)
 {
     ShowTube(settings.crtSim);
     ShowGroup(PipelineNames().noCRTGroup, !settings.crtSim);
-    ShowDepthBackdropWithTheTube(game, settings.crtSim);
     NRenderableInterface* quad = FindDepthBackdropQuad(game);
     // Only the game's own backdrop material has the colour to set.
     if (QuorvaneBackdropMaterial* material =
             quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
         material->colour = NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f);
+    RouteDepthBackdrop(game, settings.crtSim);
 }
 
 void HideAttractQuads(GameRenderObjects& render)
@@ -135,7 +152,7 @@ void OnCRTSimChanged()
     ShowTube(crt);
     ShowGroup(PipelineNames().noCRTGroup, !crt);
     if (NBaseGame* game = NBaseGame::PeekInstance())
-        ShowDepthBackdropWithTheTube(*game, crt);
+        RouteDepthBackdrop(*game, crt);
 }
 
 void OnAnaglyph3DChanged()

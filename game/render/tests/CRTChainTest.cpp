@@ -638,11 +638,12 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
     game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(0);
 }
 
-// The world pass with the tube on shades each window pixel once: the face
-// draws before the housing, so the housing's fragments behind the glass fail
-// the depth test before they are shaded, and the backdrop fills only what
-// neither covers. Every fragment that passes the depth test adds one to the
-// stencil, which is read back.
+// The world pass with the tube on shades each window pixel at most once: the
+// face draws before the housing, so the housing's fragments behind the glass
+// fail the depth test before they are shaded, and what neither covers keeps
+// the backdrop's grey from the pass's clear (no quad is drawn for it). Every
+// fragment that passes the depth test adds one to the stencil, which is read
+// back beside the colours.
 TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
 {
     StartGame(1280, 720);
@@ -672,16 +673,24 @@ TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
         const NRenderTarget& world = *game->preHUDTarget;
         ASSERT_EQ(world.width, 1280);
         ASSERT_EQ(world.height, 720);
-        std::vector<uint8_t> shaded(size_t(world.width) * size_t(world.height), 0);
+        const size_t pixelCount = size_t(world.width) * size_t(world.height);
+        std::vector<uint8_t> shaded(pixelCount, 0);
+        std::vector<uint8_t> colours(pixelCount * 4, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, world.framebuffer->id);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, world.width, world.height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, shaded.data());
+        glReadPixels(0, 0, world.width, world.height, GL_RGBA, GL_UNSIGNED_BYTE, colours.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         int counts[3] = {0, 0, 0};
-        for (uint8_t times : shaded)
-            ++counts[std::min<int>(times, 2)];
-        EXPECT_EQ(counts[0], 0) << "pixels never shaded";
+        int unshadedNotGrey = 0;
+        for (size_t i = 0; i < pixelCount; ++i) {
+            ++counts[std::min<int>(shaded[i], 2)];
+            const uint8_t* rgb = &colours[i * 4];
+            unshadedNotGrey += shaded[i] == 0 && !(rgb[0] == 16 && rgb[1] == 16 && rgb[2] == 16);
+        }
+        EXPECT_GT(counts[0], 0) << "the backdrop's pixels were drawn rather than cleared";
+        EXPECT_EQ(unshadedNotGrey, 0) << "pixels neither shaded nor the backdrop's grey";
         EXPECT_EQ(counts[2], 0) << "pixels shaded more than once";
     }
     renderer->DestroyRenderStage(WorldStage);

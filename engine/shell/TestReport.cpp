@@ -3,6 +3,7 @@
 #include "engine/shell/TestReport.h"
 
 #include <SDL_scancode.h>
+#include <SDL_timer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@ namespace {
 struct ReportState {
     std::string path;
     std::string temporaryPath;
+    std::string gatePath;
     uint64_t frames = 0;
     uint64_t fixedSteps = 0;
     uint32_t keyFrames[SDL_NUM_SCANCODES] = {};
@@ -31,9 +33,33 @@ ReportState* State()
         static ReportState made;
         made.path = path;
         made.temporaryPath = made.path + ".tmp";
+        made.gatePath = made.path + ".gate";
         return &made;
     }();
     return state;
+}
+
+// True while the gate file names a frame the program has reached. A file
+// without a number is no gate (the test writes it whole, by a rename).
+bool IsGateClosed(const ReportState& state)
+{
+    FILE* file = std::fopen(state.gatePath.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned long long gateFrame = 0;
+    const bool read = std::fscanf(file, "%llu", &gateFrame) == 1;
+    std::fclose(file);
+    return read && state.frames >= gateFrame;
+}
+
+void WriteReport(const ReportState& state, const std::string& text)
+{
+    FILE* file = std::fopen(state.temporaryPath.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) == 0 && written)
+        std::rename(state.temporaryPath.c_str(), state.path.c_str());
 }
 
 }  // namespace
@@ -64,15 +90,21 @@ void NTestReport::EndFrame(const NTestReportFrame& frame)
     }
     const NMenuMgr* menus = NMenuMgr::PeekInstance();
 
-    FILE* file = std::fopen(state->temporaryPath.c_str(), "wb");
-    if (file == nullptr)
+    char head[256];
+    std::snprintf(head, sizeof(head),
+                  "frame %llu\nsteps %llu\nclock %.4f\npaused %d\nconsole %d\nmenus %u\nfade %d\nkeys",
+                  static_cast<unsigned long long>(state->frames), static_cast<unsigned long long>(state->fixedSteps),
+                  double(frame.engineClock), frame.paused ? 1 : 0, frame.consoleOpen ? 1 : 0,
+                  menus != nullptr ? menus->GetStackSize() : 0u,
+                  menus != nullptr ? int(menus->GetTransitionState()) : 0);
+    const std::string report = std::string(head) + keys + "\n";
+    if (!IsGateClosed(*state)) {
+        WriteReport(*state, report + "gated 0\n");
         return;
-    std::fprintf(file, "frame %llu\nsteps %llu\nclock %.4f\npaused %d\nconsole %d\nmenus %u\nfade %d\nkeys%s\n",
-                 static_cast<unsigned long long>(state->frames), static_cast<unsigned long long>(state->fixedSteps),
-                 double(frame.engineClock), frame.paused ? 1 : 0, frame.consoleOpen ? 1 : 0,
-                 menus != nullptr ? menus->GetStackSize() : 0u,
-                 menus != nullptr ? int(menus->GetTransitionState()) : 0, keys.c_str());
-    const bool written = std::fclose(file) == 0;
-    if (written)
-        std::rename(state->temporaryPath.c_str(), state->path.c_str());
+    }
+    // The report says the program waits only once it does: a test that saw
+    // "gated 1" knows the frame it holds at.
+    WriteReport(*state, report + "gated 1\n");
+    while (IsGateClosed(*state))
+        SDL_Delay(1);
 }

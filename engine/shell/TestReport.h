@@ -12,8 +12,17 @@
 //     menus 2            pages on the menu stack
 //     fade 0             the menus' fade: 0 none, 1 in, 2 out
 //     keys 40:3 225:1    keys down (SDL scancodes) and the frames each has been
+//     gated 0            1 while the program waits at the gate after this frame
 //
 // The file is written beside and renamed over, so a reader never sees half.
+//
+// The gate: while a file of the report's name plus ".gate" holds a frame
+// number the program has reached, it waits after that frame, reading no
+// events and drawing nothing, until the number grows or the file goes. A
+// test parks the program there to press or release a key between two of its
+// frames and steps it one frame at a time, so a key is down for the frames
+// the test asked for however slowly the test itself gets to run (a tap held
+// for the key repeat's delay would move a menu twice).
 
 #include <cstdint>
 
@@ -28,7 +37,8 @@ namespace NTestReport {
 
 // True when QV_TEST_REPORT is set.
 bool IsEnabled();
-// At the end of every frame.
+// At the end of every frame: writes the report, then waits at the gate
+// while it is closed.
 void EndFrame(const NTestReportFrame& frame);
 
 }  // namespace NTestReport

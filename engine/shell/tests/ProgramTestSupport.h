@@ -4,8 +4,9 @@
 // temporary per-user folder, a seeded "Config.ini" and its output kept in
 // files. The program is found in the build folder's bin/. The program
 // reports its frames (QV_TEST_REPORT), and the tests follow them: a key is
-// held until the program has seen it, a wait is for what it reports, and
-// the clock only tells a hang.
+// pressed and let go while the program waits at its gate between two frames
+// (engine/shell/TestReport.h), so it is down for the frames asked and no
+// more; a wait is for what it reports, and the clock only tells a hang.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -90,7 +91,8 @@ constexpr double kHangSeconds = 600.0;
 // without it.
 constexpr uint64_t kWaitFrames = 3000;
 // Frames a key stays down before it is let go: enough for a press to be read
-// once, too few for the menus' repeat (0.35 s of the program's clock).
+// once, too few for the menus' repeat (0.35 s of the program's clock, about
+// ten frames at the fixed step above).
 constexpr uint32_t kHoldFrames = 2;
 
 // The program has drawn frames once the start-up throttle let time run.
@@ -108,6 +110,7 @@ struct ProgramReport {
     int menus = 0;
     int fade = 0;
     std::map<int, uint32_t> keysDown;  // scancode, frames down
+    bool gated = false;                // waiting at the gate after this frame
     std::string text;
 
     uint32_t KeyFrames(int scancode) const
@@ -158,8 +161,10 @@ inline ProgramReport ParseReport(const std::string& text)
             report.menus = int(value);
         else if (name == "fade")
             report.fade = int(value);
+        else if (name == "gated")
+            report.gated = value != 0.0;
     }
-    report.valid = fields == 8;
+    report.valid = fields == 9;
     return report;
 }
 
@@ -348,7 +353,10 @@ public:
     // Presses the keys ("alt+F4"), holds them until the program has seen them
     // all down for that many frames, lets them go and waits until it has seen
     // them up. A key the program does not know by name is held for that many
-    // frames instead. A program that ends on the keys has seen them.
+    // frames instead. The program waits at its gate while a key goes down or
+    // up and is stepped a frame at a time until it has seen it, so a slow
+    // test (or xdotool) cannot leave a key down long enough to repeat. A
+    // program that ends on the keys has seen them.
     bool HoldKeys(const std::string& keys, uint32_t frames = kHoldFrames)
     {
         std::vector<int> scancodes;
@@ -361,15 +369,15 @@ public:
             if (scancode != 0)
                 scancodes.push_back(scancode);
         }
+        const GateOpener opener(*this);
+        if (!HoldAtNextFrame())
+            return !IsRunning();
         const uint64_t pressedAt = Report().frame;
         if (!server.Xdotool("keydown " + keys))
             return false;
-        const bool seenDown = WaitFor([&] {
-            if (!IsRunning())
-                return true;
-            const ProgramReport report = Report();
+        const bool seenDown = StepUntil([&](const ProgramReport& report) {
             if (!allKnown)
-                return report.frame >= pressedAt + frames + 1;
+                return report.frame >= pressedAt + frames;
             for (int scancode : scancodes) {
                 if (report.KeyFrames(scancode) < frames)
                     return false;
@@ -377,16 +385,47 @@ public:
             return true;
         });
         server.Xdotool("keyup " + keys);
-        return seenDown && WaitFor([&] {
-            if (!IsRunning())
-                return true;
-            const ProgramReport report = Report();
+        return seenDown && StepUntil([&](const ProgramReport& report) {
             for (int scancode : scancodes) {
                 if (report.KeyFrames(scancode) != 0)
                     return false;
             }
-            return report.frame > pressedAt;
+            return true;
         });
+    }
+
+    // The gate (engine/shell/TestReport.h). Lets the program run to the end
+    // of its next frame and wait there; false when it ended or did not get
+    // there. The report's frame is then the one it waits after.
+    bool HoldAtNextFrame()
+    {
+        const uint64_t next = Report().frame + 1;
+        const std::string gatePath = GatePath();
+        // Written beside and renamed over: the program never reads half a number.
+        std::ofstream(gatePath + ".tmp", std::ios::binary) << next << "\n";
+        std::rename((gatePath + ".tmp").c_str(), gatePath.c_str());
+        const bool held = WaitFor([&] {
+            if (!IsRunning())
+                return true;
+            const ProgramReport report = Report();
+            return report.gated && report.frame >= next;
+        });
+        return held && IsRunning();
+    }
+    // Lets the program run freely again.
+    void OpenGate() const { std::remove(GatePath().c_str()); }
+    // Steps the held program one frame at a time until its report passes
+    // the test (a ProgramReport), or it ends (which counts as passing).
+    template <typename Test>
+    bool StepUntil(Test test)
+    {
+        for (uint64_t step = 0; step < kWaitFrames; ++step) {
+            if (!HoldAtNextFrame())
+                return !IsRunning();
+            if (test(Report()))
+                return true;
+        }
+        return Failed("the report did not pass in " + std::to_string(kWaitFrames) + " steps");
     }
 
     // Types text key by key, each held until the program has read it.
@@ -448,6 +487,18 @@ public:
     std::string waitFailure;
 
 private:
+    // Opens the gate when it goes, whatever way the test left.
+    class GateOpener {
+    public:
+        explicit GateOpener(const EngineProgramRun& program) : run(program) {}
+        ~GateOpener() { run.OpenGate(); }
+
+    private:
+        const EngineProgramRun& run;
+    };
+
+    std::string GatePath() const { return reportPath + ".gate"; }
+
     bool Failed(const std::string& why)
     {
         waitFailure = why + "; the program's last report:\n" + ReadTextFile(reportPath);

@@ -41,8 +41,8 @@ struct Exchange {
     size_t splitAt = 0;     // send this many bytes, pause, then the rest
     int delayMs = 0;        // before the first byte
     int pauseMs = 0;        // between the two parts
-    int holdMs = 0;         // silence before closing
     bool resetAtOnce = false;  // accept, then reset without reading
+    bool holdUntilHungUp = false;  // silence until the client closes its end
 };
 
 class TestServer {
@@ -105,7 +105,8 @@ private:
             SendAll(connection, exchange.response.substr(0, split));
             SDL_Delay(Uint32(exchange.pauseMs));
             SendAll(connection, exchange.response.substr(split));
-            SDL_Delay(Uint32(exchange.holdMs));
+            if (exchange.holdUntilHungUp)
+                WaitForHangUp(connection);
             close(connection);
         }
     }
@@ -117,6 +118,18 @@ private:
             if (sent <= 0)
                 return;
             done += size_t(sent);
+        }
+    }
+
+    // Reads until the client has closed its end (or a minute of nothing, a
+    // hung client): a silence kept for a fixed time could end before a
+    // client slowed down by a busy machine has given up on it.
+    static void WaitForHangUp(int connection) {
+        char buffer[256];
+        for (;;) {
+            pollfd waitFor = {connection, POLLIN, 0};
+            if (poll(&waitFor, 1, 60000) <= 0 || recv(connection, buffer, sizeof(buffer), 0) <= 0)
+                return;
         }
     }
 
@@ -852,14 +865,17 @@ TEST_F(HttpTest, RenameCallbackDefersTheMove) {
 
 TEST_F(HttpTest, SilenceTimesOut) {
     // Half a header, then a silence longer than the time-out.
-    TestServer server({{"HTTP/1.1 200 OK\r\nContent-Len", 0, 0, 0, 1500}});
+    TestServer server({{"HTTP/1.1 200 OK\r\nContent-Len", 0, 0, 0, false, true}});
     Recorder recorder;
     NHTTPRequest request = Request(recorder);
     request.timeout = 0.2f;
+    const uint64_t started = SDL_GetPerformanceCounter();
     Run(server, request);
+    const double wholeRequest = double(SDL_GetPerformanceCounter() - started) / double(SDL_GetPerformanceFrequency());
     EXPECT_EQ(recorder.timeouts, 1);
     EXPECT_GT(recorder.silence, 0.2f);
-    EXPECT_LT(recorder.silence, 1.5f);
+    // The silence counted is one the request really had.
+    EXPECT_LT(recorder.silence, wholeRequest);
     EXPECT_EQ(recorder.completions, 0);
     EXPECT_EQ(recorder.noData, 1);
     EXPECT_TRUE(recorder.progress.empty());

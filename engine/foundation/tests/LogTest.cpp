@@ -239,43 +239,77 @@ TEST_F(LogTest, LinesFromSeveralThreadsNeverInterleave) {
     }
 }
 
+// The timer tests bound what the timer counts by the performance counter,
+// read by the test around the calls, not by fixed figures: a busy machine may
+// stop the test between any two calls for as long as it likes.
+uint64_t Now() { return SDL_GetPerformanceCounter(); }
+
+double SecondsBetween(uint64_t from, uint64_t to) {
+    return double(to - from) / double(SDL_GetPerformanceFrequency());
+}
+
+// Seconds of a few seconds as floats are exact to well under this.
+constexpr double kRounding = 1e-5;
+
 TEST(HiResTimerTest, ElapsedTimeCountsUpdatesAndLeavesPausesOut) {
     NHiResTimer timer;
+    const uint64_t beforeStart = Now();
     ASSERT_TRUE(timer.Start());
     EXPECT_EQ(timer.GetElapsedSeconds(), 0.0f);
     SDL_Delay(200);
     EXPECT_EQ(timer.GetElapsedSeconds(), 0.0f);  // nothing happens until an update
+    const uint64_t beforeUpdate = Now();
     const double delta = timer.Update();
+    const uint64_t afterUpdate = Now();
     EXPECT_GE(delta, 0.19);
     EXPECT_EQ(timer.GetDeltaSeconds(), delta);
     const float beforePause = timer.GetElapsedSeconds();
     EXPECT_GE(beforePause, 0.19f);
-    EXPECT_LT(beforePause, 2.0f);
+    EXPECT_LE(beforePause, SecondsBetween(beforeStart, afterUpdate) + kRounding);
 
     timer.SetPaused(true);
+    const uint64_t paused = Now();
     SDL_Delay(100);
     EXPECT_EQ(timer.Update(), 0.0);  // paused
     EXPECT_TRUE(timer.IsPaused());
+    const uint64_t beforeResume = Now();
     timer.TogglePause();
     EXPECT_FALSE(timer.IsPaused());
     timer.Update();
+    const uint64_t afterResume = Now();
+    // Only the update to the pause and the resume to the next update ran;
+    // the pause between them, at least 100 ms, is left out.
+    const double ran = SecondsBetween(beforeUpdate, paused) + SecondsBetween(beforeResume, afterResume);
     EXPECT_GE(timer.GetElapsedSeconds(), beforePause);
-    EXPECT_LT(timer.GetElapsedSeconds(), beforePause + 0.09f);
+    EXPECT_LE(timer.GetElapsedSeconds(), beforePause + ran + kRounding);
 }
 
 TEST(HiResTimerTest, ResumingTwiceDoesNotTakeThePauseOutTwice) {
     NHiResTimer timer;
+    const uint64_t beforeStart = Now();
     timer.Start();
+    const uint64_t afterStart = Now();
     SDL_Delay(50);
+    const uint64_t beforePause = Now();
     timer.SetPaused(true);
+    const uint64_t afterPause = Now();
+    SDL_Delay(100);
+    const uint64_t beforeResume = Now();
+    timer.SetPaused(false);
+    const uint64_t afterResume = Now();
     SDL_Delay(100);
     timer.SetPaused(false);
-    SDL_Delay(100);
-    timer.SetPaused(false);
+    const uint64_t beforeUpdate = Now();
     timer.Update();
-    // About 150 ms ran unpaused; taking the pause out twice would leave about 50.
+    const uint64_t afterUpdate = Now();
+    // About 150 ms ran unpaused, from the start to the pause and from the
+    // resume to the update; taking the pause out twice would leave at least
+    // 100 ms less.
+    const double least = SecondsBetween(afterStart, beforePause) + SecondsBetween(afterResume, beforeUpdate);
+    const double most = SecondsBetween(beforeStart, afterPause) + SecondsBetween(beforeResume, afterUpdate);
     EXPECT_GE(timer.GetElapsedSeconds(), 0.14f);
-    EXPECT_LT(timer.GetElapsedSeconds(), 1.0f);
+    EXPECT_GE(timer.GetElapsedSeconds(), least - kRounding);
+    EXPECT_LE(timer.GetElapsedSeconds(), most + kRounding);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/shell/Subroutine.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 
 namespace {
@@ -235,6 +237,52 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
     game->demoMode = false;
 }
 
+// Paused in the middle of a door's wipe, before its room swap: the title
+// saves the room the player is in, and Continue goes back there. The wipe
+// must not swap rooms and save again inside the reset.
+TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
+{
+    if (!Ready())
+        return;
+    EnterTown();
+    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+    ASSERT_EQ(game->worldMap.currentRoom.y, 0);
+    ASSERT_NE(player->sprite, nullptr);
+    player->sprite->visible = false;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true), DoorTransition::ChannelName(),
+                       0);
+    Frame();
+    Frame();
+    ASSERT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    ASSERT_EQ(game->worldMap.currentRoom.x, 0) << "still before the swap";
+
+    OpenSettled(new QuorPauseMenu());
+    AcceptWidget("Title");
+    Settle();
+    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
+    ASSERT_NE(question, nullptr);
+    question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
+    Send(MenuEvent_Accept);
+    Settle();
+    ASSERT_NE(dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu()), nullptr);
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+    int32_t roomX = -1;
+    int32_t roomY = -1;
+    player->GetCheckpointRoom(true, roomX, roomY);
+    EXPECT_EQ(roomX, 0) << "the resume point stays in the square";
+    EXPECT_EQ(roomY, 0);
+
+    AcceptWidget("Continue");
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_TRUE(player->sprite->visible) << "the player shows again";
+}
+
 TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
 {
     if (!Ready())
@@ -305,3 +353,4 @@ TEST_F(PauseMenuTest, TheStartIsTheLastFromIntroThatHasAPlaceElseTheRoomsMiddle)
 }
 
 }  // namespace
+

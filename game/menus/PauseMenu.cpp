@@ -14,6 +14,7 @@
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/WorldHost.h"
 
@@ -174,6 +175,9 @@ void QuorPauseMenu::ResetToOverworldStart()
     NBaseGame* game = NBaseGame::PeekInstance();
     if (world == nullptr || game == nullptr || FindPlayer() == nullptr)
         return;
+    // A door's wipe paused mid-way would carry the Player on behind the door
+    // once play resumes.
+    DoorTransition::Abandon();
     world->EnterMapRoom(OverworldMap, RoomCoords{0, 0});
     world->PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
 }

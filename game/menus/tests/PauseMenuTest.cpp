@@ -313,6 +313,37 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
     Randomizer()->ApplySeed(false, NString());
 }
 
+// Back to the Start in the middle of a door's wipe: the player stays at the
+// start once play resumes, and the wipe does not carry it on behind the door.
+TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
+{
+    if (!Ready())
+        return;
+    EnterTown();
+    Randomizer()->ApplySeed(true, NString("abcd efgh"));
+    player->sprite->visible = false;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true), DoorTransition::ChannelName(),
+                       0);
+    Frame();
+    Frame();
+    ASSERT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    OpenSettled(new QuorPauseMenu());
+    AcceptWidget("DebugReset");
+    Settle();
+    Seconds(1.0f);
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    const NVec3& position = player->spatial->GetCurrentState().position;
+    EXPECT_EQ(position.x, 120.0f);
+    EXPECT_EQ(position.y, 184.0f);
+    EXPECT_TRUE(player->sprite->visible);
+    Randomizer()->ApplySeed(false, NString());
+}
+
 TEST_F(PauseMenuTest, TheStartIsTheLastFromIntroThatHasAPlaceElseTheRoomsMiddle)
 {
     if (!Ready())

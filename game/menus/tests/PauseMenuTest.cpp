@@ -31,6 +31,23 @@ protected:
     }
 
     RandomizerComponent* Randomizer() { return player->GetComponent<RandomizerComponent>(); }
+
+    // In the town square, a door's wipe towards the next room run for two
+    // frames, before its room swap; the player hidden as a door hides it.
+    void StartDoorWipeInTheSquare()
+    {
+        EnterTown();
+        ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+        ASSERT_EQ(game->worldMap.currentRoom.y, 0);
+        ASSERT_NE(player->sprite, nullptr);
+        player->sprite->visible = false;
+        NSubroutineMgr::GetInstance()->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true),
+                                             DoorTransition::ChannelName(), 0);
+        Frame();
+        Frame();
+        ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()));
+        ASSERT_EQ(game->worldMap.currentRoom.x, 0) << "still before the swap";
+    }
 };
 
 TEST_F(PauseMenuTest, TheEntriesOfOrdinaryRandomizedAndDemoGames)
@@ -244,18 +261,10 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
 {
     if (!Ready())
         return;
-    EnterTown();
-    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
-    ASSERT_EQ(game->worldMap.currentRoom.y, 0);
-    ASSERT_NE(player->sprite, nullptr);
-    player->sprite->visible = false;
+    StartDoorWipeInTheSquare();
+    if (HasFatalFailure())
+        return;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
-    subroutines->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true), DoorTransition::ChannelName(),
-                       0);
-    Frame();
-    Frame();
-    ASSERT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-    ASSERT_EQ(game->worldMap.currentRoom.x, 0) << "still before the swap";
 
     OpenSettled(new QuorPauseMenu());
     AcceptWidget("Title");
@@ -319,15 +328,11 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
 {
     if (!Ready())
         return;
-    EnterTown();
+    StartDoorWipeInTheSquare();
+    if (HasFatalFailure())
+        return;
     Randomizer()->ApplySeed(true, NString("abcd efgh"));
-    player->sprite->visible = false;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
-    subroutines->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true), DoorTransition::ChannelName(),
-                       0);
-    Frame();
-    Frame();
-    ASSERT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     OpenSettled(new QuorPauseMenu());
     AcceptWidget("DebugReset");
     Settle();

@@ -3,6 +3,7 @@
 // display name in it; Resume, Back, Options, the critical path's page and
 // the return to the title; and the reset to the overworld's start.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,14 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/renderer/Camera.h"
 #include "engine/shell/Subroutine.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/Transition.h"
 
 namespace {
 
@@ -349,6 +352,55 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
     Randomizer()->ApplySeed(false, NString());
 }
 
+// Back to the Start in the middle of a room's scroll: the overworld holds
+// what it holds after a plain reset, not the town room's entities that the
+// scroll held back until its end.
+TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities)
+{
+    if (!Ready())
+        return;
+    auto names = [&]() {
+        std::vector<std::string> listed;
+        for (uint32_t i = 0; i < game->GetListedEntities().count; ++i) {
+            const NNameComponent* name = game->GetListedEntities()[i]->GetComponent<NNameComponent>();
+            listed.push_back(name != nullptr ? name->GetName().GetString() : "");
+        }
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    auto resetToTheStart = [&]() {
+        OpenSettled(new QuorPauseMenu());
+        AcceptWidget("DebugReset");
+        Settle();
+        Seconds(2.0f);
+    };
+    EnterTown();
+    Randomizer()->ApplySeed(true, NString("abcd efgh"));
+    resetToTheStart();
+    const std::vector<std::string> plain = names();
+
+    // From the square into (1, 0) as the player's hand-off leaves it: the
+    // new room active, its view a room to the left, the scroll started.
+    EnterTown();
+    NCamera* first = game->render.cameras2D[0];
+    game->render.cameras2D[1]->SetPosition(first->position);
+    game->worldMap.currentRoom = RoomCoords{1, 0};
+    game->ActivateRoom();
+    player->spatial->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
+    player->spatial->SnapSpatialHistory();
+    const NVec2 offset(-256.0f, 0.0f);
+    first->SetPosition(NVec3(first->position.x + offset.x, first->position.y, first->position.z));
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->Start(new Transition(1, 1, 0, offset), Transition::ChannelName(), 0);
+    Seconds(0.3f);
+    ASSERT_TRUE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    resetToTheStart();
+    EXPECT_FALSE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(names(), plain);
+    Randomizer()->ApplySeed(false, NString());
+}
+
 TEST_F(PauseMenuTest, TheStartIsTheLastFromIntroThatHasAPlaceElseTheRoomsMiddle)
 {
     if (!Ready())
@@ -389,4 +441,5 @@ TEST_F(PauseMenuTest, TheStartIsTheLastFromIntroThatHasAPlaceElseTheRoomsMiddle)
 }
 
 }  // namespace
+
 

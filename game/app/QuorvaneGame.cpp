@@ -29,6 +29,7 @@
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/render/PipelineGraph.h"
+#include "game/world/DoorComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/WorldEntity.h"
 
@@ -195,6 +196,9 @@ void QuorvaneGame::Exit()
 
 void QuorvaneGame::ReloadWorld(bool save)
 {
+    // A door's wipe cut short by the reset (the title asked for from the
+    // pause page mid-wipe) leaves the Player where the save finds it.
+    DoorTransition::Abandon();
     if (save && player != nullptr)
         player->SaveCheckpoint(player->GetHandle(), true);
     // The spawned entities put their state into the store and go.

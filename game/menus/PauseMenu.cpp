@@ -10,11 +10,14 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/Transition.h"
 #include "game/world/WorldHost.h"
 
 namespace {
@@ -174,6 +177,12 @@ void QuorPauseMenu::ResetToOverworldStart()
     NBaseGame* game = NBaseGame::PeekInstance();
     if (world == nullptr || game == nullptr || FindPlayer() == nullptr)
         return;
+    // A door's wipe paused mid-way would carry the Player on behind the door
+    // once play resumes. A room's scroll ends here, before the move clears
+    // the room: ended later, it would spawn the entities it held back for
+    // its room into the overworld.
+    DoorTransition::Abandon();
+    NSubroutineMgr::GetInstance()->StopChannel(Transition::ChannelName());
     world->EnterMapRoom(OverworldMap, RoomCoords{0, 0});
     world->PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
 }

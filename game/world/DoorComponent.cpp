@@ -246,10 +246,11 @@ void DoorTransition::Deinit()
 {
     ShowWipe(false);
     NTimedSubroutine::Deinit();
-    Step(kDuration);
+    if (!abandoned)
+        Step(kDuration);
     // The last step moved the hidden wipe; it rests parked.
     SetWipeOffset(kParkedOffset);
-    WorldHost* host = WorldHost::PeekInstance();
+    WorldHost* host = abandoned ? nullptr : WorldHost::PeekInstance();
     if (host != nullptr)
         host->SpawnEntityInstances(false);
     WorldPlayer* player = FindWorldPlayer();
@@ -258,6 +259,18 @@ void DoorTransition::Deinit()
         renderables->SetVisible(true);
     if (host != nullptr)
         host->RecordPlayerGhostSample();
+}
+
+void DoorTransition::Abandon()
+{
+    NSubroutineMgr* subroutines = NSubroutineMgr::PeekInstance();
+    if (subroutines == nullptr)
+        return;
+    DoorTransition* running = dynamic_cast<DoorTransition*>(subroutines->GetChannelSubroutine(ChannelName()));
+    if (running == nullptr)
+        return;
+    running->abandoned = true;
+    subroutines->StopChannel(ChannelName());
 }
 
 void DoorTransition::Step(float time)

@@ -109,7 +109,8 @@ public:
     // Shows the wipe quad, parked.
     void Init() override;
     // Hides and parks the wipe, swaps the room when no step did, spawns the
-    // held-back entities and shows the Player again.
+    // held-back entities and shows the Player again; abandoned, it only
+    // hides the wipe and shows the Player.
     void Deinit() override;
     bool Update(float time, float dt) override;
 
@@ -127,10 +128,17 @@ public:
     static float GetWipeOffset();
     static bool IsWipeShown();
 
+    // Ends the wipe in flight, if one is, where the Player stands: the room
+    // does not swap and nothing spawns. The world's reset (to the title, at
+    // exit) saves the room the Player is in, and a wipe left running would
+    // swap rooms and save again inside the reset.
+    static void Abandon();
+
     NHashedString map;
     int32_t roomX;
     int32_t roomY;
     NHashedString entity;
     bool save;
     float previousStepTime = -1.0f;
+    bool abandoned = false;
 };

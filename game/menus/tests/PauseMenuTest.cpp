@@ -3,6 +3,7 @@
 // display name in it; Resume, Back, Options, the critical path's page and
 // the return to the title; and the reset to the overworld's start.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,14 @@
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/renderer/Camera.h"
+#include "engine/shell/Subroutine.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
+#include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/Transition.h"
 
 namespace {
 
@@ -29,6 +34,23 @@ protected:
     }
 
     RandomizerComponent* Randomizer() { return player->GetComponent<RandomizerComponent>(); }
+
+    // In the town square, a door's wipe towards the next room run for two
+    // frames, before its room swap; the player hidden as a door hides it.
+    void StartDoorWipeInTheSquare()
+    {
+        EnterTown();
+        ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+        ASSERT_EQ(game->worldMap.currentRoom.y, 0);
+        ASSERT_NE(player->sprite, nullptr);
+        player->sprite->visible = false;
+        NSubroutineMgr::GetInstance()->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true),
+                                             DoorTransition::ChannelName(), 0);
+        Frame();
+        Frame();
+        ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()));
+        ASSERT_EQ(game->worldMap.currentRoom.x, 0) << "still before the swap";
+    }
 };
 
 TEST_F(PauseMenuTest, TheEntriesOfOrdinaryRandomizedAndDemoGames)
@@ -235,6 +257,44 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
     game->demoMode = false;
 }
 
+// Paused in the middle of a door's wipe, before its room swap: the title
+// saves the room the player is in, and Continue goes back there. The wipe
+// must not swap rooms and save again inside the reset.
+TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
+{
+    if (!Ready())
+        return;
+    StartDoorWipeInTheSquare();
+    if (HasFatalFailure())
+        return;
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+
+    OpenSettled(new QuorPauseMenu());
+    AcceptWidget("Title");
+    Settle();
+    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
+    ASSERT_NE(question, nullptr);
+    question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
+    Send(MenuEvent_Accept);
+    Settle();
+    ASSERT_NE(dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu()), nullptr);
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+    int32_t roomX = -1;
+    int32_t roomY = -1;
+    player->GetCheckpointRoom(true, roomX, roomY);
+    EXPECT_EQ(roomX, 0) << "the resume point stays in the square";
+    EXPECT_EQ(roomY, 0);
+
+    AcceptWidget("Continue");
+    Settle();
+    EXPECT_EQ(menus->GetStackSize(), 0u);
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_TRUE(player->sprite->visible) << "the player shows again";
+}
+
 TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
 {
     if (!Ready())
@@ -262,6 +322,82 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
     QuorPauseMenu::ResetToOverworldStart();
     EXPECT_EQ(player->spatial->GetCurrentState().position.x, 120.0f);
     EXPECT_EQ(player->spatial->GetCurrentState().position.y, 184.0f);
+    Randomizer()->ApplySeed(false, NString());
+}
+
+// Back to the Start in the middle of a door's wipe: the player stays at the
+// start once play resumes, and the wipe does not carry it on behind the door.
+TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
+{
+    if (!Ready())
+        return;
+    StartDoorWipeInTheSquare();
+    if (HasFatalFailure())
+        return;
+    Randomizer()->ApplySeed(true, NString("abcd efgh"));
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    OpenSettled(new QuorPauseMenu());
+    AcceptWidget("DebugReset");
+    Settle();
+    Seconds(1.0f);
+    EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_FALSE(DoorTransition::IsWipeShown());
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    const NVec3& position = player->spatial->GetCurrentState().position;
+    EXPECT_EQ(position.x, 120.0f);
+    EXPECT_EQ(position.y, 184.0f);
+    EXPECT_TRUE(player->sprite->visible);
+    Randomizer()->ApplySeed(false, NString());
+}
+
+// Back to the Start in the middle of a room's scroll: the overworld holds
+// what it holds after a plain reset, not the town room's entities that the
+// scroll held back until its end.
+TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities)
+{
+    if (!Ready())
+        return;
+    auto names = [&]() {
+        std::vector<std::string> listed;
+        for (uint32_t i = 0; i < game->GetListedEntities().count; ++i) {
+            const NNameComponent* name = game->GetListedEntities()[i]->GetComponent<NNameComponent>();
+            listed.push_back(name != nullptr ? name->GetName().GetString() : "");
+        }
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    auto resetToTheStart = [&]() {
+        OpenSettled(new QuorPauseMenu());
+        AcceptWidget("DebugReset");
+        Settle();
+        Seconds(2.0f);
+    };
+    EnterTown();
+    Randomizer()->ApplySeed(true, NString("abcd efgh"));
+    resetToTheStart();
+    const std::vector<std::string> plain = names();
+
+    // From the square into (1, 0) as the player's hand-off leaves it: the
+    // new room active, its view a room to the left, the scroll started.
+    EnterTown();
+    NCamera* first = game->render.cameras2D[0];
+    game->render.cameras2D[1]->SetPosition(first->position);
+    game->worldMap.currentRoom = RoomCoords{1, 0};
+    game->ActivateRoom();
+    player->spatial->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
+    player->spatial->SnapSpatialHistory();
+    const NVec2 offset(-256.0f, 0.0f);
+    first->SetPosition(NVec3(first->position.x + offset.x, first->position.y, first->position.z));
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->Start(new Transition(1, 1, 0, offset), Transition::ChannelName(), 0);
+    Seconds(0.3f);
+    ASSERT_TRUE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    resetToTheStart();
+    EXPECT_FALSE(subroutines->IsChannelRunning(Transition::ChannelName()));
+    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(names(), plain);
     Randomizer()->ApplySeed(false, NString());
 }
 
@@ -305,3 +441,5 @@ TEST_F(PauseMenuTest, TheStartIsTheLastFromIntroThatHasAPlaceElseTheRoomsMiddle)
 }
 
 }  // namespace
+
+

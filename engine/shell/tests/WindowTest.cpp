@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,33 @@ WindowState ReadWindow(SDL_Window* window)
     return state;
 }
 
-class WindowTest : public WindowedGameTest {};
+bool HasSize(const WindowState& state, int width, int height)
+{
+    return state.width == width && state.height == height;
+}
+
+bool HasDrawableSize(const WindowState& state, int width, int height)
+{
+    return HasSize(state, width, height) && state.drawableWidth == width && state.drawableHeight == height;
+}
+
+class WindowTest : public WindowedGameTest {
+protected:
+    // Settles until the game's window passes the check (the test's own
+    // expectations then say what differs, should it never).
+    bool SettleUntilWindow(const std::function<bool(const WindowState&)>& check)
+    {
+        return SettleUntil([&] { return check(ReadWindow(game->GetSDLWindow())); });
+    }
+};
 
 TEST_F(WindowTest, WindowedWindowHasACompatibilityContextAndIsCentred)
 {
     Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, true);
     OpenWindowAndRenderer();
-    Settle();
+    SettleUntilWindow([](const WindowState& s) {
+        return HasSize(s, 800, 600) && s.x == (kDesktopWidth - 800) / 2 && s.y == (kDesktopHeight - 600) / 2;
+    });
 
     SDL_Window* window = game->GetSDLWindow();
     EXPECT_STREQ(SDL_GetWindowTitle(window), game->GetProjectName());
@@ -71,7 +92,7 @@ TEST_F(WindowTest, WindowedWindowHasACompatibilityContextAndIsCentred)
     // A new windowed size resizes the window where it stands and resets the
     // renderer to the new drawable size.
     game->SetAllVideoOptions(1024, 768);
-    Settle();
+    SettleUntilWindow([](const WindowState& s) { return HasDrawableSize(s, 1024, 768); });
     const WindowState resized = ReadWindow(window);
     EXPECT_EQ(resized.width, 1024);
     EXPECT_EQ(resized.height, 768);
@@ -136,11 +157,14 @@ TEST_F(WindowTest, EachModeMakesItsWindowAndLogsItsSteps)
         SCOPED_TRACE(c.what);
         // Every case starts from the same windowed, placed window.
         game->SetAllVideoOptions(800, 600, false, false, true, true, 0, 0);
-        Settle();
+        SettleUntilWindow([](const WindowState& s) { return s.fullscreenFlags == 0 && HasDrawableSize(s, 800, 600); });
 
         const size_t before = LogLineCount();
         game->SetAllVideoOptions(c.width, c.height, false, c.fullscreen, c.fullscreenWindowed, c.stretch, 0, 0);
-        Settle();
+        SettleUntilWindow([&](const WindowState& s) {
+            return s.fullscreenFlags == c.window.fullscreenFlags &&
+                   (c.window.width == 0 || HasDrawableSize(s, c.window.width, c.window.height));
+        });
         EXPECT_EQ(KeepLinesStartingWith(ReadLogLines(before), "SDLDEBUG: "), c.sdlDebugLines);
 
         const WindowState state = ReadWindow(game->GetSDLWindow());
@@ -160,7 +184,8 @@ TEST_F(WindowTest, DesktopSizedStartOpensAtTheDesktopSize)
 {
     Configure(800, 600, 640, 480, true, true, true);
     OpenWindowAndRenderer();
-    Settle();
+    SettleUntilWindow(
+        [](const WindowState& s) { return HasSize(s, kDesktopWidth, kDesktopHeight) && s.x == 0 && s.y == 0; });
     const WindowState state = ReadWindow(game->GetSDLWindow());
     EXPECT_EQ(state.width, kDesktopWidth);
     EXPECT_EQ(state.height, kDesktopHeight);
@@ -181,7 +206,9 @@ TEST_F(WindowTest, ToggleFullscreenGoesToTheDesktopAndBack)
     Settle();
 
     game->ToggleFullscreen();
-    Settle();
+    SettleUntilWindow([](const WindowState& s) {
+        return s.fullscreenFlags == SDL_WINDOW_FULLSCREEN_DESKTOP && HasSize(s, kDesktopWidth, kDesktopHeight);
+    });
     WindowState state = ReadWindow(game->GetSDLWindow());
     EXPECT_EQ(state.fullscreenFlags, uint32_t(SDL_WINDOW_FULLSCREEN_DESKTOP));
     EXPECT_EQ(state.width, kDesktopWidth);
@@ -189,7 +216,7 @@ TEST_F(WindowTest, ToggleFullscreenGoesToTheDesktopAndBack)
     EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, kDesktopWidth);
 
     game->ToggleFullscreen();
-    Settle();
+    SettleUntilWindow([](const WindowState& s) { return s.fullscreenFlags == 0 && HasSize(s, 800, 600); });
     state = ReadWindow(game->GetSDLWindow());
     EXPECT_EQ(state.fullscreenFlags, 0u);
     EXPECT_EQ(state.width, 800);
@@ -218,7 +245,12 @@ TEST_F(WindowTest, MousePositionComesBackInBackBufferPixels)
     };
     for (const Case& c : cases) {
         SDL_WarpMouseInWindow(game->GetSDLWindow(), c.windowX, c.windowY);
-        Settle();
+        SettleUntil([&] {
+            int x = -1;
+            int y = -1;
+            SDL_GetMouseState(&x, &y);
+            return x == c.windowX && y == c.windowY;
+        });
         const NVec2 pixel = game->GetMousePosition(false);
         EXPECT_NEAR(pixel.x, c.pixelX, 1e-3f) << c.windowX << "," << c.windowY;
         EXPECT_NEAR(pixel.y, c.pixelY, 1e-3f) << c.windowX << "," << c.windowY;
@@ -291,7 +323,7 @@ TEST_F(WindowTest, OnceTheRendererRunsNoSizeIsLargerThanItCanDraw)
     // targets are made at the limited size.
     game->widthWindowed = 2000000000;
     game->ReapplyVideoOptions();
-    Settle();
+    SettleUntilWindow([](const WindowState& s) { return HasSize(s, kDesktopWidth, 600); });
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);

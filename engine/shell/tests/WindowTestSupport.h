@@ -232,14 +232,34 @@ protected:
                                                    &game->videoFlags, false, warnings));
     }
 
-    // Lets the X server and SDL settle after a window change.
+    // Hands SDL everything the X server did for the requests made so far.
+    // On X11, SDL reads the usable bounds from a root window property: the
+    // reply comes only after the server has handled every earlier request,
+    // and the events those caused are queued by then; one pump delivers
+    // them. No window manager runs here, so nothing else moves a window.
     static void Settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            SDL_PumpEvents();
-            SDL_Delay(20);
+        SDL_Rect usable;
+        SDL_GetDisplayUsableBounds(0, &usable);
+        SDL_PumpEvents();
+    }
+
+    // Settles until the condition on the window's own state holds; false
+    // only if it never does (the deadline guards against a hang).
+    static bool SettleUntil(const std::function<bool()>& condition)
+    {
+        const Uint64 deadline = SDL_GetTicks64() + kHangGuardMilliseconds;
+        for (;;) {
+            Settle();
+            if (condition())
+                return true;
+            if (SDL_GetTicks64() > deadline)
+                return false;
+            SDL_Delay(1);
         }
     }
+
+    static constexpr Uint64 kHangGuardMilliseconds = 300 * 1000;
 
     size_t LogLineCount() const { return ReadLogLines().size(); }
 

@@ -286,14 +286,10 @@ TEST_F(MenuDrawTest, TheMouseIsFollowedThroughFades)
     // Moves the pointer in the window and waits for SDL to report it.
     auto moveMouse = [this](int x, int y) {
         SDL_WarpMouseInWindow(game->GetSDLWindow(), x, y);
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            SDL_PumpEvents();
+        return SettleUntil([&] {
             const NVec2 position = game->GetMousePosition(false);
-            if (std::fabs(position.x - float(x)) < 0.5f && std::fabs(position.y - float(y)) < 0.5f)
-                return true;
-            SDL_Delay(5);
-        }
-        return false;
+            return std::fabs(position.x - float(x)) < 0.5f && std::fabs(position.y - float(y)) < 0.5f;
+        });
     };
 
     RecordingPage* first = NewPage("A");

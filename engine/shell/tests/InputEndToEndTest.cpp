@@ -48,7 +48,7 @@ protected:
         window = SDL_CreateWindow("input", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         SDL_RaiseWindow(window);
-        for (int attempt = 0; attempt < 200 && SDL_GetKeyboardFocus() != window; ++attempt) {
+        while (SDL_GetKeyboardFocus() != window && !Hung()) {
             SDL_SetWindowInputFocus(window);
             SDL_PumpEvents();
             SDL_Delay(10);
@@ -75,6 +75,10 @@ protected:
         SDL_Delay(10);
     }
 
+    // Waits follow the window's focus and the frames; the clock only tells
+    // a hang.
+    bool Hung() const { return SDL_GetTicks64() > hangDeadline; }
+
     static constexpr float kStep = 1.0f / 60.0f;
     const NHashedString menus{"Menus"};
     const NHashedString accept{"Accept"};
@@ -82,6 +86,7 @@ protected:
     programtest::ProgramXServer server;
     SDL_Window* window = nullptr;
     float clock = 0.0f;
+    const Uint64 hangDeadline = SDL_GetTicks64() + Uint64(programtest::kHangSeconds * 1000.0);
     std::pair<bool, std::string> savedDisplay;
 };
 
@@ -94,7 +99,7 @@ TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
     ASSERT_TRUE(server.Xdotool("keydown Return"));
     int presses = 0;
     int heldFrames = 0;
-    for (int frame = 0; frame < 200 && heldFrames < 5; ++frame) {
+    while (heldFrames < 5 && !Hung()) {
         Frame();
         presses += ControlPressed(menus, accept, 0.5f) ? 1 : 0;
         heldFrames += ControlHeld(menus, accept, 0.5f) ? 1 : 0;
@@ -106,7 +111,7 @@ TEST_F(KeyboardEndToEnd, AKeyHeldWithXdotoolReachesANamedControl)
 
     ASSERT_TRUE(server.Xdotool("keyup Return"));
     int releases = 0;
-    for (int frame = 0; frame < 200 && ControlHeld(menus, accept, 0.5f); ++frame) {
+    while (ControlHeld(menus, accept, 0.5f) && !Hung()) {
         Frame();
         releases += ControlReleased(menus, accept, 0.5f) ? 1 : 0;
     }

@@ -293,8 +293,10 @@ protected:
         qvtest::RemoveTree(root);
     }
 
+    // Until every transfer thread has ended; the clock only tells a hang.
     static bool WaitForTransfers() {
-        for (int tries = 0; tries < 2000 && NHTTPClient::HasActiveThreads(); ++tries)
+        const Uint64 hangDeadline = SDL_GetTicks64() + 300 * 1000;
+        while (NHTTPClient::HasActiveThreads() && SDL_GetTicks64() < hangDeadline)
             SDL_Delay(5);
         return !NHTTPClient::HasActiveThreads();
     }

@@ -34,7 +34,10 @@ using qvtest::WriteBytes;
 
 //-----------------------------------------------------------------------------
 // The test server: one scripted exchange per connection, then it stops by
-// itself. Every wait is bounded.
+// itself. Every wait is for the client's next step; its bound only tells a
+// hang, never a client slowed down by a busy machine.
+
+constexpr int kHangMilliseconds = 300 * 1000;
 
 struct Exchange {
     std::string response;
@@ -84,7 +87,7 @@ private:
     void Serve() {
         for (const Exchange& exchange : exchanges) {
             pollfd waitFor = {listener, POLLIN, 0};
-            if (poll(&waitFor, 1, 5000) <= 0)
+            if (poll(&waitFor, 1, kHangMilliseconds) <= 0)
                 return;
             const int connection = accept(listener, nullptr, nullptr);
             if (connection < 0)
@@ -121,14 +124,14 @@ private:
         }
     }
 
-    // Reads until the client has closed its end (or a minute of nothing, a
-    // hung client): a silence kept for a fixed time could end before a
-    // client slowed down by a busy machine has given up on it.
+    // Reads until the client has closed its end: a silence kept for a fixed
+    // time could end before a client slowed down by a busy machine has given
+    // up on it.
     static void WaitForHangUp(int connection) {
         char buffer[256];
         for (;;) {
             pollfd waitFor = {connection, POLLIN, 0};
-            if (poll(&waitFor, 1, 60000) <= 0 || recv(connection, buffer, sizeof(buffer), 0) <= 0)
+            if (poll(&waitFor, 1, kHangMilliseconds) <= 0 || recv(connection, buffer, sizeof(buffer), 0) <= 0)
                 return;
         }
     }
@@ -140,7 +143,7 @@ private:
         char buffer[4096];
         while (request.size() < (8u << 20) && (wanted == std::string::npos || request.size() < wanted)) {
             pollfd waitFor = {connection, POLLIN, 0};
-            if (poll(&waitFor, 1, 2000) <= 0)
+            if (poll(&waitFor, 1, kHangMilliseconds) <= 0)
                 break;
             const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
             if (count <= 0)
@@ -295,7 +298,7 @@ protected:
 
     // Until every transfer thread has ended; the clock only tells a hang.
     static bool WaitForTransfers() {
-        const Uint64 hangDeadline = SDL_GetTicks64() + 300 * 1000;
+        const Uint64 hangDeadline = SDL_GetTicks64() + kHangMilliseconds;
         while (NHTTPClient::HasActiveThreads() && SDL_GetTicks64() < hangDeadline)
             SDL_Delay(5);
         return !NHTTPClient::HasActiveThreads();
@@ -316,7 +319,8 @@ protected:
         request.noDataUserValue = value;
         request.timeoutUserValue = value;
         request.progressUserValue = value;
-        request.timeout = 5.0f;
+        // Only a hang times out; the test of the time-out sets its own.
+        request.timeout = float(kHangMilliseconds) / 1000.0f;
         return request;
     }
 
@@ -909,7 +913,7 @@ TEST_F(HttpTest, RefusedConnectionReportsNoData) {
 TEST_F(HttpTest, PeerResetDuringSendEndsCleanly) {
     // The server resets the connection while a large body is on its way: the
     // send fails (without a signal) and the transfer ends with no data.
-    TestServer server({{"", 0, 0, 0, 0, true}});
+    TestServer server({{"", 0, 0, 0, true}});
     const std::string body(4 << 20, 'x');
     Recorder recorder;
     NHTTPRequest request = Request(recorder);

@@ -275,8 +275,16 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
 
 NString SpeedrunComponent::FormatTime(float time) const
 {
-    const int32_t seconds = int32_t(time);
-    const int32_t ms = int32_t((time - float(seconds)) * 1000.0f);
+    // Whole milliseconds, cut rather than rounded, so a running timer never
+    // shows a millisecond it has not reached; but a time read back from a
+    // ghost file (a count of milliseconds over 1000, a float just under it)
+    // shows the count it was written as.
+    double total = std::floor(double(time) * 1000.0);
+    if (float((total + 1.0) / 1000.0) <= time)
+        total += 1.0;
+    const int32_t allMs = HeldInt32(total);
+    const int32_t seconds = allMs / 1000;
+    const int32_t ms = allMs % 1000;
     // Each piece is formatted alone: together they would be one format
     // taken from data.
     return FormatCheckedInt(timerFormat[0].c_str(), seconds / 60) +

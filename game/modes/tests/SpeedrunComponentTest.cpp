@@ -528,6 +528,30 @@ TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
     remove(GhostPath("Notice").c_str());
 }
 
+// The best a run missed is read back from the course's ghost file in whole
+// milliseconds; the notice shows that count, not the millisecond below it
+// (2899 ms as a float is 2.89899993 s). The run itself, 2.899998 s as a
+// course's steps summed it, shows the millisecond it has reached.
+TEST_F(SpeedrunTest, TheBestAFinishMissedShowsTheMillisecondsItsFileKeeps)
+{
+    const std::string best = NLocMgr::GetInstance()
+                                 ->GetString(NHashedString("QuorvaneGame"), NHashedString("Speedrun"),
+                                             NHashedString("Best"))
+                                 .c_str();
+    remove(GhostPath("Millis").c_str());
+    speedrun->bestTimes.clear();
+    const float stepped = 2.899998f;
+    FinishAt("Millis", stepped);
+    ASSERT_TRUE(speedrun->IsSpeedrunBest());
+    speedrun->CommitRun();
+
+    FinishAt("Millis", stepped);
+    EXPECT_FALSE(speedrun->IsSpeedrunBest()) << "the file's 2.899 s is faster";
+    const std::string notice = speedrun->finishNotice.c_str();
+    EXPECT_NE(notice.find("00:02.899  " + best + " 00:02.899"), std::string::npos) << notice;
+    remove(GhostPath("Millis").c_str());
+}
+
 TEST_F(SpeedrunTest, OnlyARunThatBeatsTheBestReplacesItAndItsGhost)
 {
     const NHashedString course("OldArcadia");

@@ -96,11 +96,11 @@ void RouteDepthBackdrop(NBaseGame& game, bool crt)
     NRenderPass* world = FindPass(game.GetDefaultPassName());
     if (world == nullptr)
         return;
-    world->clearColor = !crt || flat != nullptr;
-    world->clearColorValue = NColor32(0, 0, 0, 255);
-    if (crt && flat != nullptr)
-        world->clearColorValue = NColor32(StoredByte(flat->colour.x), StoredByte(flat->colour.y),
-                                          StoredByte(flat->colour.z), 255);
+    const bool backdropClear = crt && flat != nullptr;
+    world->clearColor = !crt || backdropClear;
+    world->clearColorValue = backdropClear ? NColor32(StoredByte(flat->colour.x), StoredByte(flat->colour.y),
+                                                      StoredByte(flat->colour.z), 255)
+                                           : NColor32(0, 0, 0, 255);
 }
 
 void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)

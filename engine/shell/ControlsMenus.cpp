@@ -33,6 +33,9 @@ constexpr float kDeviceRowHeight = 28.0f;
 constexpr float kPageLeft = 48.0f;
 constexpr float kPageTop = 48.0f;
 constexpr float kBottomRow = 720.0f;
+// A control's row ends by the page's right margin, as far in as its left:
+// the room its text has in the 1,024-unit menu space.
+constexpr float kControlRowWidth = 2.0f * NGameMenu::kCentreX - kPageLeft - kControlColumnX;
 
 // Live binding pages: the game object's binding-capture flag is set while
 // there is one.
@@ -312,6 +315,10 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
             NMenuButton* widget = rebindable ? new NMenuButton() : new NMenuLabel();
             AddStockWidget(widget, BuildControlRowText(*group, control, controllerMode, joystickOpen),
                            MenuAlign_TopLeft, kControlColumnX, y, kListTextSize);
+            // A control with many bindings is written smaller rather than
+            // run off the window's edge, where its last bindings were cut.
+            if (widget->width > kControlRowWidth)
+                widget->SetTextSize(kListTextSize * kControlRowWidth / widget->width);
             controlMap.insert(int(controlIndex), widget);
             if (rebindable) {
                 const int32_t up = row == 0 ? int32_t(Widget_Back) : index - 1;

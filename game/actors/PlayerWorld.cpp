@@ -220,6 +220,9 @@ void Player::Respawn()
     // Dying in the checkpoint's own room keeps the room as it is. A
     // checkpoint whose room the map lacks (a damaged save) would be an
     // endless fall: the campaign's entry instead.
+    SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
+    if (speedrun != nullptr)
+        speedrun->respawning = true;
     if (WorldHost* world = WorldHost::PeekInstance()) {
         int32_t roomX = 0;
         int32_t roomY = 0;
@@ -239,6 +242,8 @@ void Player::Respawn()
             }
         }
     }
+    if (speedrun != nullptr)
+        speedrun->respawning = false;
 
     SpatialState& state = spatial->GetCurrentState();
     state.velocity = NVec3();

@@ -222,8 +222,8 @@ void SpeedrunComponent::SetCourseState(bool nowOnCourse, bool nowTimerActive, co
         if (WorldPlayer* player = FindWorldPlayer())
             player->ApplyPowerupsToPhysics();
     }
-    // The ghost vanishes at the finish.
-    if (timerStops && elapsed > 0.0f)
+    // The ghost vanishes at the finish, not on a death's way back to the start.
+    if (timerStops && elapsed > 0.0f && !respawning)
         DeleteGhost();
 }
 

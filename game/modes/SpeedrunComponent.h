@@ -188,6 +188,10 @@ public:
     float onlineBest = -1.0f;
     bool onlineAnswerReceived = false;
     NUtilMap<SpeedrunResult, NHashedString> bestTimes;
+    // Set by the Player while a respawn takes it back to its checkpoint: the
+    // course's start stops the timer there as the finish does, but the run
+    // and its ghost go on.
+    bool respawning = false;
     // The finish notice of this run is given; a timer that starts clears it.
     bool finishAnnounced = false;
     // The notice drawn under the timer, and the seconds it still shows.

@@ -235,6 +235,38 @@ TEST_F(ControlsPageTest, BindingsOfDevicesNotInUseAreLeftOut)
     }
 }
 
+TEST_F(ControlsPageTest, ARowOfManyBindingsIsWrittenSmallerToEndByThePageMargin)
+{
+    // The menus' Click has three mouse buttons: at the list's size its row
+    // ran past the 1,024-unit menu space, and a 4:3 window cut it off.
+    NDefaultControlGroupsMenu* page = static_cast<NDefaultControlGroupsMenu*>(game->GetControlGroupsMenu());
+    page->chosenGroup = 2;
+    page->BuildPage(true);
+    const int32_t click = RowOf(*page, "Click: ");
+    const int32_t accept = RowOf(*page, "Accept: ");
+    ASSERT_GE(click, 0);
+    ASSERT_GE(accept, 0);
+    NMenuButton& clickRow = *page->widgets[uint32_t(click)];
+    const float listScale = page->widgets[uint32_t(accept)]->textScale;
+    float widthAtListSize = 0.0f;
+    float height = 0.0f;
+    clickRow.Measure(widthAtListSize, height, listScale);
+    ASSERT_GT(clickRow.left + widthAtListSize, 1024.0f - 48.0f) << "the row fits anyway: no test";
+
+    EXPECT_LT(clickRow.textScale, listScale);
+    EXPECT_EQ(clickRow.left, 272.0f);
+    EXPECT_NEAR(clickRow.left + clickRow.width, 1024.0f - 48.0f, 1.0f) << "ends by the right margin";
+    // Every other row keeps the list's size and ends inside the margin.
+    for (uint32_t i = NDefaultControlGroupsMenu::kFixedWidgets; i < page->widgets.count; ++i) {
+        const NMenuButton& row = *page->widgets[i];
+        EXPECT_LE(row.left + row.width, 1024.0f - 48.0f + 0.01f) << TextOf(*page, i);
+        if (int32_t(i) != click && row.left == 272.0f) {
+            EXPECT_EQ(row.textScale, listScale) << TextOf(*page, i);
+        }
+    }
+    delete page;
+}
+
 TEST_F(ControlsPageTest, ResetRestoresEveryDefaultAndClearEmptiesOnlyRebindableGroups)
 {
     NControlConfig* config = NControlConfig::GetInstance();

@@ -229,6 +229,54 @@ TEST_F(SpeedrunRunTest, OldArcadiaFromTheHallToTheFinishAndBack)
     EXPECT_STREQ(saved.GetKeyValue(NHashedString("OnCourse")).c_str(), "true");
 }
 
+// The first run of OldArcadia and its restart pad, which sets the
+// respawn point at the course's start; in the second run one jump from the
+// foot of the block of (2, 0) lands on the spikes behind it, and the death
+// sends the player back to the start, still walking, and on into the timed
+// rooms.
+const std::string kDeathScript = kFirstRun +
+    "# the second run\n"
+    "1800, Gameplay, Jump, 1\n"
+    "1823, Gameplay, Jump, 0\n"
+    "1825, Gameplay, Jump, 1\n"
+    "1845, Gameplay, Jump, 0\n"
+    "2140, Gameplay, Jump, 1\n"
+    "2163, Gameplay, Jump, 0\n";
+
+constexpr int kDeathLastStep = 2450;
+
+TEST_F(SpeedrunRunTest, ADeathSendsTheRunBackToTheStartAndItGoesOnWithItsGhost)
+{
+    RunFromTheHall(kDeathScript, kDeathLastStep);
+    if (HasFatalFailure())
+        return;
+    const std::vector<TraceRow>& trace = scripted.trace;
+    const size_t restart = FindRow(trace, 0, [](const TraceRow& row) { return row.roomX == 3; });
+    const size_t died = FindRow(trace, restart, [](const TraceRow& row) { return row.deaths > 0; });
+    ASSERT_LT(died, trace.size()) << "no death on the spikes";
+    EXPECT_EQ(trace[died].roomX, 2);
+    const float diedAt = trace[died].elapsed;
+    EXPECT_GT(diedAt, 3.0f);
+    const size_t back = FindRow(trace, died, [](const TraceRow& row) { return row.roomX == 0; });
+    ASSERT_LT(back, trace.size()) << "the death did not return to the start";
+
+    // The start stops the timer as the finish does, but the run is not over:
+    // its time and its ghost stay, for the timed rooms to take on.
+    const float kept = trace[back].elapsed;
+    EXPECT_GE(kept, diedAt) << "the run's time is not reset";
+    const size_t timedAgain = FindRow(trace, back, [](const TraceRow& row) { return row.roomX == 1; });
+    ASSERT_LT(timedAgain, trace.size()) << "never back in the timed rooms";
+    for (size_t i = back; i < timedAgain; ++i) {
+        ASSERT_TRUE(trace[i].onCourse) << trace[i].step;
+        ASSERT_FALSE(trace[i].timerActive) << trace[i].step;
+        ASSERT_EQ(trace[i].elapsed, kept) << trace[i].step;
+        ASSERT_TRUE(trace[i].ghost) << "the ghost went at step " << trace[i].step;
+    }
+    EXPECT_TRUE(trace[timedAgain].timerActive);
+    EXPECT_TRUE(trace.back().ghost);
+    EXPECT_GT(trace.back().elapsed, kept) << "the time goes on from the death's";
+}
+
 // The first run of OldArcadia as above; the restart pad, then back along
 // the start and onto the plinth of the hall's pad, along the hall to the
 // kiosk of the course, its leaderboard page: the row, Yes to the race; then

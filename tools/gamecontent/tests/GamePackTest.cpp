@@ -234,6 +234,40 @@ TEST_F(GamePackTest, AnEightBitPictureTakesTheOtherPalette) {
     EXPECT_NE(ntsc.entries[swatch], art.entries[swatch]);
 }
 
+TEST_F(GamePackTest, NoMinimapRoomIsTheColourOfTheGemMark) {
+    // A room's block in the gem mark's colour hides the mark of gems left
+    // and the player's marker over it, whose frames for such a room take
+    // the same colour: the player cannot tell where they stand.
+    auto rgb = [](uint32_t pixel) { return pixel & 0xFFFFFFu; };
+    NBitmapImage flash;
+    NBitmapImage marker;
+    ASSERT_TRUE(flash.Load("minimapflash.bmp"));
+    ASSERT_TRUE(marker.Load("minimapflashback.bmp"));
+    const uint32_t mark = rgb(flash.GetPixel(5, 1));
+    ASSERT_EQ(rgb(marker.GetPixel(0, 8)), mark) << "the marker's row for a room with gems";
+
+    static const NHashedString MinimapsTag("Minimaps");
+    static const NHashedString MinimapTag("Minimap");
+    const NDefFileNode& minimaps =
+        NDefMgr::GetInstance()->GetDefFile(NHashedString("Minimaps.ydd")).GetChildByName(MinimapsTag);
+    int pictures = 0;
+    for (NDefFileChildIter entry(minimaps, MinimapTag); entry.IsValid(); entry.Next()) {
+        for (const char* key : {"Base", "Overlay"}) {
+            const std::string name = entry.Get().GetKeyValue(NHashedString(key)).c_str();
+            SCOPED_TRACE(name);
+            NBitmapImage picture;
+            ASSERT_TRUE(picture.Load(name.c_str()));
+            ++pictures;
+            // Each room's block centre, 7 x 7 blocks at a pitch of 6.
+            for (int y = 9; y + 3 < picture.height; y += 6) {
+                for (int x = 9; x + 3 < picture.width; x += 6)
+                    EXPECT_NE(rgb(picture.GetPixel(x, y)), mark) << "the block centred on " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GE(pictures, 12);
+}
+
 TEST_F(GamePackTest, MapsAndSideFilesAreTheirSourcesConverted) {
     gamecontent::PaletteSource palette;
     gamecontent::SourceProblem problem;

@@ -3,7 +3,7 @@
 // neighbours and its colour bleeds to the right, as a narrow chroma band does;
 // where the colour changes, the artefact pattern shimmers in luminance, its
 // two phases blended by NTSCLerp. Last frame's composite, scaled by
-// Tuning_Persistence, lingers where this frame is darker.
+// Tuning_Persistence, lingers where this frame is darker, and fades out.
 uniform sampler2D curFrameMap;
 uniform sampler2D prevFrameMap;
 uniform sampler2D NTSCHackTex;
@@ -47,6 +47,12 @@ void main()
     float change = length(centre - left) + length(centre - right);
     colour += pattern * change * Tuning_NTSC * 0.5;
 
-    vec3 previous = texture2D(prevFrameMap, uv).rgb * Tuning_Persistence.rgb;
+    // The frame is stored in 8 bits, which round a faint afterglow scaled
+    // by less than one back up to the level it had (1/255 at the default
+    // tuning, far more near full persistence): below full persistence it
+    // loses at least one level a frame, so a trail dies out.
+    vec3 last = texture2D(prevFrameMap, uv).rgb;
+    vec3 previous = last * Tuning_Persistence.rgb;
+    previous = mix(min(previous, last - 1.0 / 255.0), previous, step(1.0, Tuning_Persistence.rgb));
     gl_FragColor = vec4(max(clamp(colour, 0.0, 1.0), previous), 1.0);
 }

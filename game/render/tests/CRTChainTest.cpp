@@ -2,7 +2,7 @@
 // every game effect compiles and links; palette colours come out of the NTSC
 // pass as the model colours, and every room colour of the campaign keeps its
 // hue through the tube; the composite frames alternate and keep last
-// frame's picture by the persistence; without the tube the frame is
+// frame's picture by the persistence, an afterglow fading out; without the tube the frame is
 // letterboxed, each window pixel showing the frame pixel under its centre
 // (a centre on an edge takes the one above); a mark in the frame's top-left
 // quarter stays there on screen; the fade blacks the picture out; the
@@ -283,6 +283,44 @@ TEST_F(CRTChainTest, TheCompositeFramesAlternateAndLastFramesPictureLingers)
         } else {
             EXPECT_EQ(second, (Pixel{0, 0, 0}));
         }
+    }
+}
+
+// The composite frames hold 8 bits: scaled by less than one, a faint
+// afterglow rounds back up to its own level unless it loses a level a frame
+// (a trail of 1/255 at the default tuning stayed for good, and one of up to
+// 4/255 at 0.9). Full persistence keeps the picture.
+TEST_F(CRTChainTest, TheAfterglowFadesOutBelowFullPersistence)
+{
+    StartGame(320, 240);
+    HidePlayerSprite();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    game->settings.ntscLUTBlend = 0.0f;
+    struct Case {
+        float pers;
+        NVec4 colour;
+        int frames;  // black frames after the white one
+        int left;    // what is left of the white, each channel
+    };
+    const Case cases[] = {
+        {0.7f, NVec4(1.0f, 0.75f, 0.6f, 0.0f), 30, 0},  // the default tuning
+        {0.9f, NVec4(1.0f, 1.0f, 1.0f, 1.0f), 90, 0},
+        {1.0f, NVec4(1.0f, 1.0f, 1.0f, 1.0f), 8, 255},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.pers);
+        game->settings.pers = test.pers;
+        game->settings.persColor = test.colour;
+        game->render.roomClearColour = NColor32(255, 255, 255, 255);
+        DrawFrame();
+        game->render.roomClearColour = NColor32(0, 0, 0, 255);
+        for (int frame = 0; frame < test.frames; ++frame)
+            DrawFrame();
+        NRenderTarget* last = game->compositeFrameFlag ? game->compositeFrame1 : game->compositeFrame2;
+        // The white frame itself comes out of the signal within a level of 255.
+        EXPECT_PRED3(Near, ReadTarget(*last).At(128, 112), (Pixel{test.left, test.left, test.left}),
+                     test.left == 0 ? 0 : 1);
     }
 }
 

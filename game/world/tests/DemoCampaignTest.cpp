@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -609,6 +611,48 @@ TEST_F(DemoCampaignDataTest, EveryLocationLoadsWithItsRandomizerNodeAndAGrantThr
         EXPECT_EQ(unchanging.find(glyph), std::string::npos) << glyph;
     }
     EXPECT_EQ(glyphs.size(), 13u) << "eleven powerups, the heart piece and the gem";
+}
+
+// A gem found is a gem to spend: every gem of the maps, the randomizer's and
+// the rooms' own (a big one counts two), adds what it counts to the purse
+// the jeweller takes gems from, when it is touched. The stalls count none.
+TEST_F(DemoCampaignDataTest, EveryGemPutsWhatItCountsIntoThePurse)
+{
+    int gems = 0;
+    for (const char* source : {"Town.map", "Cave.map", "Overworld.map", "Meadow.map", "Crag.map", "Lake.map",
+                               "Keep.map", "TownInteriors.map", "SpeedrunMaps.map"}) {
+        SCOPED_TRACE(source);
+        MapOutline outline;
+        ASSERT_TRUE(WorldMap::ReadMapOutline(source, outline));
+        for (uint32_t room = 0; room < outline.rooms.count; ++room) {
+            const NUtilVector<EntityInstanceID>& ids = outline.rooms[room].entityInstances;
+            for (uint32_t index = 0; index < ids.count; ++index) {
+                char file[64];
+                snprintf(file, sizeof(file), "HXB_EntInst_%08x.ydd", ids[index]);
+                const NDefFile& root = NDefMgr::GetInstance()->GetDefFile(NHashedString(file));
+                const NDefFileNode& helper = Child(root, "MapHelper");
+                if (helper.dummy || Key(helper, "Name") != "gem")
+                    continue;
+                const std::string count = helper.values.exists(NHashedString("Count")) ? Key(helper, "Count") : "1";
+                if (count == "0")
+                    continue;
+                SCOPED_TRACE(file);
+                ++gems;
+                // The touch's own actions and those of the functions it runs.
+                std::vector<std::string> actions;
+                CollectActions(Child(Child(root, "Collision"), "Event"), actions);
+                for (size_t action = 0, touched = actions.size(); action < touched; ++action) {
+                    if (actions[action].rfind("run Self ", 0) != 0)
+                        continue;
+                    int found = 0;
+                    for (const std::string& step : FunctionActions(root, actions[action].substr(9), found))
+                        actions.push_back(step);
+                }
+                EXPECT_NE(std::find(actions.begin(), actions.end(), "add Player smcubes " + count), actions.end());
+            }
+        }
+    }
+    EXPECT_EQ(gems, 147) << "the randomizer's 143 and the town's own four";
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the

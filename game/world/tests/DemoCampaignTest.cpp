@@ -18,22 +18,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/foundation/Tokenizer.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
 #include "game/world/WorldMap.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -653,6 +659,62 @@ TEST_F(DemoCampaignDataTest, EveryGemPutsWhatItCountsIntoThePurse)
         }
     }
     EXPECT_EQ(gems, 147) << "the randomizer's 143 and the town's own four";
+}
+
+// The weaver in the street asks whether the player has been to the edge of
+// town; once she has said what is out there, she says it again instead of
+// asking once more.
+TEST_F(DemoCampaignDataTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
+{
+    // Her sprite is loaded as she is built.
+    ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
+    static bool registered = false;
+    if (!registered) {
+        RegisterComponentCreator(&CreateEngineComponentByName);
+        RegisterLogicActionHandler(RunEngineScriptCommand);
+    }
+    registered = true;
+    // The conditions' "==", as the engine's start installs it.
+    BuildOperatorTable();
+    Player* player = new Player();
+    game->player = player;
+    NEntity* weaver = SpawnDefEntity(NHashedString("HXB_EntInst_0000a017.ydd"), player->GetHandle());
+    ASSERT_NE(weaver, nullptr);
+    NDialogProviderComponent* talk = weaver->GetComponent<NDialogProviderComponent>();
+    ASSERT_NE(talk, nullptr);
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    auto start = [&] {
+        talk->consumer = listener->GetHandle();
+        const bool started = talk->StartDialog();
+        listener->provider = talk->GetHandle();
+        return started;
+    };
+    const std::string greeting = "Oh, hello! Out for a walk as well?";
+    const std::string question = "Have you been to the edge of town yet?";
+    const std::string edge = "Nothing but a long drop, and spikes at the bottom. Take the boots before you try it.";
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    EXPECT_EQ(Text(talk->text), question);
+    ASSERT_EQ(talk->options.count, 2u);
+    EXPECT_EQ(Text(talk->options[0].text), "What is out there?");
+    ASSERT_TRUE(talk->AdvanceDialog(0, false, false));
+    EXPECT_EQ(Text(talk->text), edge);
+    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
+    // The option's action runs at the end of the fixed step.
+    FlushLogicActions();
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    EXPECT_EQ(Text(talk->text), edge) << "asked again";
+    EXPECT_EQ(talk->options.count, 0u);
+    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
+
+    delete weaver;
+    game->player = nullptr;
+    delete player;
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the

@@ -274,7 +274,31 @@ void QuorvaneGame::SetWorldVisible(bool visible)
     // The loading screen hides the HUD text with the world.
     if (fonts.gameFont != nullptr)
         fonts.gameFont->visible = visible;
-    SetListedEntitiesVisible(visible);
+
+    // Only what hiding the world hid comes back: a block only the mask
+    // shows, one not yet struck or an opened gate stays out of sight.
+    if (visible) {
+        for (uint32_t i = 0; i < hiddenWithWorld.count; ++i) {
+            NEntity* entity = FindComponent<NEntity>(hiddenWithWorld[i].entity.Get());
+            NRenderableComponent* own = entity != nullptr ? entity->GetComponent<NRenderableComponent>() : nullptr;
+            if (NRenderableInterface* picture = own != nullptr ? own->GetRenderable(hiddenWithWorld[i].name) : nullptr)
+                picture->visible = true;
+        }
+        hiddenWithWorld.setSize(0);
+        return;
+    }
+    const NUtilVector<NEntity*>& listed = GetListedEntities();
+    for (uint32_t i = 0; i < listed.count; ++i) {
+        NRenderableComponent* own = listed[i] != nullptr ? listed[i]->GetComponent<NRenderableComponent>() : nullptr;
+        if (own == nullptr)
+            continue;
+        for (NUtilMapIter<NRenderableInterface*, NHashedString> it(own->GetRenderables()); it.isValid(); it.next()) {
+            if (it.current->value == nullptr || !it.current->value->visible)
+                continue;
+            it.current->value->visible = false;
+            hiddenWithWorld.push(HiddenPicture{listed[i]->GetHandle(), it.current->key});
+        }
+    }
 }
 
 // ============================================================================

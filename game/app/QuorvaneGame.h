@@ -367,6 +367,13 @@ public:
     bool overworld = false;
     // Every live DebugStartComponent, in creation order until sorted.
     NUtilVector<NHandle> debugStarts;
+    // The spawned entities' pictures that hiding the world hid, by entity
+    // and renderable name, to show again with the world.
+    struct HiddenPicture {
+        NHandle entity;
+        NHashedString name;
+    };
+    NUtilVector<HiddenPicture> hiddenWithWorld;
 
 private:
     void SetUpClearPassEye(int eye, float distance);

@@ -205,7 +205,10 @@ void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHas
     player->StartEdgeAutoWalk();
     player->SnapCamera();
     player->RefreshLiquidState();
-    player->TouchWhatItStandsIn(true);
+    // Behind a door's wipe the room's other things come only at its end,
+    // which touches what the player stands in then.
+    if (!namedOnly)
+        player->TouchWhatItStandsIn(true);
     player->SaveCheckpoint(player->GetActor()->GetHandle(), false);
 }
 
@@ -251,9 +254,14 @@ void DoorTransition::Deinit()
     // The last step moved the hidden wipe; it rests parked.
     SetWipeOffset(kParkedOffset);
     WorldHost* host = abandoned ? nullptr : WorldHost::PeekInstance();
-    if (host != nullptr)
-        host->SpawnEntityInstances(false);
     WorldPlayer* player = FindWorldPlayer();
+    if (host != nullptr) {
+        host->SpawnEntityInstances(false);
+        // A gem or a flag where the door put the player: a sweep that starts
+        // inside it never meets it.
+        if (player != nullptr)
+            player->TouchWhatItStandsIn(true);
+    }
     if (NRenderableComponent* renderables =
             player != nullptr ? player->GetActor()->GetComponent<NRenderableComponent>() : nullptr)
         renderables->SetVisible(true);

@@ -203,7 +203,9 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
         const int32_t count = helper.values.exists(CountKey) ? helper.GetKeyValue(CountKey).ToInt() : 1;
         int32_t taken = SavedTaken(NSerialResource::GetInstance()->GetSerialNode(id), count);
 
-        // A live entity knows better than its save; a later one wins.
+        // A live entity knows better than its save; a later one wins. It
+        // counts no more than its gems, as the save does: a stall sells
+        // through the same datum and holds none.
         if (host != nullptr && entities != nullptr) {
             const NUtilVector<NEntity*>& live = entities->GetListedEntities();
             for (uint32_t entityIndex = 0; entityIndex < live.count; ++entityIndex) {
@@ -214,9 +216,9 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
                 if (data == nullptr || guid->GetGUID() != id || !data->GetDatum(InvalidatedDatum(), value))
                     continue;
                 if (value.type == GenericData::TYPE_BOOL)
-                    taken = value.data.boolValue != 0 ? 1 : 0;
+                    taken = value.data.boolValue != 0 && count > 0 ? 1 : 0;
                 else if (value.type == GenericData::TYPE_INT)
-                    taken = value.data.intValue;
+                    taken = value.data.intValue < count ? value.data.intValue : count;
             }
         }
         result.total += count;

@@ -166,7 +166,7 @@ TEST_F(ScriptedTownRunTest, BootsCoffeeAHiddenBlockAndTheLamplightersTalk)
     const std::string savePath = scripted.run.userFolder + "Saves/autosave.ysd";
     NSerialResource::GetInstance()->Load(savePath.c_str());
     EXPECT_EQ(SavedDatum("Powerup_00020002"), "true");
-    EXPECT_EQ(SavedDatum("Gems"), "1");
+    EXPECT_EQ(SavedDatum("smcubes"), "1") << "the block's gem, in the purse";
     EXPECT_EQ(SavedEntityDatum(kHiddenBlockGUID, "POPCOMPVIS"), "true");
 }
 

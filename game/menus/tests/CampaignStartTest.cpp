@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/entities/EntityFactory.h"
+#include "engine/entities/GUIDComponent.h"
+#include "engine/entities/RenderableComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefFile.h"
 #include "engine/foundation/LocMgr.h"
@@ -21,6 +23,7 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
+#include "engine/renderer/Renderable.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/menus/RandomizerMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
@@ -104,6 +107,20 @@ protected:
 
     bool WorldShown() const { return player->sprite != nullptr && player->sprite->visible; }
     bool GameFontShown() const { return game->fonts.gameFont != nullptr && game->fonts.gameFont->visible; }
+    // 1 when the spawned entity of the GUID shows its picture, 0 when not,
+    // -1 when no such entity has one.
+    int PictureShown(uint32_t guid) const
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NGUIDComponent* id = listed[i] != nullptr ? listed[i]->GetComponent<NGUIDComponent>() : nullptr;
+            NRenderableComponent* own = id != nullptr ? listed[i]->GetComponent<NRenderableComponent>() : nullptr;
+            NRenderableInterface* picture = own != nullptr ? own->GetRenderable(NHashedString()) : nullptr;
+            if (picture != nullptr && id->GetGUID() == guid)
+                return picture->visible ? 1 : 0;
+        }
+        return -1;
+    }
 
     std::string ModsPath() const { return userFolder + "Mods/"; }
 
@@ -437,6 +454,10 @@ TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIs
     EXPECT_TRUE(WorldShown());
     EXPECT_TRUE(GameFontShown());
     EXPECT_FALSE(game->IsPaused()) << "play resumes";
+    // The world shows as it was built: the square's block that shows only
+    // once struck from below stays out of sight, the lamplighter shows.
+    EXPECT_EQ(PictureShown(0xa008), 0);
+    EXPECT_EQ(PictureShown(0xa009), 1);
 }
 
 TEST_F(CampaignStartTest, TheCloserClosesEveryMenuButMakesNoMenuManagerAtShutdown)

@@ -10,28 +10,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/foundation/Tokenizer.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/EngineComponents.h"
+#include "engine/shell/EngineScriptCommands.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
 #include "game/world/WorldMap.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -609,6 +617,104 @@ TEST_F(DemoCampaignDataTest, EveryLocationLoadsWithItsRandomizerNodeAndAGrantThr
         EXPECT_EQ(unchanging.find(glyph), std::string::npos) << glyph;
     }
     EXPECT_EQ(glyphs.size(), 13u) << "eleven powerups, the heart piece and the gem";
+}
+
+// A gem found is a gem to spend: every gem of the maps, the randomizer's and
+// the rooms' own (a big one counts two), adds what it counts to the purse
+// the jeweller takes gems from, when it is touched. The stalls count none.
+TEST_F(DemoCampaignDataTest, EveryGemPutsWhatItCountsIntoThePurse)
+{
+    int gems = 0;
+    for (const char* source : {"Town.map", "Cave.map", "Overworld.map", "Meadow.map", "Crag.map", "Lake.map",
+                               "Keep.map", "TownInteriors.map", "SpeedrunMaps.map"}) {
+        SCOPED_TRACE(source);
+        MapOutline outline;
+        ASSERT_TRUE(WorldMap::ReadMapOutline(source, outline));
+        for (uint32_t room = 0; room < outline.rooms.count; ++room) {
+            const NUtilVector<EntityInstanceID>& ids = outline.rooms[room].entityInstances;
+            for (uint32_t index = 0; index < ids.count; ++index) {
+                char file[64];
+                snprintf(file, sizeof(file), "HXB_EntInst_%08x.ydd", ids[index]);
+                const NDefFile& root = NDefMgr::GetInstance()->GetDefFile(NHashedString(file));
+                const NDefFileNode& helper = Child(root, "MapHelper");
+                if (helper.dummy || Key(helper, "Name") != "gem")
+                    continue;
+                const std::string count = helper.values.exists(NHashedString("Count")) ? Key(helper, "Count") : "1";
+                if (count == "0")
+                    continue;
+                SCOPED_TRACE(file);
+                ++gems;
+                // The touch's own actions and those of the functions it runs.
+                std::vector<std::string> actions;
+                CollectActions(Child(Child(root, "Collision"), "Event"), actions);
+                for (size_t action = 0, touched = actions.size(); action < touched; ++action) {
+                    if (actions[action].rfind("run Self ", 0) != 0)
+                        continue;
+                    int found = 0;
+                    for (const std::string& step : FunctionActions(root, actions[action].substr(9), found))
+                        actions.push_back(step);
+                }
+                EXPECT_NE(std::find(actions.begin(), actions.end(), "add Player smcubes " + count), actions.end());
+            }
+        }
+    }
+    EXPECT_EQ(gems, 147) << "the randomizer's 143 and the town's own four";
+}
+
+// The weaver in the street asks whether the player has been to the edge of
+// town; once she has said what is out there, she says it again instead of
+// asking once more.
+TEST_F(DemoCampaignDataTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
+{
+    // Her sprite is loaded as she is built.
+    ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
+    static bool registered = false;
+    if (!registered) {
+        RegisterComponentCreator(&CreateEngineComponentByName);
+        RegisterLogicActionHandler(RunEngineScriptCommand);
+    }
+    registered = true;
+    // The conditions' "==", as the engine's start installs it.
+    BuildOperatorTable();
+    Player* player = new Player();
+    game->player = player;
+    NEntity* weaver = SpawnDefEntity(NHashedString("HXB_EntInst_0000a017.ydd"), player->GetHandle());
+    ASSERT_NE(weaver, nullptr);
+    NDialogProviderComponent* talk = weaver->GetComponent<NDialogProviderComponent>();
+    ASSERT_NE(talk, nullptr);
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    auto start = [&] {
+        talk->consumer = listener->GetHandle();
+        const bool started = talk->StartDialog();
+        listener->provider = talk->GetHandle();
+        return started;
+    };
+    const std::string greeting = "Oh, hello! Out for a walk as well?";
+    const std::string question = "Have you been to the edge of town yet?";
+    const std::string edge = "Nothing but a long drop, and spikes at the bottom. Take the boots before you try it.";
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    EXPECT_EQ(Text(talk->text), question);
+    ASSERT_EQ(talk->options.count, 2u);
+    EXPECT_EQ(Text(talk->options[0].text), "What is out there?");
+    ASSERT_TRUE(talk->AdvanceDialog(0, false, false));
+    EXPECT_EQ(Text(talk->text), edge);
+    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
+    // The option's action runs at the end of the fixed step.
+    FlushLogicActions();
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    EXPECT_EQ(Text(talk->text), edge) << "asked again";
+    EXPECT_EQ(talk->options.count, 0u);
+    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
+
+    delete weaver;
+    game->player = nullptr;
+    delete player;
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the

@@ -159,6 +159,35 @@ protected:
         return game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x == 128.0f;
     }
 
+    // Instances of the room to come are read from files "T_EntInst_*.ydd":
+    // activation clears the entities there are.
+    void UseInstanceFiles()
+    {
+        static bool registered = false;
+        if (!registered)
+            RegisterComponentCreator(CreateEngineComponentByName);
+        registered = true;
+        NStreamMgr::GetInstance()->AddFolder(resources.c_str());
+        game->campaignPrefix = "T_";
+    }
+
+    // An instance of the room to come at x, y, z with the nodes given.
+    void Instance(uint32_t id, const char* x, const char* y, const char* z, std::initializer_list<NDefFileNode> nodes)
+    {
+        NDefFileNode root;
+        NDefFileNode spatial = Node("Spatial");
+        NDefFileNode position = Node("Position");
+        position.children.push(Node("Vector", {{"X", x}, {"Y", y}, {"Z", z}}));
+        spatial.children.push(position);
+        root.children.push(spatial);
+        for (const NDefFileNode& node : nodes)
+            root.children.push(node);
+        char file[64];
+        snprintf(file, sizeof(file), "T_EntInst_%08x.ydd", id);
+        ASSERT_TRUE(SaveBinaryDefFile(root, (resources + file).c_str()));
+        game->pendingEntityInstances.push(id);
+    }
+
     NRenderableInterface* playerSprite = nullptr;
     std::vector<NEntity*> made;
 };
@@ -295,30 +324,10 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
 TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
 {
     Player* player = game->player;
-    // Instances of the room to come: activation clears the entities there
-    // are, so the named ones must spawn with the room.
-    static bool registered = false;
-    if (!registered)
-        RegisterComponentCreator(CreateEngineComponentByName);
-    registered = true;
-    NStreamMgr::GetInstance()->AddFolder(resources.c_str());
-    game->campaignPrefix = "T_";
-    auto named = [&](uint32_t id, const char* name, const char* x, const char* y, const char* z) {
-        NDefFileNode root;
-        root.children.push(Node("Name", {{"Name", name}}));
-        NDefFileNode spatial = Node("Spatial");
-        NDefFileNode position = Node("Position");
-        position.children.push(Node("Vector", {{"X", x}, {"Y", y}, {"Z", z}}));
-        spatial.children.push(position);
-        root.children.push(spatial);
-        char file[64];
-        snprintf(file, sizeof(file), "T_EntInst_%08x.ydd", id);
-        ASSERT_TRUE(SaveBinaryDefFile(root, (resources + file).c_str()));
-        game->pendingEntityInstances.push(id);
-    };
-    named(1, "Pad", "40", "50", "7");
-    named(2, "Other", "1", "2", "3");
-    named(3, "Pad", "60", "70", "9");
+    UseInstanceFiles();
+    Instance(1, "40", "50", "7", {Node("Name", {{"Name", "Pad"}})});
+    Instance(2, "1", "2", "3", {Node("Name", {{"Name", "Other"}})});
+    Instance(3, "60", "70", "9", {Node("Name", {{"Name", "Pad"}})});
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(5.0f, 5.0f, 5.0f));
 
     auto datum = [&](const char* key) {
@@ -353,6 +362,42 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
     EXPECT_FALSE(player->catchUp) << "the camera snapped to the player";
     EXPECT_FALSE(player->inLiquid) << "the liquid state read from the room's tiles";
     EXPECT_LT(player->autoWalkTimer, 0.0f) << "no walk in from the middle";
+}
+
+TEST_F(DoorTest, WhatLiesWhereTheDoorPutsThePlayerIsTouchedOnceWhenTheWipeEnds)
+{
+    Player* player = game->player;
+    UseInstanceFiles();
+    // The arrival, and an unnamed gem on it that counts its touches.
+    NDefFileNode collision = Node("Collision");
+    NDefFileNode box = Node("Primitive", {{"Type", "Box"}, {"Filter", "1000"}});
+    NDefFileNode extents = Node("Extents");
+    extents.children.push(Node("Vector", {{"X", "6"}, {"Y", "6"}, {"Z", "1"}}));
+    box.children.push(extents);
+    collision.children.push(box);
+    NDefFileNode touch = Node("Event", {{"Name", "OnTouch"}});
+    touch.children.push(Node("Action", {{"Text", "add Player Touches 1"}}));
+    collision.children.push(touch);
+    Instance(1, "60", "70", "0", {Node("Name", {{"Name", "Arrival"}})});
+    Instance(2, "60", "70", "0", {collision});
+    player->GetDataComponent()->AddDatum(NHashedString("Touches"));
+    player->GetDataComponent()->SetDatum(NHashedString("Touches"), GenericData::MakeInt(0));
+    auto touches = [&] {
+        GenericData value;
+        player->GetDataComponent()->GetDatum(NHashedString("Touches"), value);
+        return value.data.intValue;
+    };
+
+    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
+    subroutines->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString("Arrival"), false),
+                       DoorTransition::ChannelName(), 0);
+    subroutines->UpdateGameTimed(0.31f, 0.31f);
+    const SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
+    ASSERT_FLOAT_EQ(state.position.x, 60.0f) << "on the arrival behind the wipe";
+    EXPECT_EQ(touches(), 0) << "the gem comes with the end of the wipe";
+    subroutines->UpdateGameTimed(0.6f, 0.29f);
+    ASSERT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
+    EXPECT_EQ(touches(), 1);
 }
 
 }  // namespace

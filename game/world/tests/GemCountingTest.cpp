@@ -107,8 +107,9 @@ TEST_F(GemCountingTest, GemsCountTheirCountTakenAsSavedAndAsTheLiveEntitySays)
     EXPECT_EQ(all.collected, 3 + 2 + 1 + 2);
     EXPECT_EQ(all.total, 12);
 
-    // A live entity's datum overrides the save, beyond "Count" too; the
-    // last one of the list wins.
+    // A live entity's datum overrides the save, up to its "Count" as the
+    // save does; the last one of the list wins. A stall (a helper of no
+    // gems) that sold something counts none, so a sale adds no gem found.
     NEntity first;
     first.AddComponent<NGUIDComponent>()->SetGUID(0xd004);
     NDataComponent* firstData = first.AddComponent<NDataComponent>();
@@ -119,11 +120,28 @@ TEST_F(GemCountingTest, GemsCountTheirCountTakenAsSavedAndAsTheLiveEntitySays)
     NDataComponent* secondData = second.AddComponent<NDataComponent>();
     secondData->AddDatum(NHashedString("MapHelperInvalidated"));
     secondData->SetDatum(NHashedString("MapHelperInvalidated"), GenericData::MakeInt(7));
+    WriteInstance(0xd00a, "gem", "0");
+    NEntity stall;
+    stall.AddComponent<NGUIDComponent>()->SetGUID(0xd00a);
+    NDataComponent* stallData = stall.AddComponent<NDataComponent>();
+    stallData->AddDatum(NHashedString("MapHelperInvalidated"));
+    stallData->SetDatum(NHashedString("MapHelperInvalidated"), GenericData::MakeInt(1));
+    NEntity boolStall;
+    boolStall.AddComponent<NGUIDComponent>()->SetGUID(0xd00a);
+    NDataComponent* boolStallData = boolStall.AddComponent<NDataComponent>();
+    boolStallData->AddDatum(NHashedString("MapHelperInvalidated"));
+    boolStallData->SetDatum(NHashedString("MapHelperInvalidated"), GenericData::MakeBool(true));
     game->GetListedEntities().push(&first);
     game->GetListedEntities().push(&second);
+    game->GetListedEntities().push(&stall);
     EXPECT_EQ(minimap->CountGems(Ids({0xd004})).collected, 0);
-    EXPECT_EQ(minimap->CountGems(Ids({0xd003})).collected, 7);
+    EXPECT_EQ(minimap->CountGems(Ids({0xd003})).collected, 3);
     EXPECT_EQ(minimap->CountGems(Ids({0xd003})).total, 3);
+    const RoomGemCount withStall = minimap->CountGems(Ids({0xd003, 0xd00a}));
+    EXPECT_EQ(withStall.collected, 3);
+    EXPECT_EQ(withStall.total, 3);
+    game->GetListedEntities().push(&boolStall);
+    EXPECT_EQ(minimap->CountGems(Ids({0xd00a})).collected, 0);
     game->GetListedEntities().setSize(0);
 
     // An entity-instance name past 255 bytes is not looked up.

@@ -46,6 +46,9 @@ RandomizerMenu::RandomizerMenu()
     const float columnRight = kMenuWidth - kColumnX;
     seedEntry->maxWidth = columnRight - entryX;
     AddStockWidget(seedEntry, MakeSeedText(), MenuAlign_MiddleLeft, entryX, kSeedY, kTextSize);
+    // The whole column stands as far left of the entry; the search would take
+    // its first button, not the Seed button on the entry's own row.
+    seedEntry->neighbours[MenuDirection_Left] = Widget_Seed;
     NMenuUnderlay* panel = BuildMenuUnderlay(kStockMarginX, kStockMarginY);
     panel->SetPosition(MenuAlign_Center, kMenuWidth * 0.5f, panel->anchorY);
     panel->SetSize(columnRight - kColumnX + 2.0f * kStockMarginX, panel->height);

@@ -218,6 +218,31 @@ TEST_F(RandomizerMenuTest, AcceptOnSeedRollsANewSeed)
     EXPECT_EQ(menus->GetTopMenu(), page);
 }
 
+TEST_F(RandomizerMenuTest, TheArrowsMoveBetweenTheSeedAndItsEntry)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Every button of the column stands as far left of the entry as the
+    // Seed button beside it; left from the entry goes back to that one.
+    const struct Case {
+        int from;
+        int code;
+        int to;
+    } cases[] = {
+        {RandomizerMenu::Widget_Seed, MenuEvent_Right, RandomizerMenu::Widget_SeedEntry},
+        {RandomizerMenu::Widget_SeedEntry, MenuEvent_Left, RandomizerMenu::Widget_Seed},
+        {RandomizerMenu::Widget_SeedEntry, MenuEvent_Up, RandomizerMenu::Widget_Random},
+        {RandomizerMenu::Widget_Random, MenuEvent_Down, RandomizerMenu::Widget_Seed},
+        {RandomizerMenu::Widget_Original, MenuEvent_Up, RandomizerMenu::Widget_Seed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", event " << c.code);
+        Select(c.from);
+        Send(c.code);
+        EXPECT_EQ(page->selectedIndex, c.to);
+    }
+}
+
 TEST_F(RandomizerMenuTest, TheChoicesCloseThePageAndThenCallBack)
 {
     if (IsSkipped() || HasFatalFailure())

@@ -123,7 +123,12 @@ struct EntityFacts {
     float halfHeight = 0.0f;
     bool blocker = false;
     bool onlyWithMask = false;  // Hidden Fully
-    bool opensByGroup = false;  // a gate some switch opens
+    // A member of a group ("Group"): a blocker of one is a gate, shut
+    // until its group's switch is touched; a switch sets the group's value
+    // ("groupset") when touched.
+    bool inGroup = false;
+    std::string group;
+    bool switchesGroup = false;
     bool hasTeleport = false;
     Teleport teleport;
     uint32_t gatePowerup = 0;  // a door that asks for a powerup
@@ -188,7 +193,22 @@ EntityFacts ReadEntity(const PlacedEntitySource& source)
         bool value = false;
         facts.onlyWithMask = fully != nullptr && ParseBool(*fully, value) && value;
     }
-    facts.opensByGroup = source.root->Child("Group") != nullptr;
+    if (const XmlElement* group = source.root->Child("Group")) {
+        facts.inGroup = true;
+        if (const std::string* name = group->Find("Name"))
+            facts.group = *name;
+    }
+    if (const XmlElement* collision = source.root->Child("Collision")) {
+        for (const XmlElement* event : collision->Children("Event")) {
+            const std::string* name = event->Find("Name");
+            if (name == nullptr || *name != "OnTouch")
+                continue;
+            std::vector<std::string> touchActions;
+            ElementTexts(*event, "Action", touchActions);
+            for (const std::string& action : touchActions)
+                facts.switchesGroup = facts.switchesGroup || action.compare(0, 9, "groupset ") == 0;
+        }
+    }
     if (const XmlElement* teleport = source.root->Child("Teleport")) {
         facts.hasTeleport = true;
         if (const std::string* map = teleport->Find("Map"))
@@ -223,10 +243,10 @@ EntityFacts ReadEntity(const PlacedEntitySource& source)
 // ---- The campaign as the solver sees it -------------------------------------------
 
 struct Touch {
-    enum Kind { kLocation, kEnding, kTeleport } kind = kLocation;
+    enum Kind { kLocation, kEnding, kTeleport, kSwitch } kind = kLocation;
     uint32_t id = 0;
     ReachBox box;
-    const EntityFacts* entity = nullptr;  // the teleport's
+    const EntityFacts* entity = nullptr;  // the teleport's or the switch's
     std::string text;
     std::string file;
     int line = 0;
@@ -253,6 +273,26 @@ struct RoomModel {
     int line = 0;
 };
 
+// Whether two rooms lie in one region: the game builds the things of a
+// region together, as the Player enters it.
+bool SameRegion(const RoomModel& a, const RoomModel& b)
+{
+    return a.map == b.map &&
+           float(a.key.first * kRoomWidth) + a.regionLeft == float(b.key.first * kRoomWidth) + b.regionLeft &&
+           float(a.key.second * kRoomHeight) + a.regionTop == float(b.key.second * kRoomHeight) + b.regionTop;
+}
+
+// Which gates stand open in a search: those of the groups whose switch the
+// Player touched on the way. A gate reads its group as its region is built,
+// as the Player enters it: until the Player leaves the region of the last
+// switch touched, its gates stand as they were before (heldOpen).
+struct GateState {
+    std::set<std::string> open;
+    std::set<std::string> heldOpen;
+
+    const std::set<std::string>& OpenIn(bool held) const { return held ? heldOpen : open; }
+};
+
 struct Arrival {
     std::string map;
     RoomKey room{0, 0};
@@ -260,8 +300,10 @@ struct Arrival {
     int y = 0;
     int vy = 0;
     int airJumps = -1;  // -1: placed, with every air jump
+    // Still in the region of the switch a search starts from (GateState).
+    bool held = false;
 
-    auto Key() const { return std::make_tuple(map, room, x, y, vy, airJumps); }
+    auto Key() const { return std::make_tuple(map, room, x, y, vy, airJumps, held); }
     bool operator<(const Arrival& other) const { return Key() < other.Key(); }
 };
 
@@ -432,15 +474,17 @@ public:
                     model.entities.push_back(ReadEntity(*entity));
             }
             for (const EntityFacts& entity : model.entities) {
-                if (!entity.hasTeleport)
+                const bool isSwitch = entity.inGroup && entity.switchesGroup;
+                if (!entity.hasTeleport && !isSwitch)
                     continue;
                 Touch touch;
-                touch.kind = Touch::kTeleport;
+                touch.kind = entity.hasTeleport ? Touch::kTeleport : Touch::kSwitch;
                 touch.id = entity.id;
                 touch.box = {entity.x, entity.y, entity.hasBox ? entity.halfWidth : 8.0f,
                              entity.hasBox ? entity.halfHeight : 8.0f};
                 touch.entity = &entity;
-                touch.text = "the door or pad " + (entity.name.empty() ? Hex(entity.id) : entity.name);
+                touch.text = entity.hasTeleport ? "the door or pad " + (entity.name.empty() ? Hex(entity.id) : entity.name)
+                                                : "the switch " + Hex(entity.id) + " of the group " + entity.group;
                 touch.file = entity.file;
                 touch.line = entity.line;
                 model.touches.push_back(touch);
@@ -577,7 +621,7 @@ public:
         return powerups;
     }
 
-    ReachRoom MakeRoom(const RoomModel& model, const std::set<uint32_t>& powerups) const
+    ReachRoom MakeRoom(const RoomModel& model, const std::set<uint32_t>& powerups, const std::set<std::string>& open) const
     {
         ReachRoom room;
         for (int row = -1; row <= kRoomRows; ++row) {
@@ -598,7 +642,9 @@ public:
         static_assert(!PlayerMovement::kPlayerCanPush,
                       "a Player that pushes moves the pushable blocks: the solver would have to follow their places");
         for (const EntityFacts& entity : model.entities) {
-            if (!entity.blocker || !entity.hasBox || entity.opensByGroup || (entity.onlyWithMask && !mask))
+            if (!entity.blocker || !entity.hasBox || (entity.onlyWithMask && !mask))
+                continue;
+            if (entity.inGroup && open.count(entity.group) != 0)
                 continue;
             room.solids.push_back({entity.x, entity.y, entity.halfWidth, entity.halfHeight});
         }
@@ -615,10 +661,14 @@ public:
         return abilities;
     }
 
-    // The room's solver of this run, made at its first way in.
-    RoomSolver& SolverOf(const RoomModel& model, uint32_t bits, std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>>& solvers)
+    using SolverKey = std::tuple<std::string, RoomKey, bool>;
+
+    // The room's solver of this search, made at its first way in (held:
+    // with the gates as they stood before the search's switch).
+    RoomSolver& SolverOf(const RoomModel& model, bool held, uint32_t bits, const GateState& gates,
+                         std::map<SolverKey, std::unique_ptr<RoomSolver>>& solvers)
     {
-        std::unique_ptr<RoomSolver>& solver = solvers[{model.map->name, model.key}];
+        std::unique_ptr<RoomSolver>& solver = solvers[{model.map->name, model.key, held}];
         if (solver == nullptr) {
             ++solved;
             // On a course the course's equipment takes the place of what the
@@ -628,7 +678,8 @@ public:
             std::vector<ReachBox> boxes;
             for (const Touch& touch : model.touches)
                 boxes.push_back(touch.box);
-            solver = std::make_unique<RoomSolver>(MakeRoom(model, powerups), Abilities(powerups), boxes);
+            solver = std::make_unique<RoomSolver>(MakeRoom(model, powerups, gates.OpenIn(held)), Abilities(powerups),
+                                                  boxes);
         }
         return *solver;
     }
@@ -671,18 +722,12 @@ public:
         return true;
     }
 
+    // A search from the entry with every gate shut, then one from each
+    // switch first touched with its group's gates shut, from the place it
+    // was touched with them open, and so on until no switch opens more.
     RunResult Run(uint32_t bits, bool withStanding = false)
     {
         RunResult run;
-        std::map<std::pair<std::string, RoomKey>, std::unique_ptr<RoomSolver>> solvers;
-        // How much of each solver's result was followed already.
-        std::map<std::pair<std::string, RoomKey>, size_t> crossingsFollowed;
-        std::set<Arrival> seen;
-        std::deque<Arrival> queue;
-        auto arrive = [&](const Arrival& arrival) {
-            if (seen.insert(arrival).second)
-                queue.push_back(arrival);
-        };
         std::string entryMap;
         RoomKey entryRoom;
         std::vector<SourceProblem> ignored;
@@ -690,7 +735,39 @@ public:
             return run;
         if (const MapSources* map = sources.FindMap(entryMap))
             entryMap = map->name;
-        arrive({entryMap, entryRoom, int(kEntryX), int(kEntryY), 0});
+        std::vector<std::pair<GateState, Arrival>> searches = {
+            {GateState{}, Arrival{entryMap, entryRoom, int(kEntryX), int(kEntryY), 0}}};
+        // One search per set of open groups, from the first touch that
+        // gives it: not searching from the others finds less, never more.
+        std::set<std::set<std::string>> begun = {{}};
+        for (size_t index = 0; index < searches.size(); ++index) {
+            std::vector<std::pair<GateState, Arrival>> opened;
+            Search(bits, searches[index].first, searches[index].second, withStanding, run, opened);
+            for (auto& next : opened) {
+                if (begun.insert(next.first.open).second)
+                    searches.push_back(std::move(next));
+            }
+        }
+        return run;
+    }
+
+    // What the Player reaches from start with the gates as gates says, into
+    // run; a switch of a group still shut, touched, adds to opened the gates
+    // with it open and the place it was touched.
+    void Search(uint32_t bits, const GateState& gates, const Arrival& start, bool withStanding, RunResult& run,
+                std::vector<std::pair<GateState, Arrival>>& opened)
+    {
+        std::map<SolverKey, std::unique_ptr<RoomSolver>> solvers;
+        // How much of each solver's result was followed already.
+        std::map<SolverKey, size_t> crossingsFollowed;
+        std::map<SolverKey, std::set<size_t>> touchesFollowed;
+        std::set<Arrival> seen;
+        std::deque<Arrival> queue;
+        auto arrive = [&](const Arrival& arrival) {
+            if (seen.insert(arrival).second)
+                queue.push_back(arrival);
+        };
+        arrive(start);
 
         while (!queue.empty()) {
             // Every way into the room found so far, solved together.
@@ -701,7 +778,7 @@ public:
                 continue;
             std::vector<Arrival> batch = {arrival};
             for (auto it = queue.begin(); it != queue.end();) {
-                if (it->map == arrival.map && it->room == arrival.room) {
+                if (it->map == arrival.map && it->room == arrival.room && it->held == arrival.held) {
                     batch.push_back(*it);
                     it = queue.erase(it);
                 } else {
@@ -709,16 +786,18 @@ public:
                 }
             }
             const std::pair<std::string, RoomKey> roomKey{model->map->name, model->key};
+            const SolverKey solverKey{model->map->name, model->key, arrival.held};
             if (model->overworld)
                 run.rooms.insert(roomKey);
             std::vector<bool> touched(model->touches.size(), model->overworld);
+            std::vector<ReachStart> touchedAt;
             std::vector<ReachCrossing> crossings;
             if (model->overworld) {
                 // Every way out of an overworld room is taken.
                 for (int side = 0; side < kEdgeCount; ++side)
                     crossings.push_back({side, side < 2 ? 128.0f : 112.0f, 0.0f});
             } else {
-                RoomSolver& solver = SolverOf(*model, bits, solvers);
+                RoomSolver& solver = SolverOf(*model, arrival.held, bits, gates, solvers);
                 for (const Arrival& way : batch)
                     solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
                 solver.Run();
@@ -726,14 +805,23 @@ public:
                 if (result.seen)
                     run.rooms.insert(roomKey);
                 touched = result.touched;
-                size_t& followed = crossingsFollowed[roomKey];
+                touchedAt = result.touchedAt;
+                size_t& followed = crossingsFollowed[solverKey];
                 crossings.assign(result.crossings.begin() + long(followed), result.crossings.end());
                 followed = result.crossings.size();
             }
             for (size_t index = 0; index < touched.size(); ++index) {
-                if (!touched[index] || !run.touched[roomKey].insert(index).second)
+                if (!touched[index] || !touchesFollowed[solverKey].insert(index).second)
                     continue;
+                run.touched[roomKey].insert(index);
                 const Touch& touch = model->touches[index];
+                if (touch.kind == Touch::kSwitch) {
+                    // Not on the overworld map, which is not moved on.
+                    if (index < touchedAt.size() && gates.open.count(touch.entity->group) == 0)
+                        opened.push_back(
+                            Opened(gates, gates.OpenIn(arrival.held), *model, touch.entity->group, touchedAt[index]));
+                    continue;
+                }
                 if (touch.kind != Touch::kTeleport) {
                     run.locations.insert(touch.id);
                     continue;
@@ -751,15 +839,31 @@ public:
                 arrive(next);
             }
             for (const ReachCrossing& crossing : crossings)
-                Cross(*model, crossing, run, arrive);
+                Cross(*model, crossing, arrival.held, run, arrive);
         }
         if (withStanding) {
-            for (const auto& [roomKey, solver] : solvers) {
+            for (const auto& [solverKey, solver] : solvers) {
                 for (const auto& spot : solver->Standing())
-                    run.standing[roomKey].insert(spot);
+                    run.standing[{std::get<0>(solverKey), std::get<1>(solverKey)}].insert(spot);
             }
         }
-        return run;
+    }
+
+    // The gates once the switch of group is touched at place in model's
+    // room, whose region was built with built open: open, but held there.
+    static std::pair<GateState, Arrival> Opened(const GateState& gates, const std::set<std::string>& built,
+                                                const RoomModel& model, const std::string& group,
+                                                const ReachStart& place)
+    {
+        GateState next;
+        next.open = gates.open;
+        next.open.insert(group);
+        next.heldOpen = built;
+        Arrival arrival{model.map->name, model.key, int(std::lround(place.x)), int(std::lround(place.y))};
+        arrival.vy = int(std::lround(place.vy));
+        arrival.airJumps = place.airJumps;
+        arrival.held = true;
+        return {std::move(next), arrival};
     }
 
     // The room a side leads into: its link's, else the map's room behind it;
@@ -774,8 +878,10 @@ public:
         return (named || model.map->rooms.count(neighbour) != 0) ? FindRoom(mapName, targetKey) : nullptr;
     }
 
+    // held: the Player is still in the region of a search's switch, and
+    // stays so over a side into a room of that region.
     template <typename Arrive>
-    void Cross(const RoomModel& model, const ReachCrossing& crossing, RunResult& run, Arrive& arrive)
+    void Cross(const RoomModel& model, const ReachCrossing& crossing, bool held, RunResult& run, Arrive& arrive)
     {
         const int side = crossing.side;
         const MapFileEdge& edge = model.map->rooms.at(model.key)->edges[side];
@@ -793,7 +899,8 @@ public:
         // arrives falling from rest, which finds no more than the game.
         // The air jumps used stay used: a flight passed from room to room
         // would otherwise climb without end.
-        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0, crossing.airJumps};
+        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0, crossing.airJumps,
+                     held && SameRegion(model, *target)};
         // Over the side into the room behind it, at the same place along it.
         const float inset = 1.0f;
         switch (side) {
@@ -855,11 +962,8 @@ void Add(ReachReport& report, const std::string& file, int line, const std::stri
 bool UnderMinimapFromRegion(const CampaignReach& reach, const RunResult& everything, const RoomModel& model,
                             const ReachBox& box, std::string& where)
 {
-    const float regionLeft = float(model.key.first * kRoomWidth) + model.regionLeft;
-    const float regionTop = float(model.key.second * kRoomHeight) + model.regionTop;
     for (const auto& [roomKey, other] : reach.rooms) {
-        if (other.map != model.map || float(other.key.first * kRoomWidth) + other.regionLeft != regionLeft ||
-            float(other.key.second * kRoomHeight) + other.regionTop != regionTop)
+        if (!SameRegion(model, other))
             continue;
         const auto standing = everything.standing.find(roomKey);
         if (standing == everything.standing.end())
@@ -1051,7 +1155,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
 
     for (const auto& [roomKey, model] : reach.rooms) {
         for (const Touch& touch : model.touches) {
-            if (touch.kind == Touch::kTeleport)
+            if (touch.kind == Touch::kTeleport || touch.kind == Touch::kSwitch)
                 continue;
             if (everything.locations.count(touch.id) == 0) {
                 Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,

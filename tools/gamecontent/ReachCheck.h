@@ -10,6 +10,14 @@
 // with a "Speedrun" node) the Player moves with what the course lends
 // ("speedrun grant" of the things in its rooms) in place of what it holds,
 // in all its rooms (the start room before its gate too, which finds more).
+// A gate (a blocker of a group, "Group") stands shut until the Player
+// touches a switch of its group (a member whose touch runs "groupset"): a
+// search then goes on from the place of that touch with the group's gates
+// open, except in the switch's own region until the Player leaves it (the
+// game's gates read their group as their region is built), and so on until
+// no switch opens more. One search per set of open groups,
+// from the first touch that gives it. A switch, like a door, is checked
+// against the minimap.
 // A room is reached where the Player is seen in it (not on a roof above the
 // picture). The overworld map is not moved on: every way out of an
 // overworld room counts as taken.
@@ -25,8 +33,8 @@
 //   - a reachable place from which the Player leaves a room by a side with
 //     no room or link behind it (in any of the runs);
 //   - a room's or location's written needs that differ from those found;
-//   - on a map with the HUD minimap, a place the Player stands on, a location
-//     or a door or pad that some place of the camera puts under the
+//   - on a map with the HUD minimap, a place the Player stands on, a location,
+//     a door or pad or a switch that some place of the camera puts under the
 //     minimap's frame (MinimapFrame.h; the camera scrolls in a region of
 //     more than one room, following the Player wherever it stands in it).
 // REPORT lists them (and what was solved); without --warn the command fails

@@ -116,6 +116,7 @@ public:
         : room(room), abilities(abilities), numbers(GameReachNumbers()), touchBoxes(touchBoxes)
     {
         result.touched.assign(touchBoxes.size(), false);
+        result.touchedAt.assign(touchBoxes.size(), ReachStart{});
         hw = numbers.halfWidth;
         hh = numbers.halfHeight;
         for (const ReachBox& box : touchBoxes) {
@@ -276,7 +277,8 @@ private:
 
     // ---- Bookkeeping ----------------------------------------------------------
 
-    void Touch(const Places& places, float y)
+    // Places at y moving at vy with jumps air jumps left.
+    void Touch(const Places& places, float y, float vy, int jumps)
     {
         if (!result.seen && y + hh > 0.0f && places.any())
             result.seen = true;
@@ -284,8 +286,16 @@ private:
             if (result.touched[index])
                 continue;
             const ReachBox& box = touchBoxes[index];
-            if (y - hh < box.y + box.halfHeight && y + hh > box.y - box.halfHeight && (places & touchMasks[index]).any())
-                result.touched[index] = true;
+            if (y - hh >= box.y + box.halfHeight || y + hh <= box.y - box.halfHeight)
+                continue;
+            const Places overlapping = places & touchMasks[index];
+            if (overlapping.none())
+                continue;
+            result.touched[index] = true;
+            int slot = 0;
+            while (!overlapping.test(size_t(slot)))
+                ++slot;
+            result.touchedAt[index] = {XOf(slot), y, vy, jumps};
         }
     }
 
@@ -465,8 +475,8 @@ private:
         Liquids(off, y);
         Cross(dry, y, 0.0f, jumpCount - 1);
         Cross(off, y, 0.0f, jumpCount - 1);
-        Touch(dry, y);
-        Touch(off, y);
+        Touch(dry, y, 0.0f, jumpCount - 1);
+        Touch(off, y, 0.0f, jumpCount - 1);
         walkedHere |= reached;
         groundDone[key] |= dry;
         if (off.any())
@@ -652,7 +662,7 @@ private:
                 flight.places &= ~after.hazard;
                 Liquids(flight.places, newY);
                 Cross(flight.places, newY, flight.vy, flight.jumps);
-                Touch(flight.places, newY);
+                Touch(flight.places, newY, flight.vy, flight.jumps);
             }
         }
     }
@@ -684,12 +694,15 @@ private:
         const float cy = float(row * kTileSize) + kTileSize * 0.5f;
         if (row >= 0)
             result.seen = true;
-        // Touches of a box anywhere in the cell.
+        // Touches of a box anywhere in the cell; the swim goes on from its
+        // centre.
         for (size_t index = 0; index < touchBoxes.size(); ++index) {
             const ReachBox& box = touchBoxes[index];
-            if (std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
-                std::fabs(box.y - cy) < box.halfHeight + hh + kTileSize * 0.5f)
+            if (!result.touched[index] && std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
+                std::fabs(box.y - cy) < box.halfHeight + hh + kTileSize * 0.5f) {
                 result.touched[index] = true;
+                result.touchedAt[index] = {cx, cy, 0.0f, jumpCount - 1};
+            }
         }
         if (column < 0 || column >= kRoomColumns) {
             Note(column < 0 ? kEdgeLeft : kEdgeRight, int(cy), 0, jumpCount - 1);

@@ -29,7 +29,8 @@
 //     from the surface;
 //   - the solid boxes of entities stand where they are placed (a moving
 //     platform is a fixed block; a pushable block is one in the game too,
-//     for the Player pushes nothing: PlayerMovement::kPlayerCanPush).
+//     for the Player pushes nothing: PlayerMovement::kPlayerCanPush; a gate
+//     is in the room or not, as the campaign's search says: ReachCheck.h).
 //
 // Coordinates are room units, x right and y down, the box's centre.
 
@@ -96,8 +97,11 @@ struct ReachCrossing {
 };
 
 struct ReachResult {
-    // Per touch box asked about: whether the Player's box overlapped it.
+    // Per touch box asked about: whether the Player's box overlapped it,
+    // and a way on from one place where it did (a switch's touch goes on
+    // from there with its gates open).
     std::vector<bool> touched;
+    std::vector<ReachStart> touchedAt;
     std::vector<ReachCrossing> crossings;
     // Places the Player stands on, as box centres (one per quarter unit
     // would be too many: one per whole unit of x).

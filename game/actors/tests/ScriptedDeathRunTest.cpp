@@ -1,9 +1,9 @@
 // The scripted-run program end to end under Xvfb: a quick start into the
 // demo campaign's "Town", a run right over the pool and the spikes onto the
-// checkpoint's ground, over the toxic pool, with the boots granted on the way
-// (the console), over the wall of the town's east room and out of the region
-// into the edge room (2, 0), down onto its deadly pit floor; then the death,
-// the frozen steps, the respawn at the checkpoint and the save file the run
+// checkpoint's ground, along the street to its gate, down into the pool to
+// the gate's switch and back, through the gate and out of the region into
+// the edge room (2, 0), down onto its deadly pit floor; then the death, the
+// frozen steps, the respawn at the checkpoint and the save file the run
 // leaves. A drowning before the checkpoint comes back at the start, and a
 // death in the cave at the checkpoint, on the cave door's side of the spikes.
 
@@ -83,34 +83,14 @@ protected:
     }
 };
 
-constexpr int kLastStep = 620;
-
-const char* const kScript =
-    "# step, group, control, value\n"
-    "1, Gameplay, MoveRight, 1\n"
-    "# over the pool\n"
-    "42, Gameplay, Jump, 1\n"
-    "66, Gameplay, Jump, 0\n"
-    "# over the spikes\n"
-    "100, Gameplay, Jump, 1\n"
-    "124, Gameplay, Jump, 0\n"
-    "# over the toxic pool; the double-jump boots for the wall\n"
-    "190, Console, power 20002\n"
-    "209, Gameplay, Jump, 1\n"
-    "233, Gameplay, Jump, 0\n"
-    "# onto the block, then over the wall with the boots' second jump\n"
-    "296, Gameplay, Jump, 1\n"
-    "306, Gameplay, Jump, 0\n"
-    "335, Gameplay, Jump, 1\n"
-    "358, Gameplay, Jump, 0\n"
-    "360, Gameplay, Jump, 1\n"
-    "380, Gameplay, Jump, 0\n"
-    "# off the ledge of the edge room, falling onto its spikes\n"
-    "530, Gameplay, MoveRight, 0\n";
+// Through the gate into the edge room, Right held on off its ledge onto
+// the spikes.
+constexpr int kLastStep = 2040;
 
 TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheCheckpoint)
 {
-    ASSERT_TRUE(scripted.Run(game, kScript, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    const std::string script = std::string(kTownToTheShutGate) + kShutGateThroughTheGate;
+    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
     const std::vector<TraceRow>& trace = scripted.trace;

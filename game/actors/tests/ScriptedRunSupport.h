@@ -67,6 +67,64 @@ constexpr const char* kTownToTheCaveDoor =
     "156, Gameplay, Enter, 0\n"
     "156, Gameplay, Jump, 0\n";
 
+// The way from the town's QuickStart place to the street's gate: right over
+// the pool, the spikes and the street's toxic water (taking the aura and the
+// snorkel on the way) and over the heavy block, against the gate, shut, from
+// about step 311; Right is let go at kAtTheShutGate.
+constexpr int kAtTheShutGate = 330;
+constexpr const char* kTownToTheShutGate =
+    "1, Gameplay, MoveRight, 1\n"
+    "42, Gameplay, Jump, 1\n"
+    "66, Gameplay, Jump, 0\n"
+    "100, Gameplay, Jump, 1\n"
+    "124, Gameplay, Jump, 0\n"
+    "209, Gameplay, Jump, 1\n"
+    "233, Gameplay, Jump, 0\n"
+    "275, Gameplay, Jump, 1\n"
+    "299, Gameplay, Jump, 0\n"
+    "330, Gameplay, MoveRight, 0\n";
+
+// From there through the gate: back west over the block, the toxic water
+// and the spikes, into the pool, down its shaft to the floor of the pool
+// room and left onto the gate's switch; up its planks and out of the
+// shaft's top onto the square's east bank, then right again, the gate open
+// now, into the edge of town (2, 0), reached at about step 1801. Right
+// stays held from step 1562 on.
+constexpr const char* kShutGateThroughTheGate =
+    "331, Gameplay, MoveLeft, 1\n"
+    "332, Gameplay, Jump, 1\n"
+    "356, Gameplay, Jump, 0\n"
+    "386, Gameplay, Jump, 1\n"
+    "410, Gameplay, Jump, 0\n"
+    "500, Gameplay, Jump, 1\n"
+    "524, Gameplay, Jump, 0\n"
+    "# off the bank into the pool, sinking down the shaft\n"
+    "553, Gameplay, MoveLeft, 0\n"
+    "# along the floor onto the switch\n"
+    "755, Gameplay, MoveLeft, 1\n"
+    "872, Gameplay, MoveLeft, 0\n"
+    "# up the two planks, then right and up the shaft\n"
+    "878, Gameplay, Jump, 1\n"
+    "938, Gameplay, Jump, 0\n"
+    "1015, Gameplay, Jump, 1\n"
+    "1075, Gameplay, Jump, 0\n"
+    "1135, Gameplay, MoveRight, 1\n"
+    "1195, Gameplay, MoveRight, 0\n"
+    "1196, Gameplay, Jump, 1\n"
+    "1260, Gameplay, Jump, 0\n"
+    "1410, Gameplay, MoveRight, 1\n"
+    "1429, Gameplay, Jump, 1\n"
+    "# out of the water onto the bank, short of the spikes\n"
+    "1545, Gameplay, MoveRight, 0\n"
+    "1560, Gameplay, Jump, 0\n"
+    "1562, Gameplay, MoveRight, 1\n"
+    "1563, Gameplay, Jump, 1\n"
+    "1587, Gameplay, Jump, 0\n"
+    "1676, Gameplay, Jump, 1\n"
+    "1700, Gameplay, Jump, 0\n"
+    "1732, Gameplay, Jump, 1\n"
+    "1756, Gameplay, Jump, 0\n";
+
 struct ScriptLine {
     int step = 0;
     std::string group;

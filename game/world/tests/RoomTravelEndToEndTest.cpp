@@ -21,6 +21,7 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/AnimComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/DeleteComponent.h"
@@ -255,6 +256,14 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     gate = WithGUID(0xa015);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(Datum(gate, "Open"), 1) << "from the group";
+    ReleaseSprites();
+
+    // Back in the pool, built again: the switch shows itself struck.
+    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    lever = WithGUID(0xa022);
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(lever->GetComponent<NAnimComponent>(), nullptr);
+    EXPECT_EQ(lever->GetComponent<NAnimComponent>()->GetCurrent(), NHashedString("On"));
     ReleaseSprites();
 }
 

@@ -3,7 +3,9 @@
 // On the course the Player moves with what the course lends, not with what
 // it holds: the ledge needs nothing there, and nothing at all reaches it
 // when the gate lends nothing. A pushable block is stood on where it is
-// placed, and only there: the Player pushes nothing.
+// placed, and only there: the Player pushes nothing. A gate of a group is
+// shut until the Player has touched the group's switch, and open only where
+// its region is built after that.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,27 @@ protected:
         return solved;
     }
 
+    // Room x (0 or 1) of two closed rooms side by side, each open to the
+    // other, with inside's lines; with wallBottom >= 0 a wall two cells wide
+    // from the ceiling down to that row stands in its middle.
+    static std::string PairedRoom(int x, const std::string& inside, int wallBottom = -1)
+    {
+        std::string text = "  <Room X=\"" + std::to_string(x) + "\" Y=\"0\">\n" + inside;
+        text += x == 0 ? "    <Edge Side=\"Right\" Kind=\"1\" Room=\"1,0\"/>\n"
+                       : "    <Edge Side=\"Left\" Kind=\"1\" Room=\"0,0\"/>\n";
+        text += "    <Back>\n";
+        for (int row = 0; row < 28; ++row) {
+            std::string cells(32, '.');
+            if (row == 0 || row >= 26)
+                cells = std::string(32, '#');
+            cells[x == 0 ? 0 : 31] = '#';
+            if (row <= wallBottom)
+                cells.replace(16, 2, "##");
+            text += "      <Row>" + cells + "</Row>\n";
+        }
+        return text + "    </Back>\n  </Room>\n";
+    }
+
     int blockX = 0;
     int blockY = 0;
 
@@ -180,20 +203,7 @@ TEST_F(ReachCheckTest, APushableBlockIsStoodOnWhereItIsPlaced)
 // Hung lower, it never does.
 TEST_F(ReachCheckTest, AThingHighInARegionIsUnderTheMinimapWhileThePlayerStandsElsewhere)
 {
-    auto room = [](int x, const std::string& inside) {
-        std::string text = "  <Room X=\"" + std::to_string(x) + "\" Y=\"0\">\n    " + inside + "\n";
-        text += x == 0 ? "    <Edge Side=\"Right\" Kind=\"1\" Room=\"1,0\"/>\n"
-                       : "    <Edge Side=\"Left\" Kind=\"1\" Room=\"0,0\"/>\n";
-        text += "    <Back>\n";
-        for (int row = 0; row < 28; ++row) {
-            std::string cells(32, '.');
-            if (row == 0 || row >= 26)
-                cells = std::string(32, '#');
-            cells[x == 0 ? 0 : 31] = '#';
-            text += "      <Row>" + cells + "</Row>\n";
-        }
-        return text + "    </Back>\n  </Room>\n";
-    };
+    auto room = [](int x, const std::string& inside) { return PairedRoom(x, "    " + inside + "\n"); };
     const std::string region = "  <Region X=\"0\" Y=\"0\" Width=\"2\" Height=\"1\"/>\n";
     const struct {
         const char* at;
@@ -209,6 +219,58 @@ TEST_F(ReachCheckTest, AThingHighInARegionIsUnderTheMinimapWhileThePlayerStandsE
         for (const gamecontent::ReachFinding& finding : report.findings)
             under = under || finding.fault.find("under the HUD minimap while the Player stands") != std::string::npos;
         EXPECT_EQ(under, row.under) << row.at;
+    }
+}
+
+// Two closed rooms side by side; in the east one a wall from the ceiling
+// to 32 units over the floor, the gate of the group G under it and the
+// location beyond. The switch of G, if any, is placed where each case says.
+TEST_F(ReachCheckTest, AGateOpensOnceItsSwitchIsTouchedAndItsRegionIsBuiltAgain)
+{
+    auto room = [](int x, const std::string& inside) { return PairedRoom(x, inside, x == 1 ? 21 : -1); };
+    qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000040.xml",
+                       "<?xml version=\"1.0\"?>\n<Entity>\n"
+                       "  <Spatial><Position><Vector X=\"136\" Y=\"192\" Z=\"0\"/></Position></Spatial>\n"
+                       "  <Collision Blocker=\"True\">\n"
+                       "    <Primitive Type=\"Box\" Filter=\"1\"><Extents><Vector X=\"8\" Y=\"16\" Z=\"1\"/>"
+                       "</Extents></Primitive>\n  </Collision>\n"
+                       "  <Group Name=\"G\"/>\n</Entity>\n");
+    const std::string gate = "    <Entity Id=\"00000040\"/>\n";
+    const std::string beyond = "    <Location Id=\"00000003\" From=\"T_Item\" At=\"208,200\" Text=\"past the gate\"/>\n";
+    const std::string lever = "    <Entity Id=\"00000041\"/>\n";
+    const struct {
+        const char* where;
+        int switchRoom;  // -1: no switch
+        int switchX;
+        bool oneRegion;  // both rooms one region
+        bool reached;
+    } cases[] = {
+        {"no switch", -1, 0, false, false},
+        {"in the room before", 0, 64, false, true},
+        {"before the gate: out of its region and back in", 1, 64, false, true},
+        {"behind the gate", 1, 200, false, false},
+        {"in the gate's region, never built again", 0, 64, true, false},
+    };
+    for (const auto& test : cases) {
+        qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000041.xml",
+                           "<?xml version=\"1.0\"?>\n<Entity>\n"
+                           "  <Spatial><Position><Vector X=\"" + std::to_string(test.switchX) +
+                               "\" Y=\"200\" Z=\"0\"/></Position></Spatial>\n"
+                               "  <Collision>\n"
+                               "    <Primitive Type=\"Box\" Filter=\"1000\"><Extents><Vector X=\"6\" Y=\"6\" Z=\"1\"/>"
+                               "</Extents></Primitive>\n"
+                               "    <Event Name=\"OnTouch\"><Action Text=\"set Self Open 1\"/>"
+                               "<Action Text=\"groupset Open\"/></Event>\n  </Collision>\n"
+                               "  <Group Name=\"G\"/>\n</Entity>\n");
+        const std::string region =
+            test.oneRegion ? "  <Region X=\"0\" Y=\"0\" Width=\"2\" Height=\"1\"/>\n" : "";
+        const std::string map = campaignfixture::MapText(room(0, test.switchRoom == 0 ? lever : "") +
+                                                         room(1, gate + beyond + (test.switchRoom == 1 ? lever : "")) +
+                                                         region);
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(map, report)) << test.where;
+        EXPECT_EQ(report.locationNeeds.count(0x00000003), test.reached ? 1u : 0u) << test.where;
+        EXPECT_EQ(Unreached(report), !test.reached) << test.where;
     }
 }
 

@@ -153,7 +153,8 @@ set(game_manifest "${game_locations_dir}/HXB_RndMnfst.txt")
 # The reach solver (gamecontent reach, tools/gamecontent/ReachCheck.h) moves
 # the Player through every room of the campaign from its ways in: every
 # location reachable, no way out of a map by a side with nothing behind it,
-# the written needs as found, nothing a player needs under the HUD minimap.
+# no place the Player reaches and cannot get out of, the written needs as
+# found, nothing a player needs under the HUD minimap.
 # QV_REACH_CHECK runs it and lists what it finds in game_reach.txt;
 # QV_REACH_BLOCKING makes a finding stop the build, and the manifest take
 # the needs the solver found (from the report) in place of the written ones.

@@ -321,6 +321,18 @@ struct RunResult {
     // Standing places per room, with every item.
     std::map<std::pair<std::string, RoomKey>, std::set<std::pair<int, int>>> standing;
     std::map<std::pair<std::string, RoomKey>, std::set<size_t>> touched;
+    // Rooms with places the Player cannot get out of, and with places from
+    // which every way on leads only into such places: an example of each.
+    std::map<std::pair<std::string, RoomKey>, std::string> traps;
+    std::map<std::pair<std::string, RoomKey>, std::string> deadEnds;
+};
+
+// Where a room's ways on lead in a run: by crossing (its index in the
+// solver's result) and by touch box; an overworld room's, all together.
+struct WaysOn {
+    std::map<size_t, Arrival> crossings;
+    std::map<size_t, Arrival> touches;
+    std::vector<Arrival> overworld;
 };
 
 class CampaignReach {
@@ -758,6 +770,9 @@ public:
                 std::vector<std::pair<GateState, Arrival>>& opened)
     {
         std::map<SolverKey, std::unique_ptr<RoomSolver>> solvers;
+        // Each way in's node in its room's graph, and where ways on lead.
+        std::map<Arrival, int> startNodes;
+        std::map<SolverKey, WaysOn> waysOn;
         // How much of each solver's result was followed already.
         std::map<SolverKey, size_t> crossingsFollowed;
         std::map<SolverKey, std::set<size_t>> touchesFollowed;
@@ -792,6 +807,8 @@ public:
             std::vector<bool> touched(model->touches.size(), model->overworld);
             std::vector<ReachStart> touchedAt;
             std::vector<ReachCrossing> crossings;
+            size_t firstCrossing = 0;
+            WaysOn& ways = waysOn[solverKey];
             if (model->overworld) {
                 // Every way out of an overworld room is taken.
                 for (int side = 0; side < kEdgeCount; ++side)
@@ -799,7 +816,7 @@ public:
             } else {
                 RoomSolver& solver = SolverOf(*model, arrival.held, bits, gates, solvers);
                 for (const Arrival& way : batch)
-                    solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
+                    startNodes[way] = solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
                 solver.Run();
                 const ReachResult& result = solver.Result();
                 if (result.seen)
@@ -807,6 +824,7 @@ public:
                 touched = result.touched;
                 touchedAt = result.touchedAt;
                 size_t& followed = crossingsFollowed[solverKey];
+                firstCrossing = followed;
                 crossings.assign(result.crossings.begin() + long(followed), result.crossings.end());
                 followed = result.crossings.size();
             }
@@ -836,11 +854,24 @@ public:
                 Arrival next{target->map->name, target->key, int(kEntryX), int(kEntryY), 0};
                 if (!entity.teleport.entity.empty())
                     EntityPlace(*target, entity.teleport.entity, next.x, next.y);
+                if (model->overworld)
+                    ways.overworld.push_back(next);
+                else
+                    ways.touches[index] = next;
                 arrive(next);
             }
-            for (const ReachCrossing& crossing : crossings)
-                Cross(*model, crossing, arrival.held, run, arrive);
+            for (size_t index = 0; index < crossings.size(); ++index) {
+                auto follow = [&](const Arrival& next) {
+                    if (model->overworld)
+                        ways.overworld.push_back(next);
+                    else
+                        ways.crossings[firstCrossing + index] = next;
+                    arrive(next);
+                };
+                Cross(*model, crossings[index], arrival.held, run, follow);
+            }
         }
+        FindTraps(solvers, startNodes, waysOn, start, run);
         if (withStanding) {
             for (const auto& [solverKey, solver] : solvers) {
                 for (const auto& spot : solver->Standing())
@@ -864,6 +895,151 @@ public:
         arrival.airJumps = place.airJumps;
         arrival.held = true;
         return {std::move(next), arrival};
+    }
+
+    // ---- Places with no way out ------------------------------------------------------
+
+    // Places the Player reaches and cannot get out of. In a room: those from
+    // which it reaches no way on (a side with a room behind it, a door or pad
+    // that opens, the ending) and no death (it respawns at its checkpoint).
+    // Across rooms: those from which every way on leads only into rooms of
+    // such places, never to a death, the ending or the search's first room
+    // again (the entry's, or the switch's that opened its gates: it was
+    // reached from the entry with fewer gates open).
+    void FindTraps(const std::map<SolverKey, std::unique_ptr<RoomSolver>>& solvers,
+                   const std::map<Arrival, int>& startNodes, std::map<SolverKey, WaysOn>& waysOn,
+                   const Arrival& entry, RunResult& run) const
+    {
+        auto roomOf = [](const SolverKey& key) { return std::make_pair(std::get<0>(key), std::get<1>(key)); };
+        // Every room's nodes numbered one after another; an overworld room
+        // is one node.
+        std::map<SolverKey, ReachGraph> graphs;
+        std::map<SolverKey, int> offsets;
+        int total = 0;
+        for (const auto& [roomKey, solver] : solvers) {
+            graphs[roomKey] = solver->Graph();
+            offsets[roomKey] = total;
+            total += int(graphs[roomKey].nodes.size());
+        }
+        for (const auto& [roomKey, ways] : waysOn) {
+            if (rooms.at(roomOf(roomKey)).overworld)
+                offsets[roomKey] = total++;
+        }
+        std::vector<std::vector<int>> next(static_cast<size_t>(total));
+        std::vector<bool> leads(size_t(total), false);
+        // A way in's node; -1 for one the solver could not place (it counts
+        // as leading on: nothing is known of it).
+        // (Arrivals name their map as the rooms are keyed.)
+        auto nodeOf = [&](const Arrival& arrival) {
+            const SolverKey roomKey{arrival.map, arrival.room, arrival.held};
+            const auto found = startNodes.find(arrival);
+            if (found != startNodes.end())
+                return found->second >= 0 ? offsets.at(roomKey) + found->second : -1;
+            const auto room = rooms.find(roomOf(roomKey));
+            return room != rooms.end() && room->second.overworld ? offsets.at(roomKey) : -1;
+        };
+        auto linkTo = [&](int from, int to) {
+            if (to < 0)
+                leads[size_t(from)] = true;
+            else
+                next[size_t(from)].push_back(to);
+        };
+        for (auto& [roomKey, ways] : waysOn) {
+            if (!rooms.at(roomOf(roomKey)).overworld)
+                continue;
+            for (const Arrival& arrival : ways.overworld)
+                linkTo(offsets.at(roomKey), nodeOf(arrival));
+        }
+        // Back in the first room is back in the world.
+        const RoomModel* entryModel = FindRoom(entry.map, entry.room);
+        const std::pair<std::string, RoomKey> entryKey{entryModel != nullptr ? entryModel->map->name : "", entry.room};
+
+        for (const auto& [roomKey, graph] : graphs) {
+            const RoomModel& model = rooms.at(roomOf(roomKey));
+            const WaysOn& ways = waysOn[roomKey];
+            const int offset = offsets.at(roomKey);
+            // The node each way on leads to, looked up once for the many
+            // places that take it.
+            std::map<size_t, int> crossingTo;
+            std::map<size_t, int> touchTo;
+            for (const auto& [index, arrival] : ways.crossings)
+                crossingTo[index] = nodeOf(arrival);
+            for (const auto& [index, arrival] : ways.touches)
+                touchTo[index] = nodeOf(arrival);
+            std::vector<std::vector<int>> inRoom(graph.nodes.size());
+            std::vector<bool> out(graph.nodes.size(), false);
+            for (size_t index = 0; index < graph.nodes.size(); ++index) {
+                const ReachNode& node = graph.nodes[index];
+                const int at = offset + int(index);
+                inRoom[index] = node.next;
+                for (int to : node.next)
+                    next[size_t(at)].push_back(offset + to);
+                out[index] = node.dies;
+                leads[size_t(at)] = leads[size_t(at)] || node.dies || roomOf(roomKey) == entryKey;
+                // A side with nothing behind it holds the Player: it has no
+                // way on recorded.
+                for (int crossing : node.crossings) {
+                    const auto found = crossingTo.find(size_t(crossing));
+                    if (found == crossingTo.end())
+                        continue;
+                    out[index] = true;
+                    linkTo(at, found->second);
+                }
+                for (int touch : node.touches) {
+                    if (model.touches[size_t(touch)].kind == Touch::kEnding) {
+                        out[index] = true;
+                        leads[size_t(at)] = true;
+                    }
+                    const auto found = touchTo.find(size_t(touch));
+                    if (found == touchTo.end())
+                        continue;
+                    out[index] = true;
+                    linkTo(at, found->second);
+                }
+            }
+            const std::vector<bool> leaves = ReachesAny(inRoom, out);
+            const ReachNode* example = nullptr;
+            int width = 0;
+            for (size_t index = 0; index < graph.nodes.size(); ++index) {
+                const ReachNode& node = graph.nodes[index];
+                if (leaves[index] || node.kind == ReachNode::kStart)
+                    continue;
+                // A place to stand names it best.
+                if (example == nullptr || (example->kind != ReachNode::kFloor && node.kind == ReachNode::kFloor))
+                    example = &node;
+                width += node.width;
+            }
+            if (example != nullptr)
+                run.traps[roomOf(roomKey)] = PlaceText(*example) + ", " + std::to_string(width) + " units of places";
+        }
+
+        const std::vector<bool> getsBack = ReachesAny(next, leads);
+        for (const auto& [roomKey, graph] : graphs) {
+            if (run.traps.count(roomOf(roomKey)) != 0)
+                continue;
+            const int offset = offsets.at(roomKey);
+            for (size_t index = 0; index < graph.nodes.size(); ++index) {
+                const ReachNode& node = graph.nodes[index];
+                if (!getsBack[size_t(offset) + index] && node.kind != ReachNode::kStart) {
+                    run.deadEnds[roomOf(roomKey)] = PlaceText(node);
+                    break;
+                }
+            }
+        }
+    }
+
+    static std::string PlaceText(const ReachNode& node)
+    {
+        const int x = int(std::lround(node.x));
+        switch (node.kind) {
+        case ReachNode::kFloor:
+            return "standing at " + std::to_string(x) + "," +
+                   std::to_string(int(std::lround(node.y + GameReachNumbers().halfHeight)));
+        case ReachNode::kWall:
+            return "holding the wall at " + std::to_string(x) + "," + std::to_string(int(std::lround(node.y)));
+        default:
+            return "swimming at " + std::to_string(x) + "," + std::to_string(int(std::lround(node.y)));
+        }
     }
 
     // The room a side leads into: its link's, else the map's room behind it;
@@ -1101,6 +1277,37 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         Add(report, model->map->path, model->line, mapName, room, "",
             std::string("the Player can leave by the ") + kSideNames[side] + " side (" + where +
                 "), which has no room or link behind it");
+    }
+
+    // Places with no way out, in any run (the first that finds one says which).
+    std::vector<std::string> runNames = {"with every key item"};
+    for (const Group& group : groups)
+        runNames.push_back("without " + group.name);
+    runNames.push_back("without Red Aura and Magic Snorkel");
+    std::map<std::pair<std::string, RoomKey>, std::string> traps;
+    std::map<std::pair<std::string, RoomKey>, std::string> deadEnds;
+    auto gather = [&](const RunResult& run, const std::string& name) {
+        for (const auto& [roomKey, where] : run.traps)
+            traps.insert({roomKey, where + ", " + name});
+        for (const auto& [roomKey, where] : run.deadEnds)
+            deadEnds.insert({roomKey, where + ", " + name});
+    };
+    gather(everything, runNames.front());
+    for (size_t index = 0; index < without.size(); ++index)
+        gather(without[index], runNames[index + 1]);
+    gather(neither, runNames.back());
+    for (const auto& [roomKey, where] : traps) {
+        const RoomModel* model = reach.FindRoom(roomKey.first, roomKey.second);
+        Add(report, model->map->path, model->line, roomKey.first, roomKey.second, "",
+            "the Player can reach a place from which it reaches no way on, hazard or pit (" + where + ")");
+    }
+    for (const auto& [roomKey, where] : deadEnds) {
+        if (traps.count(roomKey) != 0)
+            continue;
+        const RoomModel* model = reach.FindRoom(roomKey.first, roomKey.second);
+        Add(report, model->map->path, model->line, roomKey.first, roomKey.second, "",
+            "the Player can reach a place from which every way on leads only into rooms it cannot get back from (" +
+                where + ")");
     }
 
     report.roomsSolved = reach.solved;

@@ -32,6 +32,13 @@
 //   - a location's or the ending's touch box reached with no set of items;
 //   - a reachable place from which the Player leaves a room by a side with
 //     no room or link behind it (in any of the runs);
+//   - a reachable place from which the Player reaches no way on: no side
+//     with a room behind it, no door or pad that opens for the run's items,
+//     not the ending, and no death (a hazard, a pit, water it cannot swim
+//     in: it respawns at its checkpoint); one-way drops are ways on like any
+//     other (in any of the runs);
+//   - a reachable place from which every way on leads only into rooms of
+//     such places, never back to a death, the ending or the entry's room;
 //   - a room's or location's written needs that differ from those found;
 //   - on a map with the HUD minimap, a place the Player stands on, a location,
 //     a door or pad or a switch that some place of the camera puts under the

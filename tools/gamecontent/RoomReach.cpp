@@ -2,6 +2,7 @@
 
 #include "tools/gamecontent/RoomReach.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <map>
@@ -108,6 +109,24 @@ struct Masks {
     Places firm;         // ... on something a drop does not pass
 };
 
+// The places a node's moves ended at, with the last asked for kept: a
+// flight asks for the same one many steps in a row.
+template <typename Key>
+struct Edges {
+    std::map<std::pair<int, Key>, Places> ended;
+    std::pair<int, Key> lastKey;
+    Places* last = nullptr;
+
+    Places& To(const std::pair<int, Key>& key)
+    {
+        if (last == nullptr || key != lastKey) {
+            last = &ended[key];
+            lastKey = key;
+        }
+        return *last;
+    }
+};
+
 }  // namespace
 
 class Solver {
@@ -131,17 +150,25 @@ public:
         jumpCount = abilities.doubleJump ? 2 : 1;
     }
 
-    void Start(const ReachStart& start)
+    int Start(const ReachStart& start)
     {
         const int slot = int(std::lround((start.x - kLeftMost) * kSub));
         if (slot < 0 || slot >= kSlots)
-            return;
+            return -1;
         Places places;
         places.set(size_t(slot));
         if (At(start.y).solid.test(size_t(slot)))
-            return;
+            return -1;
         result.anything = true;
-        QueueAir(places, start.y, start.vy, start.airJumps < 0 ? jumpCount - 1 : std::min(start.airJumps, jumpCount - 1));
+        const int jumps = start.airJumps < 0 ? jumpCount - 1 : std::min(start.airJumps, jumpCount - 1);
+        // Ways in at one height and speed are one node: their flights are
+        // followed together, as many arrive along a side alike.
+        const auto group = std::make_tuple(int(std::lround(start.y * kSub)), int(std::lround(start.vy)), jumps);
+        const auto found = startNodes.find(group);
+        current = found != startNodes.end() ? found->second : NewNode(ReachNode::kStart, start.x, start.y, 0);
+        startNodes[group] = current;
+        QueueAir(places, start.y, start.vy, jumps);
+        return current;
     }
 
     void Run()
@@ -152,13 +179,20 @@ public:
             if (!airQueue.empty()) {
                 auto item = *airQueue.begin();
                 airQueue.erase(airQueue.begin());
-                const auto& [yq, vyq, jumps] = item.first;
+                const auto& [yq, vyq, jumps, source] = item.first;
+                current = source;
                 Fall(item.second, float(yq) / kSub, float(vyq), jumps);
             } else if (!wallQueue.empty()) {
                 auto item = *wallQueue.begin();
                 wallQueue.erase(wallQueue.begin());
                 const auto& [yq, side] = item.first;
-                WallJump(item.second, float(yq) / kSub, side);
+                // Each wall held is a place of its own: the places of one
+                // height may lie on walls far apart.
+                for (const Places& run : Runs(item.second)) {
+                    current = NewNode(ReachNode::kWall, XOf(FirstOf(run)), float(yq) / kSub, 1);
+                    wallRuns[item.first].push_back({run, current});
+                    WallJump(run, float(yq) / kSub, side);
+                }
             } else if (!swimQueue.empty()) {
                 auto item = *swimQueue.begin();
                 swimQueue.erase(swimQueue.begin());
@@ -186,6 +220,44 @@ public:
             }
         }
         return standing;
+    }
+
+    ReachGraph Graph() const
+    {
+        ReachGraph graph;
+        graph.nodes = nodes;
+        // Links to the nodes whose places hold where a move ended.
+        auto link = [&](int from, const Places& places, const std::vector<std::pair<Places, int>>& runs) {
+            Places rest = places;
+            for (const auto& [run, node] : runs) {
+                if ((run & places).any()) {
+                    graph.nodes[size_t(from)].next.push_back(node);
+                    rest &= ~run;
+                }
+            }
+            return rest;
+        };
+        static const std::vector<std::pair<Places, int>> none;
+        for (const auto& [key, places] : floorEdges.ended) {
+            const auto runs = floorRuns.find(key.second);
+            // A landing the walk left out is one in a hazard.
+            if (link(key.first, places, runs != floorRuns.end() ? runs->second : none).any())
+                graph.nodes[size_t(key.first)].dies = true;
+        }
+        for (const auto& [key, places] : wallEdges.ended) {
+            const auto runs = wallRuns.find(key.second);
+            link(key.first, places, runs != wallRuns.end() ? runs->second : none);
+        }
+        for (const auto& [from, cell] : cellEdges) {
+            const auto found = cellNodes.find(cell);
+            if (found != cellNodes.end())
+                graph.nodes[size_t(from)].next.push_back(found->second);
+        }
+        for (ReachNode& node : graph.nodes) {
+            std::sort(node.next.begin(), node.next.end());
+            node.next.erase(std::unique(node.next.begin(), node.next.end()), node.next.end());
+        }
+        return graph;
     }
 
     ReachResult result;
@@ -282,15 +354,19 @@ private:
     {
         if (!result.seen && y + hh > 0.0f && places.any())
             result.seen = true;
+        std::vector<int>& touches = nodes[size_t(current)].touches;
         for (size_t index = 0; index < touchBoxes.size(); ++index) {
-            if (result.touched[index])
-                continue;
             const ReachBox& box = touchBoxes[index];
-            if (y - hh >= box.y + box.halfHeight || y + hh <= box.y - box.halfHeight)
+            if (y - hh >= box.y + box.halfHeight || y + hh <= box.y - box.halfHeight ||
+                std::find(touches.begin(), touches.end(), int(index)) != touches.end())
                 continue;
             const Places overlapping = places & touchMasks[index];
             if (overlapping.none())
                 continue;
+            touches.push_back(int(index));
+            if (result.touched[index])
+                continue;
+            // Where the box is first touched from.
             result.touched[index] = true;
             int slot = 0;
             while (!overlapping.test(size_t(slot)))
@@ -302,6 +378,7 @@ private:
     void QueueGround(const Places& places, float y)
     {
         const int key = int(std::lround(y * kSub));
+        floorEdges.To({current, key}) |= places;
         Places fresh = places & ~groundDone[key];
         if (fresh.none())
             return;
@@ -309,9 +386,11 @@ private:
         groundQueue[key] |= fresh;
     }
 
+    // A flight is followed apart for each place it started from, so that
+    // where it ends is known of that place.
     void QueueAir(const Places& places, float y, float vy, int jumps)
     {
-        const auto key = std::make_tuple(int(std::lround(y * kSub)), int(std::lround(vy)), jumps);
+        const auto key = std::make_tuple(int(std::lround(y * kSub)), int(std::lround(vy)), jumps, current);
         Places fresh = places & ~airDone[key];
         if (fresh.none())
             return;
@@ -323,6 +402,7 @@ private:
     {
         // Every other unit: a wall is held from many heights in a row.
         const auto key = std::make_pair(int(std::lround(y / 2.0f)) * 2 * kSub, side);
+        wallEdges.To({current, key}) |= places;
         Places fresh = places & ~wallDone[key];
         if (fresh.none())
             return;
@@ -338,6 +418,8 @@ private:
         if (wet.none())
             return;
         places &= ~wet;
+        if (!abilities.swim || (!abilities.toxicSwim && (wet & masks.toxic).any()))
+            nodes[size_t(current)].dies = true;
         if (!abilities.swim)
             return;
         if (!abilities.toxicSwim)
@@ -347,9 +429,15 @@ private:
             if (!wet.test(size_t(slot)))
                 continue;
             const int column = int(std::floor(XOf(slot) / kTileSize));
-            if (swimDone.insert({column, row}).second)
-                swimQueue.insert({column, row});
+            SwimInto(column, row);
         }
+    }
+
+    void SwimInto(int column, int row)
+    {
+        cellEdges.insert({current, {column, row}});
+        if (swimDone.insert({column, row}).second)
+            swimQueue.insert({column, row});
     }
 
     // The side crossed by places at y, which leave the set; top crossings
@@ -390,6 +478,8 @@ private:
         const bool below = y > float(kRoomHeight);
         const bool above = y < 0.0f && !room.closed[kEdgeTop];
         if (below && room.closed[kEdgeBottom]) {
+            if (places.any())
+                nodes[size_t(current)].dies = true;
             places.reset();
             return;
         }
@@ -469,27 +559,70 @@ private:
             reached |= next;
             frontier = next;
         }
-        Places off = offLedge;
-        Places dry = reached;
-        Liquids(dry, y);
-        Liquids(off, y);
-        Cross(dry, y, 0.0f, jumpCount - 1);
-        Cross(off, y, 0.0f, jumpCount - 1);
-        Touch(dry, y, 0.0f, jumpCount - 1);
-        Touch(off, y, 0.0f, jumpCount - 1);
+        const Places walkedBefore = walkedHere;
         walkedHere |= reached;
-        groundDone[key] |= dry;
-        if (off.any())
-            QueueAir(off, y, 0.0f, jumpCount - 1);
-        if (dry.none())
-            return;
-        // Down drops through a one-way floor: the fall starts below its top.
-        const Places through = dry & ~masks.firm;
-        if (through.any())
-            QueueAir(through, y + 1.0f, 0.0f, jumpCount - 1);
-        for (int release : kReleases)
-            Fly(dry, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, 0);
+        // Each stretch of floor is a place of its own: what the Player can
+        // do from one is known apart from the others at the same height.
+        for (const Places& run : Runs(reached)) {
+            current = NewNode(ReachNode::kFloor, XOf(FirstOf(run)), y, Width(run));
+            floorRuns[key].push_back({run, current});
+            const Places beside = (run << 1) | (run >> 1);
+            if ((beside & masks.hazard & ~masks.solid).any())
+                nodes[size_t(current)].dies = true;
+            // A stretch walked before that this one runs into.
+            const Places met = beside & walkedBefore & ~masks.solid;
+            if (met.any())
+                floorEdges.To({current, key}) |= met;
+            Places off = offLedge & beside;
+            Places dry = run;
+            Liquids(dry, y);
+            Liquids(off, y);
+            Cross(dry, y, 0.0f, jumpCount - 1);
+            Cross(off, y, 0.0f, jumpCount - 1);
+            Touch(dry, y, 0.0f, jumpCount - 1);
+            Touch(off, y, 0.0f, jumpCount - 1);
+            groundDone[key] |= dry;
+            if (off.any())
+                QueueAir(off, y, 0.0f, jumpCount - 1);
+            if (dry.none())
+                continue;
+            // Down drops through a one-way floor: the fall starts below its top.
+            const Places through = dry & ~masks.firm;
+            if (through.any())
+                QueueAir(through, y + 1.0f, 0.0f, jumpCount - 1);
+            for (int release : kReleases)
+                Fly(dry, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, 0);
+        }
     }
+
+    // The runs of neighbouring places of a set.
+    static std::vector<Places> Runs(const Places& places)
+    {
+        std::vector<Places> runs;
+        for (int slot = 0; slot < kSlots;) {
+            if (!places.test(size_t(slot))) {
+                ++slot;
+                continue;
+            }
+            Places run;
+            for (; slot < kSlots && places.test(size_t(slot)); ++slot)
+                run.set(size_t(slot));
+            runs.push_back(run);
+        }
+        return runs;
+    }
+
+    static int FirstOf(const Places& places)
+    {
+        for (int slot = 0; slot < kSlots; ++slot) {
+            if (places.test(size_t(slot)))
+                return slot;
+        }
+        return 0;
+    }
+
+    // Whole units of x a set of places spans.
+    static int Width(const Places& places) { return std::max(1, int(places.count()) / kSub); }
 
     void Fall(const Places& places, float y, float vy, int jumps)
     {
@@ -659,6 +792,8 @@ private:
                 }
                 flight.y = newY;
                 const Masks& after = At(newY);
+                if ((flight.places & after.hazard).any())
+                    nodes[size_t(current)].dies = true;
                 flight.places &= ~after.hazard;
                 Liquids(flight.places, newY);
                 Cross(flight.places, newY, flight.vy, flight.jumps);
@@ -694,14 +829,18 @@ private:
         const float cy = float(row * kTileSize) + kTileSize * 0.5f;
         if (row >= 0)
             result.seen = true;
+        current = NewNode(ReachNode::kWater, cx, cy, kTileSize);
+        cellNodes[cell] = current;
         // Touches of a box anywhere in the cell; the swim goes on from its
         // centre.
         for (size_t index = 0; index < touchBoxes.size(); ++index) {
             const ReachBox& box = touchBoxes[index];
-            if (!result.touched[index] && std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
+            if (std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
                 std::fabs(box.y - cy) < box.halfHeight + hh + kTileSize * 0.5f) {
+                if (!result.touched[index])
+                    result.touchedAt[index] = {cx, cy, 0.0f, jumpCount - 1};
                 result.touched[index] = true;
-                result.touchedAt[index] = {cx, cy, 0.0f, jumpCount - 1};
+                nodes[size_t(current)].touches.push_back(int(index));
             }
         }
         if (column < 0 || column >= kRoomColumns) {
@@ -709,8 +848,11 @@ private:
             return;
         }
         if (row >= kRoomRows) {
+            // Swum down past a bottom with nothing below: a pit.
             if (!room.closed[kEdgeBottom])
                 Note(kEdgeBottom, int(cx), 0, jumpCount - 1);
+            else
+                nodes[size_t(current)].dies = true;
             return;
         }
         const int neighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -719,8 +861,8 @@ private:
             const int r = row + offset[1];
             const uint8_t type = room.Type(c, r);
             const bool wet = type == kCollisionWater || (type == kCollisionToxic && abilities.toxicSwim);
-            if (wet && swimDone.insert({c, r}).second)
-                swimQueue.insert({c, r});
+            if (wet)
+                SwimInto(c, r);
             if (offset[1] == -1 && type == kCollisionEmpty) {
                 // The surface: a hop from the water with the water's jump,
                 // its speed carried toward the land table's.
@@ -753,19 +895,52 @@ private:
     // Per floor height, the places walked from (standing or not).
     std::map<int, Places> walked;
     std::map<int, Places> groundQueue;
-    std::map<std::tuple<int, int, int>, Places> airDone;
-    std::map<std::tuple<int, int, int>, Places> airQueue;
+    // Flights by height, speed, air jumps left and the node they left.
+    std::map<std::tuple<int, int, int, int>, Places> airDone;
+    std::map<std::tuple<int, int, int, int>, Places> airQueue;
     std::map<std::pair<int, int>, Places> wallDone;
     std::map<std::pair<int, int>, Places> wallQueue;
     std::set<std::pair<int, int>> swimDone;
     std::set<std::pair<int, int>> swimQueue;
-    std::set<std::tuple<int, int, int, int>> crossings;
+    std::map<std::tuple<int, int, int, int>, int> crossings;
+
+    // ---- The graph of places ------------------------------------------------------
+
+    std::vector<ReachNode> nodes;
+    // The node whose moves are being followed.
+    int current = -1;
+    // The nodes of each floor height and wall, with their places.
+    std::map<int, std::vector<std::pair<Places, int>>> floorRuns;
+    std::map<std::pair<int, int>, std::vector<std::pair<Places, int>>> wallRuns;
+    std::map<std::pair<int, int>, int> cellNodes;
+    std::map<std::tuple<int, int, int>, int> startNodes;
+    // Where each node's moves ended, as places: the nodes holding them are
+    // known once the search is done.
+    Edges<int> floorEdges;
+    Edges<std::pair<int, int>> wallEdges;
+    std::set<std::pair<int, std::pair<int, int>>> cellEdges;
+
+    int NewNode(ReachNode::Kind kind, float x, float y, int width)
+    {
+        ReachNode node;
+        node.kind = kind;
+        node.x = x;
+        node.y = y;
+        node.width = width;
+        nodes.push_back(node);
+        return int(nodes.size()) - 1;
+    }
 
     void Note(int side, int along, int vy, int jumps)
     {
-        if (crossings.insert({side, along, vy, jumps}).second)
+        const auto found = crossings.emplace(std::make_tuple(side, along, vy, jumps), int(result.crossings.size()));
+        if (found.second)
             result.crossings.push_back({side, float(along), float(vy), jumps});
+        std::vector<int>& noted = nodes[size_t(current)].crossings;
+        if (std::find(noted.begin(), noted.end(), found.first->second) == noted.end())
+            noted.push_back(found.first->second);
     }
+
 };
 
 RoomSolver::RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes)
@@ -775,13 +950,42 @@ RoomSolver::RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, c
 
 RoomSolver::~RoomSolver() = default;
 
-void RoomSolver::Add(const ReachStart& start) { solver->Start(start); }
+int RoomSolver::Add(const ReachStart& start) { return solver->Start(start); }
 
 void RoomSolver::Run() { solver->Run(); }
 
 const ReachResult& RoomSolver::Result() const { return solver->result; }
 
 std::vector<std::pair<int, int>> RoomSolver::Standing() const { return solver->Standing(); }
+
+ReachGraph RoomSolver::Graph() const { return solver->Graph(); }
+
+std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads)
+{
+    // Backwards from the nodes that lead, over the edges reversed.
+    std::vector<std::vector<int>> previous(next.size());
+    for (size_t node = 0; node < next.size(); ++node) {
+        for (int to : next[node])
+            previous[size_t(to)].push_back(int(node));
+    }
+    std::vector<bool> reaches = leads;
+    std::vector<int> stack;
+    for (size_t node = 0; node < leads.size(); ++node) {
+        if (leads[node])
+            stack.push_back(int(node));
+    }
+    while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        for (int from : previous[size_t(node)]) {
+            if (!reaches[size_t(from)]) {
+                reaches[size_t(from)] = true;
+                stack.push_back(from);
+            }
+        }
+    }
+    return reaches;
+}
 
 ReachResult SolveRoom(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachStart>& starts,
                       const std::vector<ReachBox>& touchBoxes)

@@ -112,6 +112,36 @@ struct ReachResult {
     bool seen = false;
 };
 
+// The places the search went through, as a graph: a node per way in, per
+// run of places along a floor walked (the Player walks both ways along it),
+// per place on a wall held and per water cell swum; an edge where some move
+// from one ends in the other. What leaves the room's moves (a death, a side
+// crossed, a box touched) is kept on the node it happened from, so a caller
+// who knows which sides and boxes lead on can tell the places that cannot
+// get out.
+struct ReachNode {
+    enum Kind { kStart, kFloor, kWall, kWater };
+    Kind kind = kStart;
+    // A place of it (the centre of its leftmost), and how many whole units
+    // of x it spans.
+    float x = 0.0f;
+    float y = 0.0f;
+    int width = 0;
+    // A hazard, a pit or water it cannot swim in: it dies, and respawns at
+    // its checkpoint.
+    bool dies = false;
+    std::vector<int> next;
+    std::vector<int> touches;    // indices of the touch boxes asked about
+    std::vector<int> crossings;  // indices in ReachResult::crossings
+};
+
+struct ReachGraph {
+    std::vector<ReachNode> nodes;
+};
+
+// Which nodes can reach one whose leads is set (through next edges).
+std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads);
+
 // The numbers the solver moves by, taken from the game's tables through the
 // engine's physics.
 struct ReachNumbers {
@@ -146,10 +176,13 @@ public:
     RoomSolver(const RoomSolver&) = delete;
     RoomSolver& operator=(const RoomSolver&) = delete;
 
-    void Add(const ReachStart& start);
+    // The start's node in the graph, -1 when it lies in something solid or
+    // out of the room.
+    int Add(const ReachStart& start);
     void Run();
     const ReachResult& Result() const;
     std::vector<std::pair<int, int>> Standing() const;
+    ReachGraph Graph() const;
 
 private:
     ReachRoom room;

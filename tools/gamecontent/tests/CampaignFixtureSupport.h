@@ -32,7 +32,7 @@ inline std::string Room(int x, int y, const std::vector<std::string>& inside, co
 inline std::string MapText(const std::string& rooms)
 {
     return "<?xml version=\"1.0\"?>\n<Map Version=\"4.0\" Campaign=\"T\">\n"
-           "  <Legend><Cell Code=\".\"/><Cell Code=\"#\" Tile=\"1,0\"/></Legend>\n" +
+           "  <Legend><Cell Code=\".\"/><Cell Code=\"#\" Tile=\"1,0\"/><Cell Code=\"^\" Tile=\"2,0\"/></Legend>\n" +
            rooms + "</Map>\n";
 }
 

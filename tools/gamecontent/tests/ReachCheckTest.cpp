@@ -5,10 +5,12 @@
 // when the gate lends nothing. A pushable block is stood on where it is
 // placed, and only there: the Player pushes nothing. A gate of a group is
 // shut until the Player has touched the group's switch, and open only where
-// its region is built after that.
+// its region is built after that. A pit or a drop with no way out is a trap,
+// unless a hazard or a door lies at its bottom.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,7 @@ protected:
         EXPECT_EQ(system(("mkdir -p " + folder + "/tilesets").c_str()), 0);
         qvtest::WriteBytes(folder + "/tilesets/P.xml",
                            "<?xml version=\"1.0\"?>\n<TileSet Image=\"P.pxa\">\n"
-                           "  <Collision><Row>01</Row></Collision>\n</TileSet>\n");
+                           "  <Collision><Row>012</Row></Collision>\n</TileSet>\n");
         // The gate every run walks through from the entry: it lends the boots.
         qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000020.xml",
                            "<?xml version=\"1.0\"?>\n<Entity>\n"
@@ -271,6 +273,98 @@ TEST_F(ReachCheckTest, AGateOpensOnceItsSwitchIsTouchedAndItsRegionIsBuiltAgain)
         ASSERT_TRUE(SolveMap(map, report)) << test.where;
         EXPECT_EQ(report.locationNeeds.count(0x00000003), test.reached ? 1u : 0u) << test.where;
         EXPECT_EQ(Unreached(report), !test.reached) << test.where;
+    }
+}
+
+// A room drawn as 28 rows of 32 cells ('#' solid, '^' hazard, '.' empty),
+// with inside's lines before the layer.
+std::string DrawnRoom(int x, int y, const std::vector<std::string>& rows, const std::string& inside = "")
+{
+    std::string text = "  <Room X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\">\n";
+    if (!inside.empty())
+        text += "    " + inside + "\n";
+    text += "    <Back>\n";
+    for (const std::string& row : rows)
+        text += "      <Row>" + row + "</Row>\n";
+    return text + "    </Back>\n  </Room>\n";
+}
+
+// Rows of a room walled all round, its floor's top at y 208, with the cells
+// of columns first .. last, rows top .. bottom set to cell.
+struct Carve {
+    int first, last, top, bottom;
+    char cell;
+};
+std::vector<std::string> Walled(const std::vector<Carve>& carves)
+{
+    std::vector<std::string> rows(28, "#..............................#");
+    rows[0] = rows[26] = rows[27] = std::string(32, '#');
+    for (const Carve& carve : carves) {
+        for (int row = carve.top; row <= carve.bottom; ++row)
+            rows[size_t(row)].replace(size_t(carve.first), size_t(carve.last - carve.first + 1),
+                                      std::string(size_t(carve.last - carve.first + 1), carve.cell));
+    }
+    return rows;
+}
+
+TEST_F(ReachCheckTest, APlaceWithNoWayOutIsATrapUnlessAHazardOrADoorLiesThere)
+{
+    // A door back to the entry's room, at the bottom of a room below it.
+    qvtest::WriteBytes(folder + "/definitions/T_EntInst_00000040.xml",
+                       "<?xml version=\"1.0\"?>\n<Entity>\n"
+                       "  <Spatial><Position><Vector X=\"200\" Y=\"200\" Z=\"0\"/></Position></Spatial>\n"
+                       "  <Collision><Primitive Type=\"Box\" Filter=\"80000\"><Extents><Vector X=\"8\" Y=\"8\" Z=\"1\"/>"
+                       "</Extents></Primitive></Collision>\n"
+                       "  <Teleport Map=\"One\" MapX=\"0\" MapY=\"0\"/>\n</Entity>\n");
+    const std::string door = "<Entity Id=\"00000040\"/>";
+
+    // The entry's room, open on the right onto a room whose floor is a
+    // step higher (y 96), with a pit 112 units deep in it: deeper than a
+    // double jump rises, with walls nothing climbs without the gloves.
+    const std::vector<std::string> entry = Walled({{1, 31, 1, 15, '.'}, {0, 31, 16, 25, '#'}});
+    const std::vector<std::string> pit = Walled({{0, 30, 1, 11, '.'}, {0, 30, 12, 25, '#'}, {10, 13, 12, 25, '.'}});
+    std::vector<std::string> spikedPit = pit;
+    spikedPit[25].replace(10, 4, "^^^^");
+    // The entry's room with a hole in its floor, down into a room below
+    // whose floor lies 208 units under the hole; that one's floor may have
+    // a hole of its own into a third room.
+    const std::vector<std::string> holed = Walled({{4, 7, 26, 27, '.'}});
+    const std::vector<std::string> shaft = Walled({{4, 7, 0, 1, '.'}});
+    const std::vector<std::string> shaftHoled = Walled({{4, 7, 0, 1, '.'}, {20, 23, 26, 27, '.'}});
+    const std::vector<std::string> shaftLower = Walled({{20, 23, 0, 1, '.'}});
+
+    enum Found { kNone, kTrap, kDeadEnd };
+    const struct {
+        const char* what;
+        std::string rooms;
+        Found right, below, further;  // in rooms 1,0; 0,1; 0,2
+    } cases[] = {
+        {"a pit with no way out", DrawnRoom(0, 0, entry) + DrawnRoom(1, 0, pit), kTrap, kNone, kNone},
+        {"the same pit with spikes at its bottom", DrawnRoom(0, 0, entry) + DrawnRoom(1, 0, spikedPit), kNone, kNone,
+         kNone},
+        {"a drop into a room with no way out", DrawnRoom(0, 0, holed) + DrawnRoom(0, 1, shaft), kNone, kTrap, kNone},
+        {"a drop into a room with a door", DrawnRoom(0, 0, holed) + DrawnRoom(0, 1, shaft, door), kNone, kNone, kNone},
+        {"a drop into a room that drops into one with no way out",
+         DrawnRoom(0, 0, holed) + DrawnRoom(0, 1, shaftHoled) + DrawnRoom(0, 2, shaftLower), kNone, kDeadEnd, kTrap},
+        {"two drops to a door", DrawnRoom(0, 0, holed) + DrawnRoom(0, 1, shaftHoled) + DrawnRoom(0, 2, shaftLower, door),
+         kNone, kNone, kNone},
+    };
+    for (const auto& test : cases) {
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(MapText(test.rooms), report)) << test.what;
+        std::map<gamecontent::RoomKey, Found> found;
+        for (const gamecontent::ReachFinding& finding : report.findings) {
+            if (finding.fault.find("no way on, hazard or pit") != std::string::npos)
+                found[finding.room] = kTrap;
+            else if (finding.fault.find("cannot get back from") != std::string::npos)
+                found[finding.room] = kDeadEnd;
+        }
+        const std::pair<gamecontent::RoomKey, Found> expected[] = {
+            {{0, 0}, kNone}, {{1, 0}, test.right}, {{0, 1}, test.below}, {{0, 2}, test.further}};
+        for (const auto& [room, kind] : expected)
+            EXPECT_EQ(found.count(room) != 0 ? found[room] : kNone, kind)
+                << test.what << ", room " << room.first << "," << room.second << "\n"
+                << gamecontent::ReachReportText(report);
     }
 }
 

@@ -1,7 +1,7 @@
 // The reach solver on small rooms drawn as text, one per fault it must find:
 // a gap in a wall, a gem in rock, a ledge a running jump reaches (and one
 // only the boots reach), a pool only the suit crosses, a chimney only the
-// gloves climb, spikes on the way.
+// gloves climb, spikes on the way, a pocket with no way out.
 
 #include <gtest/gtest.h>
 
@@ -293,6 +293,61 @@ TEST(RoomReach, APlankAcrossAShaftIsDroppedThrough)
     // A solid floor in its place is a trap.
     rows[4] = "#..................######......#";
     EXPECT_FALSE(SolveRoom(Draw(rows), kNothing, {{176.0f, 1.0f, 0.0f, 0}}, floor).touched[0]);
+}
+
+// The places of a room's graph from which neither a death nor a side
+// crossed is reached (the rooms here have rooms on every side but the top).
+std::vector<gamecontent::ReachNode> Stuck(const gamecontent::ReachGraph& graph)
+{
+    std::vector<std::vector<int>> next;
+    std::vector<bool> leads;
+    for (const gamecontent::ReachNode& node : graph.nodes) {
+        next.push_back(node.next);
+        leads.push_back(node.dies || !node.crossings.empty());
+    }
+    const std::vector<bool> leaves = gamecontent::ReachesAny(next, leads);
+    std::vector<gamecontent::ReachNode> stuck;
+    for (size_t index = 0; index < graph.nodes.size(); ++index) {
+        if (!leaves[index] && graph.nodes[index].kind != gamecontent::ReachNode::kStart)
+            stuck.push_back(graph.nodes[index]);
+    }
+    return stuck;
+}
+
+// A ledge 128 units up whose left end drops into a walled pocket and whose
+// right end drops to a floor with a way out; both floors at one height.
+// What each stretch of floor can reach is its own: the pocket is stuck,
+// unless what lies in it kills.
+TEST(RoomReach, EachStretchOfFloorKnowsItsOwnWayOut)
+{
+    const struct {
+        const char* what;
+        const char* pocketRow;  // row 25, columns 1-8
+        ReachAbilities abilities;
+        bool stuck;
+    } cases[] = {
+        {"an empty pocket", "........", kNothing, true},
+        {"spikes in the pocket", "...^^...", kNothing, false},
+        {"water in the pocket, without the suit", "~~~~~~~~", kNothing, false},
+        {"water in the pocket, with the suit", "~~~~~~~~", kSuit, true},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> rows = Box();
+        for (int r = 10; r <= 25; ++r)
+            rows[size_t(r)].replace(9, 2, "##");
+        rows[10].replace(9, 12, std::string(12, '#'));
+        for (int r = 22; r <= 25; ++r)
+            rows[size_t(r)][31] = '.';
+        rows[25].replace(1, 8, test.pocketRow);
+        gamecontent::RoomSolver solver(Draw(rows), test.abilities, {});
+        EXPECT_GE(solver.Add({120.0f, 72.0f, 0.0f}), 0) << test.what;
+        solver.Run();
+        ASSERT_TRUE(Crosses(solver.Result(), MapFormat::kEdgeRight)) << test.what;
+        const std::vector<gamecontent::ReachNode> stuck = Stuck(solver.Graph());
+        EXPECT_EQ(!stuck.empty(), test.stuck) << test.what;
+        for (const gamecontent::ReachNode& node : stuck)
+            EXPECT_LT(node.x, 72.0f) << test.what << ": only the pocket is stuck";
+    }
 }
 
 // A roof out of the picture, above the room's top, is no place in the room.

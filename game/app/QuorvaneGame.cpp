@@ -99,6 +99,12 @@ const NHashedString& QuorvaneGame::ZuvuvEvedoSoundName()
     return Name;
 }
 
+const NHashedString& QuorvaneGame::DialogueBlipName()
+{
+    static const NHashedString Name("Talky");
+    return Name;
+}
+
 const char* GetQuorvaneBuildBanner()
 {
     return "Quorvane:  _NQEL _FINALRELEASE _PLAT_MAC\r\n";
@@ -349,6 +355,7 @@ void QuorvaneGame::Shutdown()
     static const NHashedString MenuSoundName("Boop");
     if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {
         audio->UnloadSound(MenuSoundName);
+        audio->UnloadSound(DialogueBlipName());
         audio->UnloadSound(ZuvuvEvedoSoundName());
     }
     zuvuvEvedo = nullptr;

@@ -75,6 +75,8 @@ public:
     static QuorvaneGame* PeekInstance();
     // The name of the ZuvuvEvedo stream among the sounds.
     static const NHashedString& ZuvuvEvedoSoundName();
+    // The dialogue box's typing blip among the sounds ("Talky").
+    static const NHashedString& DialogueBlipName();
 
     QuorvaneGame();
     ~QuorvaneGame() override;

@@ -409,6 +409,13 @@ void LoadMenuSound(QuorvaneGame& game)
     NMenuMgr::GetInstance()->menuSound = MenuSoundName;
 }
 
+// The dialogue box's typewriter blips with the sound "Talky" while it is
+// registered; the engine's pack holds it.
+void LoadDialogueBlip(QuorvaneGame& game)
+{
+    NAudioMgr::GetInstance()->LoadSound("talky.wav", QuorvaneGame::DialogueBlipName(), game.GetAudioGroupSFX(), false);
+}
+
 // Step 15.
 void CreateSpriteTemplate(QuorvaneGame& game)
 {
@@ -709,6 +716,7 @@ void QuorvaneGame::BuildRenderPipeline()
         CreateScreenModels(*this);
         CreateNoCRTQuad(*this);
         LoadMenuSound(*this);
+        LoadDialogueBlip(*this);
         CreateSpriteTemplate(*this);
     }
     CreateCameras2D(*this);

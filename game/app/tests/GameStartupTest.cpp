@@ -2,7 +2,7 @@
 // first source holding a name wins; an extra pack in a folder source is
 // opened from that folder, one inside a pack is left out with a log line);
 // init reading the save file before the player is built; a damaged save
-// starting the game empty.
+// starting the game empty; the sounds the game registers at start.
 
 #include <sys/stat.h>
 
@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioMgr.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/foundation/StreamMgr.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/render/tests/RenderTestSupport.h"
 
 namespace {
 
@@ -127,6 +129,22 @@ TEST_F(QuorvaneGameTest, InitReadsTheSaveFileBeforeThePlayerIsBuilt)
     EXPECT_EQ(coins.data.intValue, 12);
     EXPECT_NE(game->zuvuvEvedo, nullptr);
     game->Shutdown();
+}
+
+// The menus' sound and the dialogue's typing blip come from the built packs
+// at start: without the blip registered the typewriter is silent.
+class GameSoundsTest : public rendertest::GameStartTest {};
+
+TEST_F(GameSoundsTest, TheMenuSoundAndTheTypingBlipAreLoadedAtStart)
+{
+    StartGame(320, 240);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    NAudioMgr* audio = NAudioMgr::GetInstance();
+    const NHashedString names[] = {NHashedString("Boop"), QuorvaneGame::DialogueBlipName()};
+    // A sound is registered only once its file has been opened.
+    for (const NHashedString& name : names)
+        EXPECT_NE(audio->FindSound(name), nullptr) << name.GetString();
 }
 
 TEST_F(QuorvaneGameTest, ADamagedSaveStartsTheGameEmptyAndIsKept)

@@ -1,6 +1,7 @@
-// The game's songs as the synthesiser plays them. A noise drum sounds until
-// something silences it, so a looping tune must stop each stroke before the
-// next: otherwise its percussion is one endless hiss and no beat is heard.
+// The game's music as a player hears it. A noise drum sounds until something
+// silences it, so a looping tune must stop each stroke before the next:
+// otherwise its percussion is one endless hiss and no beat is heard. And a
+// speedrun course is run to its region's tune, so no course is silent.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,16 @@
 #include "engine/audio/QELAudioBuffer.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/audio/ZuvuvEvedoSong.h"
+#include "game/world/MapFileWriter.h"
+#include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/SongSource.h"
 
 namespace {
 
 using namespace gamecontent;
 
-const std::string kSongFolder = std::string(QV_SOURCE_DIR) + "/content/game/songs/";
+const std::string kContent = std::string(QV_SOURCE_DIR) + "/content/game";
+const std::string kSongFolder = kContent + "/songs/";
 constexpr int kNoiseChannel = 3;
 constexpr int kLoops = 2;
 
@@ -89,7 +93,7 @@ int HeardStrokes(const ZOVTune& song) {
     return loopsDone == kLoops ? strokes : -1;
 }
 
-TEST(SongContentTest, EveryDrumStrokeOfTheMusicIsHeardOnItsOwn) {
+TEST(MusicContentTest, EveryDrumStrokeOfTheMusicIsHeardOnItsOwn) {
     int loopingSongs = 0;
     for (const std::string& name : SongSources()) {
         SCOPED_TRACE(name);
@@ -104,6 +108,25 @@ TEST(SongContentTest, EveryDrumStrokeOfTheMusicIsHeardOnItsOwn) {
         EXPECT_EQ(HeardStrokes(song), strokes) << "drum notes struck in " << kLoops << " loops";
     }
     EXPECT_GE(loopingSongs, 4);
+}
+
+TEST(MusicContentTest, EverySpeedrunCourseRoomHasItsTune) {
+    MapFileData map;
+    MapSourceReader reader;
+    SourceProblem problem;
+    ASSERT_TRUE(reader.Read(kContent + "/maps/SpeedrunMaps.xml", kContent + "/definitions", map, problem))
+        << problem.Text();
+    int courseRegions = 0;
+    for (uint32_t index = 0; index < map.regions.count; ++index) {
+        const MapFileRegion& region = map.regions[index];
+        const std::string metadata = region.metadata.c_str();
+        if (metadata.find("<Speedrun ") == std::string::npos)
+            continue;
+        ++courseRegions;
+        EXPECT_NE(metadata.find("<BGMusic Name=\""), std::string::npos)
+            << "the course room (" << region.x << ", " << region.y << ") plays no music: " << metadata;
+    }
+    EXPECT_GE(courseRegions, 15);
 }
 
 }  // namespace

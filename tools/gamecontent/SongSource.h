@@ -12,6 +12,7 @@
 //   2  0  -                note off
 //   2  3  38  110          channel 3 plays noise drums by MIDI note 35..81;
 //   2  3t C3  80           "3t" plays tonal noise at the note's pitch
+//   3  3  -                a note, drums too, sounds until its note off
 //   loopstart              the next event is where the song loops to
 //   8  loop                jump back to the loop start (or the beginning)
 //   8  end                 the song ends

@@ -110,23 +110,27 @@ TEST(MusicContentTest, EveryDrumStrokeOfTheMusicIsHeardOnItsOwn) {
     EXPECT_GE(loopingSongs, 4);
 }
 
-TEST(MusicContentTest, EverySpeedrunCourseRoomHasItsTune) {
-    MapFileData map;
-    MapSourceReader reader;
-    SourceProblem problem;
-    ASSERT_TRUE(reader.Read(kContent + "/maps/SpeedrunMaps.xml", kContent + "/definitions", map, problem))
-        << problem.Text();
-    int courseRegions = 0;
-    for (uint32_t index = 0; index < map.regions.count; ++index) {
-        const MapFileRegion& region = map.regions[index];
-        const std::string metadata = region.metadata.c_str();
-        if (metadata.find("<Speedrun ") == std::string::npos)
-            continue;
-        ++courseRegions;
-        EXPECT_NE(metadata.find("<BGMusic Name=\""), std::string::npos)
-            << "the course room (" << region.x << ", " << region.y << ") plays no music: " << metadata;
+// Every region of the game's maps names its tune (the courses' rooms, the
+// speedrun hall): one without leaves the player in silence there.
+TEST(MusicContentTest, EveryRegionOfTheGamesMapsHasItsTune) {
+    const char* const files[] = {"Cave", "Crag", "Keep", "Lake", "Meadow", "Overworld", "SpeedrunMaps", "Town",
+                                 "TownInteriors"};
+    int regions = 0;
+    for (const char* file : files) {
+        MapFileData map;
+        MapSourceReader reader;
+        SourceProblem problem;
+        ASSERT_TRUE(reader.Read(kContent + "/maps/" + file + ".xml", kContent + "/definitions", map, problem))
+            << problem.Text();
+        for (uint32_t index = 0; index < map.regions.count; ++index) {
+            const MapFileRegion& region = map.regions[index];
+            const std::string metadata = region.metadata.c_str();
+            ++regions;
+            EXPECT_NE(metadata.find("<BGMusic Name=\""), std::string::npos)
+                << file << ": the region at (" << region.x << ", " << region.y << ") plays no music: " << metadata;
+        }
     }
-    EXPECT_GE(courseRegions, 15);
+    EXPECT_GE(regions, 37);
 }
 
 }  // namespace

@@ -261,8 +261,11 @@ void NBaseGame::registerConfigVars()
     NConfigFile::SetRange(input, NHashedString("MouseScalar"), 0.25f, -5.0f, 5.0f);
 
     // No slider shows these; their ranges keep a hand-edited "Config.ini"
-    // from stopping game time or sizing the audio rings beyond reason.
+    // from stopping time, hanging a frame or sizing the audio rings beyond
+    // reason.
     NConfigFile::SetRange(none, NHashedString("MinGameFPS"), 1.0f, 0.0f, kMaxMinGameFPS);
+    NConfigFile::SetRange(none, NHashedString("FixedEngineFPS"), 1.0f, 0.0f, kMaxFixedFPS);
+    NConfigFile::SetRange(none, NHashedString("FixedGameFPS"), 1.0f, 0.0f, kMaxFixedFPS);
     NConfigFile::SetRange(audio, NHashedString("StreamLength"), 0.05f, NAudioMgr::kMinStreamLength,
                           NAudioMgr::kMaxStreamLength);
     NConfigFile::SetRange(audio, NHashedString("StreamUpdatePercent"), 0.05f, NAudioMgr::kMinStreamUpdatePercent,

@@ -1,9 +1,9 @@
 // A hand-edited "Config.ini" and damaged user files through the real start-up
 // of the game program, on an X server of its own and under the sanitizers:
 // one table of values outside what each family of variables can take (the
-// audio streams, the frame rates, the engine's and the game's slider ranges,
-// a window larger than the desktop), each set both in a run that goes to the
-// title and in a quick start into the demo. Each run must start and end
+// audio streams, the frame rates and fixed steps, the engine's and the game's
+// slider ranges, a window larger than the desktop), each set both in a run
+// that goes to the title and in a quick start into the demo. Each run must start and end
 // cleanly, with one log line naming each variable and the corrected value in
 // the "Config.ini" it writes at exit; the demo run's game time must advance.
 // The title run also starts on a damaged save beside an earlier damaged copy,
@@ -48,6 +48,9 @@ const HandEdit kHandEdits[] = {
     // The frame rates: game time must not stop.
     {nullptr, "MinGameFPS", "1e30", "60.000000",
      "Config value \"1e30\" for [NULL].MinGameFPS is outside 0 to 60; 60.000000 is used"},
+    // A fixed step so short that the frame's step loop never ends.
+    {nullptr, "FixedGameFPS", "1e30", "1000.000000",
+     "Config value \"1e30\" for [NULL].FixedGameFPS is outside 0 to 1000; 1000.000000 is used"},
     // The engine's sliders.
     {"Video", "Brightness", "1e30", "1.000000",
      "Config value \"1e30\" for [Video].Brightness is outside -1 to 1; 1.000000 is used"},

@@ -512,10 +512,14 @@ void NConfigFile::Load(const char* path)
     if (length > kMaxConfigFileSize) {
         NLogger::Log(FormatTempString("Config file %s is too large (%u bytes); ignored", path, length));
     } else if (buffer != nullptr) {
-        // A hand-edited value must not break the start: numbers are kept in range.
+        // A hand-edited value must not break the start: numbers are kept in
+        // range, and a line no setting takes is said, as it is not kept.
         const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value, void*) {
             const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
-            SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true);
+            if (!SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true)) {
+                NLogger::Log(FormatTempString("Config key [%s].%s is not a setting; ignored", NameText(sectionName),
+                                              key));
+            }
         };
         NINIParser parser;
         ParseINIFileText(parser, buffer, int(length), applyLine, nullptr);

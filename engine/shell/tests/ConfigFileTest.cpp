@@ -280,7 +280,17 @@ TEST_F(ConfigFileTest, LoadAppliesLinesInFileOrderAndKeepsUnknownSectionsAsBareH
                "CfgEnabled: yes\r\n"
                "[CfgEmpty]\r\n"
                "CfgCount: 77\r\n");
+    testing::internal::CaptureStdout();
     NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    // What the file holds that no setting takes is said, once each.
+    for (const char* line : {"Config key [CfgSection].CfgNobody is not a setting; ignored\r\n",
+                             "Config key [CfgEmpty].CfgCount is not a setting; ignored\r\n"}) {
+        const size_t at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << output;
+        EXPECT_EQ(output.find(line, at + 1), std::string::npos) << line << output;
+    }
+    EXPECT_EQ(output.find("CfgEnabled is not"), std::string::npos) << output;
     EXPECT_EQ(settings.count, 5) << "a key before any header sets the unsectioned variable";
     EXPECT_FLOAT_EQ(settings.speed, 4.5f) << "so does a key under [NULL]";
     EXPECT_TRUE(settings.enabled) << "the later line wins";

@@ -23,6 +23,8 @@ namespace {
 
 // A "Config.ini" larger than this is not a settings file; it is ignored.
 constexpr uint32_t kMaxConfigFileSize = 16u * 1024u * 1024u;
+// Keys that are not settings named one by one in the log; the rest counted.
+constexpr uint32_t kMaxIgnoredKeysLogged = 20u;
 
 void AppendFormat(std::string& out, const char* format, ...)
 #if defined(__GNUC__)
@@ -513,16 +515,25 @@ void NConfigFile::Load(const char* path)
         NLogger::Log(FormatTempString("Config file %s is too large (%u bytes); ignored", path, length));
     } else if (buffer != nullptr) {
         // A hand-edited value must not break the start: numbers are kept in
-        // range, and a line no setting takes is said, as it is not kept.
-        const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value, void*) {
+        // range, and a line no setting takes is said, as it is not kept; a
+        // file of such lines by the million is said in a few.
+        const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value,
+                                               void* ignoredCount) {
             const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
-            if (!SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true)) {
+            if (SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true))
+                return;
+            uint32_t& ignored = *static_cast<uint32_t*>(ignoredCount);
+            if (++ignored <= kMaxIgnoredKeysLogged)
                 NLogger::Log(FormatTempString("Config key [%s].%s is not a setting; ignored", NameText(sectionName),
                                               key));
-            }
         };
+        uint32_t ignored = 0;
         NINIParser parser;
-        ParseINIFileText(parser, buffer, int(length), applyLine, nullptr);
+        ParseINIFileText(parser, buffer, int(length), applyLine, &ignored);
+        if (ignored > kMaxIgnoredKeysLogged) {
+            NLogger::Log(FormatTempString("Config file %s: %u more keys that are not settings; ignored", path,
+                                          ignored - kMaxIgnoredKeysLogged));
+        }
     }
     delete[] buffer;
 }

@@ -308,6 +308,30 @@ TEST_F(ConfigFileTest, LoadAppliesLinesInFileOrderAndKeepsUnknownSectionsAsBareH
     EXPECT_EQ(written.find("CfgNobody"), std::string::npos);
 }
 
+TEST_F(ConfigFileTest, AFileOfKeysThatAreNotSettingsIsSaidInAFewLogLines)
+{
+    RegisterAll();
+    const std::string path = folder.Path("Config.ini");
+    std::string text = "CfgCount: 6\r\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "Junk" + std::to_string(i) + ": 1\r\n";
+    WriteBytes(path, text + "[CfgSection]\r\nCfgEnabled: no\r\n");
+    testing::internal::CaptureStdout();
+    NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.count, 6);
+    EXPECT_FALSE(settings.enabled) << "the settings after the junk still load";
+    size_t named = 0;
+    for (size_t at = output.find("is not a setting; ignored"); at != std::string::npos;
+         at = output.find("is not a setting; ignored", at + 1))
+        ++named;
+    EXPECT_EQ(named, 20u);
+    EXPECT_NE(output.find("[NULL].Junk19 is not a setting"), std::string::npos);
+    EXPECT_NE(output.find("Config file " + path + ": 4980 more keys that are not settings; ignored\r\n"),
+              std::string::npos)
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+}
+
 TEST_F(ConfigFileTest, MissingFileIsCreatedFromTheCurrentValues)
 {
     RegisterAll();

@@ -332,6 +332,35 @@ TEST_F(ConfigFileTest, AFileOfKeysThatAreNotSettingsIsSaidInAFewLogLines)
         << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
 }
 
+TEST_F(ConfigFileTest, AFileLargerThanSixteenMegabytesKeepsTheSettingsAtItsStart)
+{
+    RegisterAll();
+    const std::string path = folder.Path("Config.ini");
+    // The player's settings, then lines of a megabyte each past the limit;
+    // the last setting stands on the line the limit cuts.
+    std::string text = "CfgCount: 9\r\n[CfgSection]\r\nCfgTitle: Kept\r\n[CfgJunk]\r\n";
+    const std::string junk = "Junk: " + std::string(1024 * 1024, 'x') + "\r\n";
+    while (text.size() + junk.size() < 16u * 1024u * 1024u)
+        text += junk;
+    text += "[CfgSection]\r\nCfgEnabled: no ";
+    text += std::string(16u * 1024u * 1024u - text.size() + 1024u, 'y') + "\r\n";
+    WriteBytes(path, text);
+    ASSERT_GT(text.size(), 16u * 1024u * 1024u);
+    testing::internal::CaptureStdout();
+    NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.count, 9);
+    EXPECT_EQ(settings.title, Name("Kept"));
+    EXPECT_TRUE(settings.enabled) << "a line cut by the limit is not read";
+    EXPECT_NE(output.find("Config file " + path + " is larger than 16777216 bytes; only the lines within them are "
+                          "read\r\n"),
+              std::string::npos)
+        << output.substr(0, 2000);
+    // Written at exit, the file keeps them.
+    ASSERT_TRUE(NConfigFile::Save(path.c_str()));
+    EXPECT_NE(ReadBytes(path).find("CfgCount: 9\r\n"), std::string::npos);
+}
+
 TEST_F(ConfigFileTest, MissingFileIsCreatedFromTheCurrentValues)
 {
     RegisterAll();

@@ -447,8 +447,8 @@ public:
     void SetCurrentScreenRes();
     // Lowers a stored size ("WidthWindowed" ... "HeightFullscreen") that is
     // larger than the desktop (windowed sizes) or than the renderer can draw
-    // (every size, once it runs) to that limit, and raises one below the
-    // smallest window (kMinVideoWidth x kMinVideoHeight), with a log line.
+    // (every size, once it runs) to that limit, and raises one below one
+    // room's size (kMinVideoWidth x kMinVideoHeight), with a log line.
     void LimitVideoSizes();
     // Puts the four stored sizes back to their registered defaults; whether
     // any changed.

@@ -262,7 +262,7 @@ void NBaseGame::LimitVideoSizes()
     const NRenderer* renderer = NRenderer::PeekInstance();
     const int32_t maxRenderSize = renderer != nullptr && renderer->IsInitialised() ? renderer->GetMaxRenderSize() : 0;
     const NVideoSizeLimits limits = ComputeVideoSizeLimits(desktopWidth, desktopHeight, maxRenderSize);
-    // A desktop smaller than the smallest window keeps its own size; a size
+    // A desktop smaller than the smallest size keeps its own size; a size
     // of 0 or less is one no window takes, which falls back to the defaults
     // when the window is made.
     const int32_t smallestWidth = desktopWidth > 0 ? std::min(kMinVideoWidth, desktopWidth) : kMinVideoWidth;
@@ -286,7 +286,7 @@ void NBaseGame::LimitVideoSizes()
                                           stored.name, int(*stored.size), int(stored.limit)));
             *stored.size = stored.limit;
         } else if (*stored.size > 0 && *stored.size < smallest) {
-            NLogger::Log(FormatTempString("Video: %s %d is less than the smallest window; %d is used", stored.name,
+            NLogger::Log(FormatTempString("Video: %s %d is less than one room's size; %d is used", stored.name,
                                           int(*stored.size), int(smallest)));
             *stored.size = smallest;
         }

@@ -70,11 +70,11 @@ struct NVideoSizeLimits {
 };
 NVideoSizeLimits ComputeVideoSizeLimits(int32_t desktopWidth, int32_t desktopHeight, int32_t maxRenderSize);
 
-// The smallest stored video size, the smallest default window: below it the
-// picture cannot be seen, nor the menus that would change it. A smaller
-// desktop or largest size wins.
-constexpr int32_t kMinVideoWidth = 320;
-constexpr int32_t kMinVideoHeight = 240;
+// The smallest stored video size, one room of 256 x 224 units: below it the
+// picture cannot be shown whole, nor the menus that would change it. A
+// smaller desktop or largest size wins.
+constexpr int32_t kMinVideoWidth = 256;
+constexpr int32_t kMinVideoHeight = 224;
 
 // The number of window pixels per back-buffer pixel: "PixelSize", where
 // anything below 1 (and NaN) counts as 1.

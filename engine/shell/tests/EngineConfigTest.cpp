@@ -128,11 +128,11 @@ TEST_F(EngineConfigTest, AWindowSizeIsKeptInsideTheDesktopAsItIsSet)
         int32_t expected;
     };
     const Case cases[] = {
-        // Below the smallest window, a picture nobody could see or change.
-        {"HeightWindowed", "1", &game->heightWindowed, 240},
-        {"WidthWindowed", "12", &game->widthWindowed, 320},
-        {"HeightFullscreen", "100", &game->heightFullscreen, 240},
-        {"WidthWindowed", "320", &game->widthWindowed, 320},
+        // Below one room's size, a picture nobody could see or change.
+        {"HeightWindowed", "1", &game->heightWindowed, 224},
+        {"WidthWindowed", "12", &game->widthWindowed, 256},
+        {"HeightFullscreen", "100", &game->heightFullscreen, 224},
+        {"WidthWindowed", "256", &game->widthWindowed, 256},
         {"WidthWindowed", "20000", &game->widthWindowed, 1280},
         {"HeightWindowed", "2000000000", &game->heightWindowed, 1024},
         {"WidthWindowed", "800", &game->widthWindowed, 800},

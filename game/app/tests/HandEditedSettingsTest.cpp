@@ -2,8 +2,8 @@
 // of the game program, on an X server of its own and under the sanitizers:
 // one table of values outside what each family of variables can take (the
 // audio streams, the frame rates and fixed steps, the engine's and the game's
-// slider ranges, a window larger than the desktop or smaller than the
-// smallest window), each set both in a run that goes to the title and in a
+// slider ranges, a window larger than the desktop or smaller than one
+// room), each set both in a run that goes to the title and in a
 // quick start into the demo. Each run must start and end cleanly, with one
 // log line naming each variable and the corrected value in the "Config.ini"
 // it writes at exit; the demo run's game time must advance.
@@ -73,9 +73,8 @@ const HandEdit kHandEdits[] = {
      "Video: WidthWindowed 5000 is more than the display and the renderer allow; 1280 is used"},
     {"Video", "HeightWindowed", "5000", "1024",
      "Video: HeightWindowed 5000 is more than the display and the renderer allow; 1024 is used"},
-    // A full-screen size below the smallest window is raised to it.
-    {"Video", "WidthFullscreen", "1", "320",
-     "Video: WidthFullscreen 1 is less than the smallest window; 320 is used"},
+    // A full-screen size below one room's size is raised to it.
+    {"Video", "WidthFullscreen", "1", "256", "Video: WidthFullscreen 1 is less than one room's size; 256 is used"},
     {"Video", "Fullscreen", "false", "false", nullptr},
 };
 

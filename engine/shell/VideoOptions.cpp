@@ -29,7 +29,6 @@ constexpr float kUIHeight = 768.0f;
 // Compared as a float, so 4:3 itself is exact (1.3333334).
 constexpr float kUIAspect = 4.0f / 3.0f;
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kMaxFXAA = 4;
 
 int32_t AtLeastOne(int32_t size) { return size < 1 ? 1 : size; }
 

@@ -76,6 +76,9 @@ NVideoSizeLimits ComputeVideoSizeLimits(int32_t desktopWidth, int32_t desktopHei
 constexpr int32_t kMinVideoWidth = 256;
 constexpr int32_t kMinVideoHeight = 224;
 
+// The highest anti-aliasing level, "FXAA": 0 none to 4 the finest.
+constexpr int32_t kMaxFXAA = 4;
+
 // The number of window pixels per back-buffer pixel: "PixelSize", where
 // anything below 1 (and NaN) counts as 1.
 float EffectivePixelSize(float pixelSize);

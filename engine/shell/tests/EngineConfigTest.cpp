@@ -82,6 +82,7 @@ TEST_F(EngineConfigTest, RegistrationCountsAndRanges)
                             {nullptr, "MinGameFPS", 1.0f, 0.0f, 60.0f},
                             {nullptr, "FixedEngineFPS", 1.0f, 0.0f, 1000.0f},
                             {nullptr, "FixedGameFPS", 1.0f, 0.0f, 1000.0f},
+                            {"Video", "FXAA", 1.0f, 0.0f, 4.0f},
                             {"Audio", "StreamLength", 0.05f, 0.01f, 2.0f},
                             {"Audio", "StreamUpdatePercent", 0.05f, 0.05f, 0.5f},
                             {"Audio", "StreamWriteDelay", 0.01f, 0.0f, 0.25f}};

@@ -75,6 +75,8 @@ const HandEdit kHandEdits[] = {
      "Video: HeightWindowed 5000 is more than the display and the renderer allow; 1024 is used"},
     // A full-screen size below one room's size is raised to it.
     {"Video", "WidthFullscreen", "1", "256", "Video: WidthFullscreen 1 is less than one room's size; 256 is used"},
+    // The anti-aliasing level, which no page offers.
+    {"Video", "FXAA", "99", "4", "Config value \"99\" for [Video].FXAA is outside 0 to 4; 4 is used"},
     {"Video", "Fullscreen", "false", "false", nullptr},
 };
 

@@ -392,6 +392,12 @@ public:
     // above kMaxMinGameFPS counts as that: a smaller largest step would slow
     // game time on any display.
     static constexpr float kMaxMinGameFPS = 60.0f;
+    // Fixed engine and game rates count as at most kMaxFixedFPS and at least
+    // kMinFixedFPS: a step of a few nanoseconds stops the clock (or, for the
+    // game step, never leaves the frame's step loop), and a step of hours
+    // never comes.
+    static constexpr float kMaxFixedFPS = 1000.0f;
+    static constexpr float kMinFixedFPS = 1.0f;
     void UpdateFrameRateSteps();
     // The fixed game step, or 1/60 s while the input recorder records or plays.
     float GetFixedGameStep() const;
@@ -441,7 +447,8 @@ public:
     void SetCurrentScreenRes();
     // Lowers a stored size ("WidthWindowed" ... "HeightFullscreen") that is
     // larger than the desktop (windowed sizes) or than the renderer can draw
-    // (every size, once it runs) to that limit, with a log line.
+    // (every size, once it runs) to that limit, and raises one below one
+    // room's size (kMinVideoWidth x kMinVideoHeight), with a log line.
     void LimitVideoSizes();
     // Puts the four stored sizes back to their registered defaults; whether
     // any changed.

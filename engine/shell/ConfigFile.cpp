@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -21,8 +22,10 @@
 
 namespace {
 
-// A "Config.ini" larger than this is not a settings file; it is ignored.
+// Bytes of "Config.ini" read at most; no settings file comes near it.
 constexpr uint32_t kMaxConfigFileSize = 16u * 1024u * 1024u;
+// Keys that are not settings named one by one in the log; the rest counted.
+constexpr uint32_t kMaxIgnoredKeysLogged = 20u;
 
 void AppendFormat(std::string& out, const char* format, ...)
 #if defined(__GNUC__)
@@ -506,21 +509,42 @@ void NConfigFile::Load(const char* path)
         Save(path);
         return;
     }
-    char* buffer = nullptr;
-    const uint32_t length = ReadWholeFile(file, &buffer);
+    // Read up to one byte past the limit, so a larger file is told by what
+    // was read, whatever size the file claims.
+    std::string text;
+    char chunk[65536];
+    size_t got = 0;
+    while (text.size() <= kMaxConfigFileSize && (got = fread(chunk, 1, sizeof(chunk), file)) > 0)
+        text.append(chunk, std::min(got, size_t(kMaxConfigFileSize) + 1 - text.size()));
     fclose(file);
-    if (length > kMaxConfigFileSize) {
-        NLogger::Log(FormatTempString("Config file %s is too large (%u bytes); ignored", path, length));
-    } else if (buffer != nullptr) {
-        // A hand-edited value must not break the start: numbers are kept in range.
-        const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value, void*) {
-            const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
-            SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true);
-        };
-        NINIParser parser;
-        ParseINIFileText(parser, buffer, int(length), applyLine, nullptr);
+    if (text.size() > kMaxConfigFileSize) {
+        // The settings at its start are the player's: they are read, up to
+        // the last whole line, rather than lost with the rest at exit.
+        const size_t lastLineEnd = text.rfind('\n', kMaxConfigFileSize - 1);
+        text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+        NLogger::Log(FormatTempString("Config file %s is larger than %u bytes; only the lines within them are read",
+                                      path, kMaxConfigFileSize));
     }
-    delete[] buffer;
+    // A hand-edited value must not break the start: numbers are kept in
+    // range, and a line no setting takes is said, as it is not kept; a file
+    // of such lines by the million is said in a few.
+    const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value,
+                                           void* ignoredCount) {
+        const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
+        if (SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true))
+            return;
+        uint32_t& ignored = *static_cast<uint32_t*>(ignoredCount);
+        if (++ignored <= kMaxIgnoredKeysLogged)
+            NLogger::Log(
+                FormatTempString("Config key [%s].%s is not a setting; ignored", NameText(sectionName), key));
+    };
+    uint32_t ignored = 0;
+    NINIParser parser;
+    ParseINIFileText(parser, text.c_str(), int(text.size()), applyLine, &ignored);
+    if (ignored > kMaxIgnoredKeysLogged) {
+        NLogger::Log(FormatTempString("Config file %s: %u more keys that are not settings; ignored", path,
+                                      ignored - kMaxIgnoredKeysLogged));
+    }
 }
 
 bool NConfigFile::Save(const char* path)

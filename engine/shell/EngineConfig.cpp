@@ -19,6 +19,7 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
+#include "engine/shell/VideoOptions.h"
 
 namespace {
 
@@ -261,8 +262,12 @@ void NBaseGame::registerConfigVars()
     NConfigFile::SetRange(input, NHashedString("MouseScalar"), 0.25f, -5.0f, 5.0f);
 
     // No slider shows these; their ranges keep a hand-edited "Config.ini"
-    // from stopping game time or sizing the audio rings beyond reason.
+    // from stopping time, hanging a frame or sizing the audio rings beyond
+    // reason, and say in the log an anti-aliasing level that does not exist.
     NConfigFile::SetRange(none, NHashedString("MinGameFPS"), 1.0f, 0.0f, kMaxMinGameFPS);
+    NConfigFile::SetRange(none, NHashedString("FixedEngineFPS"), 1.0f, 0.0f, kMaxFixedFPS);
+    NConfigFile::SetRange(none, NHashedString("FixedGameFPS"), 1.0f, 0.0f, kMaxFixedFPS);
+    NConfigFile::SetRange(video, NHashedString("FXAA"), 1.0f, 0.0f, float(kMaxFXAA));
     NConfigFile::SetRange(audio, NHashedString("StreamLength"), 0.05f, NAudioMgr::kMinStreamLength,
                           NAudioMgr::kMaxStreamLength);
     NConfigFile::SetRange(audio, NHashedString("StreamUpdatePercent"), 0.05f, NAudioMgr::kMinStreamUpdatePercent,

@@ -267,9 +267,9 @@ void NBaseGame::UpdateFrameRateSteps()
     fixedGameStep = 0.0f;
     maxGameStep = 0.0f;
     if (fixedEngineFPS > 0.0f)
-        fixedEngineStep = 1.0f / fixedEngineFPS;
+        fixedEngineStep = 1.0f / fminf(fmaxf(fixedEngineFPS, kMinFixedFPS), kMaxFixedFPS);
     if (fixedGameFPS > 0.0f)
-        fixedGameStep = 1.0f / fixedGameFPS;
+        fixedGameStep = 1.0f / fminf(fmaxf(fixedGameFPS, kMinFixedFPS), kMaxFixedFPS);
     if (minGameFPS > 0.0f)
         maxGameStep = 1.0f / fminf(minGameFPS, kMaxMinGameFPS);
 }

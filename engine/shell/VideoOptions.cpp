@@ -29,7 +29,6 @@ constexpr float kUIHeight = 768.0f;
 // Compared as a float, so 4:3 itself is exact (1.3333334).
 constexpr float kUIAspect = 4.0f / 3.0f;
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kMaxFXAA = 4;
 
 int32_t AtLeastOne(int32_t size) { return size < 1 ? 1 : size; }
 
@@ -262,23 +261,34 @@ void NBaseGame::LimitVideoSizes()
     const NRenderer* renderer = NRenderer::PeekInstance();
     const int32_t maxRenderSize = renderer != nullptr && renderer->IsInitialised() ? renderer->GetMaxRenderSize() : 0;
     const NVideoSizeLimits limits = ComputeVideoSizeLimits(desktopWidth, desktopHeight, maxRenderSize);
+    // A desktop smaller than the smallest size keeps its own size; a size
+    // of 0 or less is one no window takes, which falls back to the defaults
+    // when the window is made.
+    const int32_t smallestWidth = desktopWidth > 0 ? std::min(kMinVideoWidth, desktopWidth) : kMinVideoWidth;
+    const int32_t smallestHeight = desktopHeight > 0 ? std::min(kMinVideoHeight, desktopHeight) : kMinVideoHeight;
     struct Stored {
         const char* name;
         int32_t* size;
         int32_t limit;
+        int32_t smallest;
     };
     const Stored sizes[] = {
-        {"WidthWindowed", &widthWindowed, limits.windowedWidth},
-        {"HeightWindowed", &heightWindowed, limits.windowedHeight},
-        {"WidthFullscreen", &widthFullscreen, limits.renderWidth},
-        {"HeightFullscreen", &heightFullscreen, limits.renderHeight},
+        {"WidthWindowed", &widthWindowed, limits.windowedWidth, smallestWidth},
+        {"HeightWindowed", &heightWindowed, limits.windowedHeight, smallestHeight},
+        {"WidthFullscreen", &widthFullscreen, limits.renderWidth, smallestWidth},
+        {"HeightFullscreen", &heightFullscreen, limits.renderHeight, smallestHeight},
     };
     for (const Stored& stored : sizes) {
-        if (*stored.size <= stored.limit)
-            continue;
-        NLogger::Log(FormatTempString("Video: %s %d is more than the display and the renderer allow; %d is used",
-                                      stored.name, int(*stored.size), int(stored.limit)));
-        *stored.size = stored.limit;
+        const int32_t smallest = std::min(stored.smallest, stored.limit);
+        if (*stored.size > stored.limit) {
+            NLogger::Log(FormatTempString("Video: %s %d is more than the display and the renderer allow; %d is used",
+                                          stored.name, int(*stored.size), int(stored.limit)));
+            *stored.size = stored.limit;
+        } else if (*stored.size > 0 && *stored.size < smallest) {
+            NLogger::Log(FormatTempString("Video: %s %d is less than one room's size; %d is used", stored.name,
+                                          int(*stored.size), int(smallest)));
+            *stored.size = smallest;
+        }
     }
 }
 

@@ -70,6 +70,15 @@ struct NVideoSizeLimits {
 };
 NVideoSizeLimits ComputeVideoSizeLimits(int32_t desktopWidth, int32_t desktopHeight, int32_t maxRenderSize);
 
+// The smallest stored video size, one room of 256 x 224 units: below it the
+// picture cannot be shown whole, nor the menus that would change it. A
+// smaller desktop or largest size wins.
+constexpr int32_t kMinVideoWidth = 256;
+constexpr int32_t kMinVideoHeight = 224;
+
+// The highest anti-aliasing level, "FXAA": 0 none to 4 the finest.
+constexpr int32_t kMaxFXAA = 4;
+
 // The number of window pixels per back-buffer pixel: "PixelSize", where
 // anything below 1 (and NaN) counts as 1.
 float EffectivePixelSize(float pixelSize);

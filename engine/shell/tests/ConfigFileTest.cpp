@@ -280,7 +280,17 @@ TEST_F(ConfigFileTest, LoadAppliesLinesInFileOrderAndKeepsUnknownSectionsAsBareH
                "CfgEnabled: yes\r\n"
                "[CfgEmpty]\r\n"
                "CfgCount: 77\r\n");
+    testing::internal::CaptureStdout();
     NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    // What the file holds that no setting takes is said, once each.
+    for (const char* line : {"Config key [CfgSection].CfgNobody is not a setting; ignored\r\n",
+                             "Config key [CfgEmpty].CfgCount is not a setting; ignored\r\n"}) {
+        const size_t at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << output;
+        EXPECT_EQ(output.find(line, at + 1), std::string::npos) << line << output;
+    }
+    EXPECT_EQ(output.find("CfgEnabled is not"), std::string::npos) << output;
     EXPECT_EQ(settings.count, 5) << "a key before any header sets the unsectioned variable";
     EXPECT_FLOAT_EQ(settings.speed, 4.5f) << "so does a key under [NULL]";
     EXPECT_TRUE(settings.enabled) << "the later line wins";
@@ -296,6 +306,59 @@ TEST_F(ConfigFileTest, LoadAppliesLinesInFileOrderAndKeepsUnknownSectionsAsBareH
         << written;
     EXPECT_EQ(written.substr(written.size() - 14), "\r\n[CfgEmpty]\r\n");
     EXPECT_EQ(written.find("CfgNobody"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, AFileOfKeysThatAreNotSettingsIsSaidInAFewLogLines)
+{
+    RegisterAll();
+    const std::string path = folder.Path("Config.ini");
+    std::string text = "CfgCount: 6\r\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "Junk" + std::to_string(i) + ": 1\r\n";
+    WriteBytes(path, text + "[CfgSection]\r\nCfgEnabled: no\r\n");
+    testing::internal::CaptureStdout();
+    NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.count, 6);
+    EXPECT_FALSE(settings.enabled) << "the settings after the junk still load";
+    size_t named = 0;
+    for (size_t at = output.find("is not a setting; ignored"); at != std::string::npos;
+         at = output.find("is not a setting; ignored", at + 1))
+        ++named;
+    EXPECT_EQ(named, 20u);
+    EXPECT_NE(output.find("[NULL].Junk19 is not a setting"), std::string::npos);
+    EXPECT_NE(output.find("Config file " + path + ": 4980 more keys that are not settings; ignored\r\n"),
+              std::string::npos)
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+}
+
+TEST_F(ConfigFileTest, AFileLargerThanSixteenMegabytesKeepsTheSettingsAtItsStart)
+{
+    RegisterAll();
+    const std::string path = folder.Path("Config.ini");
+    // The player's settings, then lines of a megabyte each past the limit;
+    // the last setting stands on the line the limit cuts.
+    std::string text = "CfgCount: 9\r\n[CfgSection]\r\nCfgTitle: Kept\r\n[CfgJunk]\r\n";
+    const std::string junk = "Junk: " + std::string(1024 * 1024, 'x') + "\r\n";
+    while (text.size() + junk.size() < 16u * 1024u * 1024u)
+        text += junk;
+    text += "[CfgSection]\r\nCfgEnabled: no ";
+    text += std::string(16u * 1024u * 1024u - text.size() + 1024u, 'y') + "\r\n";
+    WriteBytes(path, text);
+    ASSERT_GT(text.size(), 16u * 1024u * 1024u);
+    testing::internal::CaptureStdout();
+    NConfigFile::Load(path.c_str());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings.count, 9);
+    EXPECT_EQ(settings.title, Name("Kept"));
+    EXPECT_TRUE(settings.enabled) << "a line cut by the limit is not read";
+    EXPECT_NE(output.find("Config file " + path + " is larger than 16777216 bytes; only the lines within them are "
+                          "read\r\n"),
+              std::string::npos)
+        << output.substr(0, 2000);
+    // Written at exit, the file keeps them.
+    ASSERT_TRUE(NConfigFile::Save(path.c_str()));
+    EXPECT_NE(ReadBytes(path).find("CfgCount: 9\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, MissingFileIsCreatedFromTheCurrentValues)

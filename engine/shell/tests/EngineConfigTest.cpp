@@ -80,6 +80,9 @@ TEST_F(EngineConfigTest, RegistrationCountsAndRanges)
                             {"Audio", "SoundVolume", 0.05f, 0.0f, 1.0f},
                             {"Input", "MouseScalar", 0.25f, -5.0f, 5.0f},
                             {nullptr, "MinGameFPS", 1.0f, 0.0f, 60.0f},
+                            {nullptr, "FixedEngineFPS", 1.0f, 0.0f, 1000.0f},
+                            {nullptr, "FixedGameFPS", 1.0f, 0.0f, 1000.0f},
+                            {"Video", "FXAA", 1.0f, 0.0f, 4.0f},
                             {"Audio", "StreamLength", 0.05f, 0.01f, 2.0f},
                             {"Audio", "StreamUpdatePercent", 0.05f, 0.05f, 0.5f},
                             {"Audio", "StreamWriteDelay", 0.01f, 0.0f, 0.25f}};
@@ -126,6 +129,11 @@ TEST_F(EngineConfigTest, AWindowSizeIsKeptInsideTheDesktopAsItIsSet)
         int32_t expected;
     };
     const Case cases[] = {
+        // Below one room's size, a picture nobody could see or change.
+        {"HeightWindowed", "1", &game->heightWindowed, 224},
+        {"WidthWindowed", "12", &game->widthWindowed, 256},
+        {"HeightFullscreen", "100", &game->heightFullscreen, 224},
+        {"WidthWindowed", "256", &game->widthWindowed, 256},
         {"WidthWindowed", "20000", &game->widthWindowed, 1280},
         {"HeightWindowed", "2000000000", &game->heightWindowed, 1024},
         {"WidthWindowed", "800", &game->widthWindowed, 800},
@@ -178,6 +186,14 @@ TEST_F(EngineConfigTest, CallbacksCarryValuesToTheirUsers)
         {"Input", "MouseScalar", "-5", [&] { return input->GetMouseScale(); }, 1.0f / 6.0f},
         {"Input", "MouseScalar", "5", [&] { return input->GetMouseScale(); }, 6.0f},
         {nullptr, "FixedEngineFPS", "50", [&] { return game->GetFixedEngineStep(); }, 0.02f},
+        // Past the range, from the console: a step of 1e-30 s would stop the
+        // clock, one of 1e30 s never come.
+        {nullptr, "FixedEngineFPS", "1e30", [&] { return game->GetFixedEngineStep(); }, 0.001f},
+        {nullptr, "FixedEngineFPS", "1e-30", [&] { return game->GetFixedEngineStep(); }, 1.0f},
+        {nullptr, "FixedEngineFPS", "0", [&] { return game->GetFixedEngineStep(); }, 0.0f},
+        {nullptr, "FixedGameFPS", "1e30", [&] { return game->GetFixedGameStep(); }, 0.001f},
+        {nullptr, "FixedGameFPS", "1e-30", [&] { return game->GetFixedGameStep(); }, 1.0f},
+        {nullptr, "FixedGameFPS", "-60", [&] { return game->GetFixedGameStep(); }, 0.0f},
         {nullptr, "MinGameFPS", "20", [&] { return game->GetMaxGameStep(); }, 0.05f},
         {nullptr, "MinGameFPS", "0", [&] { return game->GetMaxGameStep(); }, 0.0f},
         // Set from the console, past the range that "Config.ini" is held to:

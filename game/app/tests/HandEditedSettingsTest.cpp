@@ -1,11 +1,12 @@
 // A hand-edited "Config.ini" and damaged user files through the real start-up
 // of the game program, on an X server of its own and under the sanitizers:
 // one table of values outside what each family of variables can take (the
-// audio streams, the frame rates, the engine's and the game's slider ranges,
-// a window larger than the desktop), each set both in a run that goes to the
-// title and in a quick start into the demo. Each run must start and end
-// cleanly, with one log line naming each variable and the corrected value in
-// the "Config.ini" it writes at exit; the demo run's game time must advance.
+// audio streams, the frame rates and fixed steps, the engine's and the game's
+// slider ranges, a window larger than the desktop or smaller than one
+// room), each set both in a run that goes to the title and in a
+// quick start into the demo. Each run must start and end cleanly, with one
+// log line naming each variable and the corrected value in the "Config.ini"
+// it writes at exit; the demo run's game time must advance.
 // The title run also starts on a damaged save beside an earlier damaged copy,
 // and on a bindings file of an unknown version: both are kept aside and said
 // on standard error.
@@ -48,6 +49,9 @@ const HandEdit kHandEdits[] = {
     // The frame rates: game time must not stop.
     {nullptr, "MinGameFPS", "1e30", "60.000000",
      "Config value \"1e30\" for [NULL].MinGameFPS is outside 0 to 60; 60.000000 is used"},
+    // A fixed step so short that the frame's step loop never ends.
+    {nullptr, "FixedGameFPS", "1e30", "1000.000000",
+     "Config value \"1e30\" for [NULL].FixedGameFPS is outside 0 to 1000; 1000.000000 is used"},
     // The engine's sliders.
     {"Video", "Brightness", "1e30", "1.000000",
      "Config value \"1e30\" for [Video].Brightness is outside -1 to 1; 1.000000 is used"},
@@ -69,6 +73,10 @@ const HandEdit kHandEdits[] = {
      "Video: WidthWindowed 5000 is more than the display and the renderer allow; 1280 is used"},
     {"Video", "HeightWindowed", "5000", "1024",
      "Video: HeightWindowed 5000 is more than the display and the renderer allow; 1024 is used"},
+    // A full-screen size below one room's size is raised to it.
+    {"Video", "WidthFullscreen", "1", "256", "Video: WidthFullscreen 1 is less than one room's size; 256 is used"},
+    // The anti-aliasing level, which no page offers.
+    {"Video", "FXAA", "99", "4", "Config value \"99\" for [Video].FXAA is outside 0 to 4; 4 is used"},
     {"Video", "Fullscreen", "false", "false", nullptr},
 };
 

@@ -111,7 +111,8 @@ endfunction()
 # PER_CASE names suites whose cases each need a process of their own.
 # Discovery runs at test time, again whenever the program is newer than its
 # list: test programs may touch SDL, and the build runs outside the virtual
-# display.
+# display. A listing takes under a second on an idle machine; its time-out
+# only ends one that hangs, so a starved machine's slow start is no failure.
 function(qv_discover_tests target label)
   cmake_parse_arguments(arg "" "" "PER_CASE" ${ARGN})
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
@@ -127,7 +128,7 @@ if(EXISTS "$<TARGET_FILE:@target@>")
       EXECUTABLE [==[$<TARGET_FILE:@target@>]==]
       CTEST_FILE [==[@ctest_file@]==]
       LABEL [==[@label@]==]
-      TIMEOUT 60
+      TIMEOUT 600
       PER_CASE @arg_PER_CASE@)
   endif()
   include("@ctest_file@")

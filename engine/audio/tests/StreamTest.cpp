@@ -311,10 +311,13 @@ TEST(MusicThreadTest, RunsNamedRefillsAndStopsCleanly) {
     thread.Release();
     ASSERT_TRUE(WaitFor([&] { return record.fills >= 3; }));
     EXPECT_EQ(thread.GetActiveStreamCount(), 1u);
-    // Passes are spaced by the pass period (default 0.5 x 0.25 s, less 15.6 ms).
+    // Passes start a pass period apart (default 0.5 x 0.25 s, less 15.6 ms).
+    // A fill may end anywhere in its pass, late when the thread lost the
+    // processor there, so only three fills in a row are sure to span a
+    // whole period: the first ends before the second pass starts.
     const uint64_t start = SteadyMilliseconds();
     const int fillsAtStart = record.fills;
-    ASSERT_TRUE(WaitFor([&] { return record.fills >= fillsAtStart + 2; }));
+    ASSERT_TRUE(WaitFor([&] { return record.fills >= fillsAtStart + 3; }));
     EXPECT_GE(SteadyMilliseconds() - start, 100u);
 
     thread.RemoveStream(stream);

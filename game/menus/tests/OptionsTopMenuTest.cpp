@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/menus/MenuQuads.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {
@@ -82,6 +83,11 @@ TEST_F(OptionsTopMenuTest, TheCreditLinesStandInFourGroupsAndAcceptCloses)
         EXPECT_EQ(std::string(label.text.c_str()).find("[String"), std::string::npos);
     }
     EXPECT_EQ(credits->underlays.count, 2u);
+    // The panel round the lines stays on the 1,024-unit menu space, which a
+    // 4:3 window shows whole.
+    const NMenuUnderlay& panel = *credits->underlays[0];
+    EXPECT_GE(panel.left, 0.0f);
+    EXPECT_LE(panel.left + panel.width, 1024.0f);
     OpenSettled(credits);
     EXPECT_EQ(credits->selectedIndex, 0);
     Send(MenuEvent_Accept);

@@ -24,10 +24,14 @@ void GetPassSettings(float* streamLength, float* updateFraction) {
     *updateFraction = manager != nullptr ? manager->GetStreamUpdatePercent() : 0.25f;
 }
 
-// Before Create there is no mutex and no thread to guard against.
-void LockIfMade(SDL_mutex* mutex) {
-    if (mutex != nullptr)
-        SDL_LockMutex(mutex);
+// Before Create there is no mutex and no thread to guard against. The
+// waiting count lets the thread hand the lock over (NMusicThread::LetWaitersIn).
+void LockIfMade(SDL_mutex* mutex, std::atomic<int>& waiting) {
+    if (mutex == nullptr)
+        return;
+    ++waiting;
+    SDL_LockMutex(mutex);
+    --waiting;
 }
 
 void UnlockIfMade(SDL_mutex* mutex) {
@@ -46,7 +50,7 @@ NMusicThread::NMusicThread() {
 NMusicThread::~NMusicThread() {
     Stop();
     // A thread that never ran leaves its removals here; they are ours to delete.
-    LockIfMade(mMutex);
+    LockIfMade(mMutex, mWaiting);
     RemoveQueuedStreams();
     if (mMutex != nullptr) {
         SDL_UnlockMutex(mMutex);
@@ -96,7 +100,7 @@ void NMusicThread::Release() {
 void NMusicThread::AddStream(NStreamingAudio* stream) {
     if (stream == nullptr)
         return;
-    LockIfMade(mMutex);
+    LockIfMade(mMutex, mWaiting);
     mAddList.push(stream);
     UnlockIfMade(mMutex);
 }
@@ -104,13 +108,13 @@ void NMusicThread::AddStream(NStreamingAudio* stream) {
 void NMusicThread::RemoveStream(NStreamingAudio* stream) {
     if (stream == nullptr)
         return;
-    LockIfMade(mMutex);
+    LockIfMade(mMutex, mWaiting);
     mRemovalList.push(stream);
     UnlockIfMade(mMutex);
 }
 
 void NMusicThread::RequestQuit() {
-    LockIfMade(mMutex);
+    LockIfMade(mMutex, mWaiting);
     mQuit = true;
     UnlockIfMade(mMutex);
 }
@@ -118,7 +122,7 @@ void NMusicThread::RequestQuit() {
 bool NMusicThread::IsFinished() {
     if (mThread == nullptr)
         return true;
-    SDL_LockMutex(mMutex);
+    LockIfMade(mMutex, mWaiting);
     const bool finished = mFinished;
     SDL_UnlockMutex(mMutex);
     return finished;
@@ -138,13 +142,24 @@ void NMusicThread::Stop() {
 }
 
 uint32_t NMusicThread::GetActiveStreamCount() {
-    LockIfMade(mMutex);
+    LockIfMade(mMutex, mWaiting);
     const uint32_t count = mActiveList.count;
     UnlockIfMade(mMutex);
     return count;
 }
 
 int NMusicThread::Run(void* data) { return static_cast<NMusicThread*>(data)->RunLoop(); }
+
+void NMusicThread::LetWaitersIn() {
+    SDL_UnlockMutex(mMutex);
+    // The lock is not fair: unlocked and taken again at once, it would stay
+    // with this thread, and a pass that never sleeps would keep the game
+    // thread out for pass after pass. Wait until each caller waiting now
+    // has had it.
+    while (mWaiting.load() > 0)
+        SDL_Delay(0);
+    SDL_LockMutex(mMutex);
+}
 
 void NMusicThread::RemoveQueuedStreams() {
     for (uint32_t i = 0; i < mRemovalList.count; ++i) {
@@ -178,17 +193,14 @@ int NMusicThread::RunLoop() {
         mAddList.setSize(0);
 
         // Lets waiting game-thread calls in between the steps.
-        SDL_UnlockMutex(mMutex);
-        SDL_LockMutex(mMutex);
+        LetWaitersIn();
         for (uint32_t i = 0; i < mActiveList.count; ++i)
             mActiveList[i]->Fill();
 
-        SDL_UnlockMutex(mMutex);
-        SDL_LockMutex(mMutex);
+        LetWaitersIn();
         RemoveQueuedStreams();
 
-        SDL_UnlockMutex(mMutex);
-        SDL_LockMutex(mMutex);
+        LetWaitersIn();
         const bool quit = mQuit;
         SDL_UnlockMutex(mMutex);
         ++mPassCount;
@@ -207,8 +219,7 @@ int NMusicThread::RunLoop() {
     }
     // Removals queued after the last pass's removal step.
     RemoveQueuedStreams();
-    SDL_UnlockMutex(mMutex);
-    SDL_LockMutex(mMutex);
+    LetWaitersIn();
     mFinished = true;
     SDL_UnlockMutex(mMutex);
     return 0;

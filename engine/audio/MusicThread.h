@@ -12,6 +12,9 @@
 //
 // AddStream, RemoveStream, RequestQuit and IsFinished take the mutex; a stream
 // handed to RemoveStream belongs to the thread from then on (it deletes it).
+// Between the steps of a pass the thread hands the mutex to any of those
+// calls waiting for it before it takes it back, so a slow machine whose
+// passes never sleep still lets them in.
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +65,9 @@ private:
     int RunLoop();
     // Removal-list step: DoStop, Close, delete (mutex held).
     void RemoveQueuedStreams();
+    // Between the steps of a pass (mutex held): unlocks, lets every game-thread
+    // call waiting for the mutex have it, and locks again.
+    void LetWaitersIn();
 
     SDL_mutex* mMutex = nullptr;
     SDL_Thread* mThread = nullptr;
@@ -69,6 +75,7 @@ private:
     std::atomic<bool> mQuit{false};
     std::atomic<bool> mFinished{false};
     std::atomic<uint32_t> mPassCount{0};
+    std::atomic<int> mWaiting{0};  // game-thread calls waiting for the mutex
 
     NUtilVector<NStreamingAudio*> mAddList;
     NUtilVector<NStreamingAudio*> mActiveList;

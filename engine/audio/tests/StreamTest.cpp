@@ -351,6 +351,29 @@ TEST(MusicThreadTest, StopReturnsWhenTheThreadNeverRanOrNeverStarted) {
     }
 }
 
+// Passes that never sleep (each fill outlasts the pass period) still let
+// the game thread's calls in between their steps: the lock is not fair, and
+// the thread would otherwise take it back at once, pass after pass.
+TEST(MusicThreadTest, GameThreadCallsGetInBetweenPassesThatNeverSleep) {
+    RecordingStream::Record record;
+    record.fillSleepMs = 150;
+    NMusicThread thread;
+    ASSERT_TRUE(thread.Create());
+    RecordingStream* stream = new RecordingStream(&record);
+    thread.AddStream(stream);
+    thread.Release();
+    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }));
+    for (int call = 0; call < 5; ++call) {
+        const uint32_t passes = thread.GetPassCount();
+        EXPECT_EQ(thread.GetActiveStreamCount(), 1u);
+        // The pass running now, and at most the next one's first step.
+        EXPECT_LE(thread.GetPassCount() - passes, 1u) << "call " << call;
+    }
+    thread.Stop();
+    EXPECT_TRUE(thread.IsFinished());
+    delete stream;  // still active: never removed
+}
+
 TEST(MusicThreadTest, StopWaitsForTheRunningPass) {
     RecordingStream::Record record;
     record.fillSleepMs = 150;

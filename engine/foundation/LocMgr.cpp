@@ -4,6 +4,8 @@
 
 #include "engine/foundation/LocMgr.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtil.h"
 
 namespace {
 
@@ -139,7 +142,16 @@ void NLocMgr::SetLocalizedPath(const char* languageName, bool startup) {
         return;
 
     char folder[kMaxPathBufferSize];
-    GetLocalizationFolder(folder, sizeof(folder));
+    if (GetLocalizationFolder(folder, sizeof(folder)) && !knownLanguages.exists(NHashedString(languageName)) &&
+        IsPlainLanguageName(languageName)) {
+        // A language named in a hand-edited setting that has no folder: say
+        // so, or the player only sees the default texts with no reason given.
+        const std::string path = std::string(folder) + languageName;
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            NLogger::Log(FormatTempString("    No language \"%s\" (no folder %s): the default texts are used",
+                                          languageName, path.c_str()));
+    }
     for (uint32_t index = 0; index < toc.count; ++index) {
         const TOCEntry& entry = toc[index];
         if (startup && !entry.startup)

@@ -15,6 +15,7 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
@@ -23,6 +24,8 @@ class LocCore : public NCore {
 public:
     const char* GetLocalAppDataPathName() const override { return "Loc Test"; }
     const char* GetPublisherName() const override { return "Test Publisher"; }
+    // Logging on, so tests can read what the manager says.
+    bool DoLogging() const override { return true; }
 };
 
 const char kDataFolder[] = QV_TEST_FIXTURES "/loc/";
@@ -199,13 +202,22 @@ TEST_F(LocMgrTest, ShippedLanguageFallsBackKeyByKey) {
 TEST_F(LocMgrTest, UserLanguageFromPerUserFolder) {
     LoadGameTables();
     WriteFile(userLocFolder + "Pirate/Menus.txt", "[Options]\nTitle=Settin's, arr\n");
-    loc->SetLocalizedPath("Pirate", false);
+    {
+        LogCapture log;
+        loc->SetLocalizedPath("Pirate", false);
+        EXPECT_EQ(log.CountLinesWith({"No language"}), 0);
+    }
     EXPECT_EQ(Text("Menus", "Options", "Title"), "Settin's, arr");
     EXPECT_EQ(Text("Menus", "Options", "Back"), "Back");
 
-    // The user folder is made when a language is set, even for a new user.
+    // The user folder is made when a language is set, even for a new user;
+    // a language with no folder there is named in the log.
     qvtest::RemoveTree(userLocFolder);
-    loc->SetLocalizedPath("Nobody", false);
+    {
+        LogCapture log;
+        loc->SetLocalizedPath("Nobody", false);
+        EXPECT_EQ(log.CountLinesWith({"No language \"Nobody\"", "default texts"}), 1);
+    }
     struct stat info;
     EXPECT_EQ(stat(userLocFolder.c_str(), &info), 0);
     EXPECT_EQ(Text("Menus", "Options", "Title"), "Options");

@@ -1230,9 +1230,13 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     // The runs share nothing but what was loaded: each on a thread of its own,
     // a few at a time.
     std::vector<uint32_t> runBits = {all};
-    for (const Group& group : groups)
+    std::vector<std::string> runNames = {"with every key item"};
+    for (const Group& group : groups) {
         runBits.push_back(all & ~group.bits);
+        runNames.push_back("without " + group.name);
+    }
     runBits.push_back(all & ~(redAura | snorkel));
+    runNames.push_back("without Red Aura and Magic Snorkel");
     std::vector<RunResult> results(runBits.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -1280,10 +1284,6 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     }
 
     // Places with no way out, in any run (the first that finds one says which).
-    std::vector<std::string> runNames = {"with every key item"};
-    for (const Group& group : groups)
-        runNames.push_back("without " + group.name);
-    runNames.push_back("without Red Aura and Magic Snorkel");
     std::map<std::pair<std::string, RoomKey>, std::string> traps;
     std::map<std::pair<std::string, RoomKey>, std::string> deadEnds;
     auto gather = [&](const RunResult& run, const std::string& name) {

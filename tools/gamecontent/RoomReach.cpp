@@ -368,10 +368,7 @@ private:
                 continue;
             // Where the box is first touched from.
             result.touched[index] = true;
-            int slot = 0;
-            while (!overlapping.test(size_t(slot)))
-                ++slot;
-            result.touchedAt[index] = {XOf(slot), y, vy, jumps};
+            result.touchedAt[index] = {XOf(FirstOf(overlapping)), y, vy, jumps};
         }
     }
 

@@ -351,18 +351,27 @@ TEST(MusicThreadTest, StopReturnsWhenTheThreadNeverRanOrNeverStarted) {
     }
 }
 
+// The thread started with one stream whose fills take 150 ms, longer than a
+// pass period: passes never sleep. Returns once a fill is running.
+void StartInALongFill(NMusicThread& thread, RecordingStream::Record& record, RecordingStream*& stream) {
+    record.fillSleepMs = 150;
+    ASSERT_TRUE(thread.Create());
+    stream = new RecordingStream(&record);
+    thread.AddStream(stream);
+    thread.Release();
+    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }));
+}
+
 // Passes that never sleep (each fill outlasts the pass period) still let
 // the game thread's calls in between their steps: the lock is not fair, and
 // the thread would otherwise take it back at once, pass after pass.
 TEST(MusicThreadTest, GameThreadCallsGetInBetweenPassesThatNeverSleep) {
     RecordingStream::Record record;
-    record.fillSleepMs = 150;
     NMusicThread thread;
-    ASSERT_TRUE(thread.Create());
-    RecordingStream* stream = new RecordingStream(&record);
-    thread.AddStream(stream);
-    thread.Release();
-    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }));
+    RecordingStream* stream = nullptr;
+    StartInALongFill(thread, record, stream);
+    if (HasFatalFailure())
+        return;
     for (int call = 0; call < 5; ++call) {
         const uint32_t passes = thread.GetPassCount();
         EXPECT_EQ(thread.GetActiveStreamCount(), 1u);
@@ -376,13 +385,11 @@ TEST(MusicThreadTest, GameThreadCallsGetInBetweenPassesThatNeverSleep) {
 
 TEST(MusicThreadTest, StopWaitsForTheRunningPass) {
     RecordingStream::Record record;
-    record.fillSleepMs = 150;
     NMusicThread thread;
-    ASSERT_TRUE(thread.Create());
-    RecordingStream* stream = new RecordingStream(&record);
-    thread.AddStream(stream);
-    thread.Release();
-    ASSERT_TRUE(WaitFor([&] { return record.fillRunning.load(); }));
+    RecordingStream* stream = nullptr;
+    StartInALongFill(thread, record, stream);
+    if (HasFatalFailure())
+        return;
     thread.Stop();
     EXPECT_FALSE(record.fillRunning);
     EXPECT_GE(record.fills, 1);

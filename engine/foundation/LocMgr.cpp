@@ -136,14 +136,17 @@ void NLocMgr::SetLocalizedPath(const char* languageName, bool startup) {
     NLogger::Log("SetLocalizedPath");
     DeleteTables(localizedTables);
     percentEntries.clear();
+    // A start chooses its language more than once; a missing folder is said
+    // the first time only.
+    const bool sameLanguage = language == languageName;
     languageChosen = languageName != nullptr && languageName[0] != '\0';
     language = NString(languageName);
     if (!languageChosen)
         return;
 
     char folder[kMaxPathBufferSize];
-    if (GetLocalizationFolder(folder, sizeof(folder)) && !knownLanguages.exists(NHashedString(languageName)) &&
-        IsPlainLanguageName(languageName)) {
+    if (GetLocalizationFolder(folder, sizeof(folder)) && !sameLanguage &&
+        !knownLanguages.exists(NHashedString(languageName)) && IsPlainLanguageName(languageName)) {
         // A language named in a hand-edited setting that has no folder: say
         // so, or the player only sees the default texts with no reason given.
         const std::string path = std::string(folder) + languageName;

@@ -216,6 +216,7 @@ TEST_F(LocMgrTest, UserLanguageFromPerUserFolder) {
     {
         LogCapture log;
         loc->SetLocalizedPath("Nobody", false);
+        loc->SetLocalizedPath("Nobody", true);  // a start chooses it more than once
         EXPECT_EQ(log.CountLinesWith({"No language \"Nobody\"", "default texts"}), 1);
     }
     struct stat info;

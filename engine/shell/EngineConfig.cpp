@@ -15,6 +15,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/String.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
@@ -102,8 +103,13 @@ void OnTateChanged()
     NBaseGame* game = NBaseGame::PeekInstance();
     if (game == nullptr)
         return;
-    if (game->tate < 0 || game->tate > 3)
+    if (game->tate < 0 || game->tate > 3) {
+        // Said like the ranged values' corrections; 0 rather than the nearest
+        // end, which would turn the picture.
+        NLogger::Log(FormatTempString("Config value \"%d\" for [Video].Tate is outside 0 to 3; 0 is used",
+                                      int(game->tate)));
         game->tate = 0;
+    }
     game->ReapplyVideoOptions();
 }
 
@@ -112,8 +118,11 @@ void OnPixelSizeChanged()
     NBaseGame* game = NBaseGame::PeekInstance();
     if (game == nullptr)
         return;
-    if (game->pixelSize < 1.0f)
+    if (!(game->pixelSize >= 1.0f)) {
+        NLogger::Log(FormatTempString("Config value \"%g\" for [Video].PixelSize is below 1; 1 is used",
+                                      double(game->pixelSize)));
         game->pixelSize = 1.0f;
+    }
     game->ReapplyVideoOptions();
 }
 

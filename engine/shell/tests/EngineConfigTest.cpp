@@ -216,6 +216,34 @@ TEST_F(EngineConfigTest, CallbacksCarryValuesToTheirUsers)
     }
 }
 
+TEST_F(EngineConfigTest, CorrectedTateAndPixelSizeAreLogged)
+{
+    Register(1920, 1080);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* logged;  // null: no line
+    };
+    const Case cases[] = {
+        {"Tate", "7", "Config value \"7\" for [Video].Tate is outside 0 to 3; 0 is used"},
+        {"Tate", "-1", "Config value \"-1\" for [Video].Tate is outside 0 to 3; 0 is used"},
+        {"Tate", "2", nullptr},
+        {"PixelSize", "0.5", "Config value \"0.5\" for [Video].PixelSize is below 1; 1 is used"},
+        {"PixelSize", "2", nullptr},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        Set("Video", c.name, c.text);
+        const std::string output = testing::internal::GetCapturedStdout();
+        if (c.logged != nullptr)
+            EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << " = " << c.text << ": " << output;
+        else
+            EXPECT_EQ(output.find("Config value"), std::string::npos) << c.name << " = " << c.text << ": " << output;
+    }
+    EXPECT_EQ(game->pixelSize, 2.0f);
+    EXPECT_EQ(game->tate, 2);
+}
+
 TEST_F(EngineConfigTest, LanguageAndScreenshotFormatCallbacks)
 {
     Register(1920, 1080);

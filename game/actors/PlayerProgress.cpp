@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/collision/BasingComponent.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
@@ -273,6 +274,10 @@ void Player::RecordSafeSpot(bool force)
 {
     if (!force) {
         if (!safeRegion)
+            return;
+        // Neither the hazard a dying player lies on nor a platform that will
+        // have moved on by the next start is a place to resume from.
+        if (deathTimer > 0.0f || (basing != nullptr && basing->GetBase() != nullptr))
             return;
         NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
         const bool grounded = physics != nullptr && physics->IsGrounded();

@@ -408,7 +408,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         } things[] = {
             {"coffee", 48, 136, {{0, 48}}},
             {"gem", 128, 120, {{0, 0}, {16, 0}}},
-            {"checkpoint flag", 232, 184, {{32, 0}, {48, 0}}},
+            {"checkpoint flag", 237, 184, {{32, 0}, {48, 0}}},
             {"boots", 72, 136, {{64, 0}}},
         };
         for (const auto& thing : things) {

@@ -24,9 +24,10 @@ namespace {
 using namespace scriptedrun;
 using actortest::SavedDatum;
 
-// The checkpoint flag of Town (0, 0) stands at (232, 184), east of the
-// spikes; its touch covers the ground from them to the room's east end.
-constexpr float kCheckpointX = 232.0f;
+// The checkpoint flag of Town (0, 0) stands at (237, 184), east of the
+// spikes; its touch covers the ground from a player's width past them to
+// the cave door.
+constexpr float kCheckpointX = 237.0f;
 constexpr float kCheckpointY = 184.0f;
 // Before any checkpoint, the town's QuickStart place: its debug start, saved
 // as the entity stands (176), the Player put on the ground (184).
@@ -164,6 +165,43 @@ TEST_F(ScriptedDeathRunTest, ADeathInTheCaveComesBackAtTheFlagBesideTheCaveDoor)
         ++cave;
     ASSERT_LT(cave, size_t(199)) << "in the cave before the walk";
     ExpectOneDeathThenTheCheckpoint(cave, "Cave", 0, kCheckpointX, kCheckpointY);
+}
+
+// Over the pool and a hop onto the square's spikes, and the window closed
+// while the Player lies dying there: the game saves where it last stood
+// safely, the grass it hopped from, not the spikes, nor the air over them
+// where the flag's touch once reached and saved.
+TEST_F(ScriptedDeathRunTest, ClosingTheWindowWhileDyingOnTheSquaresSpikesSavesTheGroundBeforeThem)
+{
+    const char* script =
+        "1, Gameplay, MoveRight, 1\n"
+        "42, Gameplay, Jump, 1\n"
+        "66, Gameplay, Jump, 0\n"
+        "# down past the pool by step 86, then a hop onto the spikes\n"
+        "89, Gameplay, Jump, 1\n"
+        "91, Gameplay, Jump, 0\n";
+    constexpr int kClosed = 120;
+    Play(script, kClosed, {"HXB.qdd", "Town", "0", "0"});
+    if (HasFatalFailure())
+        return;
+    const int death = FirstStep(1, [](const TraceRow& row) { return row.deaths > 0; });
+    ASSERT_GT(death, 0) << "never died";
+    EXPECT_GT(Last().deathTimer, 0.0f) << "closed while dying";
+    // The spikes hold the dying Player up: the hop is before the fall onto them.
+    int hop = death - 1;
+    while (hop > 1 && !Row(hop).grounded)
+        --hop;
+    ASSERT_GT(hop, 86) << "the last step on the grass";
+    EXPECT_LT(Row(hop).x, 187.0f) << "west of the spikes (x 192 to 216)";
+    EXPECT_EQ(Row(death).lastSaveTime, Row(hop).lastSaveTime) << "nothing saved over the spikes";
+
+    NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
+    EXPECT_EQ(SavedDatum("DeathsCount"), "1");
+    EXPECT_EQ(SavedDatum("CheckpointMap_QuickSave"), "Town");
+    EXPECT_EQ(SavedDatum("CheckpointRoomX_QuickSave"), "0");
+    EXPECT_EQ(SavedDatum("CheckpointRoomY_QuickSave"), "0");
+    EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX_QuickSave").c_str()), Row(hop).x, 0.01);
+    EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY_QuickSave").c_str()), kGroundY, 0.05);
 }
 
 }  // namespace

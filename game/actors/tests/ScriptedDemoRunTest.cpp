@@ -28,9 +28,11 @@ using actortest::SavedDatum;
 constexpr float kStand = 8.0f;
 constexpr float kTownGround = 192.0f - kStand;
 // The cave door and TownEntrance, both east of the spikes of Town (0, 0)
-// (x 184 to 208), a step apart.
+// (x 192 to 216), a step apart, and the checkpoint flag between them, whose
+// touch covers both.
 constexpr float kTownCaveDoorX = 248.0f;
 constexpr float kTownEntranceX = 232.0f;
+constexpr float kTownFlagX = 237.0f;
 
 class ScriptedDemoRunTest : public ScriptedRunFixture {
 protected:
@@ -99,7 +101,8 @@ TEST_F(ScriptedDemoRunTest, TheCaveDoorLeadsInAndThePadBackToTheDoor)
 // Left to the west gate, Up, the overworld's end of the road; east step by
 // step off the map's right edge, whose door link leads into the square; a
 // few steps east from there to the cave door, no spikes on the way. The
-// arrival stands at the checkpoint flag: the save's respawn point is there.
+// arrival stands in the checkpoint flag's touch: the save's respawn point is
+// the flag.
 TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
 {
     const char* script =
@@ -144,7 +147,7 @@ TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
     LoadSave();
     EXPECT_EQ(SavedDatum("CheckpointMap"), "Town");
     EXPECT_EQ(SavedDatum("CheckpointRoomX"), "0");
-    EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kTownEntranceX, 0.01) << "the arrival, at the flag";
+    EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX").c_str()), kTownFlagX, 0.01) << "the flag, by the arrival";
 }
 
 // ============================================================================

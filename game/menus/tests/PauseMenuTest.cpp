@@ -1,14 +1,19 @@
 // The game's pause page on the started game: its entries in ordinary,
 // randomized and demo games; the randomized game's footer and the map's
 // display name in it; Resume, Back, Options, the critical path's page and
-// the return to the title; and the reset to the overworld's start.
+// the return to the title and the place Continue then resumes from; and the
+// reset to the overworld's start.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/collision/BasingComponent.h"
+#include "engine/collision/PhysicsComponent.h"
+#include "engine/entities/GUIDComponent.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuQuads.h"
@@ -34,6 +39,20 @@ protected:
     }
 
     RandomizerComponent* Randomizer() { return player->GetComponent<RandomizerComponent>(); }
+
+    // The pause page's Title, answered Yes: the title's list, settled.
+    void TitleFromThePausePage()
+    {
+        OpenSettled(new QuorPauseMenu());
+        AcceptWidget("Title");
+        Settle();
+        NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
+        ASSERT_NE(question, nullptr);
+        question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
+        Send(MenuEvent_Accept);
+        Settle();
+        ASSERT_NE(dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu()), nullptr);
+    }
 
     // In the town square, a door's wipe towards the next room run for two
     // frames, before its room swap; the player hidden as a door hides it.
@@ -269,15 +288,9 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
         return;
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
 
-    OpenSettled(new QuorPauseMenu());
-    AcceptWidget("Title");
-    Settle();
-    NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(menus->GetTopMenu());
-    ASSERT_NE(question, nullptr);
-    question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
-    Send(MenuEvent_Accept);
-    Settle();
-    ASSERT_NE(dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu()), nullptr);
+    TitleFromThePausePage();
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     int32_t roomX = -1;
@@ -293,6 +306,92 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
     EXPECT_EQ(game->worldMap.currentRoom.x, 0);
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
     EXPECT_TRUE(player->sprite->visible) << "the player shows again";
+}
+
+// The title saves the last place the player stood safely, and Continue
+// starts there: not on the spikes it was dying on when the pause page
+// opened, nor in the air over the pool where the square's moving platform,
+// back at its start after the reload, no longer is. Both begin standing at
+// the square's start, west of the pool, which is where play resumes.
+TEST_F(PauseMenuTest, TheTitleResumesOnStillGroundNotOnTheSpikesOrTheMovingPlatform)
+{
+    if (!Ready())
+        return;
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    NBasingComponent* basing = player->GetComponent<NBasingComponent>();
+    ASSERT_NE(spatial, nullptr);
+    ASSERT_NE(basing, nullptr);
+    const auto putPlayer = [&](float x, float y) {
+        spatial->SetPosition(NVec3(x, y, 0.0f));
+        spatial->SnapSpatialHistory();
+    };
+    // Fixed steps until the condition holds, at most two seconds.
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 120 && !done(); ++i)
+            Frame();
+        return done();
+    };
+    const auto platform = [&]() -> NEntity* {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NGUIDComponent* guid = listed[i] != nullptr ? listed[i]->GetComponent<NGUIDComponent>() : nullptr;
+            if (guid != nullptr && guid->GetGUID() == 0x0000a006u)
+                return listed[i];
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> leaveTheGround;
+    };
+    const Case cases[] = {
+        {"dying on the spikes",
+         [&] {
+             // Dropped onto the spikes west of the flag's touch.
+             putPlayer(200.0f, 160.0f);
+             ASSERT_TRUE(framesUntil([&] { return player->deathTimer > 0.0f; })) << "never died";
+             Frame();
+             Frame();
+             ASSERT_GT(player->deathTimer, 0.0f) << "still dying";
+         }},
+        {"carried over the pool by the moving platform",
+         [&] {
+             NEntity* carrier = platform();
+             ASSERT_NE(carrier, nullptr);
+             NSpatialComponent* carrierPlace = carrier->GetComponent<NSpatialComponent>();
+             const NVec3 at = carrierPlace->GetCurrentState().position;
+             putPlayer(at.x, at.y - 14.0f);
+             ASSERT_TRUE(framesUntil([&] { return basing->GetBase() == carrier; })) << "never rode it";
+             // The pool spans x 96 to 160.
+             ASSERT_TRUE(framesUntil([&] { return carrierPlace->GetCurrentState().position.x > 120.0f; }));
+             ASSERT_EQ(basing->GetBase(), carrier);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EnterTown();
+        Seconds(0.5f);
+        const NVec3 start = spatial->GetCurrentState().position;
+        ASSERT_TRUE(player->physics->IsGrounded());
+        test.leaveTheGround();
+        if (HasFatalFailure())
+            return;
+
+        const int32_t deaths = player->GetDeathsCount();
+        TitleFromThePausePage();
+        if (HasFatalFailure())
+            return;
+        AcceptWidget("Continue");
+        Settle();
+        ASSERT_EQ(menus->GetStackSize(), 0u);
+        Seconds(1.0f);
+        EXPECT_EQ(player->GetDeathsCount(), deaths) << "died again after Continue";
+        EXPECT_EQ(player->deathTimer, 0.0f);
+        const NVec3 resumed = spatial->GetCurrentState().position;
+        EXPECT_NEAR(resumed.x, start.x, 0.01f);
+        EXPECT_NEAR(resumed.y, start.y, 0.01f);
+        EXPECT_TRUE(player->physics->IsGrounded());
+    }
 }
 
 TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)

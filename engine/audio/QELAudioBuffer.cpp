@@ -123,9 +123,7 @@ void NQELAudioBuffer::MarkReady(uint32_t position, uint32_t length) {
     const uint32_t from = position % size;
     const uint32_t next = nextPosition % size;
     const uint32_t passed = next >= from ? next - from : size - from + next;
-    const uint32_t ready = length > passed ? length - passed : 0;
-    if (ready > readyBytes)
-        readyBytes = ready;
+    readyBytes = length > passed ? length - passed : 0;
 }
 
 uint32_t NQELAudioBuffer::GetReadyBytes() const {

@@ -64,10 +64,11 @@ public:
     // From now on the mixer plays only bytes marked ready; the whole buffer
     // counts as ready at first.
     void LimitToReadyBytes();
-    // The length bytes from position on hold data not played yet. position
-    // lies at or behind the next position, by less than a lap; the part of
-    // the region the mixer has passed does not count. Bytes already ready
-    // stay ready.
+    // The mixer may play up to length bytes from position on: the ready
+    // bytes end there, even where more were ready before (a writer that
+    // rewrote the data says how far it is current). position lies at or
+    // behind the next position, by less than a lap; the part of the region
+    // the mixer has passed does not count.
     void MarkReady(uint32_t position, uint32_t length);
     // Bytes from the next position on the mixer may still play (the size
     // for a buffer not limited to ready bytes).

@@ -227,9 +227,9 @@ uint32_t NStreamingAudio::SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ri
 }
 
 void NStreamingAudio::FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
-                                        uint32_t nextPosition, uint32_t amount) {
+                                        uint32_t nextPosition, uint32_t amount, uint32_t current) {
     if (CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount))
-        buffer->MarkReady(nextPosition, amount);
+        buffer->MarkReady(nextPosition, current > amount ? current : amount);
     uint32_t playPosition = 0;
     buffer->GetPositions(&playPosition, nullptr);
     mLastPosition = playPosition;

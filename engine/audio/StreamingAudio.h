@@ -149,9 +149,12 @@ protected:
     // A synthesiser's refill, after the base Fill: under the stream mutex,
     // render(playPosition, nextPosition, amount) rewrites amount bytes of the
     // sample ring (ringSize bytes, mirroring the buffer byte for byte) from the
-    // next position on, then they are copied into the buffer. Nothing when no
-    // refill is due (SynthFillAmount), the ring holds no whole sample, or the
-    // buffer is missing, of another size or not playing.
+    // next position on, then they are copied into the buffer. render answers
+    // how far from the next position the buffer now holds current samples
+    // (at least amount: what an earlier refill wrote beyond may still be), and
+    // the mixer plays that far. Nothing when no refill is due
+    // (SynthFillAmount), the ring holds no whole sample, or the buffer is
+    // missing, of another size or not playing.
     template <typename Render>
     void FillSynthRing(const int16_t* ring, uint32_t ringSize, Render render)
     {
@@ -164,8 +167,8 @@ protected:
         const uint32_t amount = SynthRefillAmount(buffer, ringSize, playPosition, nextPosition);
         if (amount == 0)
             return;
-        render(playPosition, nextPosition, amount);
-        FinishSynthRefill(buffer, ring, ringSize, nextPosition, amount);
+        const uint32_t current = render(playPosition, nextPosition, amount);
+        FinishSynthRefill(buffer, ring, ringSize, nextPosition, amount, current);
     }
 
     // Drops the playing tunes whose finished flag is set, keeping the order.
@@ -187,9 +190,10 @@ protected:
 
 private:
     // FillSynthRing's steps: the bytes due at the next position (reading the
-    // positions), then the copy into the buffer and the new last position.
+    // positions), then the copy into the buffer, the bytes ready and the new
+    // last position.
     uint32_t SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ringSize, uint32_t& playPosition,
                                uint32_t& nextPosition);
     void FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t nextPosition,
-                           uint32_t amount);
+                           uint32_t amount, uint32_t current);
 };

@@ -280,13 +280,13 @@ TEST_F(MixerTest, ReadyLimitedRingHoldsAtTheEndOfItsDataAndResumesThere) {
     EXPECT_FALSE(ring->IsHeldForData());
     EXPECT_EQ(Mix(3), (std::vector<Frame>{{9, 9}, {10, 10}, {0, 0}}));
     // A mark whose start the mixer has passed counts only what lies ahead;
-    // one that ends behind what is ready takes nothing back.
+    // a later one that ends sooner takes the rest back.
     WriteSamples(ring, 4, {11, 12, 13});
     ring->MarkReady(0, 10);
     EXPECT_EQ(ring->GetReadyBytes(), 6u);
-    ring->MarkReady(4, 2);
-    EXPECT_EQ(ring->GetReadyBytes(), 6u);
-    EXPECT_EQ(Mix(4), (std::vector<Frame>{{11, 11}, {12, 12}, {13, 13}, {0, 0}}));
+    ring->MarkReady(4, 4);
+    EXPECT_EQ(ring->GetReadyBytes(), 4u);
+    EXPECT_EQ(Mix(4), (std::vector<Frame>{{11, 11}, {12, 12}, {0, 0}, {0, 0}}));
 
     // A position set from outside has nothing ready until it is marked.
     ring->SetPosition(0);

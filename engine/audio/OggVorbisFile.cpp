@@ -44,7 +44,8 @@ void NStreamingAudio_Ogg::Fill() {
     const uint32_t ringSize = buffer->GetSize();
     if (ringSize == 0)
         return;
-    const uint32_t consumed = RingDistance(mLastPosition, playPosition, ringSize);
+    uint32_t refillEnd = 0;
+    const uint32_t consumed = GetPlayedSinceRefill(buffer, &refillEnd);
     if (!IsRefillDue(consumed, ringSize))
         return;
     uint8_t* pieces[2] = {};
@@ -59,7 +60,7 @@ void NStreamingAudio_Ogg::Fill() {
         }
     }
     buffer->Unlock(pieces[0], lengths[0], pieces[1], lengths[1]);
-    mLastPosition = playPosition;
+    FinishRefill(buffer, refillEnd);
 }
 
 void NStreamingAudio_Ogg::FillFromStart(uint8_t* piece, uint32_t length) {

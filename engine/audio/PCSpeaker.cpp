@@ -318,6 +318,7 @@ void NStreamingAudio_PCS::Fill() {
     FillSynthRing(mSampleRing, mRingBytes, [this](uint32_t playPosition, uint32_t nextPosition, uint32_t amount) {
         RemoveFinishedTunes(mTunes);
         RenderTunes(playPosition, nextPosition, amount);
+        return amount;
     });
 }
 

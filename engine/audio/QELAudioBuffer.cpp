@@ -102,6 +102,39 @@ void NQELAudioBuffer::SetPosition(uint32_t offset) {
     PoolLock lock;
     playPosition = offset;
     nextPosition = offset;
+    if (readyLimited)
+        readyBytes = 0;
+}
+
+void NQELAudioBuffer::LimitToReadyBytes() {
+    PoolLock lock;
+    readyLimited = true;
+    readyBytes = size;
+}
+
+void NQELAudioBuffer::MarkReady(uint32_t position, uint32_t length) {
+    PoolLock lock;
+    if (!readyLimited || size == 0)
+        return;
+    if (length > size)
+        length = size;
+    // The next position reads size after a callback that took a whole ring
+    // from 0; on the ring that is 0 again.
+    const uint32_t from = position % size;
+    const uint32_t next = nextPosition % size;
+    const uint32_t passed = next >= from ? next - from : size - from + next;
+    readyBytes = length > passed ? length - passed : 0;
+}
+
+uint32_t NQELAudioBuffer::GetReadyBytes() const {
+    PoolLock lock;
+    return readyLimited ? readyBytes : size;
+}
+
+bool NQELAudioBuffer::IsHeldForData() const {
+    PoolLock lock;
+    const uint32_t frameBytes = format.GetFrameBytes();
+    return readyLimited && frameBytes > 0 && readyBytes < frameBytes;
 }
 
 bool NQELAudioBuffer::Lock(uint32_t offset, uint32_t length, uint8_t** outFirst, uint32_t* outFirstLength,
@@ -202,7 +235,22 @@ uint32_t NQELAudioBuffer::GetPlayableSize() const {
 // Mixing (pool mutex held by MixAudio)
 // ---------------------------------------------------------------------------
 
+uint32_t NQELAudioBuffer::CountFramesWithin(uint32_t readyFrames, uint32_t frameCount) const {
+    const float ratio = float(format.sampleRate) / float(kOutputRate);
+    uint32_t low = 0;
+    uint32_t high = frameCount;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (uint32_t(ratio * float(middle)) < readyFrames)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 void NQELAudioBuffer::Advance(uint32_t frameCount) {
+    mixedFrames = frameCount;
     if (nextPosition < playPosition && !looping) {
         // Ran past its end during the previous callback.
         playPosition = 0;
@@ -210,14 +258,30 @@ void NQELAudioBuffer::Advance(uint32_t frameCount) {
         playing = false;
         return;
     }
+
+    const uint32_t frameBytes = format.GetFrameBytes();
+    const float ratio = float(format.sampleRate) / float(kOutputRate);
+    uint32_t advanceFrames = uint32_t(ratio * float(frameCount));
+    if (readyLimited && frameBytes > 0) {
+        const uint32_t readyFrames = readyBytes / frameBytes;
+        const uint32_t lastRead = uint32_t(ratio * float(frameCount - 1));
+        if (lastRead >= readyFrames || advanceFrames > readyFrames) {
+            // Only the frames that read ready data are mixed; the rest of
+            // the callback is silence for this buffer.
+            mixedFrames = CountFramesWithin(readyFrames, frameCount);
+            if (mixedFrames == 0)
+                return;  // held: the positions wait where the data ends
+            if (advanceFrames > readyFrames)
+                advanceFrames = readyFrames;
+        }
+        readyBytes -= advanceFrames * frameBytes;
+    }
     playPosition = nextPosition;
 
     // Positions wrap at the last whole frame, so a trailing partial frame is
     // never read and positions stay frame-aligned.
     const uint32_t playable = GetPlayableSize();
-    const float ratio = float(format.sampleRate) / float(kOutputRate);
-    const uint64_t advance =
-        uint64_t(uint32_t(ratio * float(frameCount))) * format.channels * (format.bitsPerSample / 8);
+    const uint64_t advance = uint64_t(advanceFrames) * frameBytes;
     if (advance < playable)
         nextPosition = uint32_t((uint64_t(playPosition) + advance) % playable);
     else
@@ -277,7 +341,7 @@ void MixAudio(void*, uint8_t* output, int byteCount) {
         float left = 0.0f;
         float right = 0.0f;
         for (uint32_t b = 0; b < gBufferPool.count; ++b) {
-            if (gBufferPool[b]->playing)
+            if (gBufferPool[b]->playing && i < gBufferPool[b]->mixedFrames)
                 gBufferPool[b]->MixFrame(i, left, right);
         }
         const uint16_t l = uint16_t(ClipSample(left));

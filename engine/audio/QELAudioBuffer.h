@@ -12,6 +12,11 @@
 //
 // Output: 44100 Hz, two channels, signed 16-bit, four-byte frames.
 //
+// A stream's buffer is limited to the bytes its writer has marked ready: past
+// them the mixer mixes silence for it and holds its positions until more are
+// marked, so a late refill resumes the stream where it stopped rather than
+// the ring playing its previous lap again.
+//
 // Threads: the pool mutex is recursive and guards the pool list and every field
 // of every buffer; each operation below holds it for its run, and the callback
 // holds it for the whole mix. Lock and Unlock do not keep it between them: a
@@ -53,7 +58,25 @@ public:
     static void Destroy(NQELAudioBuffer* buffer);
 
     void GetPositions(uint32_t* outPlayPosition, uint32_t* outNextPosition) const;
+    // A buffer limited to ready bytes has none at the new position.
     void SetPosition(uint32_t offset);
+
+    // From now on the mixer plays only bytes marked ready; the whole buffer
+    // counts as ready at first.
+    void LimitToReadyBytes();
+    // The mixer may play up to length bytes from position on: the ready
+    // bytes end there, even where more were ready before (a writer that
+    // rewrote the data says how far it is current). position lies at or
+    // behind the next position, by less than a lap; the part of the region
+    // the mixer has passed does not count.
+    void MarkReady(uint32_t position, uint32_t length);
+    // Bytes from the next position on the mixer may still play (the size
+    // for a buffer not limited to ready bytes).
+    uint32_t GetReadyBytes() const;
+    // Whether the mixer has nothing ready of a limited buffer: it holds
+    // there until more is marked, the next position where the data ends and
+    // the play position where its last read began.
+    bool IsHeldForData() const;
 
     // One or two pieces, the second starting at the buffer's start when the
     // region wraps. An offset past the end wraps into the buffer and a length is
@@ -90,8 +113,12 @@ private:
     NQELAudioBuffer& operator=(const NQELAudioBuffer&) = delete;
 
     friend void MixAudio(void* userData, uint8_t* output, int byteCount);
-    // Advances the positions by one callback of frameCount frames.
+    // Advances the positions by one callback of frameCount frames, or by
+    // what is ready of them; sets how many output frames this buffer fills.
     void Advance(uint32_t frameCount);
+    // The output frames of a callback that read source frames below
+    // readyFrames: the first of them, as nearest-sample reads never go back.
+    uint32_t CountFramesWithin(uint32_t readyFrames, uint32_t frameCount) const;
     // Adds this buffer's sample for output frame i to left and right.
     void MixFrame(uint32_t frameIndex, float& left, float& right);
     // The bytes the mixer may read: the size cut to whole frames.
@@ -107,6 +134,9 @@ private:
     bool playing = false;
     bool looping = false;
     NAudioFormat format;
+    bool readyLimited = false;
+    uint32_t readyBytes = 0;
+    uint32_t mixedFrames = 0;  // output frames the current callback takes from this buffer
 };
 
 // The object the audio manager keeps for the pool: making it makes the pool mutex.

@@ -39,14 +39,14 @@ bool NStreamingAudio::IsRefillDue(uint32_t bytes, uint32_t ringSize) {
     return bytes > uint32_t(float(ringSize) * updatePercent);
 }
 
-void NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
+bool NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
                                        uint32_t position, uint32_t amount) {
     uint8_t* first = nullptr;
     uint8_t* second = nullptr;
     uint32_t firstLength = 0;
     uint32_t secondLength = 0;
     if (!buffer->Lock(position, amount, &first, &firstLength, &second, &secondLength, 0))
-        return;
+        return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(ring);
     const uint32_t from = position & ~1u;
     if (first != nullptr)
@@ -54,12 +54,15 @@ void NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* r
     if (second != nullptr)
         std::memcpy(second, bytes, secondLength < ringSize ? secondLength : ringSize);
     buffer->Unlock(first, firstLength, second, secondLength);
+    return true;
 }
 
 NStreamingAudio::NStreamingAudio(NSoundAsset* asset) {
     GetStreamMutex();
     mAsset = asset;
     mCommands.noShrink = true;
+    if (NQELAudioBuffer* buffer = GetBuffer())
+        buffer->LimitToReadyBytes();
 }
 
 NStreamingAudio::~NStreamingAudio() {}
@@ -190,6 +193,23 @@ bool NStreamingAudio::ReadPlayingPositions(NQELAudioBuffer* buffer, uint32_t& pl
     return false;
 }
 
+uint32_t NStreamingAudio::GetPlayedSinceRefill(const NQELAudioBuffer* buffer, uint32_t* outRefillEnd) const {
+    // Held first: a held mixer stays held until this thread marks more.
+    if (buffer->IsHeldForData()) {
+        *outRefillEnd = mLastPosition;
+        return buffer->GetSize();
+    }
+    uint32_t playPosition = 0;
+    buffer->GetPositions(&playPosition, nullptr);
+    *outRefillEnd = playPosition;
+    return RingDistance(mLastPosition, playPosition, buffer->GetSize());
+}
+
+void NStreamingAudio::FinishRefill(NQELAudioBuffer* buffer, uint32_t refillEnd) {
+    buffer->MarkReady(refillEnd, buffer->GetSize());
+    mLastPosition = refillEnd;
+}
+
 uint32_t NStreamingAudio::SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ringSize, uint32_t& playPosition,
                                             uint32_t& nextPosition) {
     if (buffer == nullptr || buffer->GetSize() != ringSize)
@@ -198,12 +218,18 @@ uint32_t NStreamingAudio::SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ri
         return 0;
     if (playPosition >= ringSize || nextPosition >= ringSize)
         return 0;
-    return SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
+    const uint32_t amount = SynthFillAmount(mLastPosition, playPosition, nextPosition, ringSize);
+    // A mixer waiting for data plays nothing more, so the played amount
+    // would never grow past the share: write all the room there is.
+    if (amount == 0 && buffer->IsHeldForData())
+        return ringSize - RingDistance(playPosition, nextPosition, ringSize);
+    return amount;
 }
 
 void NStreamingAudio::FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
-                                        uint32_t nextPosition, uint32_t amount) {
-    CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount);
+                                        uint32_t nextPosition, uint32_t amount, uint32_t current) {
+    if (CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount))
+        buffer->MarkReady(nextPosition, current > amount ? current : amount);
     uint32_t playPosition = 0;
     buffer->GetPositions(&playPosition, nullptr);
     mLastPosition = playPosition;
@@ -232,6 +258,7 @@ void NStreamingAudio::DoStop() {
         if (buffer->Lock(0, 0, &first, &firstLength, &second, &secondLength, NQELAudioBuffer::kLockEntireBuffer)) {
             FillFromStart(first, firstLength);
             buffer->Unlock(first, firstLength, second, secondLength);
+            buffer->MarkReady(0, buffer->GetSize());
         }
     }
     mLastPosition = 0;

@@ -12,6 +12,12 @@
 // Kinds override Open, Close, Fill, FillFromStart and, where they take messages,
 // DoPassMsg; each kind's Fill starts with NStreamingAudio::Fill.
 //
+// The ring's buffer is limited to ready bytes (QELAudioBuffer.h): every write
+// marks what it wrote, so a music thread that falls behind leaves the stream
+// silent and waiting, never replaying the ring's previous lap. A buffer held
+// that way has played everything written, and the next pass refills it
+// whatever the refill share says.
+//
 // Mutex order when nested: music-thread mutex, stream mutex, pool mutex. The
 // stream mutex is one recursive mutex shared by every stream.
 
@@ -54,7 +60,7 @@ public:
 class NStreamingAudio : public NAudioInterface {
 public:
     // The asset is attached at once (owned), so the music thread never sees a
-    // stream without its ring.
+    // stream without its ring; the ring, which holds its start, is ready.
     explicit NStreamingAudio(NSoundAsset* asset);
     ~NStreamingAudio() override;
 
@@ -84,8 +90,8 @@ public:
     // one-shot = not loop; the buffer plays looping unless endReached.
     virtual void DoPlay(bool loop, bool endReached);
     virtual void DoPause();
-    // Rewinds: positions 0, the whole ring refilled with FillFromStart, last
-    // position 0. A playing buffer goes on playing, from the start.
+    // Rewinds: positions 0, the whole ring refilled with FillFromStart and
+    // ready, last position 0. A playing buffer goes on playing, from the start.
     virtual void DoStop();
     virtual void DoSetVolume(float gain);
     virtual void DoSetPan(float pan);
@@ -117,14 +123,23 @@ public:
     // ring (0.25 without a manager): refills come in pieces worth mixing.
     static bool IsRefillDue(uint32_t bytes, uint32_t ringSize);
     // Copies amount bytes from position of a sample ring that mirrors the
-    // mixer buffer byte for byte into the buffer, wrapping like it.
-    static void CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t position,
+    // mixer buffer byte for byte into the buffer, wrapping like it. False
+    // when the buffer is locked already.
+    static bool CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t position,
                                  uint32_t amount);
 
 protected:
     void QueueCommand(const MusicMsgWrapper& command);
 
     // ---- Music thread: the refill steps kinds share ----
+    // Kinds that refill what the mixer has played (WAV, Ogg): the bytes to
+    // write at the last position, and where that write ends (the new last
+    // position). Normally what was played up to the play position; all of
+    // the ring when the mixer waits at its end, having played every byte.
+    uint32_t GetPlayedSinceRefill(const NQELAudioBuffer* buffer, uint32_t* outRefillEnd) const;
+    // After such a write: the ring holds a whole lap of data up to the end.
+    void FinishRefill(NQELAudioBuffer* buffer, uint32_t refillEnd);
+
     // Under the stream mutex, reads the buffer's play and next positions.
     // False when the buffer is not playing; a stream that has ended and sits
     // rewound (both positions 0) is then reset with DoStop, ready for the next
@@ -134,9 +149,12 @@ protected:
     // A synthesiser's refill, after the base Fill: under the stream mutex,
     // render(playPosition, nextPosition, amount) rewrites amount bytes of the
     // sample ring (ringSize bytes, mirroring the buffer byte for byte) from the
-    // next position on, then they are copied into the buffer. Nothing when no
-    // refill is due (SynthFillAmount), the ring holds no whole sample, or the
-    // buffer is missing, of another size or not playing.
+    // next position on, then they are copied into the buffer. render answers
+    // how far from the next position the buffer now holds current samples
+    // (at least amount: what an earlier refill wrote beyond may still be), and
+    // the mixer plays that far. Nothing when no refill is due
+    // (SynthFillAmount), the ring holds no whole sample, or the buffer is
+    // missing, of another size or not playing.
     template <typename Render>
     void FillSynthRing(const int16_t* ring, uint32_t ringSize, Render render)
     {
@@ -149,8 +167,8 @@ protected:
         const uint32_t amount = SynthRefillAmount(buffer, ringSize, playPosition, nextPosition);
         if (amount == 0)
             return;
-        render(playPosition, nextPosition, amount);
-        FinishSynthRefill(buffer, ring, ringSize, nextPosition, amount);
+        const uint32_t current = render(playPosition, nextPosition, amount);
+        FinishSynthRefill(buffer, ring, ringSize, nextPosition, amount, current);
     }
 
     // Drops the playing tunes whose finished flag is set, keeping the order.
@@ -172,9 +190,10 @@ protected:
 
 private:
     // FillSynthRing's steps: the bytes due at the next position (reading the
-    // positions), then the copy into the buffer and the new last position.
+    // positions), then the copy into the buffer, the bytes ready and the new
+    // last position.
     uint32_t SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ringSize, uint32_t& playPosition,
                                uint32_t& nextPosition);
     void FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t nextPosition,
-                           uint32_t amount);
+                           uint32_t amount, uint32_t current);
 };

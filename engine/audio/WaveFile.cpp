@@ -318,9 +318,8 @@ void NStreamingAudio_Wave::Fill() {
     const uint32_t ringSize = buffer->GetSize();
     if (ringSize == 0)
         return;
-    uint32_t playPosition = 0;
-    buffer->GetPositions(&playPosition, nullptr);
-    const uint32_t consumed = RingDistance(mLastPosition, playPosition, ringSize);
+    uint32_t refillEnd = 0;
+    const uint32_t consumed = GetPlayedSinceRefill(buffer, &refillEnd);
 
     if (mOneShot && mEnded) {
         // The data's end lies one lap ahead of where it was written, except
@@ -347,7 +346,7 @@ void NStreamingAudio_Wave::Fill() {
     FillPiece(first, mLastPosition, firstLength);
     FillPiece(second, 0, secondLength);
     buffer->Unlock(first, firstLength, second, secondLength);
-    mLastPosition = playPosition;
+    FinishRefill(buffer, refillEnd);
 }
 
 void NStreamingAudio_Wave::FillFromStart(uint8_t* piece, uint32_t length) {

@@ -501,6 +501,9 @@ void NStreamingAudio_ZOV::Fill() {
         CommitFrames(nextPosition / 2);
         const uint32_t firstRenderedOffset = RenderTunes(playPosition, nextPosition, amount);
         ConvertLookAhead(amount / 2, firstRenderedOffset);
+        // Converted frames were copied when converted; past them the buffer
+        // lacks what was mixed in since (a tune started now).
+        return mConvertedFrames * 2;
     });
 }
 

@@ -237,6 +237,82 @@ TEST_F(MixerTest, ShortOrOddOutputBlocks) {
     EXPECT_EQ(odd[5], 0);
 }
 
+// Writes 16-bit samples into the buffer from a byte offset, wrapping.
+void WriteSamples(NQELAudioBuffer* buffer, uint32_t offset, std::initializer_list<int> samples) {
+    const std::vector<uint8_t> bytes = Samples16(samples);
+    uint8_t* first = nullptr;
+    uint8_t* second = nullptr;
+    uint32_t firstLength = 0;
+    uint32_t secondLength = 0;
+    ASSERT_TRUE(buffer->Lock(offset, uint32_t(bytes.size()), &first, &firstLength, &second, &secondLength, 0));
+    memcpy(first, bytes.data(), firstLength);
+    if (secondLength > 0)
+        memcpy(second, bytes.data() + firstLength, secondLength);
+    buffer->Unlock(first, firstLength, second, secondLength);
+}
+
+// A looping ring limited to ready bytes plays what is ready, then silence,
+// and on new data goes on from where it stopped: the end of the ready data
+// is never followed by the ring's old bytes, and no new byte is skipped.
+TEST_F(MixerTest, ReadyLimitedRingHoldsAtTheEndOfItsDataAndResumesThere) {
+    NQELAudioBuffer* ring = Make({Format(1, 16), Samples16({1, 2, 3, 4, 5, 6, 7, 8}), 1.0f, 0.0f, true});
+    ring->LimitToReadyBytes();
+    EXPECT_EQ(ring->GetReadyBytes(), 16u);
+    EXPECT_EQ(Mix(5), (std::vector<Frame>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+    EXPECT_EQ(Mix(5), (std::vector<Frame>{{6, 6}, {7, 7}, {8, 8}, {0, 0}, {0, 0}}));
+    EXPECT_TRUE(ring->IsHeldForData());
+    const auto positions = [ring] {
+        uint32_t play = 99;
+        uint32_t next = 99;
+        ring->GetPositions(&play, &next);
+        return std::make_pair(play, next);
+    };
+    // Play where the last read began, next where the data ends.
+    EXPECT_EQ(positions(), std::make_pair(10u, 0u));
+    // Held: another callback is silence and moves nothing.
+    EXPECT_EQ(Mix(3), (std::vector<Frame>{{0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(positions(), std::make_pair(10u, 0u));
+
+    // A writer refills the two frames behind the play position and marks
+    // them from where it read the next position.
+    WriteSamples(ring, 0, {9, 10});
+    ring->MarkReady(0, 4);
+    EXPECT_FALSE(ring->IsHeldForData());
+    EXPECT_EQ(Mix(3), (std::vector<Frame>{{9, 9}, {10, 10}, {0, 0}}));
+    // A mark whose start the mixer has passed counts only what lies ahead;
+    // a later one that ends sooner takes the rest back.
+    WriteSamples(ring, 4, {11, 12, 13});
+    ring->MarkReady(0, 10);
+    EXPECT_EQ(ring->GetReadyBytes(), 6u);
+    ring->MarkReady(4, 4);
+    EXPECT_EQ(ring->GetReadyBytes(), 4u);
+    EXPECT_EQ(Mix(4), (std::vector<Frame>{{11, 11}, {12, 12}, {0, 0}, {0, 0}}));
+
+    // A position set from outside has nothing ready until it is marked.
+    ring->SetPosition(0);
+    EXPECT_EQ(Mix(1), (std::vector<Frame>{{0, 0}}));
+    ring->MarkReady(0, 16);
+    EXPECT_EQ(Mix(2), (std::vector<Frame>{{9, 9}, {10, 10}}));
+}
+
+// At 22050 Hz each source frame is read by two output frames; the hold
+// comes after both reads of the last ready one, and the next data starts
+// on a new pair.
+TEST_F(MixerTest, ReadyLimitedRingAtHalfRateHoldsOnWholeSourceFrames) {
+    NQELAudioBuffer* ring = Make({Format(1, 16, 22050), Samples16({1, 2, 3, 4}), 1.0f, 0.0f, true});
+    ring->LimitToReadyBytes();
+    EXPECT_EQ(Mix(6), (std::vector<Frame>{{1, 1}, {1, 1}, {2, 2}, {2, 2}, {3, 3}, {3, 3}}));
+    EXPECT_EQ(Mix(4), (std::vector<Frame>{{4, 4}, {4, 4}, {0, 0}, {0, 0}}));
+    WriteSamples(ring, 0, {5, 6});
+    ring->MarkReady(0, 4);
+    EXPECT_EQ(Mix(6), (std::vector<Frame>{{5, 5}, {5, 5}, {6, 6}, {6, 6}, {0, 0}, {0, 0}}));
+    // A buffer not limited to ready bytes plays its ring round as before.
+    NQELAudioBuffer* plain = Make({Format(1, 16, 22050), Samples16({7, 8}), 1.0f, 0.0f, true});
+    ring->Stop();
+    EXPECT_EQ(Mix(6), (std::vector<Frame>{{7, 7}, {7, 7}, {8, 8}, {8, 8}, {7, 7}, {7, 7}}));
+    EXPECT_EQ(plain->GetReadyBytes(), 4u);
+}
+
 struct LockCase {
     const char* name;
     uint32_t size;

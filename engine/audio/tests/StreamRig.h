@@ -31,7 +31,8 @@ struct StreamRig {
     StreamRig& operator=(const StreamRig&) = delete;
 
     // Plays the buffer through the mixer callback as the device would, with a
-    // music-thread fill before every kRigCallbacksPerFill-th callback; before
+    // music-thread fill before every kRigCallbacksPerFill-th callback (but
+    // for those where musicThreadLate(index) says the thread is late); before
     // each callback, beforeCallback(index) may act as the game thread. Gives
     // the left channel of the output; with expectEqualChannels set, each
     // right sample is checked against its left one.
@@ -39,7 +40,7 @@ struct StreamRig {
         std::vector<int16_t> left;
         std::vector<int16_t> output(kRigCallbackFrames * 2);
         for (int index = 0; index < callbacks; ++index) {
-            if (index % kRigCallbacksPerFill == 0)
+            if (index % kRigCallbacksPerFill == 0 && !(musicThreadLate && musicThreadLate(index)))
                 stream->Fill();
             if (beforeCallback)
                 beforeCallback(index);
@@ -57,6 +58,7 @@ struct StreamRig {
     NQELAudioBuffer* buffer = nullptr;
     Stream* stream = nullptr;
     bool expectEqualChannels = false;
+    std::function<bool(int)> musicThreadLate;
 };
 
 }  // namespace qvtest

@@ -59,9 +59,10 @@ protected:
         return stream;
     }
 
-    // One mixer callback, then one refill pass, as many times as asked; the
-    // left channel is returned (the right must match it: the file is mono).
-    std::vector<int16_t> Run(NStreamingAudio* stream, uint32_t callbacks) {
+    // One mixer callback, then one refill pass (none while the music thread
+    // is starved), as many times as asked; the left channel is returned (the
+    // right must match it: the file is mono).
+    std::vector<int16_t> Run(NStreamingAudio* stream, uint32_t callbacks, bool starved = false) {
         std::vector<int16_t> left;
         std::vector<uint8_t> output(NQELAudioBuffer::kOutputFramesPerCallback * 4);
         for (uint32_t c = 0; c < callbacks; ++c) {
@@ -70,7 +71,8 @@ protected:
                 EXPECT_EQ(frame.left, frame.right);
                 left.push_back(int16_t(frame.left));
             }
-            stream->Fill();
+            if (!starved)
+                stream->Fill();
         }
         return left;
     }
@@ -135,6 +137,56 @@ TEST_F(StreamedWaveTest, OneShotStreamPlaysItsDataOnceThenStopsAndRewinds) {
     const std::vector<int16_t> again = Run(stream, 2);
     EXPECT_EQ(std::vector<int16_t>(again.begin(), again.begin() + 100),
               std::vector<int16_t>(samples.begin(), samples.begin() + 100));
+}
+
+// The music thread misses six callbacks, more than the ring holds: the
+// stream falls silent where its data runs out and, refilled, goes on with
+// the next sample of the file. Nothing is heard twice, nothing is skipped.
+TEST_F(StreamedWaveTest, StarvedStreamWaitsInSilenceThenGoesOnWithoutRepeatOrLoss) {
+    struct Case {
+        const char* name;
+        bool loop;
+        int silentStretches;  // the wait, and a one-shot's end
+    };
+    const Case cases[] = {{"looping", true, 1}, {"one-shot", false, 2}};
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        NStreamingAudio* stream = Load();
+        ASSERT_NE(stream, nullptr);
+        stream->Play(testCase.loop);
+        stream->Fill();
+        std::vector<int16_t> out = Run(stream, 1);
+        const std::vector<int16_t> starved = Run(stream, 6, true);
+        out.insert(out.end(), starved.begin(), starved.end());
+        EXPECT_TRUE(stream->GetBuffer()->IsHeldForData());
+        const std::vector<int16_t> after = Run(stream, 16);
+        out.insert(out.end(), after.begin(), after.end());
+
+        // The ramp never holds 0: zeros are the mixer waiting or the end.
+        size_t heard = 0;
+        int stretches = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (out[i] == 0) {
+                stretches += i == 0 || out[i - 1] != 0 ? 1 : 0;
+                continue;
+            }
+            const int16_t expected = heard < samples.size() || testCase.loop ? samples[heard % samples.size()] : 0;
+            if (out[i] != expected) {
+                ADD_FAILURE() << "sample " << i << " is " << out[i] << ", the file's sample " << heard << " is "
+                              << expected;
+                break;
+            }
+            ++heard;
+        }
+        EXPECT_EQ(stretches, testCase.silentStretches);
+        if (testCase.loop) {
+            EXPECT_GT(heard, samples.size() * 2);
+        } else {
+            EXPECT_EQ(heard, samples.size());
+            EXPECT_TRUE(stream->IsStopped());
+        }
+        NAudioMgr::GetInstance()->UnloadSound(name);
+    }
 }
 
 TEST_F(StreamedWaveTest, StopRewindsAStoppedStreamWithoutStartingIt) {

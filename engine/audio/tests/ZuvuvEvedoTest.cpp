@@ -670,6 +670,110 @@ TEST_F(ZuvuvEvedoTest, ReverbEchoesExactlyOneDelayLaterAcrossFills) {
     EXPECT_NEAR(compared, 441, 2);
 }
 
+// Three seconds of a pulse melody whose note changes every 50 ms, so that
+// no stretch of it sounds like another.
+ZOVTune Melody() {
+    ZOVTune song;
+    for (int i = 0; i < 60; ++i)
+        song.events.push(Event(0.05f * float(i), 0x80, 60 + (i * 7) % 24, 127));
+    return song;
+}
+
+std::vector<int16_t> PlayMelody(int callbacks, const std::function<bool(int)>& musicThreadLate,
+                                const std::function<void(NStreamingAudio_ZOV&, int)>& beforeCallback = nullptr) {
+    SynthRig rig;
+    rig.musicThreadLate = musicThreadLate;
+    rig.stream->Play(true);
+    rig.stream->PlayTune(Melody(), NHashedString(), 1, false);
+    return rig.Run(callbacks, [&](int index) {
+        if (beforeCallback)
+            beforeCallback(*rig.stream, index);
+    });
+}
+
+// The starved output is the steady one with one wait of zeros (the
+// synthesiser's own silence is -1) put in: nothing heard twice, nothing
+// lost. Gives where the wait began and ended.
+void ExpectOneWaitInserted(const std::vector<int16_t>& steady, const std::vector<int16_t>& starved, size_t* outWait,
+                           size_t* outResume) {
+    ASSERT_EQ(starved.size(), steady.size());
+    size_t wait = 0;
+    while (wait < steady.size() && starved[wait] == steady[wait])
+        ++wait;
+    ASSERT_LT(wait, steady.size());
+    size_t resume = wait;
+    while (resume < starved.size() && starved[resume] == 0)
+        ++resume;
+    const size_t rest = starved.size() - resume;
+    ASSERT_GT(rest, kSecond);
+    for (size_t i = 0; i < rest; ++i)
+        ASSERT_EQ(starved[resume + i], steady[wait + i]) << "sample " << i << " after the wait";
+    *outWait = wait;
+    *outResume = resume;
+}
+
+// Three passes of the music thread are missed: past what the last fill wrote
+// the stream waits in silence, and the melody then goes on from the sample it
+// stopped at, as it sounds when no pass is missed.
+TEST_F(ZuvuvEvedoTest, MissedFillsLeaveSilenceThenTheMusicGoesOnWhereItStopped) {
+    const int callbacks = 90;
+    const std::vector<int16_t> steady = PlayMelody(callbacks, nullptr);
+    const std::vector<int16_t> starved = PlayMelody(callbacks, [](int index) { return index >= 20 && index < 35; });
+    size_t wait = 0;
+    size_t resume = 0;
+    ExpectOneWaitInserted(steady, starved, &wait, &resume);
+    // The first fill skipped is before callback 20; what the one before it
+    // wrote plays out first. Silence until the fill before callback 35.
+    EXPECT_GT(wait, size_t(20 * kCallbackFrames));
+    EXPECT_GE(resume, size_t(35 * kCallbackFrames));
+    EXPECT_LE(resume, size_t(36 * kCallbackFrames));
+}
+
+// A late pass writes far ahead; the prompt one after it writes less far, and
+// a sound started just before it is mixed only that far: past it the buffer
+// holds samples made without the sound. When the next passes are missed the
+// stream waits there, and the sound is then heard whole and in step.
+TEST_F(ZuvuvEvedoTest, WaitsWhereASoundStartedNowStopsBeingMixedIn) {
+    const int callbacks = 90;
+    const auto blip = [](NStreamingAudio_ZOV& stream, int index) {
+        if (index == 22)
+            stream.PlayTune(Song({Event(0, 0x81, 81, 127)}, 5), NHashedString(), 2, false);
+    };
+    const std::vector<int16_t> steady = PlayMelody(callbacks, [](int index) { return index == 15; }, blip);
+    const std::vector<int16_t> starved =
+        PlayMelody(callbacks, [](int index) { return index == 15 || (index >= 30 && index < 45); }, blip);
+    size_t wait = 0;
+    size_t resume = 0;
+    ExpectOneWaitInserted(steady, starved, &wait, &resume);
+    // The fill before callback 20 wrote up to callback 40, the one before
+    // callback 25 (with the sound) up to callback 35.
+    EXPECT_EQ(wait, size_t(35 * kCallbackFrames));
+    EXPECT_EQ(resume, size_t(45 * kCallbackFrames));
+}
+
+// The stream's own last position may lie right behind the mixer when the
+// data runs out (a fill that ended just as the mixer reached its end): too
+// little was played for a refill, yet the mixer plays nothing more until
+// one comes. The fill writes all the room there is.
+TEST_F(ZuvuvEvedoTest, AFillWhileTheMixerWaitsWritesWhateverWasPlayed) {
+    struct LateSynth : NStreamingAudio_ZOV {
+        using NStreamingAudio_ZOV::NStreamingAudio_ZOV;
+        void CountPlayedFromHere() { GetBuffer()->GetPositions(&mLastPosition, nullptr); }
+    };
+    qvtest::StreamRig<NZuvuvEvedo, LateSynth> rig;
+    rig.stream->Play(true);
+    rig.stream->PlayTune(Melody(), NHashedString(), 1, false);
+    rig.musicThreadLate = [](int index) { return index > 0; };
+    rig.Run(30);
+    ASSERT_TRUE(rig.buffer->IsHeldForData());
+    rig.stream->CountPlayedFromHere();
+    rig.stream->Fill();
+    EXPECT_FALSE(rig.buffer->IsHeldForData());
+    // Heard after the write delay.
+    const std::vector<int16_t> after = rig.Run(3);
+    EXPECT_NE(std::count(after.begin(), after.end(), int16_t(3931)), 0);
+}
+
 TEST_F(ZuvuvEvedoTest, FinishedTunesLeaveAtTheNextFillAndEndlessOnesStay) {
     SynthRig rig;
     rig.stream->Play(true);

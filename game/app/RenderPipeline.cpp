@@ -15,6 +15,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuQuads.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/RenderGraph.h"
@@ -32,6 +33,7 @@
 #include "game/render/CRTMaterials.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/GameSprites.h"
+#include "game/render/NPCMaterial.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/PopupPanel.h"
@@ -84,6 +86,25 @@ void SetUpMainCamera(QuorvaneGame& game)
     // The decimal constant: below this window aspect the horizontal field of
     // view stays fixed.
     camera->SetFixedAspectRatio(1.333333f);
+}
+
+// Held for the pipeline's life (see sessionLooksHeld).
+void HoldSessionLooks(QuorvaneGame& game)
+{
+    NPCMaterial::HoldEffect();
+    GetMenuQuad().Acquire();
+    GetUnderlayQuad().Acquire();
+    game.render.sessionLooksHeld = true;
+}
+
+void ReleaseSessionLooks(QuorvaneGame& game)
+{
+    if (!game.render.sessionLooksHeld)
+        return;
+    game.render.sessionLooksHeld = false;
+    GetUnderlayQuad().Release();
+    GetMenuQuad().Release();
+    NPCMaterial::ReleaseHeldEffect();
 }
 
 // Steps 3 and 4.
@@ -718,6 +739,7 @@ void QuorvaneGame::BuildRenderPipeline()
         LoadMenuSound(*this);
         LoadDialogueBlip(*this);
         CreateSpriteTemplate(*this);
+        HoldSessionLooks(*this);
     }
     CreateCameras2D(*this);
     CreateGroupManager(*this);
@@ -784,6 +806,7 @@ void QuorvaneGame::ReleaseRenderPipeline()
     }
     ReleaseGameFonts(fonts);
     demoHashtagFont = nullptr;
+    ReleaseSessionLooks(*this);
 
     // The passes that wrote a target must not keep pointing at it.
     if (NRenderer* renderer = NRenderer::PeekInstance()) {

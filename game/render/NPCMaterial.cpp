@@ -2,11 +2,14 @@
 
 #include "game/render/NPCMaterial.h"
 
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/MaterialSupport.h"
 
 namespace {
+
+const char* const kNPCEffect = "npc.fxo";
 
 const NHashedString& NPCShaderKey()
 {
@@ -18,10 +21,20 @@ const NHashedString& NPCShaderKey()
 
 NPCMaterial::NPCMaterial()
 {
-    LoadGameEffect(*this, "npc.fxo", NPCShaderKey(), "NPCTech");
+    LoadGameEffect(*this, kNPCEffect, NPCShaderKey(), "NPCTech");
 }
 
 NPCMaterial::~NPCMaterial()
+{
+    ReleaseGameEffect(NPCShaderKey());
+}
+
+void NPCMaterial::HoldEffect()
+{
+    NRenderer::GetInstance()->LoadShader(kNPCEffect, NPCShaderKey());
+}
+
+void NPCMaterial::ReleaseHeldEffect()
 {
     ReleaseGameEffect(NPCShaderKey());
 }

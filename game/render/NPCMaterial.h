@@ -18,6 +18,12 @@ public:
     NPCMaterial();
     // Releases "NPC Shader", then the sprite material releases its own.
     ~NPCMaterial() override;
+
+    // One reference on "NPC Shader" beside the materials' (loaded if need
+    // be), and its release: a holder keeps the effect compiled while no
+    // townsfolk is about.
+    static void HoldEffect();
+    static void ReleaseHeldEffect();
 };
 
 class NPCMaterialInst : public NMaterialInst {

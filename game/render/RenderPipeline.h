@@ -72,6 +72,11 @@ struct GameRenderObjects {
     NTexture* ntscLUT = nullptr;
     // "blank.bmp" stands in as "Texture_WorldTiles" until a map is loaded.
     bool worldTilesPlaceholder = false;
+    // One reference held on the townsfolk's effect and one hold on each of
+    // the menus' shared quads: they would otherwise go with the last
+    // townsfolk or the last page, and be compiled and read again with the
+    // next room of townsfolk or the next page opened.
+    bool sessionLooksHeld = false;
     // The glow quads, each owning its material.
     NResSensQuad* downsampleQuad = nullptr;
     NResSensQuad* upsampleQuad = nullptr;

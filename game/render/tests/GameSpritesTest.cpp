@@ -154,8 +154,10 @@ TEST_F(GameSpritesTest, AnNPCInstanceRecoloursItsSheetAndTheTemplateOwnsBothShad
     if (IsSkipped() || HasFatalFailure())
         return;
     const int spritesBefore = ShaderRefs("Sprites Shader");
+    // The started game holds the NPC effect for itself as well.
+    const int npcBefore = ShaderRefs("NPC Shader");
     NPCMaterial* shared = new NPCMaterial();
-    EXPECT_EQ(ShaderRefs("NPC Shader"), 1);
+    EXPECT_EQ(ShaderRefs("NPC Shader"), npcBefore + 1);
     EXPECT_EQ(ShaderRefs("Sprites Shader"), spritesBefore + 1);
     ASSERT_NE(shared->defaultTechnique, nullptr);
 
@@ -193,7 +195,7 @@ TEST_F(GameSpritesTest, AnNPCInstanceRecoloursItsSheetAndTheTemplateOwnsBothShad
     NRenderer::GetInstance()->ReleaseTexture(NHashedString("NPC Sheet"));
 
     delete shared;
-    EXPECT_EQ(ShaderRefs("NPC Shader"), 0);
+    EXPECT_EQ(ShaderRefs("NPC Shader"), npcBefore);
     EXPECT_EQ(ShaderRefs("Sprites Shader"), spritesBefore);
 }
 

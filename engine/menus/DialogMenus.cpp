@@ -15,6 +15,7 @@ namespace {
 // The dialogs' answer row and message, menu units.
 constexpr float kAnswerRowY = 440.0f;
 constexpr float kMessageY = 328.0f;
+constexpr float kMessageSize = 0.75f;
 
 void RunCallback(NMenuDialogCallback callback, void* context)
 {
@@ -75,13 +76,19 @@ NDefaultConfirmationMenu::NDefaultConfirmationMenu(bool withCancel)
         AddStockWidget(new NMenuButton(), GetMenuString(Section, CancelKey), MenuAlign_Center, 768.0f, kAnswerRowY,
                        1.0f);
     messageLabel = static_cast<NMenuLabel*>(
-        AddStockWidget(new NMenuLabel(), NString(), MenuAlign_Center, kCentreX, kMessageY, 0.75f));
+        AddStockWidget(new NMenuLabel(), NString(), MenuAlign_Center, kCentreX, kMessageY, kMessageSize));
     BuildMenuUnderlay();
 }
 
 void NDefaultConfirmationMenu::SetMessage(const NString& message)
 {
     messageLabel->SetText(message);
+    // A line too long for the menu space is written smaller, so the panel
+    // round it stays on screen in a 4:3 window too.
+    messageLabel->SetTextSize(kMessageSize);
+    const float room = 2.0f * (kCentreX - kStockMarginX);
+    if (messageLabel->width > room)
+        messageLabel->SetTextSize(kMessageSize * room / messageLabel->width);
     RebuildUnderlay(*this);
 }
 

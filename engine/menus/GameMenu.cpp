@@ -84,7 +84,8 @@ NGameMenu::NGameMenu()
       acceptSoundSkipCount(0),
       noBackClose(false),
       skipBackgroundFadeIn(false),
-      scrollIn(false)
+      scrollIn(false),
+      dragIndex(-1)
 {
 }
 
@@ -162,6 +163,7 @@ void NGameMenu::DeleteButtons()
     for (uint32_t i = 0; i < widgets.count; ++i)
         delete widgets[i];
     widgets.setSize(0);
+    dragIndex = -1;
 }
 
 void NGameMenu::DeleteUnderlays()
@@ -368,6 +370,8 @@ void NGameMenu::HandleMouse(const NMenuMouseEvent& mouse)
     // A held button keeps the selection where the press put it, so a drag
     // that wanders over other widgets stays with its own.
     if (mouse.held == 0) {
+        if (mouse.pressed != 0)
+            dragIndex = -1;
         for (uint32_t i = 0; i < widgets.count; ++i) {
             NMenuButton* widget = widgets[i];
             if (widget == nullptr || !widget->Selectable() || x < widget->left || x > widget->left + widget->width ||
@@ -392,6 +396,8 @@ void NGameMenu::HandleMouse(const NMenuMouseEvent& mouse)
                 default:
                     break;
                 }
+                if (widget->DraggableX() || widget->DraggableY())
+                    dragIndex = int32_t(i);
                 if (code >= 0)
                     NMenuMgr::GetInstance()->SendMenuEvent(&code, nullptr);
             }
@@ -399,15 +405,20 @@ void NGameMenu::HandleMouse(const NMenuMouseEvent& mouse)
         }
     }
 
+    // Only the widget the press landed on drags: a press on nothing (or one
+    // the page did not see, made while it faded in) moves no slider the
+    // keys had selected.
     NMenuButton* selected = GetSelectedWidget();
     const bool draggable = selected != nullptr && (selected->DraggableX() || selected->DraggableY());
     const float moved = mouse.dx * mouse.dx + mouse.dy * mouse.dy;
     if (mouse.held != 0 && moved > kMinDragMovement) {
-        if (draggable)
+        if (draggable && dragIndex == selectedIndex)
             selected->AdjustDragPos(selected->DraggableX() ? moveX : moveY);
     } else if (mouse.released != 0 && draggable) {
         selected->CommitDragPos();
     }
+    if (mouse.released != 0)
+        dragIndex = -1;
 }
 
 // ============================================================================

@@ -234,6 +234,10 @@ public:
     bool scrollIn;
 
 private:
+    // The draggable widget the mouse button was pressed on, until its
+    // release; -1 for none.
+    int32_t dragIndex;
+
     NGameMenu(const NGameMenu&) = delete;
     NGameMenu& operator=(const NGameMenu&) = delete;
 

@@ -40,7 +40,7 @@ void OnExitConfirmed(void* context)
 // A question without Cancel, on this page's behalf.
 void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMenuDialogCallback yesCallback)
 {
-    AskConfirmation(false, GetMenuString(section, key), asker, yesCallback);
+    AskConfirmation(false, GetMenuString(section, key).UnescapeNewlines(), asker, yesCallback);
 }
 
 void OpenOptions()

@@ -169,7 +169,8 @@ NInputHandler::NInputHandler()
       mouseScale(1.0f),
       frameStep(0.0f),
       inverseFrameStep(0.0f),
-      stateSource(nullptr)
+      stateSource(nullptr),
+      takenMouseButtons(0)
 {
     std::memset(keyChars, 0, sizeof(keyChars));
     std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
@@ -410,6 +411,11 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         if (!controllerMode && gOpenJoystick != nullptr && event.jbutton.which == SDL_JoystickInstanceID(gOpenJoystick))
             takenJoystickPresses[event.jbutton.button] = 1;
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        // SDL numbers the buttons from 1; the state's mask has them from bit 0.
+        if (event.button.button >= 1 && event.button.button <= 32)
+            takenMouseButtons |= 1u << (event.button.button - 1);
+        break;
     default:
         break;
     }
@@ -429,6 +435,8 @@ void NInputHandler::MergeTakenPresses()
         if (takenJoystickPresses[button] != 0)
             current.joyButtons[button].down = 1;
     }
+    current.mouseButtons |= takenMouseButtons;
+    takenMouseButtons = 0;
     std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
     std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
     std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));

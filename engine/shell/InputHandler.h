@@ -4,7 +4,8 @@
 // Input is polled: once per frame Update copies the current device snapshot
 // into the previous one and fills the current one from SDL's keyboard,
 // relative mouse, joystick and game-controller state. Polling alone misses a
-// key or pad button pressed and released between two updates, so the run
+// key, pad button or mouse button pressed and released between two updates
+// (a quick click is over within a few milliseconds), so the run
 // loop's event pump also hands its press events over (TakeEvent): a press the
 // state no longer shows reads as down in the next snapshot and as up in the
 // one after, like a press held for one frame.
@@ -265,6 +266,8 @@ private:
     uint8_t takenKeyPresses[CompleteInputState::kNumKeys];
     uint8_t takenControllerPresses[CompleteInputState::kNumControllerButtons];
     uint8_t takenJoystickPresses[256];
+    // Mouse buttons pressed since the last update, in the state's mask.
+    uint32_t takenMouseButtons;
 };
 
 // The open device handles (null when closed): at most one game controller and

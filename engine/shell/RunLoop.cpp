@@ -186,6 +186,7 @@ bool NBaseGame::PumpEvents()
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_JOYBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN:
             TakeInputEvent(event);
             break;
         case SDL_TEXTINPUT:

@@ -135,6 +135,25 @@ TEST_F(DialogTest, ALongerMessageGrowsThePanel)
     EXPECT_GE(panel.top + panel.height, question.widgets[0]->top + question.widgets[0]->height + 64.0f - 0.5f);
 }
 
+// The message and the panel's margins round it stay on the 1,024-unit menu
+// space, which a 4:3 window shows whole: a line too long for it is written
+// smaller, and the next message has the full size again.
+TEST_F(DialogTest, AMessageTooWideForTheMenuSpaceIsWrittenSmaller)
+{
+    NDefaultConfirmationMenu question(false);
+    const NMenuLabel& message = *question.messageLabel;
+    question.SetMessage("short");
+    const float fullScale = message.textScale;
+    const float fullHeight = message.height;
+    question.SetMessage(NString(std::string(40, 'x').c_str()));  // twice the menu space at full size
+    EXPECT_NEAR(message.left - NGameMenu::kStockMarginX, 0.0f, 0.5f);
+    EXPECT_NEAR(message.left + message.width + NGameMenu::kStockMarginX, 1024.0f, 0.5f);
+    EXPECT_LT(message.textScale, fullScale);
+    EXPECT_LT(message.height, fullHeight);
+    question.SetMessage("short");
+    EXPECT_EQ(message.textScale, fullScale);
+}
+
 TEST_F(DialogTest, TheMessageBoxRunsOKOnceForOKOrBack)
 {
     for (bool viaBack : {false, true}) {

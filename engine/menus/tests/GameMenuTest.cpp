@@ -404,6 +404,15 @@ TEST_F(PageTest, SpinnersAndSlidersKeepLeftAndRightAndClicksActByKind)
          1, {"A:11/0,1,0"}},
         {"releasing commits", 1, MenuEvent_Mouse, Mouse(470, 384, false, false, true), 1,
          {"A:11/0,0,1", "S:commit"}},
+        // The slider selected by the keys: a drag from elsewhere leaves it.
+        {"a press on nothing", 1, MenuEvent_Mouse, Mouse(20, 20, true, false, false), 1, {"A:11/1,0,0"}},
+        {"dragging from nothing", 1, MenuEvent_Mouse, Mouse(60, 20, false, true, false, 40), 1, {"A:11/0,1,0"}},
+        {"dragging on over the slider", 1, MenuEvent_Mouse, Mouse(480, 384, false, true, false, 420), 1,
+         {"A:11/0,1,0"}},
+        {"the next press on the slider drags again", 1, MenuEvent_Mouse, Mouse(480, 384, true, false, false), 1,
+         {"A:11/1,0,0", "S:set 480"}},
+        {"and its drag adjusts", 1, MenuEvent_Mouse, Mouse(490, 384, false, true, false, 10), 1,
+         {"A:11/0,1,0", "S:adjust 10"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -119,6 +119,16 @@ protected:
         return -1;
     }
 
+    // The console control's binding page over the default bindings, past
+    // its fade; null when another page came.
+    NDefaultBindingMenu* OpenConsoleBindingPage()
+    {
+        NControlConfig::GetInstance()->ResetAllBindings();
+        menus->OpenMenu(game->GetControlBindingsMenu(UtilityName, OpenConsoleName), MenuNavigation_Forward);
+        Idle();
+        return dynamic_cast<NDefaultBindingMenu*>(menus->GetTopMenu());
+    }
+
     NDefaultControlGroupsMenu* OpenGroups()
     {
         NDefaultControlGroupsMenu* page = static_cast<NDefaultControlGroupsMenu*>(game->GetControlGroupsMenu());
@@ -436,10 +446,7 @@ TEST_F(ControlsPageTest, TheBindingPageTakesTheNextInputOrLeavesTheControlAlone)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        config->ResetAllBindings();
-        menus->OpenMenu(game->GetControlBindingsMenu(UtilityName, OpenConsoleName), MenuNavigation_Forward);
-        Idle();
-        NDefaultBindingMenu* page = dynamic_cast<NDefaultBindingMenu*>(menus->GetTopMenu());
+        NDefaultBindingMenu* page = OpenConsoleBindingPage();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(*page, 0),
                   "Press a key or button for Console\n\nEscape keeps it as it is\nBackspace removes its bindings");
@@ -457,6 +464,38 @@ TEST_F(ControlsPageTest, TheBindingPageTakesTheNextInputOrLeavesTheControlAlone)
         EXPECT_TRUE(menus->IsEmpty());
         EXPECT_EQ(consoleBindings(), row.after);
         EXPECT_FALSE(game->bindingCapture);
+    }
+}
+
+// A mouse button pressed on the binding page is shown by the name of the
+// button the player pressed.
+TEST_F(ControlsPageTest, ACapturedMouseButtonIsNamedAsTheButtonPressed)
+{
+    NControlConfig* config = NControlConfig::GetInstance();
+    const struct {
+        uint32_t buttons;
+        const char* name;
+    } cases[] = {
+        {SDL_BUTTON_LMASK, "Mouse Left Button"},   {SDL_BUTTON_MMASK, "Mouse Middle Button"},
+        {SDL_BUTTON_RMASK, "Mouse Right Button"},  {SDL_BUTTON_X1MASK, "Mouse Button 4"},
+        {SDL_BUTTON_X2MASK, "Mouse Button 5"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        NDefaultBindingMenu* page = OpenConsoleBindingPage();
+        ASSERT_NE(page, nullptr);
+        state.mouseButtons = row.buttons;
+        Step({});
+        state.mouseButtons = 0;
+        EXPECT_TRUE(page->done);
+        Idle();
+        NUtilVector<NDefinedInput>& inputs = *config->GetControlInputs(UtilityName, OpenConsoleName);
+        ASSERT_EQ(inputs.count, 3u);
+        NHashedString device;
+        NHashedString key;
+        bool pad = false;
+        DescribeBinding(inputs[2], device, key, pad);
+        EXPECT_EQ(Text(NHashedString("Input"), device, key), row.name);
     }
 }
 

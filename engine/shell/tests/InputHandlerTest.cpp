@@ -389,9 +389,10 @@ protected:
 };
 
 // A press and a release between two updates. SDL's state shows nothing at
-// the update (pushed key events never reach it, a virtual pad is released
-// again), yet the snapshot after the tap has the input down, the one after
-// that up: one press and one release, as if it had been held for a frame.
+// the update (pushed key and mouse events never reach it, a virtual pad is
+// released again), yet the snapshot after the tap has the input down, the one
+// after that up: one press and one release, as if it had been held for a
+// frame.
 TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
 {
     AttachVirtualPads();
@@ -413,6 +414,20 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         };
     };
     const auto controller = []() { return SDL_GameControllerGetJoystick(GetOpenGameController()); };
+    // A quick click: both events of one button before the next update.
+    const auto click = [](uint8_t button) {
+        return [=]() {
+            for (uint32_t type : {uint32_t(SDL_MOUSEBUTTONDOWN), uint32_t(SDL_MOUSEBUTTONUP)}) {
+                SDL_Event event;
+                SDL_zero(event);
+                event.type = type;
+                event.button.button = button;
+                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.button.clicks = 1;
+                ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            }
+        };
+    };
     const std::vector<Case> cases = {
         {"key", PadMode::None,
          []() {
@@ -440,6 +455,13 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
          NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_START), true},
         {"joystick button", PadMode::Joystick, padTap(GetOpenPlainJoystick, 7, 1),
          NDefinedInput::Button(InputDevice_Joystick, 7), true},
+        // The back end's code 2 is the left button, 3 the right one.
+        {"left mouse button", PadMode::None, click(SDL_BUTTON_LEFT), NDefinedInput::Button(InputDevice_Mouse, 2),
+         true},
+        {"right mouse button", PadMode::None, click(SDL_BUTTON_RIGHT), NDefinedInput::Button(InputDevice_Mouse, 3),
+         true},
+        {"another button's click", PadMode::None, click(SDL_BUTTON_RIGHT), NDefinedInput::Button(InputDevice_Mouse, 2),
+         false},
     };
 
     for (const Case& row : cases) {
@@ -459,6 +481,7 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         Frame();
         // SDL itself no longer shows the press.
         EXPECT_EQ(SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_X], 0);
+        EXPECT_EQ(SDL_GetMouseState(nullptr, nullptr), 0u);
         if (row.mode == PadMode::Controller) {
             EXPECT_EQ(SDL_GameControllerGetButton(GetOpenGameController(), SDL_GameControllerButton(row.input.code)), 0);
         }
@@ -467,7 +490,7 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         }
         EXPECT_EQ(down(handler->GetCurrentState()), row.seen);
         EXPECT_FALSE(down(handler->GetPreviousState()));
-        if (row.mode == PadMode::None) {
+        if (row.input.deviceOrAxis == InputDevice_Keyboard) {
             EXPECT_EQ(handler->IsKeyPressed(SDL_SCANCODE_X), row.seen);
         }
 

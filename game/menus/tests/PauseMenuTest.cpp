@@ -256,7 +256,14 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         ASSERT_NE(question, nullptr);
         EXPECT_FALSE(question->hasCancel);
         EXPECT_EQ(question->selectedIndex, NDefaultConfirmationMenu::Answer_No);
-        EXPECT_EQ(std::string(question->messageLabel->text.c_str()), "Return to the title? Play resumes from the last save.");
+        EXPECT_EQ(std::string(question->messageLabel->text.c_str()),
+                  "Return to the title?\nPlay resumes from the last save.");
+        // The question stays on the 1,024-unit menu space, which a 4:3
+        // window shows whole.
+        ASSERT_EQ(question->underlays.count, 1u);
+        const NMenuUnderlay& panel = *question->underlays[0];
+        EXPECT_GE(panel.left, 0.0f);
+        EXPECT_LE(panel.left + panel.width, 1024.0f);
         question->SetSelection(NDefaultConfirmationMenu::Answer_Yes);
         Send(MenuEvent_Accept);
         Frame();

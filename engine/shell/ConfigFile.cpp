@@ -5,7 +5,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -503,25 +502,16 @@ void NConfigFile::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return;
-    FILE* file = OpenRegularFile(path);
-    if (file == nullptr) {
+    std::string text;
+    bool cut = false;
+    if (!ReadPlainFileLines(path, kMaxConfigFileSize, text, &cut)) {
         // A first run (or an unreadable file) starts from the current values.
         Save(path);
         return;
     }
-    // Read up to one byte past the limit, so a larger file is told by what
-    // was read, whatever size the file claims.
-    std::string text;
-    char chunk[65536];
-    size_t got = 0;
-    while (text.size() <= kMaxConfigFileSize && (got = fread(chunk, 1, sizeof(chunk), file)) > 0)
-        text.append(chunk, std::min(got, size_t(kMaxConfigFileSize) + 1 - text.size()));
-    fclose(file);
-    if (text.size() > kMaxConfigFileSize) {
+    if (cut) {
         // The settings at its start are the player's: they are read, up to
         // the last whole line, rather than lost with the rest at exit.
-        const size_t lastLineEnd = text.rfind('\n', kMaxConfigFileSize - 1);
-        text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
         NLogger::Log(FormatTempString("Config file %s is larger than %u bytes; only the lines within them are read",
                                       path, kMaxConfigFileSize));
     }

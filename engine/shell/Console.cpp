@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
@@ -33,6 +35,10 @@ constexpr int kKeyUp = 82;
 constexpr int kKeyKeypadEnter = 88;
 constexpr int kKeyLeftControl = 224;
 constexpr int kKeyRightControl = 228;
+
+// Bytes of "ConsoleMemory.txt" read at most: many times what 24 lines of
+// history and their keys take.
+constexpr uint32_t kMaxHistoryFileSize = 64u * 1024u;
 
 // The keyboard as the input back end sees it.
 class NInputHandlerKeys : public NConsoleKeys {
@@ -416,8 +422,17 @@ void NGameConsole::LoadHistory(const char* path)
     memset(history, 0, sizeof(history));
     if (path == nullptr)
         return;
+    // The history is 24 short lines; a file grown far past them (damaged, or
+    // not this program's) is read only as far as they could reach, so it
+    // cannot stall the start or fill the memory.
+    std::string text;
+    bool cut = false;
+    ReadPlainFileLines(path, kMaxHistoryFileSize, text, &cut);
+    if (cut)
+        NLogger::Log(FormatTempString("Console history %s is larger than %u bytes; only the lines within them are read",
+                                      path, kMaxHistoryFileSize));
     NINIFile file;
-    LoadINIFile(file, path, true, false, false);
+    BuildINIFile(file, text.c_str(), int(text.size()), false, false);
     const NHashedString noSection;
     for (int i = 0; i < kHistoryCount; ++i) {
         char key[32];

@@ -244,6 +244,7 @@ TEST_F(ConsoleTest, EnterRunsTheLineAndKeepsItInTheHistory)
     EXPECT_STREQ(console->GetHistoryLine(23), "SET fov 90");
     EXPECT_STREQ(console->GetHistoryLine(22), "   ");
     EXPECT_STREQ(console->GetHistoryLine(21), "");
+
 }
 
 TEST_F(ConsoleTest, HistoryWalksBothWaysAndDropsTheOldest)
@@ -435,6 +436,28 @@ TEST_F(ConsoleTest, HistoryFileKeepsNonEmptyEntriesInOrderAndTrimmed)
 
     console->LoadHistory(folder.Path("missing.txt").c_str());
     EXPECT_STREQ(console->GetHistoryLine(5), "") << "a missing file leaves the history empty";
+}
+
+TEST_F(ConsoleTest, OversizedHistoryFileIsReadOnlyAsFarAsHistoryReaches)
+{
+    // A file of a few hundred megabytes took a minute and a gigabyte to read
+    // at start-up, for 24 lines; past 64 KiB nothing more is read.
+    const std::string path = folder.Path("ConsoleMemory.txt");
+    std::string text = "MemoryLine00: first\r\n";
+    const std::string filler = "Junk: " + std::string(120, 'z') + "\r\n";
+    while (text.size() < 80 * 1024)
+        text += filler;
+    text += "MemoryLine01: beyond\r\n";
+    WriteBytes(path, text);
+    console->LoadHistory(path.c_str());
+    EXPECT_STREQ(console->GetHistoryLine(0), "first");
+    EXPECT_STREQ(console->GetHistoryLine(1), "") << "a line past the limit is not read";
+
+    // Damaged bytes and keys of no history line load nothing wrong.
+    WriteBytes(path, "\x01\x02garbage\r\nMemoryLine03: caf\xC3\xA9 \xFF\r\n[Section]\r\nMemoryLine99: x\r\n");
+    console->LoadHistory(path.c_str());
+    EXPECT_STREQ(console->GetHistoryLine(0), "");
+    EXPECT_STREQ(console->GetHistoryLine(3), "caf\xC3\xA9 \xFF");
 }
 
 TEST_F(ConsoleTest, FailedHistoryWriteLeavesTheOldFile)

@@ -164,6 +164,22 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
         {"show Video Brightness", {"    Brightness: 0.500000* (default: 0.000000)"}},
         {"set Video Brightness default", {}},
         {"show Video Brightness", {"    Brightness: 0.000000"}},
+        // A typed value outside its variable's range is brought into it, as
+        // "Config.ini" would be at the next start, and said; one that holds
+        // no value is said and changes nothing.
+        {"set Video Brightness 99",
+         {"Config value \"99\" for [Video].Brightness is outside -1 to 1; 1.000000 is used"}},
+        {"show Video Brightness", {"    Brightness: 1.000000* (default: 0.000000)"}},
+        {"set Audio MasterVolume -7",
+         {"Config value \"-7\" for [Audio].MasterVolume is outside 0 to 1; 0.000000 is used"}},
+        {"set FixedEngineFPS 1e30",
+         {"Config value \"1e30\" for [NULL].FixedEngineFPS is outside 0 to 1000; 1000.000000 is used"}},
+        {"set Video FXAA -3", {"Config value \"-3\" for [Video].FXAA is outside 0 to 4; 0 is used"}},
+        {"set FixedEngineFPS abc",
+         {"Config value \"abc\" for [NULL].FixedEngineFPS not understood; kept the old value"}},
+        {"show FixedEngineFPS", {"    FixedEngineFPS: 1000.000000* (default: 0.000000)"}},
+        {"set Video Brightness 0.25", {}},
+        {"show Video Brightness", {"    Brightness: 0.250000* (default: 0.000000)"}},
         {"set Video BackgroundColor \"1, 0.5, 0, 1\"", {}},
         {"show Video BackgroundColor",
          {"    BackgroundColor: 1.000000,0.500000,0.000000,1.000000* (default: 0.000000,0.000000,0.000000,1.000000)"}},
@@ -183,6 +199,7 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.line), c.printed) << c.line;
     EXPECT_EQ(game->fov, 75.0f);
+    EXPECT_EQ(game->masterVolume, 0.0f);
     EXPECT_EQ(game->backgroundColor.x, 0.0f);
     // Showing and failing look-ups create nothing.
     EXPECT_FALSE(NConfigFile::HasVariable(Name("Video"), Name("Nope")));
@@ -215,6 +232,11 @@ TEST_F(ConsoleCommandsTest, WordsWithArguments)
     const Case cases[] = {
         {"slomo", {"\"slomo\" command requires value"}},
         {"hitch", {"\"hitch\" command requires variable duration"}},
+        // A stall without end would leave no way to quit.
+        {"hitch 1e30", {"hitch of 1e30 seconds is longer than 10; nothing done"}},
+        {"hitch inf", {"hitch of inf seconds is longer than 10; nothing done"}},
+        {"hitch nan", {"hitch of nan seconds is longer than 10; nothing done"}},
+        {"hitch -5", {}},
         {"setres", {"\"setres\" command requires dimensions of the form \"1280x720\""}},
         {"setres 1280 x720", {"resolution \"1280\" not parsed. syntax is \"1280x720\""}},
         {"setres x720", {"resolution \"x720\" not parsed. syntax is \"1280x720\""}},

@@ -34,7 +34,9 @@ constexpr int kKeyDown = 81;
 constexpr int kKeyUp = 82;
 constexpr int kKeyKeypadEnter = 88;
 constexpr int kKeyLeftControl = 224;
+constexpr int kKeyLeftAlt = 226;
 constexpr int kKeyRightControl = 228;
+constexpr int kKeyRightAlt = 230;
 
 // Bytes of "ConsoleMemory.txt" read at most: many times what 24 lines of
 // history and their keys take.
@@ -229,7 +231,10 @@ void NGameConsole::UpdateInput(NConsoleKeys& keys, float now)
         lastEditTime = now;
         changed = true;
     }
-    if ((keys.IsKeyJustPressed(kKeyReturn) || keys.IsKeyJustPressed(kKeyKeypadEnter)) && length > 0) {
+    // Alt with Return is the full-screen hot key: it must not also run the
+    // half-typed line.
+    const bool alt = keys.IsKeyDown(kKeyLeftAlt) || keys.IsKeyDown(kKeyRightAlt);
+    if ((keys.IsKeyJustPressed(kKeyReturn) || keys.IsKeyJustPressed(kKeyKeypadEnter)) && length > 0 && !alt) {
         EnterLine(now);
         changed = true;
     }

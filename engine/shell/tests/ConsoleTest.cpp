@@ -36,6 +36,9 @@ constexpr int kRight = 79;
 constexpr int kLeft = 80;
 constexpr int kDown = 81;
 constexpr int kUp = 82;
+constexpr int kKeypadEnter = 88;
+constexpr int kLeftAlt = 226;
+constexpr int kRightAlt = 230;
 
 // The keys of one frame: each listed key went down this frame.
 class FrameKeys : public NConsoleKeys {
@@ -245,6 +248,19 @@ TEST_F(ConsoleTest, EnterRunsTheLineAndKeepsItInTheHistory)
     EXPECT_STREQ(console->GetHistoryLine(22), "   ");
     EXPECT_STREQ(console->GetHistoryLine(21), "");
 
+    // Alt with Return or keypad Enter is the full-screen hot key: the
+    // half-typed line stays, unrun; Return alone then runs it.
+    Type("set FOV 80");
+    for (const int altKey : {kLeftAlt, kRightAlt}) {
+        for (const int enterKey : {kReturn, kKeypadEnter}) {
+            Frame({enterKey}, {altKey});
+            EXPECT_STREQ(console->GetInputLine(), "set FOV 80");
+        }
+    }
+    EXPECT_EQ(game->fov, 90.0f);
+    EXPECT_STREQ(console->GetHistoryLine(23), "SET fov 90");
+    Frame({kReturn});
+    EXPECT_EQ(game->fov, 80.0f);
 }
 
 TEST_F(ConsoleTest, HistoryWalksBothWaysAndDropsTheOldest)

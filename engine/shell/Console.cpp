@@ -276,6 +276,10 @@ void NGameConsole::UpdateInput(NConsoleKeys& keys, float now)
         changed = true;
     }
     if (keys.IsKeyJustPressed(kKeyTab)) {
+        // Text that came in this same frame (typing faster than the frame
+        // rate) must be matched before it is completed.
+        if (changed)
+            RecomputeCompletion();
         CompletionStep(changed, now);
         return;
     }

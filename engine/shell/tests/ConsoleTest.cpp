@@ -341,6 +341,14 @@ TEST_F(ConsoleTest, CompletionOffersRankedMatchesAndTabCyclesThroughThem)
     EXPECT_EQ(Matches()[0], "listconfig");
     EXPECT_EQ(Matches()[1], "libconfig");
     EXPECT_STREQ(console->GetSuggestion(), "stconfig");
+
+    // Text typed in the frame Tab is pressed counts: at a low frame rate
+    // both arrive together, and the completion of "li" must not be put
+    // after "listconfigs" (it made "listconfigsstconfig").
+    Type("stconfigs");
+    Frame({kTab});
+    EXPECT_STREQ(console->GetInputLine(), "listconfigsections");
+    EXPECT_EQ(Matches(), (std::vector<std::string>{"listconfigsections"}));
 }
 
 TEST_F(ConsoleTest, LayoutPlacesTextCaretSuggestionAndMatches)

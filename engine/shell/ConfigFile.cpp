@@ -425,7 +425,7 @@ bool NConfigFile::SetConfigFromConsole(NHashedString section, NHashedString name
                                        NString& outNotes)
 {
     std::string notes;
-    const bool found = SetFromText(section, name, text, true, &notes);
+    const bool found = SetFromText(section, name, text, false, &notes);
     outNotes = NString(notes.c_str(), int(notes.size()));
     return found;
 }

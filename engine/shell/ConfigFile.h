@@ -115,11 +115,10 @@ public:
     // no value of the type leaves the variable as it was and is logged. False
     // when the section has no variable of that name (nothing is created).
     static bool SetConfigFromText(NHashedString section, NHashedString name, const char* text);
-    // SetConfigFromText for the console: a number outside the variable's range
-    // is brought to the nearer end, as "Config.ini" does, so a typed value
-    // cannot stop time or blank the screen, nor be saved to be corrected at
-    // the next start. outNotes gets one line for each value not taken as
-    // typed (not understood, or brought into range); empty when all were.
+    // SetConfigFromText for the console, which may set a value past a
+    // slider's range (the change callbacks keep the users sane). outNotes
+    // gets one line for each value not understood, which is left as it was;
+    // empty when all were taken.
     static bool SetConfigFromConsole(NHashedString section, NHashedString name, const char* text,
                                      NString& outNotes);
     // Copies the default into every variable of that name and runs its

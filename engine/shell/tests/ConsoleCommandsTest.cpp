@@ -164,22 +164,16 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
         {"show Video Brightness", {"    Brightness: 0.500000* (default: 0.000000)"}},
         {"set Video Brightness default", {}},
         {"show Video Brightness", {"    Brightness: 0.000000"}},
-        // A typed value outside its variable's range is brought into it, as
-        // "Config.ini" would be at the next start, and said; one that holds
-        // no value is said and changes nothing.
-        {"set Video Brightness 99",
-         {"Config value \"99\" for [Video].Brightness is outside -1 to 1; 1.000000 is used"}},
-        {"show Video Brightness", {"    Brightness: 1.000000* (default: 0.000000)"}},
-        {"set Audio MasterVolume -7",
-         {"Config value \"-7\" for [Audio].MasterVolume is outside 0 to 1; 0.000000 is used"}},
-        {"set FixedEngineFPS 1e30",
-         {"Config value \"1e30\" for [NULL].FixedEngineFPS is outside 0 to 1000; 1000.000000 is used"}},
-        {"set Video FXAA -3", {"Config value \"-3\" for [Video].FXAA is outside 0 to 4; 0 is used"}},
+        // The console may go past a slider's range (the file alone is held
+        // to it); a value that holds no number is said and changes nothing.
+        {"set Audio MasterVolume 1.5", {}},
+        {"show Audio MasterVolume", {"    MasterVolume: 1.500000* (default: 0.700000)"}},
+        {"set FixedEngineFPS 5000", {}},
         {"set FixedEngineFPS abc",
          {"Config value \"abc\" for [NULL].FixedEngineFPS not understood; kept the old value"}},
-        {"show FixedEngineFPS", {"    FixedEngineFPS: 1000.000000* (default: 0.000000)"}},
-        {"set Video Brightness 0.25", {}},
-        {"show Video Brightness", {"    Brightness: 0.250000* (default: 0.000000)"}},
+        {"show FixedEngineFPS", {"    FixedEngineFPS: 5000.000000* (default: 0.000000)"}},
+        {"set FixedEngineFPS default", {}},
+        {"set Audio MasterVolume 0", {}},
         {"set Video BackgroundColor \"1, 0.5, 0, 1\"", {}},
         {"show Video BackgroundColor",
          {"    BackgroundColor: 1.000000,0.500000,0.000000,1.000000* (default: 0.000000,0.000000,0.000000,1.000000)"}},

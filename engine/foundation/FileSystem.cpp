@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -204,6 +205,33 @@ uint32_t ReadWholePlainFile(const char* path, char** outBuffer) {
     }
     fclose(file);
     return readSize < size ? readSize : size;
+}
+
+bool ReadPlainFileLines(const char* path, uint32_t maxBytes, std::string& outText, bool* outCut) {
+    outText.clear();
+    if (outCut != nullptr) {
+        *outCut = false;
+    }
+    FILE* file = OpenRegularFile(path);
+    if (file == nullptr) {
+        return false;
+    }
+    // Up to one byte past the limit, so a longer file is told by what was
+    // read, whatever size the file claims.
+    char chunk[65536];
+    size_t got = 0;
+    while (outText.size() <= maxBytes && (got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        outText.append(chunk, std::min(got, size_t(maxBytes) + 1 - outText.size()));
+    }
+    fclose(file);
+    if (outText.size() > maxBytes) {
+        const size_t lastLineEnd = maxBytes > 0 ? outText.rfind('\n', maxBytes - 1) : std::string::npos;
+        outText.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+        if (outCut != nullptr) {
+            *outCut = true;
+        }
+    }
+    return true;
 }
 
 bool FileExists(const char* path) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class NString;
 template <typename T> class NUtilVector;
@@ -43,6 +44,12 @@ uint32_t ReadWholeFile(FILE* file, char** outBuffer);
 // The same for a plain file named by path; null buffer and 0 when it does not
 // open, is empty or holds 2 GiB or more (too long for an int length).
 uint32_t ReadWholePlainFile(const char* path, char** outBuffer);
+
+// Reads a plain file of lines (settings, history) into outText, at most
+// maxBytes of it: a longer file gives its lines up to the last line end
+// within them, and outCut (may be null) is set. False, with outText empty,
+// when the file does not open.
+bool ReadPlainFileLines(const char* path, uint32_t maxBytes, std::string& outText, bool* outCut);
 
 // True when path is non-null, non-empty and opens for reading.
 bool FileExists(const char* path);

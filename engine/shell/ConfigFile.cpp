@@ -5,7 +5,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -419,31 +418,46 @@ bool ChangeEachNamed(NHashedString section, NHashedString name, Change change)
 
 bool NConfigFile::SetConfigFromText(NHashedString section, NHashedString name, const char* text)
 {
-    return SetFromText(section, name, text, false);
+    return SetFromText(section, name, text, false, nullptr);
 }
 
-bool NConfigFile::SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange)
+bool NConfigFile::SetConfigFromConsole(NHashedString section, NHashedString name, const char* text,
+                                       NString& outNotes)
+{
+    std::string notes;
+    const bool found = SetFromText(section, name, text, false, &notes);
+    outNotes = NString(notes.c_str(), int(notes.size()));
+    return found;
+}
+
+bool NConfigFile::SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange,
+                              std::string* outNotes)
 {
     if (text == nullptr)
         text = "";
     if (strcasecmp(text, "def") == 0 || strcasecmp(text, "default") == 0)
         return ResetVariable(section, name);
 
+    const auto note = [outNotes](const char* line) {
+        NLogger::Log(line);
+        if (outNotes != nullptr)
+            *outNotes += (outNotes->empty() ? "" : "\n") + std::string(line);
+    };
     const NHashedString sectionName = FindSection(section).name;
     return ChangeEachNamed(sectionName, name, [&](ConfigVariable& variable) {
         if (variable.type != ConfigType_None) {
             ConfigValue value = {};
             if (!ConvertText(variable.type, text, value)) {
-                NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s not understood; kept the old value",
-                                              text, NameText(sectionName), NameText(name)));
+                note(FormatTempString("Config value \"%s\" for [%s].%s not understood; kept the old value", text,
+                                      NameText(sectionName), NameText(name)));
                 return;
             }
             if (keepInRange && KeepInRange(variable, value)) {
                 std::string used;
                 AppendValueText(used, variable.type, value, ", ");
-                NLogger::Log(FormatTempString("Config value \"%s\" for [%s].%s is outside %g to %g; %s is used",
-                                              text, NameText(sectionName), NameText(name), double(variable.minimum),
-                                              double(variable.maximum), used.c_str()));
+                note(FormatTempString("Config value \"%s\" for [%s].%s is outside %g to %g; %s is used", text,
+                                      NameText(sectionName), NameText(name), double(variable.minimum),
+                                      double(variable.maximum), used.c_str()));
             }
             StoreValue(variable, value);
         }
@@ -503,25 +517,16 @@ void NConfigFile::Load(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return;
-    FILE* file = OpenRegularFile(path);
-    if (file == nullptr) {
+    std::string text;
+    bool cut = false;
+    if (!ReadPlainFileLines(path, kMaxConfigFileSize, text, &cut)) {
         // A first run (or an unreadable file) starts from the current values.
         Save(path);
         return;
     }
-    // Read up to one byte past the limit, so a larger file is told by what
-    // was read, whatever size the file claims.
-    std::string text;
-    char chunk[65536];
-    size_t got = 0;
-    while (text.size() <= kMaxConfigFileSize && (got = fread(chunk, 1, sizeof(chunk), file)) > 0)
-        text.append(chunk, std::min(got, size_t(kMaxConfigFileSize) + 1 - text.size()));
-    fclose(file);
-    if (text.size() > kMaxConfigFileSize) {
+    if (cut) {
         // The settings at its start are the player's: they are read, up to
         // the last whole line, rather than lost with the rest at exit.
-        const size_t lastLineEnd = text.rfind('\n', kMaxConfigFileSize - 1);
-        text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
         NLogger::Log(FormatTempString("Config file %s is larger than %u bytes; only the lines within them are read",
                                       path, kMaxConfigFileSize));
     }
@@ -531,7 +536,7 @@ void NConfigFile::Load(const char* path)
     const NINIParseCallback applyLine = [](const char* section, const char* key, const char* value,
                                            void* ignoredCount) {
         const NHashedString sectionName = section != nullptr ? NHashedString(section) : NHashedString();
-        if (SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true))
+        if (SetFromText(sectionName, NHashedString(key), value != nullptr ? value : "", true, nullptr))
             return;
         uint32_t& ignored = *static_cast<uint32_t*>(ignoredCount);
         if (++ignored <= kMaxIgnoredKeysLogged)

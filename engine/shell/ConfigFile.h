@@ -28,6 +28,7 @@
 // Main thread only; no lock.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/String.h"
@@ -114,6 +115,12 @@ public:
     // no value of the type leaves the variable as it was and is logged. False
     // when the section has no variable of that name (nothing is created).
     static bool SetConfigFromText(NHashedString section, NHashedString name, const char* text);
+    // SetConfigFromText for the console, which may set a value past a
+    // slider's range (the change callbacks keep the users sane). outNotes
+    // gets one line for each value not understood, which is left as it was;
+    // empty when all were taken.
+    static bool SetConfigFromConsole(NHashedString section, NHashedString name, const char* text,
+                                     NString& outNotes);
     // Copies the default into every variable of that name and runs its
     // callback. False when the name does not exist.
     static bool ResetVariable(NHashedString section, NHashedString name);
@@ -160,8 +167,10 @@ public:
 private:
     static NUtilVector<ConfigVariableSet>& Sections();
     // SetConfigFromText, with numbers outside a variable's range brought into it
-    // (and logged) when keepInRange is set.
-    static bool SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange);
+    // (and logged) when keepInRange is set. Each logged line also goes to
+    // outNotes when it is given, one per line.
+    static bool SetFromText(NHashedString section, NHashedString name, const char* text, bool keepInRange,
+                            std::string* outNotes);
     // Appends a variable to the section, writes its default and runs its callback.
     static void Append(NHashedString section, NHashedString name, int32_t type, void* storage,
                        const ConfigValue& defaultValue, NConfigCallback callback);

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "engine/foundation/FileSystem.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
@@ -32,7 +34,13 @@ constexpr int kKeyDown = 81;
 constexpr int kKeyUp = 82;
 constexpr int kKeyKeypadEnter = 88;
 constexpr int kKeyLeftControl = 224;
+constexpr int kKeyLeftAlt = 226;
 constexpr int kKeyRightControl = 228;
+constexpr int kKeyRightAlt = 230;
+
+// Bytes of "ConsoleMemory.txt" read at most: many times what 24 lines of
+// history and their keys take.
+constexpr uint32_t kMaxHistoryFileSize = 64u * 1024u;
 
 // The keyboard as the input back end sees it.
 class NInputHandlerKeys : public NConsoleKeys {
@@ -223,7 +231,10 @@ void NGameConsole::UpdateInput(NConsoleKeys& keys, float now)
         lastEditTime = now;
         changed = true;
     }
-    if ((keys.IsKeyJustPressed(kKeyReturn) || keys.IsKeyJustPressed(kKeyKeypadEnter)) && length > 0) {
+    // Alt with Return is the full-screen hot key: it must not also run the
+    // half-typed line.
+    const bool alt = keys.IsKeyDown(kKeyLeftAlt) || keys.IsKeyDown(kKeyRightAlt);
+    if ((keys.IsKeyJustPressed(kKeyReturn) || keys.IsKeyJustPressed(kKeyKeypadEnter)) && length > 0 && !alt) {
         EnterLine(now);
         changed = true;
     }
@@ -265,6 +276,10 @@ void NGameConsole::UpdateInput(NConsoleKeys& keys, float now)
         changed = true;
     }
     if (keys.IsKeyJustPressed(kKeyTab)) {
+        // Text that came in this same frame (typing faster than the frame
+        // rate) must be matched before it is completed.
+        if (changed)
+            RecomputeCompletion();
         CompletionStep(changed, now);
         return;
     }
@@ -416,8 +431,17 @@ void NGameConsole::LoadHistory(const char* path)
     memset(history, 0, sizeof(history));
     if (path == nullptr)
         return;
+    // The history is 24 short lines; a file grown far past them (damaged, or
+    // not this program's) is read only as far as they could reach, so it
+    // cannot stall the start or fill the memory.
+    std::string text;
+    bool cut = false;
+    ReadPlainFileLines(path, kMaxHistoryFileSize, text, &cut);
+    if (cut)
+        NLogger::Log(FormatTempString("Console history %s is larger than %u bytes; only the lines within them are read",
+                                      path, kMaxHistoryFileSize));
     NINIFile file;
-    LoadINIFile(file, path, true, false, false);
+    BuildINIFile(file, text.c_str(), int(text.size()), false, false);
     const NHashedString noSection;
     for (int i = 0; i < kHistoryCount; ++i) {
         char key[32];

@@ -32,6 +32,9 @@ namespace {
 // The tokenizer's line: 64 bytes of text and the NUL.
 char gCommandLineBuffer[kConsoleLineTextSize + 1];
 
+// The longest stall "hitch" makes, seconds.
+constexpr double kMaxHitchSeconds = 10.0;
+
 bool IsCommandWhiteSpace(char byte)
 {
     return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
@@ -333,15 +336,19 @@ void NEngineConsoleCommands::ConfigChange(NUtilVector<char*>& words)
     const uint32_t count = words.count;
     const char* command = words[0];
     if (strcasecmp(command, "set") == 0) {
+        // A value not taken as typed is said here too, not only in the log.
+        NString notes;
         if (count >= 4) {
-            if (!NConfigFile::SetConfigFromText(NHashedString(words[1]), NHashedString(words[2]), words[3]))
+            if (!NConfigFile::SetConfigFromConsole(NHashedString(words[1]), NHashedString(words[2]), words[3], notes))
                 PrintFormat("variable \"[%s].%s\" not found", words[1], words[2]);
         } else if (count == 3) {
-            if (!NConfigFile::SetConfigFromText(NHashedString(), NHashedString(words[1]), words[2]))
+            if (!NConfigFile::SetConfigFromConsole(NHashedString(), NHashedString(words[1]), words[2], notes))
                 PrintFormat("variable \"%s\" not found", words[1]);
         } else {
             ConsolePrint("\"set\" command requires optional section name and variable name and value");
         }
+        if (!notes.IsEmpty())
+            ConsolePrint(notes.c_str());
     } else if (strcasecmp(command, "unset") == 0 || strcasecmp(command, "reset") == 0) {
         if (count >= 3) {
             if (!NConfigFile::ResetVariable(NHashedString(words[1]), NHashedString(words[2])))
@@ -417,6 +424,12 @@ void NEngineConsoleCommands::Hitch(NUtilVector<char*>& words)
         return;
     }
     const double duration = atof(words[1]);
+    // The stall blocks the whole program, input and quitting too: a typo of
+    // a few digits must not hang it for good.
+    if (!(duration <= kMaxHitchSeconds)) {
+        PrintFormat("hitch of %s seconds is longer than %g; nothing done", words[1], kMaxHitchSeconds);
+        return;
+    }
     NHiResTimer timer;
     timer.Start();
     do {

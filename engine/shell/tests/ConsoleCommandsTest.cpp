@@ -164,6 +164,16 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
         {"show Video Brightness", {"    Brightness: 0.500000* (default: 0.000000)"}},
         {"set Video Brightness default", {}},
         {"show Video Brightness", {"    Brightness: 0.000000"}},
+        // The console may go past a slider's range (the file alone is held
+        // to it); a value that holds no number is said and changes nothing.
+        {"set Audio MasterVolume 1.5", {}},
+        {"show Audio MasterVolume", {"    MasterVolume: 1.500000* (default: 0.700000)"}},
+        {"set FixedEngineFPS 5000", {}},
+        {"set FixedEngineFPS abc",
+         {"Config value \"abc\" for [NULL].FixedEngineFPS not understood; kept the old value"}},
+        {"show FixedEngineFPS", {"    FixedEngineFPS: 5000.000000* (default: 0.000000)"}},
+        {"set FixedEngineFPS default", {}},
+        {"set Audio MasterVolume 0", {}},
         {"set Video BackgroundColor \"1, 0.5, 0, 1\"", {}},
         {"show Video BackgroundColor",
          {"    BackgroundColor: 1.000000,0.500000,0.000000,1.000000* (default: 0.000000,0.000000,0.000000,1.000000)"}},
@@ -183,6 +193,7 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.line), c.printed) << c.line;
     EXPECT_EQ(game->fov, 75.0f);
+    EXPECT_EQ(game->masterVolume, 0.0f);
     EXPECT_EQ(game->backgroundColor.x, 0.0f);
     // Showing and failing look-ups create nothing.
     EXPECT_FALSE(NConfigFile::HasVariable(Name("Video"), Name("Nope")));
@@ -215,6 +226,11 @@ TEST_F(ConsoleCommandsTest, WordsWithArguments)
     const Case cases[] = {
         {"slomo", {"\"slomo\" command requires value"}},
         {"hitch", {"\"hitch\" command requires variable duration"}},
+        // A stall without end would leave no way to quit.
+        {"hitch 1e30", {"hitch of 1e30 seconds is longer than 10; nothing done"}},
+        {"hitch inf", {"hitch of inf seconds is longer than 10; nothing done"}},
+        {"hitch nan", {"hitch of nan seconds is longer than 10; nothing done"}},
+        {"hitch -5", {}},
         {"setres", {"\"setres\" command requires dimensions of the form \"1280x720\""}},
         {"setres 1280 x720", {"resolution \"1280\" not parsed. syntax is \"1280x720\""}},
         {"setres x720", {"resolution \"x720\" not parsed. syntax is \"1280x720\""}},

@@ -36,6 +36,9 @@ constexpr int kRight = 79;
 constexpr int kLeft = 80;
 constexpr int kDown = 81;
 constexpr int kUp = 82;
+constexpr int kKeypadEnter = 88;
+constexpr int kLeftAlt = 226;
+constexpr int kRightAlt = 230;
 
 // The keys of one frame: each listed key went down this frame.
 class FrameKeys : public NConsoleKeys {
@@ -244,6 +247,20 @@ TEST_F(ConsoleTest, EnterRunsTheLineAndKeepsItInTheHistory)
     EXPECT_STREQ(console->GetHistoryLine(23), "SET fov 90");
     EXPECT_STREQ(console->GetHistoryLine(22), "   ");
     EXPECT_STREQ(console->GetHistoryLine(21), "");
+
+    // Alt with Return or keypad Enter is the full-screen hot key: the
+    // half-typed line stays, unrun; Return alone then runs it.
+    Type("set FOV 80");
+    for (const int altKey : {kLeftAlt, kRightAlt}) {
+        for (const int enterKey : {kReturn, kKeypadEnter}) {
+            Frame({enterKey}, {altKey});
+            EXPECT_STREQ(console->GetInputLine(), "set FOV 80");
+        }
+    }
+    EXPECT_EQ(game->fov, 90.0f);
+    EXPECT_STREQ(console->GetHistoryLine(23), "SET fov 90");
+    Frame({kReturn});
+    EXPECT_EQ(game->fov, 80.0f);
 }
 
 TEST_F(ConsoleTest, HistoryWalksBothWaysAndDropsTheOldest)
@@ -324,6 +341,14 @@ TEST_F(ConsoleTest, CompletionOffersRankedMatchesAndTabCyclesThroughThem)
     EXPECT_EQ(Matches()[0], "listconfig");
     EXPECT_EQ(Matches()[1], "libconfig");
     EXPECT_STREQ(console->GetSuggestion(), "stconfig");
+
+    // Text typed in the frame Tab is pressed counts: at a low frame rate
+    // both arrive together, and the completion of "li" must not be put
+    // after "listconfigs" (it made "listconfigsstconfig").
+    Type("stconfigs");
+    Frame({kTab});
+    EXPECT_STREQ(console->GetInputLine(), "listconfigsections");
+    EXPECT_EQ(Matches(), (std::vector<std::string>{"listconfigsections"}));
 }
 
 TEST_F(ConsoleTest, LayoutPlacesTextCaretSuggestionAndMatches)
@@ -435,6 +460,28 @@ TEST_F(ConsoleTest, HistoryFileKeepsNonEmptyEntriesInOrderAndTrimmed)
 
     console->LoadHistory(folder.Path("missing.txt").c_str());
     EXPECT_STREQ(console->GetHistoryLine(5), "") << "a missing file leaves the history empty";
+}
+
+TEST_F(ConsoleTest, OversizedHistoryFileIsReadOnlyAsFarAsHistoryReaches)
+{
+    // A file of a few hundred megabytes took a minute and a gigabyte to read
+    // at start-up, for 24 lines; past 64 KiB nothing more is read.
+    const std::string path = folder.Path("ConsoleMemory.txt");
+    std::string text = "MemoryLine00: first\r\n";
+    const std::string filler = "Junk: " + std::string(120, 'z') + "\r\n";
+    while (text.size() < 80 * 1024)
+        text += filler;
+    text += "MemoryLine01: beyond\r\n";
+    WriteBytes(path, text);
+    console->LoadHistory(path.c_str());
+    EXPECT_STREQ(console->GetHistoryLine(0), "first");
+    EXPECT_STREQ(console->GetHistoryLine(1), "") << "a line past the limit is not read";
+
+    // Damaged bytes and keys of no history line load nothing wrong.
+    WriteBytes(path, "\x01\x02garbage\r\nMemoryLine03: caf\xC3\xA9 \xFF\r\n[Section]\r\nMemoryLine99: x\r\n");
+    console->LoadHistory(path.c_str());
+    EXPECT_STREQ(console->GetHistoryLine(0), "");
+    EXPECT_STREQ(console->GetHistoryLine(3), "caf\xC3\xA9 \xFF");
 }
 
 TEST_F(ConsoleTest, FailedHistoryWriteLeavesTheOldFile)

@@ -169,14 +169,19 @@ void MinimapComponent::SetMinimap(const NString& basePath, const NString& overla
     areaX = firstX;
     areaY = firstY;
     if (name != currentMinimap) {
-        // A picture that cannot be read stays empty: its rooms paint as
-        // transparent black.
-        baseImage.Free();
-        overlayImage.Free();
-        if (!basePath.IsEmpty())
-            baseImage.Load(basePath.c_str());
-        if (!overlayPath.IsEmpty())
-            overlayImage.Load(overlayPath.c_str());
+        if (!imagesLoaded || basePath != loadedBasePath || overlayPath != loadedOverlayPath) {
+            // A picture that cannot be read stays empty: its rooms paint as
+            // transparent black.
+            baseImage.Free();
+            overlayImage.Free();
+            if (!basePath.IsEmpty())
+                baseImage.Load(basePath.c_str());
+            if (!overlayPath.IsEmpty())
+                overlayImage.Load(overlayPath.c_str());
+            loadedBasePath = basePath;
+            loadedOverlayPath = overlayPath;
+            imagesLoaded = true;
+        }
         if (width < 0 || height < 0 || firstX < 0 || firstY < 0) {
             areaWidth = baseImage.width / kRoomPitch - 2;
             areaHeight = baseImage.height / kRoomPitch - 2;
@@ -345,6 +350,7 @@ void MinimapComponent::Reset()
 {
     discovered.clear();
     currentMinimap = NHashedString();
+    imagesLoaded = false;
     originX = 0;
     originY = 0;
 }

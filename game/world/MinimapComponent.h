@@ -79,10 +79,10 @@ public:
     ~MinimapComponent() override;
 
     // ==== Selecting a minimap ===============================================
-    // Stores the origin and the full map's area; loads both bitmaps and
-    // repaints when name is not the current minimap, a negative W, H, PX or
-    // PY then replacing all four by the Base bitmap's (width / 6 - 2,
-    // height / 6 - 2, 1, 1).
+    // Stores the origin and the full map's area; loads both bitmaps (unless
+    // they are the ones held already) and repaints when name is not the
+    // current minimap, a negative W, H, PX or PY then replacing all four by
+    // the Base bitmap's (width / 6 - 2, height / 6 - 2, 1, 1).
     void SetMinimap(const NString& basePath, const NString& overlayPath, int32_t originX, int32_t originY,
                     int32_t width, int32_t height, int32_t firstX, int32_t firstY, const NHashedString& name);
     // No minimap from now on: touches are ignored; the texture keeps its pixels.
@@ -108,7 +108,8 @@ public:
     void FillRoom(int32_t roomX, int32_t roomY, int32_t collected, int32_t total, MinimapPixels& pixels);
     // Paints every room of the loaded map without recording them.
     void RevealAll();
-    // Forgets every minimap's rooms, the current minimap and the origin.
+    // Forgets every minimap's rooms, the current minimap and the origin; the
+    // next minimap reads its bitmaps afresh.
     void Reset();
 
     // A position kept for an entity, by its handle id.
@@ -171,6 +172,12 @@ public:
     NTexture* texture = nullptr;
     NBitmapImage baseImage;
     NBitmapImage overlayImage;
+    // Where baseImage and overlayImage were read from. Every room activation
+    // selects the region's minimap again, mostly the same one: its bitmaps
+    // are kept rather than read from the packs at each scroll.
+    NString loadedBasePath;
+    NString loadedOverlayPath;
+    bool imagesLoaded = false;
     NBitmapImage flashImage;
     // "Version" of the last record read; 0 until one is read.
     int32_t loadedVersion = 0;

@@ -487,6 +487,52 @@ TEST_F(MinimapDiscoveryTest, MinimapsAreSelectedByNameFromTheDefinitionsThroughT
     EXPECT_EQ(minimap->currentMinimap, NHashedString());
 }
 
+// Each room activation selects the region's minimap again. The pictures on
+// disk are changed between selections to show which selections read them.
+TEST_F(MinimapDiscoveryTest, AMinimapSelectedAgainKeepsItsPicturesUntilOthersOrAResetReplaceThem)
+{
+    const auto savePicture = [this](const char* name, int width) {
+        NBitmapImage picture;
+        FillPicture(picture, width, 48, 0xFF0000FFu);
+        minimaptest::SavePicture(folder, name, picture);
+    };
+    savePicture("TownBase.bmp", 60);
+    savePicture("CaveBase.bmp", 36);
+    minimaptest::SaveDefinition(
+        folder, "Minimaps.ydd",
+        Node("Minimaps", {},
+             {Node("Minimaps", {},
+                   {Node("Minimap", {{"Name", "Town Map"},
+                                     {"OX", "0"},
+                                     {"OY", "0"},
+                                     {"Base", "TownBase.bmp"},
+                                     {"Overlay", "TownBase.bmp"}}),
+                    Node("Minimap", {{"Name", "Cave Map"},
+                                     {"OX", "0"},
+                                     {"OY", "0"},
+                                     {"Base", "CaveBase.bmp"},
+                                     {"Overlay", "CaveBase.bmp"}})})}));
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("Town Map"));
+    EXPECT_EQ(minimap->baseImage.width, 60);
+
+    savePicture("TownBase.bmp", 72);
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("Town Map"));
+    EXPECT_EQ(minimap->currentMinimap, NHashedString("Town Map"));
+    EXPECT_EQ(minimap->baseImage.width, 60) << "the same pictures are not read again";
+    EXPECT_EQ(minimap->overlayImage.width, 60);
+    EXPECT_EQ(minimap->areaWidth, 60 / 6 - 2) << "the area still comes from the base";
+
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("Cave Map"));
+    EXPECT_EQ(minimap->baseImage.width, 36);
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("Town Map"));
+    EXPECT_EQ(minimap->baseImage.width, 72) << "other pictures between: read again";
+
+    savePicture("TownBase.bmp", 84);
+    minimap->Reset();
+    ASSERT_TRUE(minimap->SelectMinimapFromDefinitions("Town Map"));
+    EXPECT_EQ(minimap->baseImage.width, 84) << "a reset reads them afresh";
+}
+
 TEST_F(MinimapDiscoveryTest, ResetForgetsTheRoomsTheMinimapAndTheOrigin)
 {
     PlacePlayer(300.0f, 100.0f);

@@ -404,6 +404,12 @@ protected:
 
 void PutS32(Bytes& bytes, size_t offset, int32_t value)
 {
+    // Checked first: it keeps a fixture's typo from writing past the bytes,
+    // and an optimising build from warning that it might.
+    if (offset > bytes.data.size() || bytes.data.size() - offset < 4) {
+        ADD_FAILURE() << "no four bytes at " << offset << " of " << bytes.data.size();
+        return;
+    }
     for (int index = 0; index < 4; ++index)
         bytes.data[offset + size_t(index)] = uint8_t(uint32_t(value) >> (8 * index));
 }

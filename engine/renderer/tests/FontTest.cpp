@@ -65,7 +65,10 @@ void PutFloat(std::vector<uint8_t>& out, float value) {
 std::vector<uint8_t> GlyphFile(bool magic, int32_t count, uint32_t lineHeight, const std::vector<UVRecord>& records) {
     std::vector<uint8_t> out;
     if (magic) {
-        out.insert(out.end(), {'f', 'o', 'n', 't'});
+        // Byte by byte: GCC 12 at -O2 takes an insert into the empty vector
+        // for an overflow.
+        for (const char letter : {'f', 'o', 'n', 't'})
+            out.push_back(uint8_t(letter));
         PutU32(out, 3);
     }
     PutU32(out, uint32_t(count));

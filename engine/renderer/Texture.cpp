@@ -34,18 +34,19 @@ int LevelSize(int size, int level) {
 
 // ---- NTexture ----------------------------------------------------------------
 
-NTexture::NTexture(const char* fileName, const NHashedString& newKey, const char* paletteFileName) : key(newKey) {
-    if (fileName == nullptr)
+NTexture::NTexture(const char* newFileName, const NHashedString& newKey, const char* newPaletteFileName)
+    : key(newKey), fileName(newFileName), paletteFileName(newPaletteFileName) {
+    if (newFileName == nullptr)
         return;
     // The ending is compared exactly: "X.BMP" is not a bitmap.
-    if (EndsWith(fileName, ".bmp") || EndsWith(fileName, ".qtb")) {
-        LoadBitmap(fileName, paletteFileName);
-    } else if (EndsWith(fileName, ".dds")) {
+    if (EndsWith(newFileName, ".bmp") || EndsWith(newFileName, ".qtb")) {
+        LoadBitmap(newFileName, newPaletteFileName);
+    } else if (EndsWith(newFileName, ".dds")) {
         int loadedWidth = -1;
         int loadedHeight = -1;
         int loadedLevels = -1;
         bool loadedCube = false;
-        if (NRenderer::GetInstance()->LoadDDS(fileName, &glTexture, &loadedWidth, &loadedHeight, &loadedLevels,
+        if (NRenderer::GetInstance()->LoadDDS(newFileName, &glTexture, &loadedWidth, &loadedHeight, &loadedLevels,
                                               &loadedCube)) {
             width = loadedWidth;
             height = loadedHeight;
@@ -115,7 +116,10 @@ void NTexture::LoadBitmap(const char* fileName, const char* paletteFileName) {
 }
 
 void* NTexture::Lock(int level) {
-    return glTexture != nullptr ? NRenderer::GetInstance()->LockTexture(glTexture, level) : nullptr;
+    void* pixels = glTexture != nullptr ? NRenderer::GetInstance()->LockTexture(glTexture, level) : nullptr;
+    if (pixels != nullptr)
+        rewritten = true;
+    return pixels;
 }
 
 void NTexture::Unlock(int level) {
@@ -153,7 +157,11 @@ NTexture* NTexMgr::LoadTexture(const char* fileName, const NHashedString& key, c
         return entry.texture;
     }
     NRefCtdTexture entry;
-    entry.texture = new NTexture(fileName, key, paletteFileName);
+    entry.texture = Unpark(key, fileName, paletteFileName);
+    if (entry.texture == nullptr) {
+        entry.texture = new NTexture(fileName, key, paletteFileName);
+        ++fileReadCount;
+    }
     entry.refCount = 1;
     textures.insert(entry, key);
     return entry.texture;
@@ -166,6 +174,7 @@ NTexture* NTexMgr::CreateTexture(int width, int height, int format, const NHashe
         ++entry.refCount;
         return entry.texture;
     }
+    Unpark(key, nullptr, nullptr);
     NRefCtdTexture entry;
     entry.texture = new NTexture(width, height, format, key, mipMapped, flag, cube);
     entry.refCount = 1;
@@ -181,7 +190,12 @@ void NTexMgr::ReleaseTexture(const NHashedString& key) {
     if (entry.refCount < 1) {
         NTexture* texture = entry.texture;
         textures.remove(key);
-        delete texture;
+        const bool keep = holdDepth > 0 && texture != nullptr && texture->glTexture != nullptr &&
+                          texture->renderTarget == nullptr && !texture->fileName.IsEmpty() && !texture->rewritten;
+        if (keep)
+            parked.insert(texture, key);
+        else
+            delete texture;
     }
 }
 
@@ -192,6 +206,7 @@ NTexture* NTexMgr::FindTexture(const NHashedString& key) const {
 void NTexMgr::RegisterRenderTargetTexture(NGLObjectTexture* glTexture, const NHashedString& key,
                                           NRenderTarget* renderTarget) {
     NTexture* wrapper = new NTexture(glTexture, key, renderTarget);
+    Unpark(key, nullptr, nullptr);
     if (textures.exists(key)) {
         NRefCtdTexture& entry = textures[key];
         delete entry.texture;
@@ -208,6 +223,37 @@ void NTexMgr::ReleaseAll() {
     for (NUtilMapIter<NRefCtdTexture, NHashedString> it(textures); it.isValid(); it.next())
         delete it.current->value.texture;
     textures.clear();
+    DeleteParked();
+}
+
+void NTexMgr::BeginHold() {
+    ++holdDepth;
+}
+
+void NTexMgr::EndHold() {
+    if (holdDepth < 1) {
+        NLogger::Log("NTexMgr::EndHold: no hold to end");
+        return;
+    }
+    if (--holdDepth == 0)
+        DeleteParked();
+}
+
+NTexture* NTexMgr::Unpark(const NHashedString& key, const char* fileName, const char* paletteFileName) {
+    if (!parked.exists(key))
+        return nullptr;
+    NTexture* texture = parked[key];
+    parked.remove(key);
+    if (fileName != nullptr && texture->fileName == fileName && texture->paletteFileName == paletteFileName)
+        return texture;
+    delete texture;
+    return nullptr;
+}
+
+void NTexMgr::DeleteParked() {
+    for (NUtilMapIter<NTexture*, NHashedString> it(parked); it.isValid(); it.next())
+        delete it.current->value;
+    parked.clear();
 }
 
 int NTexMgr::GetRefCount(const NHashedString& key) const {

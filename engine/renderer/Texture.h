@@ -12,10 +12,17 @@
 // A texture whose file has another ending, whose file could not be read, or
 // which is a cube map has no GL texture: binding it binds nothing, locking it
 // gives null, and deleting it frees nothing.
+//
+// A hold spans a change of the world's picture (a region's entities going and
+// the next region's coming): a texture read from a file whose last reference
+// goes while it lasts is parked instead of deleted, so that the next holder
+// of the same key and file takes it back without reading and uploading the
+// file again. What is still parked when the hold ends is deleted.
 
 #include <cstdint>
 
 #include "engine/foundation/HashedString.h"
+#include "engine/foundation/String.h"
 #include "engine/foundation/UtilMap.h"
 
 class NGLObjectTexture;
@@ -59,6 +66,11 @@ public:
     int width = -1;
     int height = -1;
     int levelCount = -1;
+    // What a file texture was read from; empty for created and wrapped ones.
+    NString fileName;
+    NString paletteFileName;
+    // Locked at least once: its pixels may no longer be the file's.
+    bool rewritten = false;
 
 private:
     NTexture(const NTexture&) = delete;
@@ -100,6 +112,18 @@ public:
     int GetRefCount(const NHashedString& key) const;
     int GetTextureCount() const { return int(textures.count); }
 
+    // Holds nest; the end of the outermost one deletes every parked texture.
+    // A parked texture is out of the cache (FindTexture and GetRefCount do not
+    // see it); LoadTexture of its key with the same file and palette names
+    // takes it back with one reference. Only textures read from a file into a
+    // GL texture and never locked are parked.
+    void BeginHold();
+    void EndHold();
+    bool IsHeld() const { return holdDepth > 0; }
+    int GetParkedCount() const { return int(parked.count); }
+    // Textures read from their files since the cache was made.
+    int GetFileReadCount() const { return fileReadCount; }
+
     NUtilMap<NRefCtdTexture, NHashedString> textures;
 
 private:
@@ -107,4 +131,14 @@ private:
     ~NTexMgr();
     NTexMgr(const NTexMgr&) = delete;
     NTexMgr& operator=(const NTexMgr&) = delete;
+
+    // The parked texture of the key, taken out of the park when it was read
+    // from exactly these files; any other parked texture of the key is
+    // deleted, since the key is about to name something else.
+    NTexture* Unpark(const NHashedString& key, const char* fileName, const char* paletteFileName);
+    void DeleteParked();
+
+    NUtilMap<NTexture*, NHashedString> parked;
+    int holdDepth = 0;
+    int fileReadCount = 0;
 };

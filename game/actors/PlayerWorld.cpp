@@ -599,7 +599,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
             PlayPlayerSound("footsteps.yms", kFootstepsPriority);
-        NBaseGame::GetInstance()->DestroyListedEntities(false);
+        world->PutRegionEntitiesAway();
         renderable->SetVisible(false);
         subroutines->StopChannel(DoorTransition::ChannelName());
         subroutines->Start(new DoorTransition(link.map, link.roomX, link.roomY, link.entity, save),

@@ -21,6 +21,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
@@ -429,6 +430,30 @@ void QuorvaneGame::SpawnEntityInstances(bool namedOnly)
         GetListedEntities().push(entity);
     }
     pendingEntityInstances = kept;
+    if (pendingEntityInstances.count == 0)
+        EndRegionTextureHold();
+}
+
+void QuorvaneGame::PutRegionEntitiesAway()
+{
+    // The hold outlasts a scroll or a wipe: the new region's entities come at
+    // its end.
+    if (!regionTexturesHeld) {
+        NTexMgr::GetInstance()->BeginHold();
+        regionTexturesHeld = true;
+    }
+    DestroyListedEntities(false);
+}
+
+void QuorvaneGame::EndRegionTextureHold()
+{
+    if (!regionTexturesHeld)
+        return;
+    regionTexturesHeld = false;
+    // A cache made anew since the hold began has no hold to end.
+    NTexMgr* textures = NTexMgr::PeekInstance();
+    if (textures != nullptr && textures->IsHeld())
+        textures->EndHold();
 }
 
 // ============================================================================
@@ -444,7 +469,7 @@ void QuorvaneGame::ActivateRoom()
         if (MinimapComponent* minimap = player->GetComponent<MinimapComponent>())
             minimap->pendingTouch = true;
     }
-    DestroyListedEntities(false);
+    PutRegionEntitiesAway();
 
     RegionValues values;
     GatherRegionValues(worldMap, values);

@@ -131,7 +131,7 @@ void TeleportCommand(const NUtilVector<NString>& words, NHandle self, NHandle ot
             speedrun->RecordGhostSample(true, false);
         return;
     }
-    game->DestroyListedEntities(false);
+    game->PutRegionEntitiesAway();
     if (NRenderableComponent* renderables = player->GetComponent<NRenderableComponent>())
         renderables->SetVisible(false);
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();

@@ -131,6 +131,8 @@ QuorvaneGame::QuorvaneGame() {}
 
 QuorvaneGame::~QuorvaneGame()
 {
+    // The texture cache may outlive this object and serve the next one.
+    EndRegionTextureHold();
     debugStarts.free();
     entityInstanceRooms.clear();
     locationMap.clear();
@@ -209,6 +211,7 @@ void QuorvaneGame::ReloadWorld(bool save)
         player->SaveCheckpoint(player->GetHandle(), true);
     // The spawned entities put their state into the store and go.
     NBaseGame::ReloadWorld(save);
+    EndRegionTextureHold();
     if (player != nullptr)
         player->ResetForNewGame();
     LoadSaveFile();
@@ -238,6 +241,7 @@ void QuorvaneGame::ResetForNewGame()
     worldMap.Reset();
     SetWorldVisible(false);
     DestroyListedEntities(false);
+    EndRegionTextureHold();
     if (groupManager != nullptr)
         groupManager->ClearData();
     NSubroutineMgr::GetInstance()->Clear();
@@ -351,6 +355,7 @@ void QuorvaneGame::Shutdown()
 {
     // Spawned entities' sprites use the pipeline's sprite material: they go first.
     DestroyListedEntities(false);
+    EndRegionTextureHold();
     ReleaseRenderPipeline();
     static const NHashedString MenuSoundName("Boop");
     if (NAudioMgr* audio = NAudioMgr::PeekInstance()) {

@@ -192,8 +192,13 @@ public:
     // stopped first and marked alive.
     void PlacePlayer(const NVec2& position, bool enteringPlay) override;
     // Spawns the pending entity instances; with namedOnly, only those whose
-    // definition has a "Name" child, the others staying pending.
+    // definition has a "Name" child, the others staying pending. Once none
+    // is pending, the textures held since the last region went are let go.
     void SpawnEntityInstances(bool namedOnly) override;
+    void PutRegionEntitiesAway() override;
+    // Deletes the textures parked since the last region went and no entity
+    // took back; nothing when no hold is open.
+    void EndRegionTextureHold();
     // The tile a custom tile shows and collides as: variant 1 while the
     // player holds its aura's powerup or always without effects, else
     // variant 0 (variant 0 also when it has only one). False without variants.
@@ -363,6 +368,9 @@ public:
     NString campaignPrefix;
     // Filled by room activation, spawned by SpawnEntityInstances.
     NUtilVector<EntityInstanceID> pendingEntityInstances;
+    // A texture cache hold is open from PutRegionEntitiesAway until nothing
+    // is pending (or the world is reset).
+    bool regionTexturesHeld = false;
     // The room of each entity instance of the active region, by instance id.
     NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
     // The loaded map is the overworld map.

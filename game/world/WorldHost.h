@@ -47,6 +47,10 @@ public:
     virtual void EnterCampaignEntry() = 0;
     virtual void PlacePlayer(const NVec2& position, bool enteringPlay) = 0;
     virtual void SpawnEntityInstances(bool namedOnly) = 0;
+    // The region's spawned entities go, saved. Their textures are held until
+    // the next region's entities are all spawned: a sheet both regions use is
+    // kept rather than read again.
+    virtual void PutRegionEntitiesAway() = 0;
     // Shows or hides the world: the player and the spawned entities.
     virtual void SetWorldVisible(bool visible) = 0;
 

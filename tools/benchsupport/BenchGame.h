@@ -16,6 +16,20 @@
 #include "engine/foundation/MessageBox.h"
 #include "game/app/QuorvaneGame.h"
 
+// Every frame a sixtieth of a second, whatever the machine's speed.
+class BenchFrameClock : public NFrameClock {
+public:
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+    void Restart() override { elapsed = 0.0f; }
+    void Update() override { elapsed += kFrameSeconds; }
+    float GetElapsedSeconds() const override { return elapsed; }
+    float GetDeltaSeconds() const override { return kFrameSeconds; }
+
+private:
+    float elapsed = 0.0f;
+};
+
 // The started game, or null after a line on stderr naming the benchmark.
 inline QuorvaneGame* StartBenchGame(const char* benchName, int width, int height)
 {

@@ -61,7 +61,6 @@ constexpr int kHeight = 720;
 constexpr int kFrameWidth = 256;
 constexpr int kFrameHeight = 224;
 constexpr int kWarmUpFrames = 10;
-constexpr float kDisplayStep = 1.0f / 60.0f;
 
 double Seconds(clockid_t clock)
 {
@@ -69,18 +68,6 @@ double Seconds(clockid_t clock)
     clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
-
-// Every frame a sixtieth of a second, whatever the machine's speed.
-class SteadyClock : public NFrameClock {
-public:
-    void Restart() override { elapsed = 0.0f; }
-    void Update() override { elapsed += kDisplayStep; }
-    float GetElapsedSeconds() const override { return elapsed; }
-    float GetDeltaSeconds() const override { return kDisplayStep; }
-
-private:
-    float elapsed = 0.0f;
-};
 
 // The run loop's frame up to the drawing, as NBaseGame::Run makes it.
 class CrtBenchGame : public QuorvaneGame {
@@ -431,7 +418,7 @@ int main(int argc, char** argv)
     NCore* bare = NCore::PeekInstance();
     NCore::SetInstance(owned);
     delete bare;
-    SteadyClock clock;
+    BenchFrameClock clock;
     QuorvaneGame* started = StartBenchGame("crtbench", kWidth, kHeight);
     if (started == nullptr || started->render.cleanFrame == nullptr) {
         fprintf(stderr, "crtbench: the game did not start\n");

@@ -1,7 +1,7 @@
 // Textures: the DDS header checks and level sizes (pure logic), DDS files of
 // every loaded format uploaded to a real GL context and read back, the
 // malformed DDS fixtures, bitmap textures with palettes, the texture cache's
-// reference counting, and locking.
+// reference counting and holds, and locking.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "engine/renderer/DDS.h"
 #include "engine/renderer/GLObject.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
@@ -408,6 +409,136 @@ TEST_F(TextureTest, TheCacheCountsReferencesPerKey) {
     renderer()->ReleaseTexture(key);  // unknown now: nothing
     EXPECT_EQ(renderer()->LoadTexture(nullptr, key), nullptr);
     EXPECT_EQ(cache->GetTextureCount(), 0);
+}
+
+// A hold parks a file texture whose last reference goes: the file may even be
+// gone when the next holder of the key asks, which takes back the same
+// pixels without a read. What no one took back goes when the outer hold ends.
+TEST_F(TextureTest, AHoldKeepsAReleasedFileTextureForTheKeysNextHolder) {
+    NTexMgr* cache = NTexMgr::GetInstance();
+    const std::string folder = NGLTestContext::TemporaryFolder() + "/";
+    NBitmapImage image;
+    ASSERT_TRUE(image.Create(2, 1, 3, -1));
+    image.SetPixel(0, 0, 0x00030201);
+    image.SetPixel(1, 0, 0x00FF0000);
+    ASSERT_TRUE(image.Save((folder + "held.bmp").c_str()));
+    ASSERT_TRUE(image.Save((folder + "other.bmp").c_str()));
+    image.Free();
+    const std::vector<uint8_t> pixels = {1, 2, 3, 255, 0, 0, 255, 255};
+    const NHashedString key("Held Sheet");
+    const NHashedString unused("Unused Sheet");
+
+    cache->BeginHold();
+    cache->BeginHold();
+    renderer()->LoadTexture("held.bmp", key);
+    renderer()->LoadTexture("other.bmp", unused);
+    const int reads = cache->GetFileReadCount();
+    renderer()->ReleaseTexture(key);
+    renderer()->ReleaseTexture(unused);
+    // Parked, out of the cache as a deleted texture would be.
+    EXPECT_EQ(cache->FindTexture(key), nullptr);
+    EXPECT_EQ(cache->GetRefCount(key), 0);
+    EXPECT_EQ(cache->GetTextureCount(), 0);
+    EXPECT_EQ(cache->GetParkedCount(), 2);
+    EXPECT_EQ(NGLObjMgr::GetObjectCount(), objectsBefore + 2);
+
+    ASSERT_EQ(remove((folder + "held.bmp").c_str()), 0);
+    NTexture* back = renderer()->LoadTexture("held.bmp", key);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->glTexture, nullptr) << "taken back, not read again from a file that is gone";
+    EXPECT_EQ(ReadLevel(back, 0), pixels);
+    EXPECT_EQ(cache->GetFileReadCount(), reads);
+    EXPECT_EQ(cache->GetRefCount(key), 1);
+    EXPECT_EQ(cache->GetParkedCount(), 1);
+
+    // The inner hold's end deletes nothing; the outer one's deletes what is
+    // still parked, and only that.
+    cache->EndHold();
+    EXPECT_EQ(cache->GetParkedCount(), 1);
+    cache->EndHold();
+    EXPECT_EQ(cache->GetParkedCount(), 0);
+    EXPECT_EQ(NGLObjMgr::GetObjectCount(), objectsBefore + 1);
+    EXPECT_EQ(cache->FindTexture(key), back);
+    cache->EndHold();  // no hold: logged, nothing else
+
+    // Without a hold the last release deletes at once.
+    renderer()->ReleaseTexture(key);
+    EXPECT_EQ(cache->GetParkedCount(), 0);
+    EXPECT_EQ(NGLObjMgr::GetObjectCount(), objectsBefore);
+    EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
+}
+
+// Only what a file read would give again is parked: a key asked for with
+// another file or palette reads that file; created, locked, unloaded and
+// render-target textures go at once even under a hold (a target frees its
+// own GL texture, which a parked wrapper would outlive).
+TEST_F(TextureTest, AHoldParksOnlyWhatTheFileWouldGiveAgain) {
+    NTexMgr* cache = NTexMgr::GetInstance();
+    const std::string folder = NGLTestContext::TemporaryFolder() + "/";
+    NBitmapImage image;
+    ASSERT_TRUE(image.Create(1, 1, 3, -1));
+    image.SetPixel(0, 0, 0x00000011);
+    ASSERT_TRUE(image.Save((folder + "first.bmp").c_str()));
+    image.SetPixel(0, 0, 0x00000022);
+    ASSERT_TRUE(image.Save((folder + "second.bmp").c_str()));
+    image.Free();
+    std::vector<uint8_t> palette = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'P', 'A', 'L', ' ', 'd', 'a', 't', 'a',
+                                    0, 0, 0, 0, 0, 3, 0, 1};
+    palette.resize(palette.size() + 256 * 4, 0);
+    WriteFile("plain.pal", palette);
+
+    cache->BeginHold();
+    const NHashedString key("Sheet");
+    struct Row {
+        const char* what;
+        const char* file;
+        const char* palette;
+        uint8_t red;
+    };
+    const Row rows[] = {
+        {"another file", "second.bmp", nullptr, 0x22},
+        {"the same file with a palette", "second.bmp", "plain.pal", 0x22},
+        {"another file again", "first.bmp", nullptr, 0x11},
+    };
+    renderer()->LoadTexture("first.bmp", key);
+    for (const Row& row : rows) {
+        renderer()->ReleaseTexture(key);
+        ASSERT_EQ(cache->GetParkedCount(), 1) << row.what;
+        const int reads = cache->GetFileReadCount();
+        NTexture* texture = renderer()->LoadTexture(row.file, key, row.palette);
+        ASSERT_NE(texture->glTexture, nullptr) << row.what;
+        EXPECT_EQ(cache->GetFileReadCount(), reads + 1) << row.what;
+        EXPECT_EQ(ReadLevel(texture, 0)[0], row.red) << row.what;
+        EXPECT_EQ(cache->GetParkedCount(), 0) << row.what;
+    }
+    renderer()->ReleaseTexture(key);
+
+    const auto goneAtOnce = [&](const char* what, const NHashedString& name) {
+        renderer()->ReleaseTexture(name);
+        EXPECT_EQ(cache->FindTexture(name), nullptr) << what;
+        EXPECT_EQ(cache->GetParkedCount(), 1) << what << ": only the sheet is parked";
+    };
+    renderer()->CreateTexture(2, 2, TEXTURE_FORMAT_RGBA, NHashedString("Made"), false, false, false);
+    goneAtOnce("created", NHashedString("Made"));
+    NTexture* locked = renderer()->LoadTexture("second.bmp", NHashedString("Locked"));
+    ASSERT_NE(locked->Lock(0), nullptr);
+    locked->Unlock(0);
+    goneAtOnce("locked", NHashedString("Locked"));
+    renderer()->LoadTexture("missing.bmp", NHashedString("Missing"));
+    goneAtOnce("not loaded", NHashedString("Missing"));
+    {
+        NRenderTarget target(NHashedString("Drawn"), 4, 4, TEXTURE_FORMAT_RGBA, false, false);
+        ASSERT_NE(cache->FindTexture(NHashedString("Drawn")), nullptr);
+    }
+    EXPECT_EQ(cache->FindTexture(NHashedString("Drawn")), nullptr);
+    EXPECT_EQ(cache->GetParkedCount(), 1) << "render target";
+
+    // A key made anew while parked drops the parked texture.
+    renderer()->CreateTexture(2, 2, TEXTURE_FORMAT_RGBA, key, false, false, false);
+    EXPECT_EQ(cache->GetParkedCount(), 0);
+    renderer()->ReleaseTexture(key);
+    cache->EndHold();
+    EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(TextureTest, TheEndingPicksTheLoaderExactly) {

@@ -177,6 +177,19 @@ protected:
         menus = NMenuMgr::GetInstance();
         player = game->player;
         ASSERT_NE(player, nullptr);
+        // SDL drops pad presses while none of the program's windows has the
+        // keyboard focus (a game in the background). The wait follows the
+        // focus; the clock only tells a hang.
+        SDL_Window* window = game->GetSDLWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_RaiseWindow(window);
+        const uint64_t hangDeadline = SDL_GetTicks64() + 600000;
+        while (SDL_GetKeyboardFocus() != window && SDL_GetTicks64() < hangDeadline) {
+            SDL_SetWindowInputFocus(window);
+            SDL_PumpEvents();
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(SDL_GetKeyboardFocus(), window) << "the window never got the keyboard focus";
     }
 
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }

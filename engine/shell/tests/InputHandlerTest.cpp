@@ -617,7 +617,12 @@ TEST_F(InputTest, APadIsOpenedByItsOwnIdAndTakesItsRowAgainWhenPutBack)
     };
     pump();
 
-    ASSERT_EQ(SDL_JoystickDetachVirtual(0), 0) << SDL_GetError();
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+        if (SDL_JoystickGetDeviceInstanceID(device) == first) {
+            ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+        }
+    }
+    ASSERT_EQ(SDL_JoystickGetDeviceInstanceID(0), second) << "SDL renumbered the second pad";
     pump();
     struct Case {
         int32_t row;

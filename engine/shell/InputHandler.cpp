@@ -134,6 +134,12 @@ bool IsMouseButtonCodeDown(uint32_t mouseButtons, int32_t code)
 _SDL_GameController* GetOpenGameController() { return gOpenController; }
 _SDL_Joystick* GetOpenPlainJoystick() { return gOpenJoystick; }
 
+int32_t GetOpenDeviceInstanceId()
+{
+    SDL_Joystick* open = gOpenController != nullptr ? SDL_GameControllerGetJoystick(gOpenController) : gOpenJoystick;
+    return open != nullptr ? SDL_JoystickInstanceID(open) : -1;
+}
+
 // ============================================================================
 // Snapshots
 // ============================================================================
@@ -269,17 +275,21 @@ void NInputHandler::SelectJoystick(int32_t index)
     }
 }
 
-void NInputHandler::SelectJoystickByName(const char* name)
+void NInputHandler::SelectJoystickByName(const char* name, int32_t preferredInstanceId)
 {
     if (name == nullptr || name[0] == '\0')
         return;
+    // Pads of one make share a name: the one in use stays in use.
+    int32_t found = -1;
     for (uint32_t i = 0; i < joysticks.count; ++i) {
         const char* entryName = joysticks[i].name.GetString();
-        if (entryName != nullptr && SDL_strcasecmp(entryName, name) == 0) {
-            SelectJoystick(int32_t(i));
-            return;
-        }
+        if (entryName == nullptr || SDL_strcasecmp(entryName, name) != 0)
+            continue;
+        if (found < 0 || (preferredInstanceId >= 0 && joysticks[i].instanceId == preferredInstanceId))
+            found = int32_t(i);
     }
+    if (found >= 0)
+        SelectJoystick(found);
 }
 
 NHashedString NInputHandler::GetSelectedJoystickName() const

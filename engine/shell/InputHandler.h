@@ -155,8 +155,10 @@ public:
     // attached is selected with nothing open until it comes back.
     void SelectJoystick(int32_t index);
     // The first listed device whose name equals the text ignoring case; no
-    // match (or no text) changes nothing.
-    void SelectJoystickByName(const char* name);
+    // match (or no text) changes nothing. Of several devices of that name,
+    // the one with the SDL id given (the one read before input started
+    // again) is taken first.
+    void SelectJoystickByName(const char* name, int32_t preferredInstanceId = -1);
     // The selected device's name, or the name of the empty text.
     NHashedString GetSelectedJoystickName() const;
     void CloseJoystick();
@@ -286,6 +288,8 @@ private:
 // one plain joystick.
 _SDL_GameController* GetOpenGameController();
 _SDL_Joystick* GetOpenPlainJoystick();
+// SDL's id of the open device, or -1 when none is open.
+int32_t GetOpenDeviceInstanceId();
 
 // Value curves of the pad channels.
 float StickCurve(int32_t position);

@@ -14,8 +14,9 @@
 // as pad pictures. A pad pulled out stops the player and the menus' repeat,
 // and is read again when it is put back, in play and in the menus; the
 // joysticks page opens the pad of the row chosen after another pad was pulled
-// out. Of two pads only the chosen one is read. A pad attached after the start
-// is read once the controls pages start input again.
+// out. Of two pads only the chosen one is read, also when the two are of one
+// make and the second is chosen. A pad attached after the start is read once
+// the controls pages start input again.
 
 #include <SDL.h>
 
@@ -194,13 +195,14 @@ protected:
 
     bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
-    // The game started with a pad of the kind (and, when asked, a plain
-    // joystick after it), at its title page; null when the test cannot go on.
-    SDL_Joystick* StartAtTitle(bool controller, SDL_Joystick** beside = nullptr)
+    // The game started with a pad of the kind (and, when asked, a second one
+    // after it, a plain joystick unless told), at its title page; null when
+    // the test cannot go on.
+    SDL_Joystick* StartAtTitle(bool controller, SDL_Joystick** beside = nullptr, bool besideController = false)
     {
         SDL_Joystick* pad = Attach(controller);
         if (beside != nullptr)
-            *beside = Attach(false);
+            *beside = Attach(besideController);
         Start();
         if (!Ready())
             return nullptr;
@@ -710,6 +712,42 @@ TEST_F(PadPlayTest, OfTwoPadsOnlyTheChosenIsReadAndTheJoysticksPageOpensTheRowsP
     EXPECT_EQ(Top(), nullptr);
     Frames(30);
     EXPECT_TRUE(Jumps(joystick, kJoystickAccept));
+}
+
+// Two pads of one make share their name, the setting the choice is kept by:
+// the second one chosen stays the one read when the controls pages start
+// input again.
+TEST_F(PadPlayTest, OfTwoPadsOfOneMakeTheSecondChosenStaysReadWhenTheControlsPagesOpenAgain)
+{
+    SDL_Joystick* second = nullptr;
+    SDL_Joystick* first = StartAtTitle(true, &second, true);
+    if (first == nullptr)
+        return;
+    PressSettled(first, SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(StepTo(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Options"));
+    PressSettled(first, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(StepTo(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Controls"));
+    PressSettled(first, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(StepTo(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Joysticks"));
+    PressSettled(first, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_NE(dynamic_cast<NDefaultJoysticksMenu*>(Top()), nullptr);
+    Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(Top()->selectedIndex, 2);
+    PressSettled(first, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_NE(dynamic_cast<NDefaultControlsTopMenu*>(Top()), nullptr);
+    ASSERT_EQ(SelectedId(), "Joysticks");
+
+    // The second pad opens the joysticks page again, which starts input again.
+    PressSettled(second, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_NE(dynamic_cast<NDefaultJoysticksMenu*>(Top()), nullptr) << "the second pad is read";
+    EXPECT_EQ(Readable(Top()->widgets[1]->text), "Virtual Controller");
+    EXPECT_EQ(Readable(Top()->widgets[2]->text), "Virtual Controller (in use)");
+    const int32_t row = Top()->selectedIndex;
+    Press(first, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(Top()->selectedIndex, row) << "the first pad is not read";
+    Press(second, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_NE(Top()->selectedIndex, row) << "the second pad is";
 }
 
 TEST_F(PadPlayTest, AJoystickAttachedAfterTheStartIsReadOnceTheControlsPagesStartInputAgain)

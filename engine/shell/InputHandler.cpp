@@ -46,6 +46,19 @@ void CopyVector(NUtilVector<T>& to, const NUtilVector<T>& from)
         to[i] = from[i];
 }
 
+// SDL's present device index of the device with the id, or -1 when it is not attached.
+int DeviceIndexOf(int32_t instanceId)
+{
+    if (instanceId < 0)
+        return -1;
+    const int deviceCount = SDL_NumJoysticks();
+    for (int deviceIndex = 0; deviceIndex < deviceCount; ++deviceIndex) {
+        if (SDL_JoystickGetDeviceInstanceID(deviceIndex) == instanceId)
+            return deviceIndex;
+    }
+    return -1;
+}
+
 // The joystick axis a type of 4-31 reads, or -1 for the sliders and others.
 int32_t JoystickAxisOfType(int32_t type)
 {
@@ -120,6 +133,12 @@ bool IsMouseButtonCodeDown(uint32_t mouseButtons, int32_t code)
 
 _SDL_GameController* GetOpenGameController() { return gOpenController; }
 _SDL_Joystick* GetOpenPlainJoystick() { return gOpenJoystick; }
+
+int32_t GetOpenDeviceInstanceId()
+{
+    SDL_Joystick* open = gOpenController != nullptr ? SDL_GameControllerGetJoystick(gOpenController) : gOpenJoystick;
+    return open != nullptr ? SDL_JoystickInstanceID(open) : -1;
+}
 
 // ============================================================================
 // Snapshots
@@ -224,6 +243,7 @@ NUtilVector<AvailableEnumedJoystick> NInputHandler::EnumJoysticks()
         entry.gameController = SDL_IsGameController(deviceIndex) == SDL_TRUE;
         const char* name = SDL_JoystickName(joystick);
         entry.name = NHashedString(name != nullptr ? name : "");
+        entry.instanceId = SDL_JoystickInstanceID(joystick);
         found.push(entry);
         SDL_JoystickClose(joystick);
     }
@@ -237,32 +257,39 @@ void NInputHandler::SelectJoystick(int32_t index)
         return;
     }
     selected = index;
-    // The list holds SDL device indices as of the enumeration.
-    if (joysticks[uint32_t(index)].gameController) {
+    const AvailableEnumedJoystick& entry = joysticks[uint32_t(index)];
+    // SDL renumbers its devices when one comes or goes: the list's place is
+    // no device index. A device that has gone opens nothing.
+    const int deviceIndex = DeviceIndexOf(entry.instanceId);
+    if (entry.gameController) {
         CloseOpenJoystick();
         CloseOpenController();
-        gOpenController = SDL_GameControllerOpen(index);
+        gOpenController = deviceIndex >= 0 ? SDL_GameControllerOpen(deviceIndex) : nullptr;
         // A failed open keeps controller mode; its channels then read 0.
         controllerMode = true;
     } else {
         CloseOpenController();
         CloseOpenJoystick();
-        gOpenJoystick = SDL_JoystickOpen(index);
+        gOpenJoystick = deviceIndex >= 0 ? SDL_JoystickOpen(deviceIndex) : nullptr;
         controllerMode = false;
     }
 }
 
-void NInputHandler::SelectJoystickByName(const char* name)
+void NInputHandler::SelectJoystickByName(const char* name, int32_t preferredInstanceId)
 {
     if (name == nullptr || name[0] == '\0')
         return;
+    // Pads of one make share a name: the one in use stays in use.
+    int32_t found = -1;
     for (uint32_t i = 0; i < joysticks.count; ++i) {
         const char* entryName = joysticks[i].name.GetString();
-        if (entryName != nullptr && SDL_strcasecmp(entryName, name) == 0) {
-            SelectJoystick(int32_t(i));
-            return;
-        }
+        if (entryName == nullptr || SDL_strcasecmp(entryName, name) != 0)
+            continue;
+        if (found < 0 || (preferredInstanceId >= 0 && joysticks[i].instanceId == preferredInstanceId))
+            found = int32_t(i);
     }
+    if (found >= 0)
+        SelectJoystick(found);
 }
 
 NHashedString NInputHandler::GetSelectedJoystickName() const
@@ -416,8 +443,38 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         if (event.button.button >= 1 && event.button.button <= 32)
             takenMouseButtons |= 1u << (event.button.button - 1);
         break;
+    case SDL_JOYDEVICEADDED:
+        TakeReturningDevice(event.jdevice.which);
+        break;
     default:
         break;
+    }
+}
+
+void NInputHandler::TakeReturningDevice(int deviceIndex)
+{
+    // A pad pulled out and put back (a loose cable, a wireless pad waking up)
+    // comes back under a new id; the handle the game held stays detached, so
+    // the pad in use would stay dead.
+    const int32_t instanceId = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (instanceId < 0)
+        return;
+    for (uint32_t i = 0; i < joysticks.count; ++i) {
+        if (joysticks[i].instanceId == instanceId)
+            return;
+    }
+    const char* name = SDL_JoystickNameForIndex(deviceIndex);
+    const NHashedString deviceName(name != nullptr ? name : "");
+    const bool gameController = SDL_IsGameController(deviceIndex) == SDL_TRUE;
+    for (uint32_t i = 0; i < joysticks.count; ++i) {
+        AvailableEnumedJoystick& entry = joysticks[i];
+        if (entry.name != deviceName || entry.gameController != gameController ||
+            DeviceIndexOf(entry.instanceId) >= 0)
+            continue;
+        entry.instanceId = instanceId;
+        if (int32_t(i) == selected)
+            SelectJoystick(selected);
+        return;
     }
 }
 

@@ -20,7 +20,10 @@
 // Devices are enumerated only when input starts. One of them is open at a
 // time, either as an SDL game controller (controller mode) or as a plain SDL
 // joystick; the handles live beside the object and stay open when the handler
-// is destroyed.
+// is destroyed. A listed device is opened where SDL lists it now, and one
+// that comes back after it was pulled out takes its place in the list again
+// (the one in use is opened again); a device that was never listed is seen
+// only after input starts again.
 //
 // Main thread only.
 
@@ -99,6 +102,9 @@ struct CompleteInputState {
 struct AvailableEnumedJoystick {
     NHashedString name;           // SDL's device name
     bool gameController = false;  // SDL knows the device as a game controller
+    // SDL's id of the device: SDL renumbers its devices when one comes or
+    // goes, the id stays with the device while it is attached. -1: unknown.
+    int32_t instanceId = -1;
     bool operator==(const AvailableEnumedJoystick& other) const
     {
         return name == other.name && gameController == other.gameController;
@@ -145,11 +151,14 @@ public:
     // Every device SDL lists that opens, in SDL's device order.
     NUtilVector<AvailableEnumedJoystick> EnumJoysticks();
     // Opens the listed device as a game controller or a plain joystick; an
-    // index outside the list closes everything.
+    // index outside the list closes everything. A listed device that is not
+    // attached is selected with nothing open until it comes back.
     void SelectJoystick(int32_t index);
     // The first listed device whose name equals the text ignoring case; no
-    // match (or no text) changes nothing.
-    void SelectJoystickByName(const char* name);
+    // match (or no text) changes nothing. Of several devices of that name,
+    // the one with the SDL id given (the one read before input started
+    // again) is taken first.
+    void SelectJoystickByName(const char* name, int32_t preferredInstanceId = -1);
     // The selected device's name, or the name of the empty text.
     NHashedString GetSelectedJoystickName() const;
     void CloseJoystick();
@@ -175,8 +184,9 @@ public:
     // null restores SDL.
     void SetStateSource(const CompleteInputState* source) { stateSource = source; }
     // Notes a key, controller-button or joystick-button press of the event
-    // queue for the next update (either kind); key repeats, other devices'
-    // buttons and every other event are ignored.
+    // queue for the next update (either kind), and a listed device attached
+    // again; key repeats, other devices' buttons and every other event are
+    // ignored.
     void TakeEvent(const SDL_Event& event);
 
     const CompleteInputState& GetCurrentState() const { return current; }
@@ -243,6 +253,10 @@ private:
     // Presses taken from events since the last update read as down in the
     // readings; then they are forgotten.
     void MergeTakenPresses();
+    // The device at SDL's device index, newly attached: a listed device that
+    // had gone with the same name and kind takes its id, and is opened again
+    // when it is the selected one.
+    void TakeReturningDevice(int deviceIndex);
 
     bool frameEventFlag1;
     bool frameEventFlag2;
@@ -274,6 +288,8 @@ private:
 // one plain joystick.
 _SDL_GameController* GetOpenGameController();
 _SDL_Joystick* GetOpenPlainJoystick();
+// SDL's id of the open device, or -1 when none is open.
+int32_t GetOpenDeviceInstanceId();
 
 // Value curves of the pad channels.
 float StickCurve(int32_t position);

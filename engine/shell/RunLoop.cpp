@@ -101,7 +101,8 @@ void RunTickGroup(uint8_t group, float timeStep)
 }
 
 // Keys and buttons are polled; their press events only let the input back end
-// see a tap that is over before its next update.
+// see a tap that is over before its next update, and a device attached lets it
+// take back a pad that was pulled out.
 void TakeInputEvent(const SDL_Event& event)
 {
     if (NInputHandler* input = NInputHandler::PeekInstance())
@@ -187,6 +188,7 @@ bool NBaseGame::PumpEvents()
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_JOYBUTTONDOWN:
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_JOYDEVICEADDED:
             TakeInputEvent(event);
             break;
         case SDL_TEXTINPUT:
@@ -227,8 +229,8 @@ bool NBaseGame::PumpEvents()
             break;
         default:
             // Keys, mouse and pads are polled by the input back end, which
-            // takes only the presses above from the queue; SDL_QUIT alone
-            // does not end the program.
+            // takes only the presses and the pads attached above from the
+            // queue; SDL_QUIT alone does not end the program.
             break;
         }
     }

@@ -422,6 +422,9 @@ void NBaseGame::ReportStartFailure()
 void NBaseGame::InitInput()
 {
     NLogger::Log(" -- Init input");
+    // The device read until now (the controls pages start input again),
+    // before the enumeration opens the first one.
+    const int32_t readBefore = GetOpenDeviceInstanceId();
     NInputHandler* input = NInputHandler::GetInstance();
     input->InitInputDevices(false, usePreferredController);
     NLogger::Log(" -- Update controller state");
@@ -429,7 +432,7 @@ void NBaseGame::InitInput()
     NLogger::Log(" -- Toggle XInput");
     input->ToggleXInput(true);
     NLogger::Log(" -- Select joystick");
-    input->SelectJoystickByName(NameText(controller));
+    input->SelectJoystickByName(NameText(controller), readBefore);
     // Both snapshots hold the devices as they are now: a key held while the
     // back end restarts (the Enter that opened a controls page) is no press
     // in the next frame.

@@ -590,6 +590,73 @@ TEST_F(InputTest, PadsAreEnumeratedSelectedByNameAndOpenedAsControllerOrJoystick
     EXPECT_TRUE(handler->IsControllerMode());
 }
 
+// Two pads of one make and name, the first pulled out: SDL renumbers the
+// second to device 0, yet each row still opens its own pad, and the first
+// pad put back takes its row again, opened when it is the one selected; a
+// pad never listed is not.
+TEST_F(InputTest, APadIsOpenedByItsOwnIdAndTakesItsRowAgainWhenPutBack)
+{
+    const auto attachController = [] {
+        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+        EXPECT_GE(device, 0) << SDL_GetError();
+        return SDL_JoystickGetDeviceInstanceID(device);
+    };
+    const SDL_JoystickID first = attachController();
+    const SDL_JoystickID second = attachController();
+    handler->InitInputDevices(false, false);
+    ASSERT_EQ(handler->GetJoysticks().count, 2u);
+    const auto openId = [] {
+        SDL_GameController* open = GetOpenGameController();
+        return open != nullptr ? SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) : -1;
+    };
+    // Hands the handler the device events of SDL's queue, as the run loop's pump does.
+    const auto pump = [this] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0)
+            handler->TakeEvent(event);
+    };
+    pump();
+
+    for (int device = 0; device < SDL_NumJoysticks(); ++device) {
+        if (SDL_JoystickGetDeviceInstanceID(device) == first) {
+            ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+        }
+    }
+    ASSERT_EQ(SDL_JoystickGetDeviceInstanceID(0), second) << "SDL renumbered the second pad";
+    pump();
+    struct Case {
+        int32_t row;
+        SDL_JoystickID opened;
+    };
+    const Case cases[] = {{1, second}, {0, -1}};
+    for (const Case& row : cases) {
+        handler->SelectJoystick(row.row);
+        EXPECT_EQ(handler->GetSelectedIndex(), row.row);
+        EXPECT_TRUE(handler->IsControllerMode());
+        EXPECT_EQ(openId(), row.opened) << "row " << row.row;
+    }
+
+    // Put back, it comes under a new id and takes its row, selected.
+    const SDL_JoystickID returned = attachController();
+    EXPECT_NE(returned, first);
+    pump();
+    EXPECT_EQ(handler->GetJoysticks().count, 2u);
+    EXPECT_EQ(handler->GetSelectedIndex(), 0);
+    EXPECT_EQ(openId(), returned);
+    SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(GetOpenGameController()), SDL_CONTROLLER_BUTTON_A,
+                                 SDL_PRESSED);
+    SDL_GameControllerUpdate();
+    handler->Update(0, 0.016f);
+    ASSERT_EQ(handler->GetCurrentState().controllerButtons.count, 15u);
+    EXPECT_NE(handler->GetCurrentState().controllerButtons[0].down, 0);
+
+    // A third pad has no row of its own until input starts again.
+    attachController();
+    pump();
+    EXPECT_EQ(handler->GetJoysticks().count, 2u);
+    EXPECT_EQ(openId(), returned);
+}
+
 TEST_F(InputTest, RumbleWavesAreKeptAsData)
 {
     handler->AddRumbleWave(0.5f, 1.0f, 2.0f, 3.0f, 0.25f, 0.5f, 0.5f, 0.5f);

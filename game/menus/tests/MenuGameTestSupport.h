@@ -117,6 +117,20 @@ inline std::vector<NConfigSlider*> Sliders(const NGameMenu& page)
     return sliders;
 }
 
+// Runs frame() until no fade has run for three frames in a row (a request
+// made in a frame's input step starts its fade in the next frame), at most
+// ten seconds of frames; whether the menus settled.
+template <class FrameStep>
+bool SettleMenus(const NMenuMgr& menus, FrameStep frame)
+{
+    int quiet = 0;
+    for (int i = 0; i < 600 && quiet < 3; ++i) {
+        frame();
+        quiet = menus.GetTransitionState() == MenuState_None ? quiet + 1 : 0;
+    }
+    return quiet >= 3;
+}
+
 class MenuGameTest : public rendertest::GameStartTest {
 protected:
     void SetUp() override
@@ -198,18 +212,8 @@ protected:
         Frame(kStep);
     }
 
-    // Frames until no fade has run for three frames in a row (a request
-    // made in a frame's input step starts its fade in the next frame), at
-    // most ten seconds.
-    void Settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 600 && quiet < 3; ++i) {
-            Frame();
-            quiet = menus->GetTransitionState() == MenuState_None ? quiet + 1 : 0;
-        }
-        EXPECT_GE(quiet, 3) << "the menus never settled";
-    }
+    // Frames until the menus settle (SettleMenus).
+    void Settle() { EXPECT_TRUE(SettleMenus(*menus, [this] { Frame(); })) << "the menus never settled"; }
 
     void Send(int code)
     {

@@ -245,6 +245,14 @@ void NBaseGame::HandleWindowResize()
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(sdlWindow, &width, &height);
+    // A desktop full-screen window always has the desktop's size, which is
+    // not a size the player chose: stretched, the picture keeps the chosen
+    // full-screen size, or it would never be drawn at it and the setting
+    // would be overwritten with the desktop's.
+    if (videoFlags.fullscreen && videoFlags.fullscreenWindowed && videoFlags.fullscreenWindowedStretch) {
+        width = widthFullscreen;
+        height = heightFullscreen;
+    }
     SetAllVideoOptions(width, height, videoFlags.vsync, videoFlags.fullscreen, videoFlags.fullscreenWindowed,
                        videoFlags.fullscreenWindowedStretch, videoFlags.fxaa, tate);
     ResetRendererIfNeeded();

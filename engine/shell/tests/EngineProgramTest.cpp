@@ -1,8 +1,9 @@
 // The engine program end to end: start-up in order, the studio splash
 // running, a screenshot from the hot key's control, Alt+F4 ending the run
 // with status 0 (under the sanitizers, a leak or a bad access would change
-// it), and the user's files saved by the shutdown. A second run without an
-// audio driver still gets its window, input and frames.
+// it), and the user's files saved by the shutdown. A run in stretched desktop
+// full screen draws at and keeps its chosen size. A run without an audio
+// driver still gets its window, input and frames.
 
 #include <sys/wait.h>
 
@@ -116,6 +117,40 @@ TEST_F(EngineProgram, StartsInOrderTakesAScreenshotAndSavesOnAltF4)
     EXPECT_EQ(ReadLittle32(bitmap, 18), 640u);
     EXPECT_EQ(ReadLittle32(bitmap, 22), 480u);
     EXPECT_EQ(uint8_t(bitmap[28]), 24u);
+}
+
+// Desktop full screen, stretched, at a size below the desktop's: SDL reports
+// the desktop's size for the window, and the frame is still drawn at the
+// size chosen (the screenshot is of the frame), which the shutdown saves.
+TEST_F(EngineProgram, StretchedFullScreenDrawsAtAndKeepsItsChosenSize)
+{
+    run.SeedConfig("DoLogging: true\r\n"
+                   "FixedEngineFPS: 30\r\n"
+                   "\r\n"
+                   "[Video]\r\n"
+                   "WidthFullscreen: 640\r\n"
+                   "HeightFullscreen: 480\r\n"
+                   "Fullscreen: true\r\n"
+                   "FullscreenWindowed: true\r\n"
+                   "FullscreenWindowedStretch: true\r\n"
+                   "VSync: false\r\n");
+    ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
+    ASSERT_TRUE(run.WaitForLogLine(kFramesRunning)) << run.Stderr() << run.Log();
+    ASSERT_TRUE(run.FocusWindow());
+    ASSERT_TRUE(run.HoldKeys("Print"));
+    const std::string shot = run.userFolder + "Screenshots/screen_0000.bmp";
+    EXPECT_TRUE(run.WaitFor([&] { return ReadTextFile(shot).size() >= 54; })) << run.waitFailure;
+    EndWithAltF4();
+
+    const std::string bitmap = ReadTextFile(shot);
+    ASSERT_GE(bitmap.size(), 54u);
+    EXPECT_EQ(ReadLittle32(bitmap, 18), 640u);
+    EXPECT_EQ(ReadLittle32(bitmap, 22), 480u);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("NRenderer: drawing at 640 x 480, stretched to 1280 x 1024"), std::string::npos) << log;
+    const std::string config = ReadTextFile(run.userFolder + "Config/Config.ini");
+    EXPECT_NE(config.find("WidthFullscreen: 640\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("HeightFullscreen: 480\r\n"), std::string::npos) << config;
 }
 
 TEST_F(EngineProgram, WithoutAnAudioDriverStillGetsAWindowInputAndAWarningInTheLog)

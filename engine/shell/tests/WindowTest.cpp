@@ -199,6 +199,48 @@ TEST_F(WindowTest, DesktopSizedStartOpensAtTheDesktopSize)
     EXPECT_TRUE(game->IsDesktopSized());
 }
 
+// SDL reports the desktop's size for a desktop full-screen window, when it is
+// shown and when it resizes. Stretched, the game keeps drawing at the
+// full-screen size the player chose (and keeps that setting); unstretched,
+// the window's size is what it draws at.
+TEST_F(WindowTest, ADesktopSizedWindowsResizeEventKeepsAStretchedFullScreenSize)
+{
+    struct Case {
+        bool stretch;
+        int drawnWidth, drawnHeight;
+    };
+    const Case cases[] = {{true, 640, 480}, {false, kDesktopWidth, kDesktopHeight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stretch ? "stretched" : "not stretched");
+        Configure(800, 600, 640, 480, true, true, c.stretch);
+        if (game->GetSDLWindow() == nullptr)
+            OpenWindowAndRenderer();
+        else
+            game->ReapplyVideoOptions();
+        SettleUntilWindow([](const WindowState& s) { return HasSize(s, kDesktopWidth, kDesktopHeight); });
+
+        SDL_Event resized;
+        SDL_zero(resized);
+        resized.type = SDL_WINDOWEVENT;
+        resized.window.event = SDL_WINDOWEVENT_RESIZED;
+        resized.window.windowID = SDL_GetWindowID(game->GetSDLWindow());
+        resized.window.data1 = kDesktopWidth;
+        resized.window.data2 = kDesktopHeight;
+        ASSERT_EQ(SDL_PushEvent(&resized), 1) << SDL_GetError();
+        EXPECT_TRUE(game->PumpEvents());
+
+        EXPECT_EQ(game->widthFullscreen, c.drawnWidth);
+        EXPECT_EQ(game->heightFullscreen, c.drawnHeight);
+        EXPECT_EQ(game->backBufferWidth, c.drawnWidth);
+        EXPECT_EQ(game->backBufferHeight, c.drawnHeight);
+        EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, c.drawnWidth);
+        EXPECT_EQ(NRenderer::GetInstance()->IsStretching(), c.stretch);
+        const WindowState state = ReadWindow(game->GetSDLWindow());
+        EXPECT_EQ(state.drawableWidth, kDesktopWidth);
+        EXPECT_EQ(state.drawableHeight, kDesktopHeight);
+    }
+}
+
 TEST_F(WindowTest, ToggleFullscreenGoesToTheDesktopAndBack)
 {
     Configure(800, 600, kDesktopWidth, kDesktopHeight, false, true, false);

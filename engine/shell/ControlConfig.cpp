@@ -122,6 +122,22 @@ void NControlConfig::ResetActiveInputCategory()
         activeInputCategory = InputCategory_KeyboardMouse;
 }
 
+void NControlConfig::ForgetClosedPad()
+{
+    // Prompts would otherwise show the buttons of a pad the player no longer
+    // has until a key is pressed.
+    const uint32_t oldCategory = activeInputCategory;
+    const bool padClosed = (oldCategory == InputCategory_Controller && GetOpenGameController() == nullptr) ||
+                           (oldCategory == InputCategory_Joystick && GetOpenPlainJoystick() == nullptr);
+    if (!padClosed)
+        return;
+    ResetActiveInputCategory();
+    if (activeInputCategory != oldCategory) {
+        if (NBaseGame* game = NBaseGame::PeekInstance())
+            game->RefreshCursorLock();
+    }
+}
+
 // ============================================================================
 // Building
 // ============================================================================

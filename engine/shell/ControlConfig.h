@@ -139,6 +139,10 @@ public:
 
     // 2 with a game controller open, 3 with a plain joystick, else 1.
     void ResetActiveInputCategory();
+    // When the active category is a pad's and no pad of that kind is open
+    // any more (pulled out, or another device chosen), it becomes that of the
+    // device open now, as ResetActiveInputCategory; the cursor follows.
+    void ForgetClosedPad();
     uint32_t GetActiveInputCategory() const override { return activeInputCategory; }
 
     // ---- Building; null (and no change) when refused -----------------------

@@ -77,8 +77,10 @@ bool IsJoystickInput(const NDefinedInput& input)
            input.deviceOrAxis <= InputAxis_HatY;
 }
 
-// A control row: its name, then the bindings of the devices in use.
-NString BuildControlRowText(const NControlGroup& group, const NNamedControl& control, bool controllerMode,
+// A control row: its name, then the bindings of the devices in use: a game
+// controller open in controller mode, a plain joystick open outside it. A
+// pad chosen but pulled out has nothing open and shows none.
+NString BuildControlRowText(const NControlGroup& group, const NNamedControl& control, bool controllerOpen,
                             bool joystickOpen)
 {
     static const NHashedString InputFile("Input");
@@ -89,9 +91,9 @@ NString BuildControlRowText(const NControlGroup& group, const NNamedControl& con
     bool first = true;
     for (uint32_t i = 0; i < control.inputs.count; ++i) {
         const NDefinedInput& binding = control.inputs[i];
-        if (IsControllerInput(binding) && !controllerMode)
+        if (IsControllerInput(binding) && !controllerOpen)
             continue;
-        if (IsJoystickInput(binding) && (controllerMode || !joystickOpen))
+        if (IsJoystickInput(binding) && !joystickOpen)
             continue;
         NHashedString device;
         NHashedString key;
@@ -301,7 +303,8 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
                            kControlColumnX, kColumnTop, kListTextSize);
         const NInputHandler* input = NInputHandler::GetInstance();
         const bool controllerMode = input->IsControllerMode();
-        const bool joystickOpen = GetOpenPlainJoystick() != nullptr;
+        const bool controllerOpen = controllerMode && GetOpenGameController() != nullptr;
+        const bool joystickOpen = !controllerMode && GetOpenPlainJoystick() != nullptr;
         int32_t listedControls = 0;
         for (uint32_t i = 0; i < group->controls.count; ++i)
             listedControls += group->controls[i]->hidden ? 0 : 1;
@@ -313,7 +316,7 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
             const int32_t index = int32_t(widgets.count);
             const float y = kColumnTop + kGroupRowHeight * float(rebindable ? row : row + kNoticeRows);
             NMenuButton* widget = rebindable ? new NMenuButton() : new NMenuLabel();
-            AddStockWidget(widget, BuildControlRowText(*group, control, controllerMode, joystickOpen),
+            AddStockWidget(widget, BuildControlRowText(*group, control, controllerOpen, joystickOpen),
                            MenuAlign_TopLeft, kControlColumnX, y, kListTextSize);
             // A control with many bindings is written smaller rather than
             // run off the window's edge, where its last bindings were cut.
@@ -481,6 +484,7 @@ void NDefaultJoysticksMenu::HandleNavigation(int* code, void* data)
         // The None row lies past the device list, which closes every device.
         NInputHandler* input = NInputHandler::GetInstance();
         input->SelectJoystick(selectedIndex - 1);
+        NControlConfig::GetInstance()->ForgetClosedPad();
         if (NMenusHost* host = NMenusHost::PeekInstance()) {
             host->ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
         }

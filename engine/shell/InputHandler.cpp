@@ -195,6 +195,7 @@ NInputHandler::NInputHandler()
     std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
     std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
     std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
+    std::memset(takenHatPresses, 0, sizeof(takenHatPresses));
 }
 
 NInputHandler::~NInputHandler()
@@ -438,6 +439,12 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         if (!controllerMode && gOpenJoystick != nullptr && event.jbutton.which == SDL_JoystickInstanceID(gOpenJoystick))
             takenJoystickPresses[event.jbutton.button] = 1;
         break;
+    case SDL_JOYHATMOTION:
+        // The latest direction pushed counts; a return to centre is polled.
+        if (!controllerMode && gOpenJoystick != nullptr && event.jhat.which == SDL_JoystickInstanceID(gOpenJoystick) &&
+            event.jhat.value != SDL_HAT_CENTERED)
+            takenHatPresses[event.jhat.hat] = event.jhat.value;
+        break;
     case SDL_MOUSEBUTTONDOWN:
         // SDL numbers the buttons from 1; the state's mask has them from bit 0.
         if (event.button.button >= 1 && event.button.button <= 32)
@@ -445,6 +452,9 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         break;
     case SDL_JOYDEVICEADDED:
         TakeReturningDevice(event.jdevice.which);
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        DropRemovedDevice(event.jdevice.which);
         break;
     default:
         break;
@@ -478,6 +488,18 @@ void NInputHandler::TakeReturningDevice(int deviceIndex)
     }
 }
 
+void NInputHandler::DropRemovedDevice(int32_t instanceId)
+{
+    // The handle of a pad pulled out reads nothing yet still says a pad is
+    // open: the controls page would list its bindings and prompts its
+    // buttons. The selection stays, so the pad put back is opened again.
+    if (gOpenController != nullptr &&
+        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gOpenController)) == instanceId)
+        CloseOpenController();
+    if (gOpenJoystick != nullptr && SDL_JoystickInstanceID(gOpenJoystick) == instanceId)
+        CloseOpenJoystick();
+}
+
 void NInputHandler::MergeTakenPresses()
 {
     for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode) {
@@ -492,11 +514,17 @@ void NInputHandler::MergeTakenPresses()
         if (takenJoystickPresses[button] != 0)
             current.joyButtons[button].down = 1;
     }
+    // A hat pushed elsewhere now keeps that: two directions do not combine.
+    for (uint32_t hat = 0; hat < current.joyHats.count && hat < sizeof(takenHatPresses); ++hat) {
+        if (takenHatPresses[hat] != SDL_HAT_CENTERED && current.joyHats[hat].value == SDL_HAT_CENTERED)
+            current.joyHats[hat].value = takenHatPresses[hat];
+    }
     current.mouseButtons |= takenMouseButtons;
     takenMouseButtons = 0;
     std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
     std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
     std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
+    std::memset(takenHatPresses, 0, sizeof(takenHatPresses));
 }
 
 // ============================================================================

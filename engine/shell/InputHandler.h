@@ -4,8 +4,8 @@
 // Input is polled: once per frame Update copies the current device snapshot
 // into the previous one and fills the current one from SDL's keyboard,
 // relative mouse, joystick and game-controller state. Polling alone misses a
-// key, pad button or mouse button pressed and released between two updates
-// (a quick click is over within a few milliseconds), so the run
+// key, pad button, hat direction or mouse button pressed and released between
+// two updates (a quick click is over within a few milliseconds), so the run
 // loop's event pump also hands its press events over (TakeEvent): a press the
 // state no longer shows reads as down in the next snapshot and as up in the
 // one after, like a press held for one frame.
@@ -23,7 +23,8 @@
 // is destroyed. A listed device is opened where SDL lists it now, and one
 // that comes back after it was pulled out takes its place in the list again
 // (the one in use is opened again); a device that was never listed is seen
-// only after input starts again.
+// only after input starts again. The one in use, pulled out, is closed and
+// stays selected until it comes back.
 //
 // Main thread only.
 
@@ -183,10 +184,10 @@ public:
     // of SDL (synthetic input for whole frames of the game object). Not owned;
     // null restores SDL.
     void SetStateSource(const CompleteInputState* source) { stateSource = source; }
-    // Notes a key, controller-button or joystick-button press of the event
-    // queue for the next update (either kind), and a listed device attached
-    // again; key repeats, other devices' buttons and every other event are
-    // ignored.
+    // Notes a key, controller-button, joystick-button or hat press of the
+    // event queue for the next update (either kind), a listed device attached
+    // again and the open device pulled out; key repeats, other devices'
+    // buttons and every other event are ignored.
     void TakeEvent(const SDL_Event& event);
 
     const CompleteInputState& GetCurrentState() const { return current; }
@@ -257,6 +258,8 @@ private:
     // had gone with the same name and kind takes its id, and is opened again
     // when it is the selected one.
     void TakeReturningDevice(int deviceIndex);
+    // The device with SDL's id, pulled out: closed when it is the open one.
+    void DropRemovedDevice(int32_t instanceId);
 
     bool frameEventFlag1;
     bool frameEventFlag2;
@@ -280,6 +283,9 @@ private:
     uint8_t takenKeyPresses[CompleteInputState::kNumKeys];
     uint8_t takenControllerPresses[CompleteInputState::kNumControllerButtons];
     uint8_t takenJoystickPresses[256];
+    // The latest direction each joystick hat was pushed to since the last
+    // update, in SDL's bits; 0 when none.
+    uint8_t takenHatPresses[256];
     // Mouse buttons pressed since the last update, in the state's mask.
     uint32_t takenMouseButtons;
 };

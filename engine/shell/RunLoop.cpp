@@ -100,9 +100,10 @@ void RunTickGroup(uint8_t group, float timeStep)
     ticks->Tick(group, timeStep);
 }
 
-// Keys and buttons are polled; their press events only let the input back end
-// see a tap that is over before its next update, and a device attached lets it
-// take back a pad that was pulled out.
+// Keys, buttons and hats are polled; their press events only let the input
+// back end see a tap that is over before its next update, a device attached
+// lets it take back a pad that was pulled out, and one removed lets it close
+// the pad in use.
 void TakeInputEvent(const SDL_Event& event)
 {
     if (NInputHandler* input = NInputHandler::PeekInstance())
@@ -187,9 +188,15 @@ bool NBaseGame::PumpEvents()
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_JOYBUTTONDOWN:
+        case SDL_JOYHATMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_JOYDEVICEADDED:
             TakeInputEvent(event);
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            TakeInputEvent(event);
+            if (NControlConfig* controls = NControlConfig::PeekInstance())
+                controls->ForgetClosedPad();
             break;
         case SDL_TEXTINPUT:
             if (gConsoleKeyDown || IsRepeatedTextInput(event.text))

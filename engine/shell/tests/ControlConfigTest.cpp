@@ -471,6 +471,67 @@ TEST_F(ControlTest, AChangeOfInputCategoryRefreshesTheCursorLock)
     EXPECT_FALSE(game->cursorFree);
 }
 
+// The pad in use pulled out is closed at the game object's event pump, and
+// its buttons stop being what prompts show at once: the keyboard's are shown
+// and the cursor, free only with keyboard and mouse, is free again. The pad
+// stays chosen, to be read again once put back. A pad not in use pulled out
+// leaves the one in use open and shown.
+TEST_F(ControlTest, ThePadInUsePulledOutNoLongerChoosesTheBindingToShow)
+{
+    PausedGame* game = new PausedGame();
+    NCore::SetInstance(game);
+    config->AddGroup(kMenus, false, false, true, false);
+    config->AddControl(kMenus, Name("Accept"), false);
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(InputDevice_Keyboard, 40));
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(InputDevice_Controller, 0));
+    config->AddBinding(kMenus, Name("Accept"), NDefinedInput::Button(InputDevice_Joystick, 1));
+    const auto openPads = [] { return int(GetOpenGameController() != nullptr) + int(GetOpenPlainJoystick() != nullptr); };
+    // Pulls out the listed pad of that row and lets the game's pump see it.
+    const auto pullOut = [&](uint32_t row) {
+        const int32_t id = handler->GetJoysticks()[row].instanceId;
+        for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+            if (SDL_JoystickGetDeviceInstanceID(index) == id) {
+                ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+            }
+        }
+        game->PumpEvents();
+    };
+
+    struct Case {
+        const char* name;
+        PadMode mode;
+        uint32_t pulledRow;  // 0 the controller, 1 the joystick
+        uint32_t category;
+        int32_t shownDevice;
+        int openAfter;
+    };
+    const Case cases[] = {
+        {"the controller in use", PadMode::Controller, 0, 1, InputDevice_Keyboard, 0},
+        {"the joystick in use", PadMode::Joystick, 1, 1, InputDevice_Keyboard, 0},
+        {"the joystick beside the controller in use", PadMode::Controller, 1, 2, InputDevice_Controller, 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        AttachVirtualPads();
+        SelectPadMode(row.mode);
+        game->PumpEvents();
+        config->ResetActiveInputCategory();
+        game->UpdateCursorLock(true);
+        ASSERT_FALSE(game->cursorFree);
+        const int32_t selected = handler->GetSelectedIndex();
+
+        pullOut(row.pulledRow);
+        EXPECT_EQ(config->GetActiveInputCategory(), row.category);
+        EXPECT_EQ(config->GetDisplayBinding(kMenus, Name("Accept")).deviceOrAxis, row.shownDevice);
+        EXPECT_EQ(game->cursorFree, row.category == InputCategory_KeyboardMouse);
+        EXPECT_EQ(openPads(), row.openAfter);
+        EXPECT_EQ(handler->GetSelectedIndex(), selected);
+
+        pullOut(1 - row.pulledRow);
+        handler->CloseJoystick();
+    }
+}
+
 TEST_F(ControlTest, RecorderChannelsSampleAndApplyControlValues)
 {
     config->AddGroup(kGameplay, false, true, true, false);

@@ -91,6 +91,17 @@ protected:
         ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 8, 10, 1), 0) << SDL_GetError();
     }
 
+    // The virtual pad of that name pulled out, seen by the game's event pump.
+    void PullOut(const char* name)
+    {
+        for (int index = SDL_NumJoysticks() - 1; index >= 0; --index) {
+            if (SDL_JoystickIsVirtual(index) && SDL_strcmp(SDL_JoystickNameForIndex(index), name) == 0) {
+                ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+            }
+        }
+        game->PumpEvents();
+    }
+
     // A whole frame with these keys down and the mouse moved sideways; the
     // pages restart the input back end, which forgets the synthetic source.
     void Step(std::initializer_list<int> keys, int mouseDX = 0)
@@ -242,6 +253,28 @@ TEST_F(ControlsPageTest, BindingsOfDevicesNotInUseAreLeftOut)
         ASSERT_GE(accept, 0);
         EXPECT_EQ(TextOf(*page, uint32_t(accept)), std::string(row.text.c_str()));
         delete page;
+    }
+
+    // A pad pulled out shows none of its bindings: neither on the page built
+    // again (as when it is shown again) nor on a page opened after, which
+    // starts input again.
+    for (const auto& row : cases) {
+        if (row.device[0] == '\0')
+            continue;
+        SCOPED_TRACE(std::string(row.device) + " pulled out");
+        game->controller = NHashedString(row.device);
+        NDefaultControlGroupsMenu* page = static_cast<NDefaultControlGroupsMenu*>(game->GetControlGroupsMenu());
+        PullOut(row.device);
+        for (int build = 0; build < 2; ++build) {
+            if (build == 1)
+                page = static_cast<NDefaultControlGroupsMenu*>(game->GetControlGroupsMenu());
+            page->chosenGroup = 2;
+            page->BuildPage(true);
+            const int32_t accept = RowOf(*page, "Accept: ");
+            ASSERT_GE(accept, 0);
+            EXPECT_EQ(TextOf(*page, uint32_t(accept)), std::string(typed.c_str())) << "build " << build;
+            delete page;
+        }
     }
 }
 
@@ -526,10 +559,12 @@ TEST_F(ControlsPageTest, TheJoysticksPageSelectsADeviceByItsRowOrNone)
         const char* controller;
         bool preferred;
         std::vector<std::string> rowsBefore;
+        // Prompts show the pad in use until it is closed; then the device open now.
+        uint32_t categoryAfter;
     } cases[] = {
-        {2, "Virtual Joystick", true, {"Back", "Virtual Controller", "Virtual Joystick", "None" + selected}},
-        {1, "Virtual Controller", true, {"Back", "Virtual Controller", "Virtual Joystick" + selected, "None"}},
-        {3, "", false, {"Back", "Virtual Controller" + selected, "Virtual Joystick", "None"}},
+        {2, "Virtual Joystick", true, {"Back", "Virtual Controller", "Virtual Joystick", "None" + selected}, 1},
+        {1, "Virtual Controller", true, {"Back", "Virtual Controller", "Virtual Joystick" + selected, "None"}, 2},
+        {3, "", false, {"Back", "Virtual Controller" + selected, "Virtual Joystick", "None"}, 1},
     };
     const char* configured[] = {"", "Virtual Joystick", "Virtual Controller"};
     for (size_t caseIndex = 0; caseIndex < 3; ++caseIndex) {
@@ -540,6 +575,7 @@ TEST_F(ControlsPageTest, TheJoysticksPageSelectsADeviceByItsRowOrNone)
         NGameMenu* page = game->GetJoysticksMenu();
         // Only None clears it.
         game->usePreferredController = true;
+        NControlConfig::GetInstance()->ResetActiveInputCategory();
         ASSERT_EQ(page->widgets.count, 5u);
         for (uint32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(TextOf(*page, i), row.rowsBefore[i]);
@@ -556,6 +592,7 @@ TEST_F(ControlsPageTest, TheJoysticksPageSelectsADeviceByItsRowOrNone)
         EXPECT_EQ(std::string(NameText(game->controller)), row.controller);
         EXPECT_EQ(game->usePreferredController, row.preferred);
         EXPECT_EQ(NInputHandler::GetInstance()->GetSelectedIndex(), row.row - 1 < 2 ? row.row - 1 : -1);
+        EXPECT_EQ(NControlConfig::GetInstance()->GetActiveInputCategory(), row.categoryAfter);
     }
 }
 

@@ -414,6 +414,16 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         };
     };
     const auto controller = []() { return SDL_GameControllerGetJoystick(GetOpenGameController()); };
+    // The joystick's hat pushed through the directions and back to centre.
+    const auto hatTap = [](std::vector<uint8_t> directions) {
+        directions.push_back(SDL_HAT_CENTERED);
+        return [=]() {
+            for (uint8_t direction : directions) {
+                SDL_JoystickSetVirtualHat(GetOpenPlainJoystick(), 0, direction);
+                SDL_JoystickUpdate();
+            }
+        };
+    };
     // A quick click: both events of one button before the next update.
     const auto click = [](uint8_t button) {
         return [=]() {
@@ -455,6 +465,12 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
          NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_START), true},
         {"joystick button", PadMode::Joystick, padTap(GetOpenPlainJoystick, 7, 1),
          NDefinedInput::Button(InputDevice_Joystick, 7), true},
+        {"joystick hat", PadMode::Joystick, hatTap({SDL_HAT_DOWN}), NDefinedInput::Axis(InputAxis_HatY, -1.0f), true},
+        // Its bits do not combine: down and left together would read as no direction.
+        {"a hat rolled from down to left reads left", PadMode::Joystick, hatTap({SDL_HAT_DOWN, SDL_HAT_LEFT}),
+         NDefinedInput::Axis(InputAxis_HatX, -1.0f), true},
+        {"a hat rolled from down to left does not read down", PadMode::Joystick,
+         hatTap({SDL_HAT_DOWN, SDL_HAT_LEFT}), NDefinedInput::Axis(InputAxis_HatY, -1.0f), false},
         // The back end's code 2 is the left button, 3 the right one.
         {"left mouse button", PadMode::None, click(SDL_BUTTON_LEFT), NDefinedInput::Button(InputDevice_Mouse, 2),
          true},
@@ -485,8 +501,11 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         if (row.mode == PadMode::Controller) {
             EXPECT_EQ(SDL_GameControllerGetButton(GetOpenGameController(), SDL_GameControllerButton(row.input.code)), 0);
         }
-        if (row.mode == PadMode::Joystick) {
+        if (row.mode == PadMode::Joystick && row.input.kind == DefinedInput_Button) {
             EXPECT_EQ(SDL_JoystickGetButton(GetOpenPlainJoystick(), row.input.code), 0);
+        }
+        if (row.mode == PadMode::Joystick) {
+            EXPECT_EQ(SDL_JoystickGetHat(GetOpenPlainJoystick(), 0), SDL_HAT_CENTERED);
         }
         EXPECT_EQ(down(handler->GetCurrentState()), row.seen);
         EXPECT_FALSE(down(handler->GetPreviousState()));

@@ -12,7 +12,8 @@
 // the player; New Game, walking, jumping, a door, the weaver's question, the
 // pause page. The controls pages bind a pad button and a stick and show them
 // as pad pictures. A pad pulled out stops the player and the menus' repeat,
-// and is read again when it is put back, in play and in the menus; the
+// and is read again when it is put back, in play and in the menus; pulled
+// out for good, prompts and the controls page show the keyboard's keys; the
 // joysticks page opens the pad of the row chosen after another pad was pulled
 // out. Of two pads only the chosen one is read, also when the two are of one
 // make and the second is chosen. A pad attached after the start is read once
@@ -664,6 +665,44 @@ TEST_F(PadPlayTest, AJoystickPulledOutMidMenuStopsTheRepeatAndIsReadAgainWhenPut
     SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
     Frame();
     EXPECT_NE(Top()->selectedIndex, left) << "the pad put back steps the list";
+
+    // A tap of the hat over before the next frame steps once.
+    Frames(2);
+    const int32_t beforeTap = Top()->selectedIndex;
+    SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_DOWN);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualHat(pad, 0, SDL_HAT_CENTERED);
+    EXPECT_EQ(StepFrames(SelectionsOver(30), beforeTap), std::vector<int>{0}) << "the tap stepped once";
+}
+
+// The pad in use pulled out for good: the title's prompt names the key again
+// at once, and the controls page lists only the keyboard's bindings.
+TEST_F(PadPlayTest, AJoystickPulledOutForGoodLeavesTheKeyboardsPromptAndBindings)
+{
+    SDL_Joystick* pad = StartAtTitle(false);
+    if (pad == nullptr)
+        return;
+    EXPECT_EQ(Readable(Top()->widgets[0]->text), "Press <gen:start>");
+    Detach(pad);
+    Frames(2);
+    EXPECT_EQ(Readable(Top()->widgets[0]->text), "Press Enter") << "no button of a pad that is gone";
+
+    // The menus' own events, as the keyboard gives them, to the side view's
+    // controls.
+    int accept = MenuEvent_Accept;
+    menus->SendMenuEvent(&accept, nullptr);
+    Settle();
+    for (const char* id : {"Options", "Controls", "Bindings"}) {
+        Top()->SetSelection(menugametest::IndexOf(*Top(), id));
+        menus->SendMenuEvent(&accept, nullptr);
+        Settle();
+    }
+    ASSERT_NE(dynamic_cast<NDefaultControlGroupsMenu*>(Top()), nullptr);
+    Top()->SetSelection(NDefaultControlGroupsMenu::kFixedWidgets);
+    menus->SendMenuEvent(&accept, nullptr);
+    Settle();
+    EXPECT_EQ(Row("Move left"), "Move left: Left, Keypad 4, A");
+    EXPECT_EQ(Row("Jump"), "Jump: Up, Keypad 8, W, X, Z, Space");
 }
 
 TEST_F(PadPlayTest, OfTwoPadsOnlyTheChosenIsReadAndTheJoysticksPageOpensTheRowsPad)

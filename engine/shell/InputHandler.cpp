@@ -70,6 +70,44 @@ int32_t JoystickAxisOfType(int32_t type)
     return offset - offset / 7;
 }
 
+// Presses a frame's events can hold for the frames after it: a burst mashed
+// into a long stall is not played back at length.
+constexpr uint8_t kMaxTakenPresses = 4;
+
+void CountTakenPress(uint8_t& taken)
+{
+    if (taken < kMaxTakenPresses)
+        ++taken;
+}
+
+// One taken press is shown a frame, each as an edge of its own: an input that
+// read down in the last frame reads up first. So two taps between two updates
+// are two presses, and a held key let go and pressed again is pressed anew.
+// With no press left the device's own reading stands.
+uint8_t ShowTakenPress(uint8_t& taken, uint8_t wasDown, uint8_t isDown)
+{
+    if (taken == 0)
+        return isDown;
+    if (wasDown != 0)
+        return 0;
+    --taken;
+    return 1;
+}
+
+void MergeTakenButtonPresses(uint8_t* taken, uint32_t takenCount, NUtilVector<NQELJoyButtonState>& current,
+                             const NUtilVector<NQELJoyButtonState>& previous)
+{
+    for (uint32_t button = 0; button < takenCount; ++button) {
+        if (button >= current.count) {
+            // The button is gone with its device.
+            taken[button] = 0;
+            continue;
+        }
+        const uint8_t wasDown = button < previous.count ? previous[button].down : 0;
+        current[button].down = ShowTakenPress(taken[button], wasDown, current[button].down);
+    }
+}
+
 }  // namespace
 
 // ============================================================================
@@ -426,18 +464,18 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         // updates it would keep the key down one frame too long.
         const int32_t scancode = event.key.keysym.scancode;
         if (event.key.repeat == 0 && scancode >= 0 && scancode < CompleteInputState::kNumKeys)
-            takenKeyPresses[scancode] = 1;
+            CountTakenPress(takenKeyPresses[scancode]);
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
         if (controllerMode && gOpenController != nullptr &&
             event.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gOpenController)) &&
             event.cbutton.button < CompleteInputState::kNumControllerButtons)
-            takenControllerPresses[event.cbutton.button] = 1;
+            CountTakenPress(takenControllerPresses[event.cbutton.button]);
         break;
     case SDL_JOYBUTTONDOWN:
         if (!controllerMode && gOpenJoystick != nullptr && event.jbutton.which == SDL_JoystickInstanceID(gOpenJoystick))
-            takenJoystickPresses[event.jbutton.button] = 1;
+            CountTakenPress(takenJoystickPresses[event.jbutton.button]);
         break;
     case SDL_JOYHATMOTION:
         // The latest direction pushed counts; a return to centre is polled.
@@ -502,29 +540,21 @@ void NInputHandler::DropRemovedDevice(int32_t instanceId)
 
 void NInputHandler::MergeTakenPresses()
 {
-    for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode) {
-        if (takenKeyPresses[scancode] != 0)
-            current.keys[scancode] = 1;
-    }
-    for (uint32_t button = 0; button < current.controllerButtons.count; ++button) {
-        if (button < CompleteInputState::kNumControllerButtons && takenControllerPresses[button] != 0)
-            current.controllerButtons[button].down = 1;
-    }
-    for (uint32_t button = 0; button < current.joyButtons.count && button < sizeof(takenJoystickPresses); ++button) {
-        if (takenJoystickPresses[button] != 0)
-            current.joyButtons[button].down = 1;
-    }
+    for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode)
+        current.keys[scancode] =
+            ShowTakenPress(takenKeyPresses[scancode], previous.keys[scancode], current.keys[scancode]);
+    MergeTakenButtonPresses(takenControllerPresses, CompleteInputState::kNumControllerButtons,
+                            current.controllerButtons, previous.controllerButtons);
+    MergeTakenButtonPresses(takenJoystickPresses, sizeof(takenJoystickPresses), current.joyButtons,
+                            previous.joyButtons);
     // A hat pushed elsewhere now keeps that: two directions do not combine.
     for (uint32_t hat = 0; hat < current.joyHats.count && hat < sizeof(takenHatPresses); ++hat) {
         if (takenHatPresses[hat] != SDL_HAT_CENTERED && current.joyHats[hat].value == SDL_HAT_CENTERED)
             current.joyHats[hat].value = takenHatPresses[hat];
     }
+    std::memset(takenHatPresses, 0, sizeof(takenHatPresses));
     current.mouseButtons |= takenMouseButtons;
     takenMouseButtons = 0;
-    std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
-    std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
-    std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
-    std::memset(takenHatPresses, 0, sizeof(takenHatPresses));
 }
 
 // ============================================================================

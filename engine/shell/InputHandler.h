@@ -251,8 +251,8 @@ private:
     void BeginFrame(float step);
     void EndFrame(float step);
     void PollDevices();
-    // Presses taken from events since the last update read as down in the
-    // readings; then they are forgotten.
+    // Presses taken from events read as down in the readings, one a frame
+    // with a frame up between two; then they are forgotten.
     void MergeTakenPresses();
     // The device at SDL's device index, newly attached: a listed device that
     // had gone with the same name and kind takes its id, and is opened again
@@ -277,9 +277,9 @@ private:
     float inverseFrameStep;
     uint8_t keyChars[CompleteInputState::kNumKeys][4];
     const CompleteInputState* stateSource;
-    // Presses taken from events since the last update, non-zero when pressed;
-    // by scancode, controller button and joystick button (SDL's button index
-    // is one byte).
+    // Presses taken from events and not yet shown in a reading, counted; by
+    // scancode, controller button and joystick button (SDL's button index is
+    // one byte).
     uint8_t takenKeyPresses[CompleteInputState::kNumKeys];
     uint8_t takenControllerPresses[CompleteInputState::kNumControllerButtons];
     uint8_t takenJoystickPresses[256];

@@ -8,12 +8,15 @@
 // "Config.ini". A tap made while the program waits at the test's gate moves
 // the selection one row however long the test takes to let the key go: a
 // test starved of the processor must not hold a key into the menus' repeat.
+// Two taps made between two frames, as on a machine drawing a few frames a
+// second, move it two rows.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,27 @@ TEST_F(TitleEndToEnd, ATapMovesTheSelectionOneRowHoweverSlowlyTheTestLetsItGo)
     ASSERT_TRUE(menuprogram::WaitForSettledMenus(run)) << run.waitFailure;
     menuprogram::Frames frames(run);
     ExpectSelectedRow(frames, 1);
+}
+
+TEST_F(TitleEndToEnd, TwoTapsBetweenTwoFramesMoveTheSelectionTwoRows)
+{
+    const int down = KeyScancode("Down");
+    ASSERT_TRUE(run.HoldAtNextFrame()) << run.waitFailure;
+    // Both taps reach the program's next event pump together. The pause
+    // between them keeps SDL from taking the second for a key repeat.
+    ASSERT_TRUE(run.server.Xdotool("key --delay 40 Down Down"));
+    std::vector<uint32_t> downFrames;
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(run.HoldAtNextFrame()) << run.waitFailure;
+        downFrames.push_back(run.Report().KeyFrames(down));
+    }
+    run.OpenGate();
+    // Each press is down for a frame of its own, with a frame up between.
+    EXPECT_EQ(downFrames, (std::vector<uint32_t>{1, 0, 1, 0}));
+
+    ASSERT_TRUE(menuprogram::WaitForSettledMenus(run)) << run.waitFailure;
+    menuprogram::Frames frames(run);
+    ExpectSelectedRow(frames, 2);
 }
 
 }  // namespace

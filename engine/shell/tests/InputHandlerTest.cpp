@@ -445,14 +445,6 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
              PushKey(SDL_KEYUP, SDL_SCANCODE_X);
          },
          NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), true},
-        {"two taps of a key in one frame are one press", PadMode::None,
-         []() {
-             for (int i = 0; i < 2; ++i) {
-                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
-                 PushKey(SDL_KEYUP, SDL_SCANCODE_X);
-             }
-         },
-         NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), true},
         {"a key repeat is no press", PadMode::None,
          []() {
              PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, 1);
@@ -461,8 +453,6 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
          NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), false},
         {"controller button", PadMode::Controller, padTap(controller, SDL_CONTROLLER_BUTTON_A, 1),
          NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_A), true},
-        {"controller button tapped twice", PadMode::Controller, padTap(controller, SDL_CONTROLLER_BUTTON_START, 2),
-         NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_START), true},
         {"joystick button", PadMode::Joystick, padTap(GetOpenPlainJoystick, 7, 1),
          NDefinedInput::Button(InputDevice_Joystick, 7), true},
         {"joystick hat", PadMode::Joystick, hatTap({SDL_HAT_DOWN}), NDefinedInput::Axis(InputAxis_HatY, -1.0f), true},
@@ -518,6 +508,97 @@ TEST_F(TapTest, APressReleasedBeforeTheNextUpdateReadsAsDownForOneFrame)
         EXPECT_EQ(down(handler->GetPreviousState()), row.seen);
         Frame();
         EXPECT_FALSE(down(handler->GetPreviousState()));
+    }
+}
+
+// Several presses between two updates: at a few frames a second two taps of
+// a key, or a held button let go and pressed again, fit in one frame. Each
+// press reads down in a frame of its own with a frame up before it, so a
+// menu moves twice and a second jump is a jump.
+TEST_F(TapTest, PressesBetweenTwoUpdatesReadDownInFramesOfTheirOwn)
+{
+    AttachVirtualPads();
+    const auto setButton = [](SDL_Joystick* device, int button, bool down) {
+        SDL_JoystickSetVirtualButton(device, button, down ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
+    };
+    const auto controller = []() { return SDL_GameControllerGetJoystick(GetOpenGameController()); };
+    struct Case {
+        const char* name;
+        PadMode mode;
+        NDefinedInput input;
+        std::function<void()> before;  // then two frames
+        std::function<void()> presses;
+        std::vector<bool> downs;  // the readings of the frames after the presses
+        std::function<void()> after;
+    };
+    const std::vector<Case> cases = {
+        {"two taps of a key", PadMode::None, NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), [] {},
+         [] {
+             for (int i = 0; i < 2; ++i) {
+                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+                 PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+             }
+         },
+         {true, false, true, false, false}, [] {}},
+        {"a key repeat between two taps is no press", PadMode::None,
+         NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X), [] {},
+         [] {
+             PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+             PushKey(SDL_KEYDOWN, SDL_SCANCODE_X, 1);
+             PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+             PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+             PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+         },
+         {true, false, true, false}, [] {}},
+        {"a mashed key keeps four presses", PadMode::None, NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_X),
+         [] {},
+         [] {
+             for (int i = 0; i < 6; ++i) {
+                 PushKey(SDL_KEYDOWN, SDL_SCANCODE_X);
+                 PushKey(SDL_KEYUP, SDL_SCANCODE_X);
+             }
+         },
+         {true, false, true, false, true, false, true, false, false}, [] {}},
+        {"three taps of a controller button", PadMode::Controller,
+         NDefinedInput::Button(InputDevice_Controller, SDL_CONTROLLER_BUTTON_START), [] {},
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 setButton(controller(), SDL_CONTROLLER_BUTTON_START, true);
+                 setButton(controller(), SDL_CONTROLLER_BUTTON_START, false);
+             }
+         },
+         {true, false, true, false, true, false}, [] {}},
+        // The button stays down after its second press: the reading follows it
+        // once the presses are shown.
+        {"a held joystick button let go and pressed again", PadMode::Joystick,
+         NDefinedInput::Button(InputDevice_Joystick, 5), [&] { setButton(GetOpenPlainJoystick(), 5, true); },
+         [&] {
+             setButton(GetOpenPlainJoystick(), 5, false);
+             setButton(GetOpenPlainJoystick(), 5, true);
+         },
+         {false, true, true}, [&] { setButton(GetOpenPlainJoystick(), 5, false); }},
+    };
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SelectPadMode(row.mode);
+        row.before();
+        Frame();
+        Frame();
+        row.presses();
+        std::vector<bool> downs;
+        for (size_t i = 0; i < row.downs.size(); ++i) {
+            Frame();
+            float value = 0.0f;
+            bool active = false;
+            bool motion = false;
+            downs.push_back(handler->GetInputValue(row.input, handler->GetCurrentState(), value, active, motion));
+        }
+        EXPECT_EQ(downs, row.downs);
+        row.after();
+        Frame();
+        Frame();
     }
 }
 

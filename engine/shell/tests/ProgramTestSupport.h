@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -302,7 +303,7 @@ public:
             if (!IsRunning()) {
                 if (test())
                     return true;
-                return Failed("the program ended before the wait was over");
+                return Failed("the program ended (" + HowItEnded() + ") before the wait was over");
             }
             const ProgramReport now = Report();
             if (now.frame != lastFrame) {
@@ -327,6 +328,19 @@ public:
     {
         const uint64_t from = Report().frame;
         return WaitFor([&] { return Report().frame >= from + frames; }, frames + 1);
+    }
+
+    // How the ended program ended, from its wait status: a crash names its
+    // signal.
+    std::string HowItEnded() const
+    {
+        if (exitStatus == -1)
+            return "not waited for";
+        if (WIFEXITED(exitStatus))
+            return "exit status " + std::to_string(WEXITSTATUS(exitStatus));
+        if (WIFSIGNALED(exitStatus))
+            return "signal " + std::to_string(WTERMSIG(exitStatus)) + ", " + strsignal(WTERMSIG(exitStatus));
+        return "wait status " + std::to_string(exitStatus);
     }
 
     bool IsRunning()

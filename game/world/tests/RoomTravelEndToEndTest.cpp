@@ -8,7 +8,8 @@
 // the test takes the Player's steps itself: the door probe, and the room-edge
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
-// it. The cannon's bullets expire in its own room.
+// it. The cannon's bullets expire in its own room. The crown on the keep's
+// throne wins the game, says so, and the win is saved.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/AnimComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/DataComponent.h"
@@ -317,6 +319,79 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     spatial->SnapSpatialHistory();
     Run(20.0f / 60.0f);
     EXPECT_TRUE(taken(kSquareGem)) << "the Player's touch takes the gem";
+}
+
+// The crown on the throne of Keep (6, 0): the Player's touch wins the game and
+// lifts the crown while two lines say so; when they close the crown is gone
+// for good and the game is saved on the throne, so a Continue comes back there
+// with the win kept and no crown to take again.
+TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
+{
+    if (IsSkipped())
+        return;
+    constexpr uint32_t kCrown = 0xe060;  // (204, 160), on the throne's seat
+    const auto won = [&] {
+        GenericData value;
+        return player->GetComponent<NDataComponent>()->GetDatum(NHashedString("wongame"), value) &&
+               value.data.boolValue != 0;
+    };
+    ReleaseSprites();
+    SwapRoom(NHashedString("Keep"), 6, 0, NHashedString("ThroneArrival"), false, false);
+    NEntity* crown = WithGUID(kCrown);
+    ASSERT_NE(crown, nullptr);
+    ASSERT_FALSE(won());
+    unlink(SavePath().c_str());
+
+    // Dropped onto the seat from above, the Player touches the crown.
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    spatial->SetPosition(NVec3(PlaceOf(crown).x, PlaceOf(crown).y - 32.0f, 0.0f));
+    spatial->SnapSpatialHistory();
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    ASSERT_NE(listener, nullptr);
+    for (int frame = 0; frame < 60 && listener->GetProvider() == nullptr; ++frame)
+        Run(1.0f / 60.0f);
+    ASSERT_NE(listener->GetProvider(), nullptr) << "the crown speaks";
+    EXPECT_STREQ(listener->GetName().c_str(), "Crown");
+    EXPECT_NE(std::string(listener->text.c_str()).find("The crown of the Old Keep!"), std::string::npos)
+        << listener->text.c_str();
+    EXPECT_TRUE(won());
+    const auto& crownLooks = crown->GetComponent<NRenderableComponent>()->GetRenderables();
+    ASSERT_GT(crownLooks.count, 0u);
+    for (NUtilMapIter<NRenderableInterface*, NHashedString> look(crownLooks); look.isValid(); look.next())
+        EXPECT_FALSE(look.current->value->visible) << "lifted";
+    Run(0.5f);
+    EXPECT_EQ(listener->GetName(), NString("Crown")) << "not touched again, not closed by itself";
+
+    // The second line names the time, then the conversation closes.
+    ASSERT_TRUE(listener->ContinueDialog());
+    ASSERT_TRUE(listener->ContinueDialog());
+    EXPECT_NE(std::string(listener->text.c_str()).find("You have won the game, in 0:00:"), std::string::npos)
+        << listener->text.c_str();
+    int confirms = 0;
+    while (listener->ContinueDialog() && confirms < 4)
+        ++confirms;
+    EXPECT_EQ(listener->GetProvider(), nullptr) << "closed";
+    struct stat saved;
+    EXPECT_EQ(stat(SavePath().c_str(), &saved), 0) << "the win saved";
+    EXPECT_EQ(crown->GetComponent<NDeleteComponent>()->GetDeleteState(), NDeleteComponent::DELETE_DEAD);
+    ReleaseSprites();
+    Run(2.0f / 60.0f);
+    EXPECT_EQ(WithGUID(kCrown), nullptr);
+
+    // Continue: back on the throne, the win kept, the crown not there.
+    ReleaseSprites();
+    game->LoadCampaign("HXB.qdd", true, false);
+    game->ResumeAtCheckpoint();
+    player = game->player;
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Keep");
+    EXPECT_EQ(game->worldMap.currentRoom.x, 6);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_TRUE(won());
+    EXPECT_EQ(WithGUID(kCrown), nullptr) << "taken for good";
+    EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 204.0f, 8.0f)
+        << "on the throne";
+    ReleaseSprites();
 }
 
 // The cannon of (1, 0) fires left across its own room; each bullet is gone

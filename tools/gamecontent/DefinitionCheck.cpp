@@ -28,26 +28,41 @@ const std::string* FindNoCase(const XmlElement& element, const char* attribute) 
     return nullptr;
 }
 
-// Whether an action's text deletes the entity that runs it: the command
-// word and the entity token, as the script engine reads them.
-bool DeletesItself(const std::string& text) {
+// An action's words, as the script engine reads them.
+NUtilVector<NString> ActionWords(const std::string& text) {
     NUtilVector<NString> words;
     TokenizeExpression(NString(text.c_str()), words);
+    return words;
+}
+
+// Whether an action's text deletes the entity that runs it: the command
+// word and the entity token.
+bool DeletesItself(const std::string& text) {
+    const NUtilVector<NString> words = ActionWords(text);
     if (words.count < 2 || !words[0].EqualsNoCase("delete"))
         return false;
     return words[1].EqualsNoCase("Self") || words[1].EqualsNoCase("Context");
 }
 
-// The first element below element (in document order) whose action deletes
-// its own entity, or null.
-const XmlElement* FindSelfDeletion(const XmlElement& element) {
+// Whether an action is a "render" or "collision" switch whose word is not
+// one the command knows, so that it changes nothing.
+bool SwitchesNothing(const std::string& text) {
+    const NUtilVector<NString> words = ActionWords(text);
+    if (words.count < 1 || !(words[0].EqualsNoCase("render") || words[0].EqualsNoCase("collision")))
+        return false;
+    return words.count < 3 || !(words[2].EqualsNoCase("enable") || words[2].EqualsNoCase("disable"));
+}
+
+// The first action below element (in document order) whose text the test
+// picks, or null.
+const XmlElement* FindAction(const XmlElement& element, bool (*picks)(const std::string&)) {
     if (SameName(element.name, "Action")) {
         const std::string* text = FindNoCase(element, "Text");
-        if (text != nullptr && DeletesItself(*text))
+        if (text != nullptr && picks(*text))
             return &element;
     }
     for (const std::unique_ptr<XmlElement>& child : element.children) {
-        if (const XmlElement* found = FindSelfDeletion(*child))
+        if (const XmlElement* found = FindAction(*child, picks))
             return found;
     }
     return nullptr;
@@ -72,11 +87,15 @@ bool CheckDefinitionSource(const std::string& path, SourceProblem& problem) {
     std::string error;
     if (!ParseXmlSource(text, root, errorLine, error))
         return problem.Set(path, errorLine, error);
-    const XmlElement* deletion = FindSelfDeletion(*root);
+    const XmlElement* deletion = FindAction(*root, &DeletesItself);
     if (deletion != nullptr && !HasDeleteNode(*root))
         return problem.Set(path, deletion->line,
                            "the script deletes its own entity (\"" + *FindNoCase(*deletion, "Text") +
                                "\") but the definition has no <Delete/> node, so nothing would be deleted");
+    if (const XmlElement* idle = FindAction(*root, &SwitchesNothing))
+        return problem.Set(path, idle->line,
+                           "the action \"" + *FindNoCase(*idle, "Text") +
+                               "\" switches nothing: it takes \"enable\" or \"disable\" after the entity");
     return true;
 }
 

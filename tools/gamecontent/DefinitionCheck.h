@@ -5,7 +5,9 @@
 //
 //   - a script that deletes its own entity ("delete Self", "delete Context")
 //     needs a "Delete" (or "Deletion") node: without one the command finds
-//     no delete component and does nothing, so the entity stays for ever.
+//     no delete component and does nothing, so the entity stays for ever;
+//   - "render" and "collision" take "enable" or "disable" after the entity:
+//     any other word ("false", "off") leaves the entity as it is.
 //
 // A refusal names the file and the line of the offending element.
 

@@ -1,6 +1,7 @@
 // The definition check: a script that deletes its own entity needs a
-// "Delete" node, and gamecontent refuses a folder holding a definition
-// without one, naming the file and the line, and writes no stamp.
+// "Delete" node, a "render" or "collision" switch needs "enable" or
+// "disable", and gamecontent refuses a folder holding a definition that
+// breaks either, naming the file and the line, and writes no stamp.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -59,6 +60,32 @@ TEST_F(DefinitionCheckTest, ASelfDeletingScriptNeedsADeleteNode) {
             EXPECT_EQ(problem.file, path);
             EXPECT_EQ(problem.line, c.refusedLine);
             EXPECT_NE(problem.message.find(c.action), std::string::npos) << problem.message;
+        }
+    }
+}
+
+TEST_F(DefinitionCheckTest, ARenderOrCollisionSwitchNeedsEnableOrDisable) {
+    struct Case {
+        const char* action;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"render Self false", true},       {"collision Self off", true}, {"render Self", true},
+        {"render Self disable", false},    {"COLLISION other ENABLE", false},
+        {"rendered Self false", false},    {"timer Self start Expire", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const std::string path = folder + "/Thing.xml";
+        qvtest::WriteBytes(path, "<Entity>\n  <Collision>\n    <Event Name=\"OnTouch\">\n      <Action Text=\"" +
+                                     std::string(c.action) + "\"/>\n    </Event>\n  </Collision>\n</Entity>\n");
+        gamecontent::SourceProblem problem;
+        const bool accepted = gamecontent::CheckDefinitionSource(path, problem);
+        EXPECT_EQ(accepted, !c.refused) << problem.Text();
+        if (!accepted) {
+            EXPECT_EQ(problem.line, 4);
+            EXPECT_NE(problem.message.find(std::string("\"") + c.action + "\" switches nothing"), std::string::npos)
+                << problem.message;
         }
     }
 }

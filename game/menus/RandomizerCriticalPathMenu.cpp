@@ -19,10 +19,10 @@ RandomizerCriticalPathMenu::RandomizerCriticalPathMenu()
     NMenuButton* log = AddStockWidget(new NMenuLabel(), RandomizerItemPath, MenuAlign_Center, kLogX, kLogY,
                                       kTextSize);
     // A place with a long description makes a line wider than the page: the
-    // log is written smaller, so no line is cut at the window's edges and
-    // the panel round it stays on the page.
-    // Glyph widths are whole pixels, so a second pass may be needed.
-    const float room = 2.0f * (kCentreX - kStockMarginX);
+    // log is written smaller, as far from the window's edges as the footer,
+    // so no line is cut there. Glyph widths are whole pixels, so a second
+    // pass may be needed.
+    const float room = 2.0f * (kCentreX - kFooterX);
     float size = kTextSize;
     for (int pass = 0; pass < 2 && log->width > room; ++pass) {
         size *= room / log->width;

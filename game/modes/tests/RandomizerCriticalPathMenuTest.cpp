@@ -112,14 +112,14 @@ protected:
     }
 
     // The share of half size the log is written at: 1, or less for a line
-    // wider than the page less the panel's margins.
+    // wider than the page less the footer's margin on each side.
     float LogFit(const std::string& log)
     {
         NMenuLabel sized;
         sized.SetFont(game->GetDefaultMenuFont());
         sized.SetTextSize(0.5f);
         sized.SetText(NString(log.c_str()));
-        return std::min(1.0f, (1024.0f - 2.0f * 80.0f) / sized.width);
+        return std::min(1.0f, (1024.0f - 2.0f * 32.0f) / sized.width);
     }
 
     RandomizerComponent* randomizer = nullptr;
@@ -270,8 +270,7 @@ TEST_F(RandomizerCriticalPathMenuTest, AcceptOnlyClicksAndBackShowsThePausePageA
 
 // The seed "LONG 46" puts the mask in the air west of the metal block of the
 // ledges: its line of the Item Path is wider than the page at half size. The
-// page writes the log smaller, so every line stands whole inside the window
-// and the panel round it on the page.
+// page writes the log smaller, so every line stands whole inside the window.
 TEST_F(RandomizerCriticalPathMenuTest, AnItemPathWiderThanThePageIsWrittenSmallerInsideIt)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -291,10 +290,8 @@ TEST_F(RandomizerCriticalPathMenuTest, AnItemPathWiderThanThePageIsWrittenSmalle
     ASSERT_LT(fit, 1.0f);
     EXPECT_NEAR(logLabel->textScale, HalfSizeScale() * fit, 0.0001f);
     EXPECT_NEAR(logLabel->left + logLabel->width * 0.5f, 512.0f, 1.0f);
-    ASSERT_EQ(page->underlays.count, 1u);
-    const NMenuUnderlay* panel = page->underlays[0];
-    EXPECT_GE(panel->left, 0.0f);
-    EXPECT_LE(panel->left + panel->width, 1024.0f);
+    EXPECT_GE(logLabel->left, 32.0f);
+    EXPECT_LE(logLabel->left + logLabel->width, 1024.0f - 32.0f);
 
     // Drawn: text in every row, none in the window's outer columns, where a
     // line too wide was cut.
@@ -311,8 +308,8 @@ TEST_F(RandomizerCriticalPathMenuTest, AnItemPathWiderThanThePageIsWrittenSmalle
     };
     const float top = logLabel->top;
     const float bottom = logLabel->top + logLabel->height;
-    EXPECT_EQ(textPixels(0, 48, top, bottom), 0);
-    EXPECT_EQ(textPixels(1024 - 48, 1024, top, bottom), 0);
+    EXPECT_EQ(textPixels(0, 24, top, bottom), 0);
+    EXPECT_EQ(textPixels(1024 - 24, 1024, top, bottom), 0);
     const float row = logLabel->height / 17.0f;
     for (int line = 0; line < 17; ++line)
         EXPECT_GT(textPixels(0, 1024, top + row * float(line) + 3.0f, top + row * float(line + 1) - 3.0f), 40)

@@ -186,7 +186,10 @@ void QuorvaneGame::DispatchConsoleCommand(NUtilVector<char*>& words)
             player->ApplyPowerupsToPhysics();
             GiveOneMoreJump(*player);
         }
+        // The room's things are put away by the activation: they come back
+        // at once, as on entering the room.
         ActivateRoom();
+        SpawnEntityInstances(false);
         return;
     }
     if (IsWord(word, "doublejump") && words.count == 2) {

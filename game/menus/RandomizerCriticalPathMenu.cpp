@@ -18,6 +18,16 @@ RandomizerCriticalPathMenu::RandomizerCriticalPathMenu()
 {
     NMenuButton* log = AddStockWidget(new NMenuLabel(), RandomizerItemPath, MenuAlign_Center, kLogX, kLogY,
                                       kTextSize);
+    // A place with a long description makes a line wider than the page: the
+    // log is written smaller, as far from the window's edges as the footer,
+    // so no line is cut there. Glyph widths are whole pixels, so a second
+    // pass may be needed.
+    const float room = 2.0f * (kCentreX - kFooterX);
+    float size = kTextSize;
+    for (int pass = 0; pass < 2 && log->width > room; ++pass) {
+        size *= room / log->width;
+        log->SetTextSize(size);
+    }
     // The pause page's footer.
     AddStockWidget(new NMenuLabel(), QuorPauseMenu::BuildFooterText(), MenuAlign_TopLeft, kFooterX, kFooterY,
                    kTextSize);

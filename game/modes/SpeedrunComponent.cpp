@@ -630,8 +630,11 @@ void SpeedrunComponent::ReadDef(const NDefFileNode& node)
                 courseEquipment.insert(true, ParseHexString(equipment.Get().GetKeyValue(N.powerup).c_str()));
             if (ghost == nullptr)
                 CreateGhost();
-            if (recording.count == 0)
-                ReadGhostFile(TempGhostId(), true);
+            // The saved run's samples, whatever the recording holds: the
+            // reset before a reload of the world (the title, Continue) marks
+            // a start of its own, and kept, it would stand for the samples
+            // up to the save and leave them out of the run's ghost.
+            ReadGhostFile(TempGhostId(), true);
             // No ghost shows until the course is entered again.
             if (playback.count > 0) {
                 playback.setSize(0);

@@ -460,6 +460,24 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
     EXPECT_TRUE(game->overworld);
 }
 
+// "gimme" activates the room again for the boots and gloves it gives: the
+// room's things (the square's doors, its townsfolk, its pickups and the
+// debug start) come back with it, not left out of a room the player stands
+// in with no door to leave by.
+TEST_F(QuickStartTest, GimmeKeepsTheThingsOfTheRoom)
+{
+    RunPass({"QuickStart", "HXB.qdd", "Town", "0", "0"}, true);
+    const uint32_t things = game->GetListedEntities().count;
+    ASSERT_GT(things, 5u);
+    ASSERT_EQ(game->debugStarts.count, 1u);
+    EXPECT_TRUE(Run("gimme").empty());
+    EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
+    EXPECT_EQ(game->GetListedEntities().count, things);
+    EXPECT_EQ(game->debugStarts.count, 1u);
+    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+}
+
 TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)
 {
     const std::vector<std::string> line = {"QuickStart", "HXB.qdd", "Town", "2"};

@@ -111,6 +111,17 @@ protected:
         return sized.textScale;
     }
 
+    // The share of half size the log is written at: 1, or less for a line
+    // wider than the page less the footer's margin on each side.
+    float LogFit(const std::string& log)
+    {
+        NMenuLabel sized;
+        sized.SetFont(game->GetDefaultMenuFont());
+        sized.SetTextSize(0.5f);
+        sized.SetText(NString(log.c_str()));
+        return std::min(1.0f, (1024.0f - 2.0f * 32.0f) / sized.width);
+    }
+
     RandomizerComponent* randomizer = nullptr;
     NMenuMgr* menus = nullptr;
     NGameMenu* pause = nullptr;
@@ -147,6 +158,9 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
              MenuString("PauseMenu", "CurrentMap") + ": Hollow Crossing {X=0,Y=0}",
          MenuAlign_TopLeft, 32.0f, 32.0f},
     };
+    // This log's longest line is wider than the page: it is written smaller.
+    const float fit = LogFit(log);
+    EXPECT_LT(fit, 1.0f);
     for (uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(expected[i].what);
         NMenuButton* label = page->widgets[i];
@@ -157,12 +171,13 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
         EXPECT_FLOAT_EQ(label->anchorX, expected[i].x);
         EXPECT_FLOAT_EQ(label->anchorY, expected[i].y);
         EXPECT_EQ(label->font, font);
-        EXPECT_FLOAT_EQ(label->textScale, HalfSizeScale());
+        EXPECT_NEAR(label->textScale, HalfSizeScale() * (i == 0 ? fit : 1.0f), 0.0001f);
     }
 
-    // The 17 lines of half-size rows (28 units), centred on their anchor.
+    // The 17 lines of rows (28 units at half size), centred on their anchor.
     const NMenuButton* logLabel = page->widgets[RandomizerCriticalPathMenu::Widget_Log];
-    EXPECT_NEAR(logLabel->height, 17.0f * 28.0f, 28.0f);
+    const float row = 28.0f * fit;
+    EXPECT_NEAR(logLabel->height, 17.0f * row, row);
     EXPECT_NEAR(logLabel->left + logLabel->width * 0.5f, 512.0f, 1.0f);
     EXPECT_NEAR(logLabel->top + logLabel->height * 0.5f, 448.0f, 1.0f);
     const NMenuButton* footer = page->widgets[RandomizerCriticalPathMenu::Widget_Footer];
@@ -190,8 +205,10 @@ TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooter
         }
         return count;
     };
-    for (int row = 0; row < 17; ++row)
-        EXPECT_GT(textPixels(logLabel->top + 28.0f * row + 4.0f, logLabel->top + 28.0f * row + 24.0f), 40) << row;
+    for (int line = 0; line < 17; ++line)
+        EXPECT_GT(textPixels(logLabel->top + row * float(line) + 4.0f, logLabel->top + row * float(line) + row - 4.0f),
+                  40)
+            << line;
     EXPECT_EQ(textPixels(panel->top + 8.0f, logLabel->top - 4.0f), 0);
     EXPECT_EQ(textPixels(logLabel->top + logLabel->height + 4.0f, panel->top + panel->height - 8.0f), 0);
 }
@@ -249,4 +266,52 @@ TEST_F(RandomizerCriticalPathMenuTest, AcceptOnlyClicksAndBackShowsThePausePageA
     EXPECT_EQ(menus->GetStackSize(), 1u);
     menus->menuSound = gameClick;
     NAudioMgr::GetInstance()->UnloadSound(ClickName);
+}
+
+// The seed "LONG 46" puts the mask in the air west of the metal block of the
+// ledges: its line of the Item Path is wider than the page at half size. The
+// page writes the log smaller, so every line stands whole inside the window.
+TEST_F(RandomizerCriticalPathMenuTest, AnItemPathWiderThanThePageIsWrittenSmallerInsideIt)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    randomizer->ApplySeed(true, NString("LONG 46"));
+    const std::string path = Text(RandomizerItemPath);
+    const std::string longLine =
+        "Mask of the Arcadians: in the air west of the metal block of the ledges, Crag Heights";
+    ASSERT_NE(path.find(longLine + "\n"), std::string::npos) << path;
+    OpenFromPausePage();
+    if (HasFatalFailure())
+        return;
+
+    const NMenuButton* logLabel = page->widgets[RandomizerCriticalPathMenu::Widget_Log];
+    EXPECT_EQ(Text(logLabel->text), path);
+    const float fit = LogFit(path);
+    ASSERT_LT(fit, 1.0f);
+    EXPECT_NEAR(logLabel->textScale, HalfSizeScale() * fit, 0.0001f);
+    EXPECT_NEAR(logLabel->left + logLabel->width * 0.5f, 512.0f, 1.0f);
+    EXPECT_GE(logLabel->left, 32.0f);
+    EXPECT_LE(logLabel->left + logLabel->width, 1024.0f - 32.0f);
+
+    // Drawn: text in every row, none in the window's outer columns, where a
+    // line too wide was cut.
+    const rendertest::Picture picture = Draw();
+    const auto textPixels = [&](int left, int right, float top, float bottom) {
+        int count = 0;
+        for (int y = int(top); y < int(bottom); ++y) {
+            for (int x = left; x < right; ++x) {
+                const rendertest::Pixel pixel = picture.At(x, y);
+                count += pixel.r >= 150 && std::abs(pixel.r - pixel.g) <= 12 && std::abs(pixel.g - pixel.b) <= 12;
+            }
+        }
+        return count;
+    };
+    const float top = logLabel->top;
+    const float bottom = logLabel->top + logLabel->height;
+    EXPECT_EQ(textPixels(0, 24, top, bottom), 0);
+    EXPECT_EQ(textPixels(1024 - 24, 1024, top, bottom), 0);
+    const float row = logLabel->height / 17.0f;
+    for (int line = 0; line < 17; ++line)
+        EXPECT_GT(textPixels(0, 1024, top + row * float(line) + 3.0f, top + row * float(line + 1) - 3.0f), 40)
+            << line;
 }

@@ -737,6 +737,39 @@ TEST_F(SpeedrunTest, ARunSavedOnACourseComesBackWithoutItsGhostOrUpload)
     EXPECT_EQ(restored->GetCachedBestTime(NHashedString("Zeta")), 44.5f);
 }
 
+// Quitting to the title mid-run reloads the world from the save, and
+// Continue reloads it again: each time the player's run is first reset in
+// place, which marks a new start of its timer where the player stands. The
+// run that comes back is the saved one: its time and, from the temporary
+// ghost beside the save, its samples from the course's start on, so a best
+// it goes on to make keeps the whole run in its ghost file.
+TEST_F(SpeedrunTest, TheTitleAndContinueBringBackTheSavedRunsSamples)
+{
+    speedrun->SetCourseState(true, true, NHashedString("OldArcadia"));
+    Steps(30, {kRight});
+    player->SaveCheckpoint(player->GetHandle(), false);
+    const float savedElapsed = speedrun->elapsed;
+    std::vector<GhostSample> saved(speedrun->recording.items, speedrun->recording.items + speedrun->recording.count);
+    ASSERT_GE(saved.size(), 3u);
+    // Played on after the save, then quit: the title saves the resume point
+    // only.
+    Steps(30, {kRight});
+    ASSERT_GT(speedrun->recording.count, saved.size());
+
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "the title" : "Continue");
+        game->ReloadWorld(save);
+        EXPECT_TRUE(speedrun->onCourse);
+        EXPECT_NEAR(speedrun->elapsed, savedElapsed, 0.000001f) << "as the save keeps it";
+        ASSERT_EQ(speedrun->recording.count, saved.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            EXPECT_EQ(speedrun->recording[uint32_t(i)].time, saved[i].time) << i;
+            EXPECT_EQ(speedrun->recording[uint32_t(i)].roomX, saved[i].roomX) << i;
+            EXPECT_EQ(speedrun->recording[uint32_t(i)].x, floorf(saved[i].x + 0.5f)) << i;
+        }
+    }
+}
+
 TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
 {
     for (const char* elapsed : {"nan", "inf", "-1.5", "360001.0", "12.5"}) {

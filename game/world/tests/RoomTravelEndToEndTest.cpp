@@ -9,7 +9,8 @@
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
 // it. The cannon's bullets expire in its own room. The crown on the keep's
-// throne wins the game, says so, and the win is saved.
+// throne wins the game, says so, and the win is saved; the speedrun hall's
+// kiosk that stops racing a ghost says so too.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/CollisionShapes.h"
+#include "engine/collision/FrobComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/AnimComponent.h"
@@ -36,6 +38,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
+#include "game/modes/SpeedrunComponent.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/QuorEntity.h"
@@ -391,6 +394,33 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
     EXPECT_EQ(WithGUID(kCrown), nullptr) << "taken for good";
     EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 204.0f, 8.0f)
         << "on the throne";
+    ReleaseSprites();
+}
+
+// The speedrun hall's kiosk under "NO GHOST": used, it stops racing a ghost
+// and one line tells the player so.
+TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
+{
+    if (IsSkipped())
+        return;
+    constexpr uint32_t kKiosk = 0xe0ba;
+    ReleaseSprites();
+    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    NEntity* kiosk = WithGUID(kKiosk);
+    ASSERT_NE(kiosk, nullptr);
+    SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
+    ASSERT_NE(speedrun, nullptr);
+    speedrun->racingLeaderboardGhost = true;
+    kiosk->GetComponent<NFrobComponent>()->OnFrobbed(player->GetHandle());
+    FlushLogicActions();
+    EXPECT_FALSE(speedrun->racingLeaderboardGhost);
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    ASSERT_NE(listener->GetProvider(), nullptr) << "the kiosk says what it did";
+    EXPECT_STREQ(listener->text.c_str(), "No ghost will race you now: your next run is yours alone.");
+    int confirms = 0;
+    while (listener->ContinueDialog() && confirms < 4)
+        ++confirms;
+    EXPECT_EQ(listener->GetProvider(), nullptr) << "closed";
     ReleaseSprites();
 }
 

@@ -103,6 +103,16 @@ protected:
         return nullptr;
     }
 
+    // Confirms, as the player does, until the conversation closes (five
+    // confirms at most); whether it closed.
+    static bool ReadToTheEnd(NDialogConsumerComponent* listener)
+    {
+        int confirms = 0;
+        while (confirms < 5 && listener->ContinueDialog())
+            ++confirms;
+        return listener->GetProvider() == nullptr;
+    }
+
     static NVec3 PlaceOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
     // An entity built from a definition does not delete the sprite its
@@ -370,10 +380,7 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
     ASSERT_TRUE(listener->ContinueDialog());
     EXPECT_NE(std::string(listener->text.c_str()).find("You have won the game, in 0:00:"), std::string::npos)
         << listener->text.c_str();
-    int confirms = 0;
-    while (listener->ContinueDialog() && confirms < 4)
-        ++confirms;
-    EXPECT_EQ(listener->GetProvider(), nullptr) << "closed";
+    EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
     struct stat saved;
     EXPECT_EQ(stat(SavePath().c_str(), &saved), 0) << "the win saved";
     EXPECT_EQ(crown->GetComponent<NDeleteComponent>()->GetDeleteState(), NDeleteComponent::DELETE_DEAD);
@@ -417,10 +424,7 @@ TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
     NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
     ASSERT_NE(listener->GetProvider(), nullptr) << "the kiosk says what it did";
     EXPECT_STREQ(listener->text.c_str(), "No ghost will race you now: your next run is yours alone.");
-    int confirms = 0;
-    while (listener->ContinueDialog() && confirms < 4)
-        ++confirms;
-    EXPECT_EQ(listener->GetProvider(), nullptr) << "closed";
+    EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
     ReleaseSprites();
 }
 

@@ -4,7 +4,8 @@
 // destination and the save file written; the cave's pad brings it straight
 // back; leaving Town (0, 0) by its right edge scrolls the two room cameras
 // into (1, 0), where the cannon fires; the switch under the square opens the
-// gate in that room the next time it is built. Until the Player makes them,
+// gate in that room the next time it is built, and the notice by the shut
+// gate says what opens it. Until the Player makes them,
 // the test takes the Player's steps itself: the door probe, and the room-edge
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
@@ -424,6 +425,33 @@ TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
     NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
     ASSERT_NE(listener->GetProvider(), nullptr) << "the kiosk says what it did";
     EXPECT_STREQ(listener->text.c_str(), "No ghost will race you now: your next run is yours alone.");
+    EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
+    ReleaseSprites();
+}
+
+// Held back by the street's shut gate, the player faces the notice beside it,
+// whose one line says what opens the gate.
+TEST_F(RoomTravelTest, TheNoticeByTheShutGateSaysWhatOpensIt)
+{
+    if (IsSkipped())
+        return;
+    constexpr uint32_t kNotice = 0xf111;
+    // The street (1, 0) shares the square's region: its x 219, the Player's
+    // half width short of the gate's west face, is the region's 475.
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    spatial->SetPosition(NVec3(256.0f + 219.0f, 184.0f, 0.0f));
+    spatial->SnapSpatialHistory();
+    player->GetComponent<NFacingComponent>()->facing = NFacingComponent::FACING_RIGHT;
+    NEntity* notice = WithGUID(kNotice);
+    ASSERT_NE(notice, nullptr) << "the street spawned its notice";
+    NFrobComponent* frob = player->GetComponent<NFrobComponent>();
+    frob->UpdateTarget();
+    ASSERT_EQ(frob->GetFrobTarget(), notice->GetHandle()) << "the prompt shows against the gate";
+    ASSERT_TRUE(frob->Frob());
+    FlushLogicActions();
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    ASSERT_NE(listener->GetProvider(), nullptr) << "the notice is read out";
+    EXPECT_STREQ(listener->text.c_str(), "The gate opens from the switch on the floor of the town pool.");
     EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
     ReleaseSprites();
 }

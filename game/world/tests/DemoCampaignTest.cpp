@@ -21,6 +21,7 @@
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/DataComponent.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
@@ -661,60 +662,115 @@ TEST_F(DemoCampaignDataTest, EveryGemPutsWhatItCountsIntoThePurse)
     EXPECT_EQ(gems, 147) << "the randomizer's 143 and the town's own four";
 }
 
-// The weaver in the street asks whether the player has been to the edge of
-// town; once she has said what is out there, she says it again instead of
-// asking once more.
-TEST_F(DemoCampaignDataTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
-{
-    // Her sprite is loaded as she is built.
-    ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
-    static bool registered = false;
-    if (!registered) {
-        RegisterComponentCreator(&CreateEngineComponentByName);
-        RegisterLogicActionHandler(RunEngineScriptCommand);
+// Townsfolk of the pack built beside a Player, with the engine's components,
+// commands and operators as the engine's start installs them (their sprites
+// load as they are built). Talk starts a conversation as "initdialog" does;
+// Choose answers the line shown (-1 for no option).
+class DemoConversationTest : public DemoCampaignDataTest {
+protected:
+    void SetUp() override
+    {
+        DemoCampaignDataTest::SetUp();
+        ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
+        static bool registered = false;
+        if (!registered) {
+            RegisterComponentCreator(&CreateEngineComponentByName);
+            RegisterLogicActionHandler(RunEngineScriptCommand);
+        }
+        registered = true;
+        BuildOperatorTable();
+        player = new Player();
+        player->ResetProgressData();
+        game->player = player;
+        listener = player->GetComponent<NDialogConsumerComponent>();
+        ASSERT_NE(listener, nullptr);
     }
-    registered = true;
-    // The conditions' "==", as the engine's start installs it.
-    BuildOperatorTable();
-    Player* player = new Player();
-    game->player = player;
-    NEntity* weaver = SpawnDefEntity(NHashedString("HXB_EntInst_0000a017.ydd"), player->GetHandle());
-    ASSERT_NE(weaver, nullptr);
-    NDialogProviderComponent* talk = weaver->GetComponent<NDialogProviderComponent>();
-    ASSERT_NE(talk, nullptr);
-    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
-    auto start = [&] {
+
+    void TearDown() override
+    {
+        delete talker;
+        game->player = nullptr;
+        delete player;
+        NGLTestContext::Close();
+        DemoCampaignDataTest::TearDown();
+    }
+
+    void Build(const char* definition)
+    {
+        talker = SpawnDefEntity(NHashedString(definition), player->GetHandle());
+        ASSERT_NE(talker, nullptr);
+        talk = talker->GetComponent<NDialogProviderComponent>();
+        ASSERT_NE(talk, nullptr);
+    }
+
+    bool Talk()
+    {
         talk->consumer = listener->GetHandle();
         const bool started = talk->StartDialog();
         listener->provider = talk->GetHandle();
         return started;
-    };
+    }
+
+    // False when the conversation ended. Actions an answer reached run at
+    // the end of the fixed step, as in play.
+    bool Choose(int option)
+    {
+        const bool goesOn = talk->AdvanceDialog(option, false, false);
+        FlushLogicActions();
+        return goesOn;
+    }
+
+    std::vector<std::string> Options() const
+    {
+        std::vector<std::string> labels;
+        for (uint32_t i = 0; i < talk->options.count; ++i)
+            labels.push_back(Text(talk->options[i].text));
+        return labels;
+    }
+
+    void SetPurse(int gems)
+    {
+        static const NHashedString Purse("smcubes");
+        player->GetDataComponent()->AddDatum(Purse);
+        player->GetDataComponent()->SetDatum(Purse, GenericData::MakeInt(gems));
+    }
+
+    int PlayerInt(const char* name)
+    {
+        GenericData value;
+        return player->GetDataComponent()->GetDatum(NHashedString(name), value) ? value.data.intValue : -1;
+    }
+
+    Player* player = nullptr;
+    NDialogConsumerComponent* listener = nullptr;
+    NEntity* talker = nullptr;
+    NDialogProviderComponent* talk = nullptr;
+};
+
+// The weaver in the street asks whether the player has been to the edge of
+// town; once she has said what is out there, she greets the player as one
+// she has met and says it again instead of asking once more.
+TEST_F(DemoConversationTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
+{
+    Build("HXB_EntInst_0000a017.ydd");
     const std::string greeting = "Oh, hello! Out for a walk as well?";
-    const std::string question = "Have you been to the edge of town yet?";
     const std::string edge = "Nothing but a long drop, and spikes at the bottom. Take the boots before you try it.";
 
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(Talk());
     EXPECT_EQ(Text(talk->text), greeting);
-    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
-    EXPECT_EQ(Text(talk->text), question);
-    ASSERT_EQ(talk->options.count, 2u);
-    EXPECT_EQ(Text(talk->options[0].text), "What is out there?");
-    ASSERT_TRUE(talk->AdvanceDialog(0, false, false));
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "Have you been to the edge of town yet?");
+    EXPECT_EQ(Options(), std::vector<std::string>({"What is out there?", "Just passing through."}));
+    ASSERT_TRUE(Choose(0));
     EXPECT_EQ(Text(talk->text), edge);
-    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
-    // The option's action runs at the end of the fixed step.
-    FlushLogicActions();
+    EXPECT_FALSE(Choose(-1));
 
-    ASSERT_TRUE(start());
-    EXPECT_EQ(Text(talk->text), greeting);
-    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), "Back again? As I said:") << "not met for the first time";
+    ASSERT_TRUE(Choose(-1));
     EXPECT_EQ(Text(talk->text), edge) << "asked again";
-    EXPECT_EQ(talk->options.count, 0u);
-    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
-
-    delete weaver;
-    game->player = nullptr;
-    delete player;
+    EXPECT_TRUE(Options().empty());
+    EXPECT_FALSE(Choose(-1));
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the

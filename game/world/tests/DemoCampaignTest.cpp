@@ -773,6 +773,55 @@ TEST_F(DemoConversationTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere
     EXPECT_FALSE(Choose(-1));
 }
 
+// The jeweller's stall offers what is still for sale, takes the price from
+// the purse, and once both offers are sold says the stall is bare instead of
+// asking what it will be with nothing but "Just looking." to choose.
+TEST_F(DemoConversationTest, TheJewellerSellsEachOfferOnceThenSaysTheStallIsBare)
+{
+    Build("HXB_EntInst_2d3cdf64.ydd");
+    const std::string greeting = "Fine wares for far travellers!";
+    const std::string key = "The Skeleton Key, for 3 gems.";
+    const std::string ticket = "The Underworld Ticket, for 6 gems.";
+    SetPurse(2);
+
+    // Too few gems: nothing is sold.
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "What will it be?");
+    EXPECT_EQ(Options(), std::vector<std::string>({key, ticket, "Just looking."}));
+    ASSERT_TRUE(Choose(0));
+    EXPECT_EQ(Text(talk->text), "Come back with more gems.");
+    EXPECT_FALSE(Choose(-1));
+    EXPECT_EQ(PlayerInt("smcubes"), 2);
+
+    const struct {
+        const char* sold;
+        std::vector<std::string> offers;
+    } sales[] = {
+        {"The Skeleton Key is yours. Use it well.", {key, ticket, "Just looking."}},
+        {"The Underworld Ticket is yours. A fine choice.", {ticket, "Just looking."}},
+    };
+    SetPurse(9);
+    for (const auto& sale : sales) {
+        SCOPED_TRACE(sale.sold);
+        ASSERT_TRUE(Talk());
+        ASSERT_TRUE(Choose(-1));
+        EXPECT_EQ(Options(), sale.offers);
+        ASSERT_TRUE(Choose(0));
+        EXPECT_EQ(Text(talk->text), sale.sold);
+        EXPECT_FALSE(Choose(-1));
+    }
+    EXPECT_EQ(PlayerInt("smcubes"), 0);
+
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "You have bought all I had. My stall is bare!");
+    EXPECT_TRUE(Options().empty());
+    EXPECT_FALSE(Choose(-1));
+}
+
 // The designed game, every item at its home: from nothing, the sweep over the
 // manifest reaches every location and the ending. Every location's minimap
 // names an area with a title.

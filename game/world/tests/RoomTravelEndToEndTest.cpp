@@ -8,9 +8,10 @@
 // the test takes the Player's steps itself: the door probe, and the room-edge
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
-// it. The cannon's bullets expire in its own room. The crown on the keep's
-// throne wins the game, says so, and the win is saved; the speedrun hall's
-// kiosk that stops racing a ghost says so too.
+// it, and the status page counts it among the area's gems found. The
+// cannon's bullets expire in its own room. The crown on the keep's throne
+// wins the game, says so, and the win is saved; the speedrun hall's kiosk
+// that stops racing a ghost says so too.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,6 +333,14 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     spatial->SnapSpatialHistory();
     Run(20.0f / 60.0f);
     EXPECT_TRUE(taken(kSquareGem)) << "the Player's touch takes the gem";
+
+    // The status page counts it among the gems found in this area, which
+    // are not the purse the jeweller's prices are paid from.
+    player->OpenStatusScreen();
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    EXPECT_NE(std::string(listener->text.c_str()).find("\nGems found here 1/6"), std::string::npos)
+        << listener->text.c_str();
+    listener->CloseDialog();
 }
 
 // The crown on the throne of Keep (6, 0): the Player's touch wins the game and

@@ -6,7 +6,10 @@
 // randomizer keys on loads with its "Randomizer" node, a grant that names
 // the Player and an item definition of the pack, and a shop's glyphs in its
 // strings; and over ten thousand seeds every generated world holds, names
-// real areas in its log and can be played from nothing to the ending.
+// real areas in its log and can be played from nothing to the ending. The
+// townsfolk, doors, crown and kiosk say what they should as the player's
+// answers change it, and every line of theirs shows whole in the dialogue
+// box, in the game's font.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/DataComponent.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/IniFile.h"
@@ -28,6 +33,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/foundation/Tokenizer.h"
+#include "engine/renderer/Font.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
@@ -38,6 +44,7 @@
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
+#include "game/render/GameFonts.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
@@ -661,60 +668,343 @@ TEST_F(DemoCampaignDataTest, EveryGemPutsWhatItCountsIntoThePurse)
     EXPECT_EQ(gems, 147) << "the randomizer's 143 and the town's own four";
 }
 
-// The weaver in the street asks whether the player has been to the edge of
-// town; once she has said what is out there, she says it again instead of
-// asking once more.
-TEST_F(DemoCampaignDataTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
-{
-    // Her sprite is loaded as she is built.
-    ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
-    static bool registered = false;
-    if (!registered) {
-        RegisterComponentCreator(&CreateEngineComponentByName);
-        RegisterLogicActionHandler(RunEngineScriptCommand);
+// Townsfolk of the pack built beside a Player, with the engine's components,
+// commands and operators as the engine's start installs them (their sprites
+// load as they are built). Talk starts a conversation as "initdialog" does;
+// Choose answers the line shown (-1 for no option).
+class DemoConversationTest : public DemoCampaignDataTest {
+protected:
+    void SetUp() override
+    {
+        DemoCampaignDataTest::SetUp();
+        ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
+        static bool registered = false;
+        if (!registered) {
+            RegisterComponentCreator(&CreateEngineComponentByName);
+            RegisterLogicActionHandler(RunEngineScriptCommand);
+        }
+        registered = true;
+        BuildOperatorTable();
+        player = new Player();
+        player->ResetProgressData();
+        game->player = player;
+        listener = player->GetComponent<NDialogConsumerComponent>();
+        ASSERT_NE(listener, nullptr);
     }
-    registered = true;
-    // The conditions' "==", as the engine's start installs it.
-    BuildOperatorTable();
-    Player* player = new Player();
-    game->player = player;
-    NEntity* weaver = SpawnDefEntity(NHashedString("HXB_EntInst_0000a017.ydd"), player->GetHandle());
-    ASSERT_NE(weaver, nullptr);
-    NDialogProviderComponent* talk = weaver->GetComponent<NDialogProviderComponent>();
-    ASSERT_NE(talk, nullptr);
-    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
-    auto start = [&] {
+
+    void TearDown() override
+    {
+        delete talker;
+        game->player = nullptr;
+        delete player;
+        NGLTestContext::Close();
+        DemoCampaignDataTest::TearDown();
+    }
+
+    void Build(const char* definition)
+    {
+        talker = SpawnDefEntity(NHashedString(definition), player->GetHandle());
+        ASSERT_NE(talker, nullptr);
+        talk = talker->GetComponent<NDialogProviderComponent>();
+        ASSERT_NE(talk, nullptr);
+    }
+
+    bool Talk()
+    {
         talk->consumer = listener->GetHandle();
         const bool started = talk->StartDialog();
         listener->provider = talk->GetHandle();
         return started;
-    };
+    }
+
+    // False when the conversation ended. Actions an answer reached run at
+    // the end of the fixed step, as in play.
+    bool Choose(int option)
+    {
+        const bool goesOn = talk->AdvanceDialog(option, false, false);
+        FlushLogicActions();
+        return goesOn;
+    }
+
+    std::vector<std::string> Options() const
+    {
+        std::vector<std::string> labels;
+        for (uint32_t i = 0; i < talk->options.count; ++i)
+            labels.push_back(Text(talk->options[i].text));
+        return labels;
+    }
+
+    void SetPurse(int gems)
+    {
+        static const NHashedString Purse("smcubes");
+        player->GetDataComponent()->AddDatum(Purse);
+        player->GetDataComponent()->SetDatum(Purse, GenericData::MakeInt(gems));
+    }
+
+    int PlayerInt(const char* name)
+    {
+        GenericData value;
+        return player->GetDataComponent()->GetDatum(NHashedString(name), value) ? value.data.intValue : -1;
+    }
+
+    Player* player = nullptr;
+    NDialogConsumerComponent* listener = nullptr;
+    NEntity* talker = nullptr;
+    NDialogProviderComponent* talk = nullptr;
+};
+
+// The weaver in the street asks whether the player has been to the edge of
+// town; once she has said what is out there, she greets the player as one
+// she has met and says it again instead of asking once more.
+TEST_F(DemoConversationTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
+{
+    Build("HXB_EntInst_0000a017.ydd");
     const std::string greeting = "Oh, hello! Out for a walk as well?";
-    const std::string question = "Have you been to the edge of town yet?";
     const std::string edge = "Nothing but a long drop, and spikes at the bottom. Take the boots before you try it.";
 
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(Talk());
     EXPECT_EQ(Text(talk->text), greeting);
-    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
-    EXPECT_EQ(Text(talk->text), question);
-    ASSERT_EQ(talk->options.count, 2u);
-    EXPECT_EQ(Text(talk->options[0].text), "What is out there?");
-    ASSERT_TRUE(talk->AdvanceDialog(0, false, false));
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "Have you been to the edge of town yet?");
+    EXPECT_EQ(Options(), std::vector<std::string>({"What is out there?", "Just passing through."}));
+    ASSERT_TRUE(Choose(0));
     EXPECT_EQ(Text(talk->text), edge);
-    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
-    // The option's action runs at the end of the fixed step.
-    FlushLogicActions();
+    EXPECT_FALSE(Choose(-1));
 
-    ASSERT_TRUE(start());
-    EXPECT_EQ(Text(talk->text), greeting);
-    ASSERT_TRUE(talk->AdvanceDialog(-1, false, false));
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), "Back again? As I said:") << "not met for the first time";
+    ASSERT_TRUE(Choose(-1));
     EXPECT_EQ(Text(talk->text), edge) << "asked again";
-    EXPECT_EQ(talk->options.count, 0u);
-    EXPECT_FALSE(talk->AdvanceDialog(-1, false, false));
+    EXPECT_TRUE(Options().empty());
+    EXPECT_FALSE(Choose(-1));
+}
 
-    delete weaver;
-    game->player = nullptr;
-    delete player;
+// The jeweller's stall offers what is still for sale, takes the price from
+// the purse, and once both offers are sold says the stall is bare instead of
+// asking what it will be with nothing but "Just looking." to choose.
+TEST_F(DemoConversationTest, TheJewellerSellsEachOfferOnceThenSaysTheStallIsBare)
+{
+    Build("HXB_EntInst_2d3cdf64.ydd");
+    const std::string greeting = "Fine wares for far travellers!";
+    const std::string key = "The Skeleton Key, for 3 gems.";
+    const std::string ticket = "The Underworld Ticket, for 6 gems.";
+    SetPurse(2);
+
+    // Too few gems: nothing is sold.
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "What will it be?");
+    EXPECT_EQ(Options(), std::vector<std::string>({key, ticket, "Just looking."}));
+    ASSERT_TRUE(Choose(0));
+    EXPECT_EQ(Text(talk->text), "Come back with more gems.");
+    EXPECT_FALSE(Choose(-1));
+    EXPECT_EQ(PlayerInt("smcubes"), 2);
+
+    const struct {
+        const char* sold;
+        std::vector<std::string> offers;
+    } sales[] = {
+        {"The Skeleton Key is yours. Use it well.", {key, ticket, "Just looking."}},
+        {"The Underworld Ticket is yours. A fine choice.", {ticket, "Just looking."}},
+    };
+    SetPurse(9);
+    for (const auto& sale : sales) {
+        SCOPED_TRACE(sale.sold);
+        ASSERT_TRUE(Talk());
+        ASSERT_TRUE(Choose(-1));
+        EXPECT_EQ(Options(), sale.offers);
+        ASSERT_TRUE(Choose(0));
+        EXPECT_EQ(Text(talk->text), sale.sold);
+        EXPECT_FALSE(Choose(-1));
+    }
+    EXPECT_EQ(PlayerInt("smcubes"), 0);
+
+    ASSERT_TRUE(Talk());
+    EXPECT_EQ(Text(talk->text), greeting);
+    ASSERT_TRUE(Choose(-1));
+    EXPECT_EQ(Text(talk->text), "You have bought all I had. My stall is bare!");
+    EXPECT_TRUE(Options().empty());
+    EXPECT_FALSE(Choose(-1));
+}
+
+// Every conversation of the demo's townsfolk, doors, crown and kiosk, answered
+// every way, as the dialogue box draws it in the game's own font: each line
+// is text (no string id, no value left as its "[...]" or "{...}" token, no
+// empty box), a page holds something, and every option and the prompt show
+// whole, on their one line. The jeweller's offers are checked as a seed
+// renames them too, with the name of every item the randomizer hands out.
+class DemoLinesFitTest : public DemoConversationTest {
+protected:
+    void SetUp() override
+    {
+        DemoConversationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        font = std::make_unique<GameFont>();
+        game->fonts.gameFont = font.get();
+        ASSERT_EQ(game->GetDefaultInGameFont(), font.get());
+        ASSERT_GT(font->GetLineHeight(), 0);
+    }
+
+    void TearDown() override
+    {
+        delete talker;
+        talker = nullptr;
+        game->fonts.gameFont = nullptr;
+        font.reset();
+        NLocMgr::GetInstance()->ClearOverrides();
+        DemoConversationTest::TearDown();
+    }
+
+    // Whether the whole of a queued string is measured within its own wrap
+    // width and height: nothing of it is cut off.
+    bool ShowsWhole(const NFont::QueuedString& queued) const
+    {
+        const NString copy(queued.text, queued.byteLength);
+        float width = 0.0f;
+        float height = 0.0f;
+        const char* stop = font->MeasureString(copy.c_str(), copy.CharCount(), &width, &height, 1.0f, 1.0f,
+                                               queued.wrapWidth, queued.wrapHeight, copy.Length());
+        return stop == copy.c_str() + copy.Length();
+    }
+
+    // The line the provider holds, drawn page by page as the player turns
+    // them; the options and the prompt with its last page.
+    void ExpectLineFits(const std::string& where)
+    {
+        SCOPED_TRACE(where);
+        const std::string line = Text(talk->text);
+        EXPECT_FALSE(line.empty()) << "an empty box";
+        EXPECT_EQ(line.find_first_of("[]{}"), std::string::npos) << line;
+        EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+        for (uint32_t i = 0; i < talk->options.count; ++i) {
+            const std::string label = Text(talk->options[i].text);
+            EXPECT_FALSE(label.empty()) << "an empty option";
+            EXPECT_EQ(label.find_first_of("[]{}"), std::string::npos) << label;
+        }
+        listener->SetProvider(talk);
+        for (int page = 0; page < 8; ++page) {
+            listener->shown = listener->text.CharCount();
+            font->ClearQueue();
+            listener->DrawDialogBox(0);
+            ASSERT_GE(font->queue.count, 2u) << "the page and the prompt";
+            const NFont::QueuedString& shownPage = font->queue[0];
+            EXPECT_TRUE(listener->remainder.IsEmpty() ||
+                        listener->remainder.Length() < listener->text.Length())
+                << "a page that holds nothing: " << line;
+            EXPECT_EQ(shownPage.byteLength, listener->text.Length());
+            for (uint32_t i = 1; i < font->queue.count; ++i) {
+                EXPECT_TRUE(ShowsWhole(font->queue[i]))
+                    << "cut off: \"" << std::string(font->queue[i].text, size_t(font->queue[i].byteLength))
+                    << "\" under \"" << line << "\"";
+            }
+            if (listener->remainder.IsEmpty())
+                break;
+            listener->text = listener->remainder;
+        }
+        EXPECT_TRUE(listener->remainder.IsEmpty()) << "more than eight pages: " << line;
+        listener->text = NString();
+        listener->provider = NHandle();
+        talk->consumer = listener->GetHandle();
+    }
+
+    // Talks to the built talker along every way its answers lead, each way
+    // from the start again; an answer's actions change the Player's data as
+    // in play, so the later ways see what the earlier ones did.
+    void ExpectEveryWayFits(const std::string& who)
+    {
+        std::vector<std::vector<int>> ways = {{}};
+        for (int talks = 0; !ways.empty() && talks < 64; ++talks) {
+            std::vector<int> way = ways.back();
+            ways.pop_back();
+            ASSERT_TRUE(Talk()) << who;
+            for (size_t step = 0; step < 32; ++step) {
+                ExpectLineFits(who + ", line " + std::to_string(step + 1));
+                const int offered = int(talk->options.count);
+                if (step == way.size()) {
+                    for (int option = 1; option < offered; ++option) {
+                        std::vector<int> branch = way;
+                        branch.push_back(option);
+                        ways.push_back(branch);
+                    }
+                    way.push_back(offered > 0 ? 0 : -1);
+                }
+                if (way[step] >= offered || !Choose(way[step]))
+                    break;
+            }
+        }
+        EXPECT_TRUE(ways.empty()) << who << ": more ways than are checked";
+    }
+
+    void ExpectTalkerFits(const char* definition, const std::string& who, int passes)
+    {
+        delete talker;
+        talker = nullptr;
+        Build(definition);
+        for (int pass = 0; pass < passes; ++pass)
+            ExpectEveryWayFits(who + ", talk " + std::to_string(pass + 1));
+    }
+
+    std::unique_ptr<GameFont> font;
+};
+
+TEST_F(DemoLinesFitTest, EveryLineOfTheDemosConversationsShowsWholeInTheBox)
+{
+    const struct {
+        const char* definition;
+        const char* who;
+        int passes;  // talked again while the answers change what is said
+    } talkers[] = {
+        {"HXB_EntInst_0000a009.ydd", "the lamplighter", 1},
+        {"HXB_EntInst_0000a017.ydd", "the weaver", 2},
+        {"HXB_EntInst_0000e042.ydd", "the badge door", 1},
+        {"HXB_EntInst_0000e043.ydd", "the seal door", 1},
+        {"HXB_EntInst_0000e044.ydd", "the ticket door", 1},
+        {"HXB_EntInst_0000e045.ydd", "the key door", 1},
+        {"HXB_EntInst_0000e046.ydd", "the throne door", 1},
+        {"HXB_EntInst_0000e060.ydd", "the crown", 1},
+        {"HXB_EntInst_0000e0ba.ydd", "the no-ghost kiosk", 1},
+        {"HXB_EntInst_0000f111.ydd", "the notice by the street's gate", 1},
+    };
+    for (const auto& entry : talkers)
+        ExpectTalkerFits(entry.definition, entry.who, entry.passes);
+
+    // The jeweller with too few gems, then with enough for both offers, then
+    // sold out.
+    SetPurse(0);
+    ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller, no gems", 1);
+    SetPurse(99);
+    ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller", 2);
+}
+
+TEST_F(DemoLinesFitTest, TheJewellersOffersShowWholeUnderEveryItemsName)
+{
+    static const NHashedString Strings("HXB_Strings");
+    static const NHashedString Jeweller("NPC (Jeweller)");
+    std::set<std::string> names;
+    for (const char* item : {"Badge", "BlueAura", "Boots", "Catalyst", "Gem", "Gloves", "HeartPiece", "Key", "Mask",
+                             "RedAura", "Seal", "Snorkel", "Ticket"}) {
+        const std::string file = std::string("HXB_Item_") + item + ".ydd";
+        const NDefFile& root = NDefMgr::GetInstance()->GetDefFile(NHashedString(file.c_str()));
+        const NDefFileNode& grant = Child(Child(Child(root, "Randomizer"), "Opportunity"), "Grant");
+        ASSERT_FALSE(grant.dummy) << file;
+        names.insert(Key(grant, "Glyph"));
+    }
+    ASSERT_EQ(names.size(), 13u);
+    NLocMgr* strings = NLocMgr::GetInstance();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const NString replacement(name.c_str());
+        // A later call for a key starts again from its stored text.
+        for (const char* key : {"BuyTier1", "SoldTier1"})
+            strings->ReplaceInString(Strings, Jeweller, NHashedString(key), "Skeleton Key", replacement);
+        for (const char* key : {"BuyTier2", "SoldTier2"})
+            strings->ReplaceInString(Strings, Jeweller, NHashedString(key), "Underworld Ticket", replacement);
+        player->ResetProgressData();
+        SetPurse(99);
+        ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller selling " + name, 1);
+    }
 }
 
 // The designed game, every item at its home: from nothing, the sweep over the

@@ -9,9 +9,11 @@
 // the test takes the Player's steps itself: the door probe, and the room-edge
 // hand-off. The town's movers (the moving platform, the pushable block) pass
 // the gems on their way without taking them; the Player takes one by touching
-// it. The cannon's bullets expire in its own room. The crown on the keep's
-// throne wins the game, says so, and the win is saved; the speedrun hall's
-// kiosk that stops racing a ghost says so too.
+// it, and the status page counts it among the area's gems found. The
+// cannon's bullets expire in its own room. The crown on the keep's throne
+// wins the game, says so, and the win is saved; the speedrun hall's kiosk
+// that stops racing a ghost says so too. At each of the jeweller's stalls her
+// interact prompt shows over her head, clear of her stall's awning.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +46,7 @@
 #include "game/world/DoorComponent.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/Transition.h"
+#include "game/world/WorldMap.h"
 
 namespace {
 
@@ -333,6 +336,14 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     spatial->SnapSpatialHistory();
     Run(20.0f / 60.0f);
     EXPECT_TRUE(taken(kSquareGem)) << "the Player's touch takes the gem";
+
+    // The status page counts it among the gems found in this area, which
+    // are not the purse the jeweller's prices are paid from.
+    player->OpenStatusScreen();
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    EXPECT_NE(std::string(listener->text.c_str()).find("\nGems found here 1/6"), std::string::npos)
+        << listener->text.c_str();
+    listener->CloseDialog();
 }
 
 // The crown on the throne of Keep (6, 0): the Player's touch wins the game and
@@ -453,6 +464,79 @@ TEST_F(RoomTravelTest, TheNoticeByTheShutGateSaysWhatOpensIt)
     ASSERT_NE(listener->GetProvider(), nullptr) << "the notice is read out";
     EXPECT_STREQ(listener->text.c_str(), "The gate opens from the switch on the floor of the town pool.");
     EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
+    ReleaseSprites();
+}
+
+// Beside each of the jeweller's four stalls, her interact prompt shows over
+// her head: clear of her figure (24 units tall about her place) and of every
+// tile of the room, the awning over her stall among them.
+TEST_F(RoomTravelTest, TheJewellersPromptShowsOverHerHeadUnderHerStallsAwning)
+{
+    if (IsSkipped())
+        return;
+    constexpr float kFrameCentreX = 128.0f;  // the 256 x 224 frame's middle
+    constexpr float kFrameCentreY = 112.0f;
+    constexpr float kFigureHalfHeight = 12.0f;
+    constexpr int kCell = 8;
+    const struct {
+        const char* map;
+        int roomX;
+        int roomY;
+        uint32_t guid;
+        float atX;  // her place in her room, as the map puts her there
+        float atY;
+    } stalls[] = {
+        {"Meadow", 2, 0, 0x2d3cdf64, 96.0f, 180.0f},
+        {"Crag", 1, -1, 0x327eb074, 64.0f, 100.0f},
+        {"Keep", 0, 0, 0x7aad9576, 128.0f, 100.0f},
+        {"Lake", 0, 0, 0x5ad065e0, 208.0f, 180.0f},
+    };
+    NFont* font = game->GetDefaultInGameFont();
+    ASSERT_NE(font, nullptr);
+    for (const auto& stall : stalls) {
+        SCOPED_TRACE(stall.map);
+        ReleaseSprites();
+        SwapRoom(NHashedString(stall.map), stall.roomX, stall.roomY, NHashedString(), false, false);
+        NEntity* jeweller = WithGUID(stall.guid);
+        ASSERT_NE(jeweller, nullptr);
+        NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+        spatial->SetPosition(NVec3(PlaceOf(jeweller).x - 16.0f, PlaceOf(jeweller).y, 0.0f));
+        spatial->SnapSpatialHistory();
+        Run(2.0f / 60.0f);
+        NFrobComponent* frob = player->GetComponent<NFrobComponent>();
+        ASSERT_NE(frob, nullptr);
+        frob->UpdateTarget();
+        ASSERT_EQ(FindComponent<NEntity>(frob->GetFrobTarget().Get()), jeweller);
+        font->ClearQueue();
+        frob->DrawFrobPrompt();
+        // The prompt and its shadow, one unit right of and below it.
+        ASSERT_EQ(font->queue.count, 2u);
+        const NFont::QueuedString& prompt = font->queue[0].y < font->queue[1].y ? font->queue[0] : font->queue[1];
+        float width = 0.0f;
+        float height = 0.0f;
+        font->MeasureString(prompt.text, prompt.byteLength, &width, &height, 1.0f, 1.0f, 0.0f, 0.0f,
+                            prompt.byteLength);
+
+        // The prompt's top and bottom in her room, from where the camera
+        // that drew it puts her.
+        const NCamera* camera = player->GetComponent<NCameraComponent>()->GetCamera();
+        const float drawnY = PlaceOf(jeweller).y - camera->position.y + kFrameCentreY;
+        const float top = stall.atY + (prompt.y - drawnY);
+        const float bottom = top + height;
+        EXPECT_LE(bottom, stall.atY - kFigureHalfHeight + 1.0f) << "on her figure";
+        const float left = stall.atX + (prompt.x - (PlaceOf(jeweller).x - camera->position.x + kFrameCentreX));
+        for (int row = int(top) / kCell; row <= int(bottom - 1.0f) / kCell; ++row) {
+            for (int column = int(left) / kCell; column <= int(left + width - 1.0f) / kCell; ++column) {
+                for (const bool fore : {false, true}) {
+                    int32_t tileColumn = 0;
+                    int32_t tileRow = 0;
+                    const TileCell cell = game->worldMap.GetCell(stall.roomX, stall.roomY, column, row, fore);
+                    EXPECT_FALSE(game->worldMap.ResolveCellTile(cell, tileColumn, tileRow))
+                        << "a tile under the prompt at column " << column << ", row " << row;
+                }
+            }
+        }
+    }
     ReleaseSprites();
 }
 

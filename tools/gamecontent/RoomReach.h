@@ -31,6 +31,9 @@
 //     down first);
 //   - the ledge grace is not used: a walk off a ledge falls with one jump
 //     fewer;
+//   - water is entered and left where the Player's centre crosses into or
+//     out of a water cell (in play the box meeting the water's lines
+//     switches it, a few units from there);
 //   - the solid boxes of entities stand where they are placed (a moving
 //     platform is a fixed block; a pushable block is one in the game too,
 //     for the Player pushes nothing: PlayerMovement::kPlayerCanPush; a gate
@@ -118,8 +121,8 @@ struct ReachResult {
 
 // The places the search went through, as a graph: a node per way in, per
 // run of places along a floor walked (the Player walks both ways along it),
-// per place on a wall held; an edge where some move
-// from one ends in the other. What leaves the room's moves (a death, a side
+// per place on a wall held; an edge where some move from one ends in the
+// other. What leaves the room's moves (a death, a side
 // crossed, a box touched) is kept on the node it happened from, so a caller
 // who knows which sides and boxes lead on can tell the places that cannot
 // get out.
@@ -150,6 +153,8 @@ std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const st
 
 // The numbers the solver moves by, taken from the game's tables through the
 // engine's physics.
+// A row of the jump table, land's or water's; walk is the wall jump's push
+// speed too.
 struct ReachMedium {
     float walk = 0.0f;
     float gravity = 0.0f;

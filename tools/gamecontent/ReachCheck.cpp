@@ -1031,15 +1031,10 @@ public:
     static std::string PlaceText(const ReachNode& node)
     {
         const int x = int(std::lround(node.x));
-        switch (node.kind) {
-        case ReachNode::kFloor:
-            return "standing at " + std::to_string(x) + "," +
-                   std::to_string(int(std::lround(node.y + GameReachNumbers().halfHeight)));
-        case ReachNode::kWall:
-            return "holding the wall at " + std::to_string(x) + "," + std::to_string(int(std::lround(node.y)));
-        default:
-            return "swimming at " + std::to_string(x) + "," + std::to_string(int(std::lround(node.y)));
-        }
+        const std::string where = std::string(node.wet ? " in water" : "") + " at " + std::to_string(x) + ",";
+        if (node.kind == ReachNode::kWall)
+            return "holding the wall" + where + std::to_string(int(std::lround(node.y)));
+        return "standing" + where + std::to_string(int(std::lround(node.y + GameReachNumbers().halfHeight)));
     }
 
     // The room a side leads into: its link's, else the map's room behind it;

@@ -28,31 +28,36 @@ void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row +
 
 namespace {
 
+// One row of the jump table as the engine's physics makes it.
+ReachMedium MakeMedium(const float* heights, float walk, float timeToApex, float releaseDivisor, float& pushDuration)
+{
+    NPhysicsComponent physics;
+    physics.SetJumpTable(heights, PlayerMovement::kJumpTableSize, walk, timeToApex, releaseDivisor, 0.0f);
+    ReachMedium medium;
+    medium.walk = walk;
+    medium.gravity = physics.GetGravity();
+    medium.releaseGravity = physics.GetReleaseGravity();
+    medium.maximumFall = physics.GetMaximumFallSpeed();
+    medium.timeToApex = physics.GetTimeToApex();
+    medium.minimumJumpFactor = physics.GetMinimumJumpFactor();
+    medium.jumpHeights[0] = heights[0];
+    medium.jumpHeights[1] = heights[1];
+    pushDuration = physics.GetPushDuration();
+    return medium;
+}
+
 ReachNumbers MakeReachNumbers()
 {
     ReachNumbers numbers;
     // The game steps at the display's 60 frames a second, and its recordings
     // at fixed steps of that length.
     numbers.step = 1.0f / 60.0f;
-    numbers.landWalk = PlayerMovement::kLandWalkSpeed;
-    numbers.waterWalk = PlayerMovement::kWaterWalkSpeed;
-    NPhysicsComponent land;
-    land.SetJumpTable(PlayerMovement::kLandJumpHeights, PlayerMovement::kJumpTableSize, PlayerMovement::kLandWalkSpeed,
-                      PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor, 0.0f);
-    numbers.gravity = land.GetGravity();
-    numbers.releaseGravity = land.GetReleaseGravity();
-    numbers.maximumFall = land.GetMaximumFallSpeed();
-    numbers.timeToApex = land.GetTimeToApex();
-    numbers.minimumJumpFactor = land.GetMinimumJumpFactor();
-    numbers.jumpHeights[0] = PlayerMovement::kLandJumpHeights[0];
-    numbers.jumpHeights[1] = PlayerMovement::kLandJumpHeights[1];
-    numbers.pushDuration = land.GetPushDuration();
-    NPhysicsComponent water;
-    water.SetJumpTable(PlayerMovement::kWaterJumpHeights, PlayerMovement::kJumpTableSize,
-                       PlayerMovement::kWaterWalkSpeed, PlayerMovement::kWaterTimeToApex,
-                       PlayerMovement::kWaterReleaseDivisor, 0.0f);
-    numbers.waterLaunch = water.GetFirstLaunchSpeed();
-    numbers.waterFallCap = water.GetMaximumFallSpeed();
+    numbers.land = MakeMedium(PlayerMovement::kLandJumpHeights, PlayerMovement::kLandWalkSpeed,
+                              PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor,
+                              numbers.pushDuration);
+    numbers.water = MakeMedium(PlayerMovement::kWaterJumpHeights, PlayerMovement::kWaterWalkSpeed,
+                               PlayerMovement::kWaterTimeToApex, PlayerMovement::kWaterReleaseDivisor,
+                               numbers.pushDuration);
     numbers.fallSpeedCarry = PlayerMovement::kFallSpeedCarry;
     numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
     numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
@@ -175,7 +180,7 @@ public:
     {
         // Flights first: the floors they land on gather more places before
         // each is walked and jumped from.
-        while (!groundQueue.empty() || !airQueue.empty() || !wallQueue.empty() || !swimQueue.empty()) {
+        while (!groundQueue.empty() || !airQueue.empty() || !wallQueue.empty()) {
             if (!airQueue.empty()) {
                 auto item = *airQueue.begin();
                 airQueue.erase(airQueue.begin());
@@ -190,13 +195,10 @@ public:
                 // height may lie on walls far apart.
                 for (const Places& run : Runs(item.second)) {
                     current = NewNode(ReachNode::kWall, XOf(FirstOf(run)), float(yq) / kSub, 1);
+                    nodes[size_t(current)].wet = (run & Wet(float(yq) / kSub)).any();
                     wallRuns[item.first].push_back({run, current});
                     WallJump(run, float(yq) / kSub, side);
                 }
-            } else if (!swimQueue.empty()) {
-                auto item = *swimQueue.begin();
-                swimQueue.erase(swimQueue.begin());
-                Swim(item);
             } else {
                 auto item = *groundQueue.begin();
                 groundQueue.erase(groundQueue.begin());
@@ -247,11 +249,6 @@ public:
         for (const auto& [key, places] : wallEdges.ended) {
             const auto runs = wallRuns.find(key.second);
             link(key.first, places, runs != wallRuns.end() ? runs->second : none);
-        }
-        for (const auto& [from, cell] : cellEdges) {
-            const auto found = cellNodes.find(cell);
-            if (found != cellNodes.end())
-                graph.nodes[size_t(from)].next.push_back(found->second);
         }
         for (ReachNode& node : graph.nodes) {
             std::sort(node.next.begin(), node.next.end());
@@ -344,6 +341,9 @@ private:
                     masks.climbLeft.set(size_t(slot));
             }
         }
+        // An underwater region is water wherever the Player is.
+        if (room.underwater)
+            (room.toxic ? masks.toxic : masks.water).set();
         return masks;
     }
 
@@ -407,35 +407,31 @@ private:
         wallQueue[key] |= fresh;
     }
 
-    // Water the places' centres are in: swimmers go on swimming, others die.
+    // Water the places' centres are in that kills them (without the suit,
+    // or toxic without the catalyst): they leave the set.
     void Liquids(Places& places, float y)
     {
         const Masks& masks = At(y);
-        Places wet = places & (masks.water | masks.toxic);
-        if (wet.none())
-            return;
-        places &= ~wet;
-        if (!abilities.swim || (!abilities.toxicSwim && (wet & masks.toxic).any()))
-            nodes[size_t(current)].dies = true;
+        Places deadly;
         if (!abilities.swim)
-            return;
+            deadly |= masks.water;
         if (!abilities.toxicSwim)
-            wet &= ~masks.toxic;
-        const int row = int(std::floor(y / kTileSize));
-        for (int slot = 0; slot < kSlots; ++slot) {
-            if (!wet.test(size_t(slot)))
-                continue;
-            const int column = int(std::floor(XOf(slot) / kTileSize));
-            SwimInto(column, row);
-        }
+            deadly |= masks.toxic;
+        deadly &= places;
+        if (deadly.none())
+            return;
+        places &= ~deadly;
+        nodes[size_t(current)].dies = true;
     }
 
-    void SwimInto(int column, int row)
+    // The places whose centre is in water at y.
+    Places Wet(float y)
     {
-        cellEdges.insert({current, {column, row}});
-        if (swimDone.insert({column, row}).second)
-            swimQueue.insert({column, row});
+        const Masks& masks = At(y);
+        return masks.water | masks.toxic;
     }
+
+    const ReachMedium& MediumOf(bool wet) const { return wet ? numbers.water : numbers.land; }
 
     // The side crossed by places at y, which leave the set; top crossings
     // only when the room is open there. A side with nothing behind it holds
@@ -562,6 +558,7 @@ private:
         // do from one is known apart from the others at the same height.
         for (const Places& run : Runs(reached)) {
             current = NewNode(ReachNode::kFloor, XOf(FirstOf(run)), y, Width(run));
+            nodes[size_t(current)].wet = (run & Wet(y)).any();
             floorRuns[key].push_back({run, current});
             const Places beside = (run << 1) | (run >> 1);
             if ((beside & masks.hazard & ~masks.solid).any())
@@ -571,24 +568,24 @@ private:
             if (met.any())
                 floorEdges.To({current, key}) |= met;
             Places off = offLedge & beside;
-            Places dry = run;
-            Liquids(dry, y);
+            Places alive = run;
+            Liquids(alive, y);
             Liquids(off, y);
-            Cross(dry, y, 0.0f, jumpCount - 1);
+            Cross(alive, y, 0.0f, jumpCount - 1);
             Cross(off, y, 0.0f, jumpCount - 1);
-            Touch(dry, y, 0.0f, jumpCount - 1);
+            Touch(alive, y, 0.0f, jumpCount - 1);
             Touch(off, y, 0.0f, jumpCount - 1);
-            groundDone[key] |= dry;
+            groundDone[key] |= alive;
             if (off.any())
                 QueueAir(off, y, 0.0f, jumpCount - 1);
-            if (dry.none())
+            if (alive.none())
                 continue;
             // Down drops through a one-way floor: the fall starts below its top.
-            const Places through = dry & ~masks.firm;
+            const Places through = alive & ~masks.firm;
             if (through.any())
                 QueueAir(through, y + 1.0f, 0.0f, jumpCount - 1);
             for (int release : kReleases)
-                Fly(dry, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, 0);
+                Fly(alive, y, 0, release, jumpCount - 1, 0.0f, 0);
         }
     }
 
@@ -623,7 +620,7 @@ private:
 
     void Fall(const Places& places, float y, float vy, int jumps)
     {
-        Fly(places, y, 0.0f, 0, jumps, vy, 0);
+        Fly(places, y, -1, 0, jumps, vy, 0);
     }
 
     void WallJump(const Places& places, float y, int side)
@@ -633,47 +630,58 @@ private:
         // Pushed away from the wall: a wall on the left pushes right.
         const int push = side == kEdgeLeft ? 1 : -1;
         for (int release : kReleases)
-            Fly(places, y, numbers.jumpHeights[0], release, jumpCount - 1, 0.0f, push);
+            Fly(places, y, 0, release, jumpCount - 1, 0.0f, push);
     }
 
-    // A flight: with jumpHeight > 0 it starts with a jump of that height
-    // (held release frames), else with vertical speed vy. jumps: the air
-    // jumps left. push: a wall jump's push (+1 right, -1 left, 0 none).
-    void Fly(Places places, float y, float jumpHeight, int release, int jumps, float vy, int push)
+    // A flight: with jump >= 0 it starts with that jump of the table (held
+    // release frames), else with vertical speed vy. jumps: the air jumps
+    // left. push: a wall jump's push (+1 right, -1 left, 0 none). Each place
+    // moves by the numbers of where its centre is, water or not.
+    void Fly(Places places, float y, int jump, int release, int jumps, float vy, int push)
     {
         struct Flight {
             Places places;
+            bool wet;
             float y, vy, accelerationBefore;
-            float height, startHeight;
+            float height, minimumRise, startHeight;
             int release, frame, sinceJump, jumps, push, pushFrame;
             float hold;
             bool released;
         };
         std::vector<Flight> flights;
-        Flight first;
-        first.places = places;
-        first.y = y;
-        first.vy = vy;
-        first.accelerationBefore = numbers.gravity;
-        first.height = jumpHeight;
-        first.startHeight = y;
-        first.release = release;
-        first.frame = 0;
-        // A fall has no jump to cool down from.
-        first.sinceJump = jumpHeight > 0.0f ? 0 : kCooldownFrames;
-        first.jumps = jumps;
-        first.push = push;
-        first.pushFrame = 0;
-        first.hold = 1.0f;
-        first.released = jumpHeight <= 0.0f;
-        if (jumpHeight > 0.0f)
-            first.vy = -std::sqrt(2.0f * jumpHeight * numbers.gravity);
-        flights.push_back(first);
+        const Places wetAtStart = Wet(y);
+        for (const bool wet : {false, true}) {
+            const ReachMedium& medium = MediumOf(wet);
+            Flight first;
+            first.places = places & (wet ? wetAtStart : ~wetAtStart);
+            if (first.places.none())
+                continue;
+            first.wet = wet;
+            first.y = y;
+            first.vy = vy;
+            first.accelerationBefore = medium.gravity;
+            first.height = jump >= 0 ? medium.jumpHeights[jump] : 0.0f;
+            first.minimumRise = first.height * medium.minimumJumpFactor;
+            first.startHeight = y;
+            first.release = release;
+            first.frame = 0;
+            // A fall has no jump to cool down from.
+            first.sinceJump = jump >= 0 ? 0 : kCooldownFrames;
+            first.jumps = jumps;
+            first.push = push;
+            first.pushFrame = 0;
+            first.hold = 1.0f;
+            first.released = jump < 0;
+            if (jump >= 0)
+                first.vy = -std::sqrt(2.0f * first.height * medium.gravity);
+            flights.push_back(first);
+        }
 
         const float dt = numbers.step;
         while (!flights.empty()) {
             Flight flight = flights.back();
             flights.pop_back();
+            const ReachMedium& medium = MediumOf(flight.wet);
             float walkedRight = 0.0f;
             float walkedLeft = 0.0f;
             for (; flight.frame < kMaxFrames && flight.places.any(); ++flight.frame, ++flight.sinceJump) {
@@ -684,8 +692,9 @@ private:
                             continue;
                         for (int airRelease : kAirReleases) {
                             Flight branch = flight;
-                            branch.height = numbers.jumpHeights[jumpCount - flight.jumps];
-                            branch.vy = -std::sqrt(2.0f * branch.height * numbers.gravity);
+                            branch.height = medium.jumpHeights[jumpCount - flight.jumps];
+                            branch.minimumRise = branch.height * medium.minimumJumpFactor;
+                            branch.vy = -std::sqrt(2.0f * branch.height * medium.gravity);
                             branch.startHeight = flight.y;
                             branch.release = airRelease;
                             branch.sinceJump = 0;
@@ -702,26 +711,25 @@ private:
                     const bool held = flight.release < 0 || flight.sinceJump < flight.release;
                     if (!held) {
                         const float risen = flight.startHeight - flight.y;
-                        const float minimumRise = flight.height * numbers.minimumJumpFactor;
-                        const float fraction = (risen - minimumRise) / (flight.height - minimumRise);
+                        const float fraction = (risen - flight.minimumRise) / (flight.height - flight.minimumRise);
                         flight.hold = fraction > 1.0f ? 1.0f : (fraction > 0.0f ? fraction : 0.0f);
                         flight.released = true;
-                    } else if (float(flight.sinceJump) * dt > numbers.timeToApex) {
+                    } else if (float(flight.sinceJump) * dt > medium.timeToApex) {
                         flight.released = true;
                     }
                 }
                 const float acceleration =
-                    numbers.releaseGravity + (numbers.gravity - numbers.releaseGravity) * flight.hold;
+                    medium.releaseGravity + (medium.gravity - medium.releaseGravity) * flight.hold;
 
                 // The horizontal range of this step's walk (and push).
-                float low = -numbers.landWalk;
-                float high = numbers.landWalk;
+                float low = -medium.walk;
+                float high = medium.walk;
                 if (flight.push != 0) {
                     const float share =
                         std::max(0.0f, (numbers.pushDuration - float(flight.pushFrame + 1) * dt) / numbers.pushDuration);
-                    const float pushed = float(flight.push) * numbers.landWalk * share;
-                    low = pushed - numbers.landWalk * (1.0f - share);
-                    high = pushed + numbers.landWalk * (1.0f - share);
+                    const float pushed = float(flight.push) * medium.walk * share;
+                    low = pushed - medium.walk * (1.0f - share);
+                    high = pushed + medium.walk * (1.0f - share);
                     ++flight.pushFrame;
                     if (share <= 0.0f)
                         flight.push = 0;
@@ -754,8 +762,8 @@ private:
                 const float newY = oldY + displacement;
                 flight.vy += (flight.accelerationBefore + acceleration) * dt * 0.5f;
                 flight.accelerationBefore = acceleration;
-                if (flight.vy > numbers.maximumFall)
-                    flight.vy = numbers.maximumFall;
+                if (flight.vy > medium.maximumFall)
+                    flight.vy = medium.maximumFall;
 
                 // Swept in steps of at most a unit.
                 const int pieces = std::max(1, int(std::ceil(std::fabs(displacement))));
@@ -795,6 +803,23 @@ private:
                 Liquids(flight.places, newY);
                 Cross(flight.places, newY, flight.vy, flight.jumps);
                 Touch(flight.places, newY, flight.vy, flight.jumps);
+                // Places whose centre went into water or out of it go on by
+                // the other numbers, their speed carried most of the way to
+                // the same share of the other fall cap.
+                const Places switched = flight.places & (flight.wet ? ~Wet(newY) : Wet(newY));
+                if (switched.any()) {
+                    flight.places &= ~switched;
+                    const ReachMedium& other = MediumOf(!flight.wet);
+                    Flight branch = flight;
+                    branch.places = switched;
+                    branch.wet = !flight.wet;
+                    const float scaled = flight.vy * other.maximumFall / medium.maximumFall;
+                    branch.vy = flight.vy + (scaled - flight.vy) * numbers.fallSpeedCarry;
+                    branch.accelerationBefore = other.releaseGravity + (other.gravity - other.releaseGravity) * flight.hold;
+                    ++branch.frame;
+                    ++branch.sinceJump;
+                    flights.push_back(branch);
+                }
             }
         }
     }
@@ -816,69 +841,6 @@ private:
         return above;
     }
 
-    // ---- Swimming ---------------------------------------------------------------
-
-    // Every water cell joined to this one; a hop out of each surface.
-    void Swim(const std::pair<int, int>& cell)
-    {
-        const auto [column, row] = cell;
-        const float cx = float(column * kTileSize) + kTileSize * 0.5f;
-        const float cy = float(row * kTileSize) + kTileSize * 0.5f;
-        if (row >= 0)
-            result.seen = true;
-        current = NewNode(ReachNode::kWater, cx, cy, kTileSize);
-        cellNodes[cell] = current;
-        // Touches of a box anywhere in the cell; the swim goes on from its
-        // centre.
-        for (size_t index = 0; index < touchBoxes.size(); ++index) {
-            const ReachBox& box = touchBoxes[index];
-            if (std::fabs(box.x - cx) < box.halfWidth + hw + kTileSize * 0.5f &&
-                std::fabs(box.y - cy) < box.halfHeight + hh + kTileSize * 0.5f) {
-                if (!result.touched[index])
-                    result.touchedAt[index] = {cx, cy, 0.0f, jumpCount - 1};
-                result.touched[index] = true;
-                nodes[size_t(current)].touches.push_back(int(index));
-            }
-        }
-        if (column < 0 || column >= kRoomColumns) {
-            Note(column < 0 ? kEdgeLeft : kEdgeRight, int(cy), 0, jumpCount - 1);
-            return;
-        }
-        if (row >= kRoomRows) {
-            // Swum down past a bottom with nothing below: a pit.
-            if (!room.closed[kEdgeBottom])
-                Note(kEdgeBottom, int(cx), 0, jumpCount - 1);
-            else
-                nodes[size_t(current)].dies = true;
-            return;
-        }
-        const int neighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& offset : neighbours) {
-            const int c = column + offset[0];
-            const int r = row + offset[1];
-            const uint8_t type = room.Type(c, r);
-            const bool wet = type == kCollisionWater || (type == kCollisionToxic && abilities.toxicSwim);
-            if (wet)
-                SwimInto(c, r);
-            if (offset[1] == -1 && type == kCollisionEmpty) {
-                // The surface: a hop from the water with the water's jump,
-                // its speed carried toward the land table's.
-                const float vy = -numbers.waterLaunch;
-                const float scaled = vy * numbers.maximumFall / numbers.waterFallCap;
-                const float landVy = vy + (scaled - vy) * numbers.fallSpeedCarry;
-                Places places;
-                for (int slot = 0; slot < kSlots; ++slot) {
-                    const float x = XOf(slot);
-                    if (x >= float(column * kTileSize) && x < float((column + 1) * kTileSize))
-                        places.set(size_t(slot));
-                }
-                const float surfaceY = float(row * kTileSize) - 0.25f;
-                places &= ~At(surfaceY).solid;
-                QueueAir(places, surfaceY, landVy, jumpCount - 1);
-            }
-        }
-    }
-
     const ReachRoom& room;
     ReachAbilities abilities;
     const ReachNumbers& numbers;
@@ -897,8 +859,6 @@ private:
     std::map<std::tuple<int, int, int, int>, Places> airQueue;
     std::map<std::pair<int, int>, Places> wallDone;
     std::map<std::pair<int, int>, Places> wallQueue;
-    std::set<std::pair<int, int>> swimDone;
-    std::set<std::pair<int, int>> swimQueue;
     std::map<std::tuple<int, int, int, int>, int> crossings;
 
     // ---- The graph of places ------------------------------------------------------
@@ -909,13 +869,11 @@ private:
     // The nodes of each floor height and wall, with their places.
     std::map<int, std::vector<std::pair<Places, int>>> floorRuns;
     std::map<std::pair<int, int>, std::vector<std::pair<Places, int>>> wallRuns;
-    std::map<std::pair<int, int>, int> cellNodes;
     std::map<std::tuple<int, int, int>, int> startNodes;
     // Where each node's moves ended, as places: the nodes holding them are
     // known once the search is done.
     Edges<int> floorEdges;
     Edges<std::pair<int, int>> wallEdges;
-    std::set<std::pair<int, std::pair<int, int>>> cellEdges;
 
     int NewNode(ReachNode::Kind kind, float x, float y, int width)
     {

@@ -6,8 +6,15 @@
 // way in, the solver steps the Player's box with the game's numbers
 // (PlayerMovement.h, and the gravity, launch speeds and fall cap the engine's
 // physics derives from them): walking, the held and tapped ground jump, the
-// double jump with the boots, wall jumps with the gloves, swimming with the
-// suit, one-way floors (landed on from above, dropped through), hazards.
+// double jump with the boots, wall jumps with the gloves, one-way floors
+// (landed on from above, dropped through), hazards. In water (a cell of
+// water with the Player's centre in it, or anywhere in an underwater region)
+// the Player moves as the game moves it there, by the water's row of the
+// jump table: slower walking, a higher and slower jump, a lower fall cap,
+// the fall speed carried over where it goes in or out. Nothing swims up
+// without a floor, a wall or an air jump to push from, so a pool too deep
+// to jump out of is a trap. Without the suit (or, in toxic water, the
+// catalyst) water kills.
 //
 // It follows sets of positions rather than single ones: the Player sets its
 // walking speed outright every step, so every position a step of walking
@@ -24,9 +31,9 @@
 //     down first);
 //   - the ledge grace is not used: a walk off a ledge falls with one jump
 //     fewer;
-//   - swimming with the suit reaches every place of the water it entered
-//     (more than the game, whose swimming is slower), and leaves it by a hop
-//     from the surface;
+//   - water is entered and left where the Player's centre crosses into or
+//     out of a water cell (in play the box meeting the water's lines
+//     switches it, a few units from there);
 //   - the solid boxes of entities stand where they are placed (a moving
 //     platform is a fixed block; a pushable block is one in the game too,
 //     for the Player pushes nothing: PlayerMovement::kPlayerCanPush; a gate
@@ -114,14 +121,16 @@ struct ReachResult {
 
 // The places the search went through, as a graph: a node per way in, per
 // run of places along a floor walked (the Player walks both ways along it),
-// per place on a wall held and per water cell swum; an edge where some move
-// from one ends in the other. What leaves the room's moves (a death, a side
+// per place on a wall held; an edge where some move from one ends in the
+// other. What leaves the room's moves (a death, a side
 // crossed, a box touched) is kept on the node it happened from, so a caller
 // who knows which sides and boxes lead on can tell the places that cannot
 // get out.
 struct ReachNode {
-    enum Kind { kStart, kFloor, kWall, kWater };
+    enum Kind { kStart, kFloor, kWall };
     Kind kind = kStart;
+    // Some of its places are in water.
+    bool wet = false;
     // A place of it (the centre of its leftmost), and how many whole units
     // of x it spans.
     float x = 0.0f;
@@ -144,18 +153,21 @@ std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const st
 
 // The numbers the solver moves by, taken from the game's tables through the
 // engine's physics.
-struct ReachNumbers {
-    float step = 1.0f / 60.0f;
-    float landWalk = 0.0f;
-    float waterWalk = 0.0f;
+// A row of the jump table, land's or water's; walk is the wall jump's push
+// speed too.
+struct ReachMedium {
+    float walk = 0.0f;
     float gravity = 0.0f;
     float releaseGravity = 0.0f;
     float maximumFall = 0.0f;
     float timeToApex = 0.0f;
     float minimumJumpFactor = 0.0f;
     float jumpHeights[2] = {0.0f, 0.0f};
-    float waterLaunch = 0.0f;
-    float waterFallCap = 0.0f;
+};
+struct ReachNumbers {
+    float step = 1.0f / 60.0f;
+    ReachMedium land;
+    ReachMedium water;
     float fallSpeedCarry = 0.0f;
     float wallSlideShare = 0.0f;
     float pushDuration = 0.0f;

@@ -1,7 +1,8 @@
 // The reach solver on small rooms drawn as text, one per fault it must find:
 // a gap in a wall, a gem in rock, a ledge a running jump reaches (and one
 // only the boots reach), a pool only the suit crosses, a chimney only the
-// gloves climb, spikes on the way, a pocket with no way out.
+// gloves climb, spikes on the way, a pocket with no way out, a shaft of
+// water too deep to jump out of.
 
 #include <gtest/gtest.h>
 
@@ -314,10 +315,22 @@ std::vector<gamecontent::ReachNode> Stuck(const gamecontent::ReachGraph& graph)
     return stuck;
 }
 
-// A ledge 128 units up whose left end drops into a walled pocket and whose
-// right end drops to a floor with a way out; both floors at one height.
-// What each stretch of floor can reach is its own: the pocket is stuck,
-// unless what lies in it kills.
+// A ledge (columns 9-20, its top at row ledgeRow) whose left end drops into
+// a pocket (columns 1-8) walled up to it and whose right end drops to a
+// floor with a way out on the right; both floors at one height.
+std::vector<std::string> Pocket(int ledgeRow)
+{
+    std::vector<std::string> rows = Box();
+    for (int r = ledgeRow; r <= 25; ++r)
+        rows[size_t(r)].replace(9, 2, "##");
+    rows[size_t(ledgeRow)].replace(9, 12, std::string(12, '#'));
+    for (int r = 22; r <= 25; ++r)
+        rows[size_t(r)][31] = '.';
+    return rows;
+}
+
+// The ledge 128 units up. What each stretch of floor can reach is its own:
+// the pocket is stuck, unless what lies in it kills.
 TEST(RoomReach, EachStretchOfFloorKnowsItsOwnWayOut)
 {
     const struct {
@@ -332,12 +345,7 @@ TEST(RoomReach, EachStretchOfFloorKnowsItsOwnWayOut)
         {"water in the pocket, with the suit", "~~~~~~~~", kSuit, true},
     };
     for (const auto& test : cases) {
-        std::vector<std::string> rows = Box();
-        for (int r = 10; r <= 25; ++r)
-            rows[size_t(r)].replace(9, 2, "##");
-        rows[10].replace(9, 12, std::string(12, '#'));
-        for (int r = 22; r <= 25; ++r)
-            rows[size_t(r)][31] = '.';
+        std::vector<std::string> rows = Pocket(10);
         rows[25].replace(1, 8, test.pocketRow);
         gamecontent::RoomSolver solver(Draw(rows), test.abilities, {});
         EXPECT_GE(solver.Add({120.0f, 72.0f, 0.0f}), 0) << test.what;
@@ -347,6 +355,53 @@ TEST(RoomReach, EachStretchOfFloorKnowsItsOwnWayOut)
         EXPECT_EQ(!stuck.empty(), test.stuck) << test.what;
         for (const gamecontent::ReachNode& node : stuck)
             EXPECT_LT(node.x, 72.0f) << test.what << ": only the pocket is stuck";
+    }
+}
+
+// A swimmer moves as a platformer with the water's numbers: it sinks, and
+// only a jump from the bed, a wall or the boots' air jump lifts it. The
+// pocket is a shaft with water from waterRow down; the start stands on the
+// ledge.
+TEST(RoomReach, ASwimmerClimbsOutOnlyWhereTheWaterJumpReaches)
+{
+    const ReachAbilities suitAndBoots{true, false, true, false};
+    const struct {
+        const char* what;
+        int wallRow;
+        int waterRow;  // 28: none
+        bool underwater;
+        ReachAbilities abilities;
+        bool stuck;
+    } cases[] = {
+        // The surface 112 units above the bed, the ledge 128: the water
+        // jump's 104 units do not reach the surface.
+        {"deep water", 10, 11, false, kSuit, true},
+        // The ledge 88 units up, the surface just over it: the water jump
+        // clears what a jump on land (52) does not.
+        {"water over a low ledge", 15, 14, false, kSuit, false},
+        {"no water, a low ledge", 15, 28, false, kSuit, true},
+        // An underwater region is water everywhere, cells or none: 88 units
+        // up the water jump gets out; 120 up only with the boots' air jump.
+        {"an underwater room, a low ledge", 15, 28, true, kSuit, false},
+        {"an underwater room, a high ledge", 11, 28, true, kSuit, true},
+        {"an underwater room, a high ledge, the boots", 11, 28, true, suitAndBoots, false},
+    };
+    for (const auto& test : cases) {
+        std::vector<std::string> rows = Pocket(test.wallRow);
+        for (int r = test.waterRow; r <= 25; ++r)
+            rows[size_t(r)].replace(1, 8, "~~~~~~~~");
+        ReachRoom room = Draw(rows);
+        room.underwater = test.underwater;
+        gamecontent::RoomSolver solver(room, test.abilities, {});
+        EXPECT_GE(solver.Add({120.0f, float(test.wallRow * 8) - 8.0f, 0.0f}), 0) << test.what;
+        solver.Run();
+        ASSERT_TRUE(Crosses(solver.Result(), MapFormat::kEdgeRight)) << test.what;
+        const std::vector<gamecontent::ReachNode> stuck = Stuck(solver.Graph());
+        EXPECT_EQ(!stuck.empty(), test.stuck) << test.what;
+        for (const gamecontent::ReachNode& node : stuck) {
+            EXPECT_LT(node.x, 72.0f) << test.what << ": only the shaft is stuck";
+            EXPECT_EQ(node.wet, test.waterRow < 28 || test.underwater) << test.what;
+        }
     }
 }
 

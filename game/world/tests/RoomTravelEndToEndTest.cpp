@@ -117,6 +117,15 @@ protected:
         return listener->GetProvider() == nullptr;
     }
 
+    // The one line said to the Player, then read to the end.
+    void ExpectToldOneLine(const char* line)
+    {
+        NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+        ASSERT_NE(listener->GetProvider(), nullptr) << "nothing is said";
+        EXPECT_STREQ(listener->text.c_str(), line);
+        EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
+    }
+
     static NVec3 PlaceOf(NEntity* entity) { return entity->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
     // An entity built from a definition does not delete the sprite its
@@ -433,10 +442,7 @@ TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
     kiosk->GetComponent<NFrobComponent>()->OnFrobbed(player->GetHandle());
     FlushLogicActions();
     EXPECT_FALSE(speedrun->racingLeaderboardGhost);
-    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
-    ASSERT_NE(listener->GetProvider(), nullptr) << "the kiosk says what it did";
-    EXPECT_STREQ(listener->text.c_str(), "No ghost will race you now: your next run is yours alone.");
-    EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
+    ExpectToldOneLine("No ghost will race you now: your next run is yours alone.");
     ReleaseSprites();
 }
 
@@ -460,10 +466,7 @@ TEST_F(RoomTravelTest, TheNoticeByTheShutGateSaysWhatOpensIt)
     ASSERT_EQ(frob->GetFrobTarget(), notice->GetHandle()) << "the prompt shows against the gate";
     ASSERT_TRUE(frob->Frob());
     FlushLogicActions();
-    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
-    ASSERT_NE(listener->GetProvider(), nullptr) << "the notice is read out";
-    EXPECT_STREQ(listener->text.c_str(), "The gate opens from the switch on the floor of the town pool.");
-    EXPECT_TRUE(ReadToTheEnd(listener)) << "closed";
+    ExpectToldOneLine("The gate opens from the switch on the floor of the town pool.");
     ReleaseSprites();
 }
 

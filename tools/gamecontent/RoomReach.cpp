@@ -29,7 +29,7 @@ void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row +
 namespace {
 
 // One row of the jump table as the engine's physics makes it.
-ReachMedium MakeMedium(const float* heights, float walk, float timeToApex, float releaseDivisor, float& pushDuration)
+ReachMedium MakeMedium(const float* heights, float walk, float timeToApex, float releaseDivisor)
 {
     NPhysicsComponent physics;
     physics.SetJumpTable(heights, PlayerMovement::kJumpTableSize, walk, timeToApex, releaseDivisor, 0.0f);
@@ -42,7 +42,7 @@ ReachMedium MakeMedium(const float* heights, float walk, float timeToApex, float
     medium.minimumJumpFactor = physics.GetMinimumJumpFactor();
     medium.jumpHeights[0] = heights[0];
     medium.jumpHeights[1] = heights[1];
-    pushDuration = physics.GetPushDuration();
+    medium.pushDuration = physics.GetPushDuration();
     return medium;
 }
 
@@ -53,11 +53,9 @@ ReachNumbers MakeReachNumbers()
     // at fixed steps of that length.
     numbers.step = 1.0f / 60.0f;
     numbers.land = MakeMedium(PlayerMovement::kLandJumpHeights, PlayerMovement::kLandWalkSpeed,
-                              PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor,
-                              numbers.pushDuration);
+                              PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor);
     numbers.water = MakeMedium(PlayerMovement::kWaterJumpHeights, PlayerMovement::kWaterWalkSpeed,
-                               PlayerMovement::kWaterTimeToApex, PlayerMovement::kWaterReleaseDivisor,
-                               numbers.pushDuration);
+                               PlayerMovement::kWaterTimeToApex, PlayerMovement::kWaterReleaseDivisor);
     numbers.fallSpeedCarry = PlayerMovement::kFallSpeedCarry;
     numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
     numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
@@ -433,6 +431,12 @@ private:
 
     const ReachMedium& MediumOf(bool wet) const { return wet ? numbers.water : numbers.land; }
 
+    // The gravity of a flight whose jump is held by hold (1: all the way).
+    static float Acceleration(const ReachMedium& medium, float hold)
+    {
+        return medium.releaseGravity + (medium.gravity - medium.releaseGravity) * hold;
+    }
+
     // The side crossed by places at y, which leave the set; top crossings
     // only when the room is open there. A side with nothing behind it holds
     // the Player as a wall does (noted still where the Player can be seen:
@@ -718,15 +722,14 @@ private:
                         flight.released = true;
                     }
                 }
-                const float acceleration =
-                    medium.releaseGravity + (medium.gravity - medium.releaseGravity) * flight.hold;
+                const float acceleration = Acceleration(medium, flight.hold);
 
                 // The horizontal range of this step's walk (and push).
                 float low = -medium.walk;
                 float high = medium.walk;
                 if (flight.push != 0) {
                     const float share =
-                        std::max(0.0f, (numbers.pushDuration - float(flight.pushFrame + 1) * dt) / numbers.pushDuration);
+                        std::max(0.0f, (medium.pushDuration - float(flight.pushFrame + 1) * dt) / medium.pushDuration);
                     const float pushed = float(flight.push) * medium.walk * share;
                     low = pushed - medium.walk * (1.0f - share);
                     high = pushed + medium.walk * (1.0f - share);
@@ -815,7 +818,7 @@ private:
                     branch.wet = !flight.wet;
                     const float scaled = flight.vy * other.maximumFall / medium.maximumFall;
                     branch.vy = flight.vy + (scaled - flight.vy) * numbers.fallSpeedCarry;
-                    branch.accelerationBefore = other.releaseGravity + (other.gravity - other.releaseGravity) * flight.hold;
+                    branch.accelerationBefore = Acceleration(other, flight.hold);
                     ++branch.frame;
                     ++branch.sinceJump;
                     flights.push_back(branch);

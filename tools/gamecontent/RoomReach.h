@@ -151,10 +151,9 @@ struct ReachGraph {
 // Which nodes can reach one whose leads is set (through next edges).
 std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads);
 
-// The numbers the solver moves by, taken from the game's tables through the
-// engine's physics.
-// A row of the jump table, land's or water's; walk is the wall jump's push
-// speed too.
+// A row of the jump table, land's or water's, as the engine's physics sets
+// it up; walk is the wall jump's push speed too, pushDuration how long the
+// push lasts.
 struct ReachMedium {
     float walk = 0.0f;
     float gravity = 0.0f;
@@ -163,14 +162,17 @@ struct ReachMedium {
     float timeToApex = 0.0f;
     float minimumJumpFactor = 0.0f;
     float jumpHeights[2] = {0.0f, 0.0f};
+    float pushDuration = 0.0f;
 };
+
+// The numbers the solver moves by, taken from the game's tables through the
+// engine's physics.
 struct ReachNumbers {
     float step = 1.0f / 60.0f;
     ReachMedium land;
     ReachMedium water;
     float fallSpeedCarry = 0.0f;
     float wallSlideShare = 0.0f;
-    float pushDuration = 0.0f;
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
 };

@@ -34,7 +34,7 @@
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/TeleportComponent.h"

@@ -23,7 +23,7 @@
 //   ClearPasses.cpp    the clear passes' per-eye set-ups
 //   CampaignLoader.cpp campaigns, map loading, room activation and the
 //                      spawning of entity instances
-//   RenderPipeline.cpp the render graph's passes and groups, the render
+//   GameRenderPipeline.cpp the render graph's passes and groups, the render
 //                      pipeline's build and release, the composite swap
 //
 // Main thread only.
@@ -41,7 +41,7 @@
 #include "game/modes/RandomizerState.h"
 #include "game/render/GameFonts.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 
@@ -250,7 +250,7 @@ public:
     // campaign.
     void UpdateAchievements(const NString& scope) override;
 
-    // ==== The render pipeline (RenderPipeline.cpp, GameAnswers.cpp) ===========
+    // ==== The render pipeline (GameRenderPipeline.cpp, GameAnswers.cpp) =======
     // The game's passes, groups and links around the engine's own.
     void CreateRenderPasses() override;
     void CreateRenderGroups() override;

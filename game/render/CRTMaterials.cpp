@@ -13,7 +13,7 @@
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/QuorvaneSettings.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/StaticMaterial.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/renderer/Texture.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 
 const char* const kLUTPaletteFileName = "nes_palette_w_trans.pal";
 

@@ -12,9 +12,9 @@
 #include "engine/shell/BaseGame.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/StaticMaterial.h"
-#include "game/render/TunerMaterials.h"
+#include "game/render/TunerMaterial.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // "Clean Frame", each with a " (3D)" twin drawing into "Cln3D Frame", the
 // game's groups and the television chain's passes and groups; and the
 // finders and switches of passes and groups by those names. The game object
-// creates the graph and builds what draws in it (game/app/RenderPipeline.cpp);
+// creates the graph and builds what draws in it (game/app/GameRenderPipeline.cpp);
 // the display switches here turn its parts on and off.
 //
 // Main thread only.

@@ -17,7 +17,7 @@
 #include "engine/renderer/Mesh.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 

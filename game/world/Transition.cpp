@@ -7,7 +7,7 @@
 #include "engine/renderer/Camera.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"

@@ -14,7 +14,7 @@
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/WorldMesh.h"
 

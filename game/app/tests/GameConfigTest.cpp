@@ -14,7 +14,7 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/render/GameFonts.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/renderer/Texture.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/render/AnaglyphParams.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 
 namespace rendertest {
 

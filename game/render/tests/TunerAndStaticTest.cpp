@@ -14,9 +14,9 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/StaticMaterial.h"
-#include "game/render/TunerMaterials.h"
+#include "game/render/TunerMaterial.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

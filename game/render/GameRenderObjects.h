@@ -12,7 +12,7 @@
 // This header holds what the build makes. QuorvaneGame's graph answers
 // (CreateRenderPasses, CreateRenderGroups, AssignGroupsToPasses), its
 // one-time build (BuildRenderPipeline) and its per-frame composite swap live
-// in game/app/RenderPipeline.cpp; the graph's names and the display switches
+// in game/app/GameRenderPipeline.cpp; the graph's names and the display switches
 // in PipelineGraph.h, the materials in CRTMaterials.h and PostMaterials.h,
 // the palette lookup in NTSCLookup.h.
 //

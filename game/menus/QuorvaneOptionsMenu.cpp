@@ -1,6 +1,6 @@
-// The game's options top page (see OptionsTopMenu.h).
+// The game's options top page (see QuorvaneOptionsMenu.h).
 
-#include "game/menus/OptionsTopMenu.h"
+#include "game/menus/QuorvaneOptionsMenu.h"
 
 #include "engine/menus/MenuMgr.h"
 #include "game/menus/AnaglyphMenu.h"

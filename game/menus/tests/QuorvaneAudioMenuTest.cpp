@@ -13,7 +13,7 @@
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenuSlider.h"
 #include "engine/shell/ConfigFile.h"
-#include "game/menus/GameAudioMenu.h"
+#include "game/menus/QuorvaneAudioMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {

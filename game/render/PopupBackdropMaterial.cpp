@@ -1,6 +1,6 @@
-// The popup notices' panel (see PopupPanel.h).
+// The popup notices' panel (see PopupBackdropMaterial.h).
 
-#include "game/render/PopupPanel.h"
+#include "game/render/PopupBackdropMaterial.h"
 
 #include "engine/dialogue/DialogBackdrop.h"
 #include "engine/foundation/Log.h"

@@ -1,6 +1,6 @@
-// The game's audio page (see GameAudioMenu.h).
+// The game's audio page (see QuorvaneAudioMenu.h).
 
-#include "game/menus/GameAudioMenu.h"
+#include "game/menus/QuorvaneAudioMenu.h"
 
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/VideoMenus.h"

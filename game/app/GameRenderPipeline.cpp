@@ -1,7 +1,7 @@
 // The game's render graph, the one-time build of the pipeline's objects and
-// the per-frame composite swap (see game/render/RenderPipeline.h).
+// the per-frame composite swap (see game/render/GameRenderObjects.h).
 
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/ZuvuvEvedo.h"
@@ -36,10 +36,10 @@
 #include "game/render/NPCMaterial.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/PopupPanel.h"
+#include "game/render/PopupBackdropMaterial.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/StaticMaterial.h"
-#include "game/render/TunerMaterials.h"
+#include "game/render/TunerMaterial.h"
 #include "game/world/MapMaterials.h"
 #include "game/world/GroupComponent.h"
 

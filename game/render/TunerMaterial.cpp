@@ -1,6 +1,6 @@
-// The tuner, backdrop and CRT reference (see TunerMaterials.h).
+// The tuner, backdrop and CRT reference (see TunerMaterial.h).
 
-#include "game/render/TunerMaterials.h"
+#include "game/render/TunerMaterial.h"
 
 #include <cmath>
 

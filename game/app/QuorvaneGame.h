@@ -40,8 +40,8 @@
 #include "game/modes/ModesHost.h"
 #include "game/modes/RandomizerState.h"
 #include "game/render/GameFonts.h"
-#include "game/render/RenderHost.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/render/RenderHost.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 

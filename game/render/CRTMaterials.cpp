@@ -9,11 +9,11 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/shell/BaseGame.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/QuorvaneSettings.h"
-#include "game/render/GameRenderObjects.h"
 #include "game/render/StaticMaterial.h"
 
 namespace {

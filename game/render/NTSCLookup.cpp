@@ -9,9 +9,9 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/GameRenderObjects.h"
 
 const char* const kLUTPaletteFileName = "nes_palette_w_trans.pal";
 

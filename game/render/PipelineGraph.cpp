@@ -7,14 +7,14 @@
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/String.h"
 #include "engine/renderer/Mesh.h"
-#include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RenderGraph.h"
 #include "engine/shell/BaseGame.h"
+#include "game/render/GameRenderObjects.h"
+#include "game/render/QuorvaneBackdropMaterial.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/GameRenderObjects.h"
 #include "game/render/StaticMaterial.h"
-#include "game/render/TunerMaterial.h"
 
 #include <algorithm>
 #include <cmath>

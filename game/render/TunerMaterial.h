@@ -1,25 +1,17 @@
 #pragma once
-// Three small pictures beside the main chain:
-//
-//  - The CRT tuner: a panel (TunerBackMaterial) and a ball running a
-//    Lissajous figure over it (TunerBallMaterial) on two unit quads; each
-//    material places its quad itself in frame pixels ("wvpMat").
-//  - QuorvaneBackdropMaterial: the flat colour of the engine's depth
-//    backdrop behind the television.
-//  - CRTRef: an entity with one full-frame quad showing a fixed reference
-//    picture through the CRT chain; hidden until the console word "crtref".
+// The CRT tuner: a panel (TunerBackMaterial) and a ball running a Lissajous
+// figure over it (TunerBallMaterial) on two unit quads; each material places
+// its quad itself in frame pixels ("wvpMat").
 //
 // Each material loads its effect and textures by key in its constructor and
 // releases exactly those in its destructor. Main thread only, with the
 // renderer's GL context.
 
-#include "engine/entities/Entity.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/TickMgr.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Material.h"
-#include "engine/renderer/Mesh.h"
 
 // Scale(size) x Translate(position) x Translate(-128, -112, 0) x
 // Scale(1/128, 1/112, 1): a unit-quad corner (qx, qy) lands at frame pixel
@@ -67,61 +59,4 @@ public:
     // With bit 0 of the flags: the position for the engine clock now.
     void PreTick(uint8_t flags, float timeStep) override;
     void Tick(uint8_t flags, float timeStep) override {}
-};
-
-class QuorvaneBackdropMaterial : public NMaterial {
-public:
-    // "backdrop.fxo" as "Backdrop Shader", technique "BackdropTech"; colour
-    // (0, 0, 0, 1).
-    QuorvaneBackdropMaterial();
-    ~QuorvaneBackdropMaterial() override;
-
-    // "BackdropColor": the colour; others as NMaterial.
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override;
-
-    NVec4 colour;
-
-private:
-    QuorvaneBackdropMaterial(const QuorvaneBackdropMaterial&) = delete;
-    QuorvaneBackdropMaterial& operator=(const QuorvaneBackdropMaterial&) = delete;
-};
-
-class CRTRefMaterial : public NMaterial {
-public:
-    // "crtref.fxo" as "CRT Reference Shader", technique "CRTRefTech", and
-    // "crtref.bmp" with the palette "ntsc.pal" as "CRT Reference Texture".
-    CRTRefMaterial();
-    ~CRTRefMaterial() override;
-
-    // "CRTRefTex" and "Scroll" (the game's fixed-step clock, seconds);
-    // others as NMaterial.
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override;
-
-private:
-    CRTRefMaterial(const CRTRefMaterial&) = delete;
-    CRTRefMaterial& operator=(const CRTRefMaterial&) = delete;
-};
-
-// The full-target quad -1..1 with texture (0, 0) at (-1, -1), owning its
-// CRTRefMaterial.
-class CRTRefQuad : public NMesh {
-public:
-    CRTRefQuad();
-    // Deletes the material, then releases the buffers.
-    ~CRTRefQuad() override;
-
-private:
-    CRTRefQuad(const CRTRefQuad&) = delete;
-    CRTRefQuad& operator=(const CRTRefQuad&) = delete;
-};
-
-class CRTRef : public NEntity {
-    DECLARE_RTTI(CRTRef, NEntity)
-public:
-    // Its CRTRefQuad, under the NULL name, in "Debug Background Group".
-    CRTRef();
-    // Destroys the quad.
-    ~CRTRef() override;
 };

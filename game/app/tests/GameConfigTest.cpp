@@ -12,9 +12,9 @@
 #include "engine/shell/ConfigFile.h"
 #include "game/app/GameConfig.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/GameRenderObjects.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameFonts.h"
 #include "game/render/GameMaterials.h"
-#include "game/render/PipelineGraph.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/render/PipelineGraph.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/GameRenderObjects.h"
 #include "game/render/tests/RenderTestSupport.h"
 
 namespace {

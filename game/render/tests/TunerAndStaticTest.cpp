@@ -12,12 +12,13 @@
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Mesh.h"
-#include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "engine/renderer/Texture.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/render/QuorvaneBackdropMaterial.h"
 #include "game/render/StaticMaterial.h"
-#include "game/render/TunerMaterial.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/render/TunerMaterial.h"
 
 namespace {
 

@@ -100,10 +100,6 @@ constexpr int32_t kLineLiquidFace = 128;
 // song says otherwise, in the sound-effect category.
 constexpr int kSoundChannelMask = 1;
 constexpr int kSoundCategory = 2;
-constexpr int kJumpPriority = 100;
-constexpr int kAirJumpPriority = 105;
-constexpr int kLandingPriority = 80;
-constexpr int kWallHugPriority = 90;
 
 // The main box's filter type, and the door and frob sweeps.
 constexpr uint64_t kMainBoxFilter = 0x100;
@@ -162,7 +158,7 @@ void SetGameFontLineSpacing(float spacing)
 
 // A sound effect on the game's ZuvuvEvedo stream; a song no source holds
 // plays nothing.
-void PlayPlayerSound(const char* fileName, int priority)
+void PlayPlayerSound(const char* fileName, PlayerSoundPriority priority)
 {
     ActorsHost* host = ActorsHost::PeekInstance();
     NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr;
@@ -382,9 +378,9 @@ void Player::OnJump(NEntity* owner, int32_t jumpIndex)
     if (player == nullptr)
         return;
     if (jumpIndex == 0)
-        PlayPlayerSound("jump.yms", kJumpPriority);
+        PlayPlayerSound("jump.yms", PLAYER_SOUND_JUMP);
     else
-        PlayPlayerSound("dbljump.yms", kAirJumpPriority);
+        PlayPlayerSound("dbljump.yms", PLAYER_SOUND_AIR_JUMP);
     RecordPlayerGhostSample(*player, true);
 }
 
@@ -395,7 +391,7 @@ void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
         return;
     player->landingTimer = kLandingTime;
     if (ContactLineType(contact) != kLineSilent) {
-        PlayPlayerSound("landing.yms", kLandingPriority);
+        PlayPlayerSound("landing.yms", PLAYER_SOUND_LANDING);
         const NVec3& at = player->spatial->GetCurrentState().position;
         SpawnPlayerEffect(*player, "Landing.ydd", at.x, at.y + 6.0f);
     }
@@ -414,7 +410,7 @@ void Player::OnWallHug(NEntity* owner, const NCollisionResult& contact)
     if (player == nullptr)
         return;
     if (ContactLineType(contact) != kLineSilent)
-        PlayPlayerSound("wallhug.yms", kWallHugPriority);
+        PlayPlayerSound("wallhug.yms", PLAYER_SOUND_WALL_HUG);
     RecordPlayerGhostSample(*player, true);
 }
 

@@ -437,10 +437,24 @@ Player* FindPlayer();
 // listed with the game and placed at (x, y).
 NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y);
 
+// The priorities of the Player's songs, all in one table: where two songs
+// claim the same channel the higher one owns it, so the room's music stays
+// under every effect.
+enum PlayerSoundPriority : int {
+    PLAYER_SOUND_MUSIC = 1,
+    PLAYER_SOUND_LANDING = 80,
+    PLAYER_SOUND_SPLASH = 80,
+    PLAYER_SOUND_WALL_HUG = 90,
+    PLAYER_SOUND_JUMP = 100,
+    PLAYER_SOUND_AIR_JUMP = 105,
+    PLAYER_SOUND_DEATH = 110,
+    PLAYER_SOUND_FOOTSTEPS = 120,
+};
+
 // A sound effect of the Player: the song loaded anew at the priority and
 // played on the game's ZuvuvEvedo stream; a song no source holds plays
 // nothing.
-void PlayPlayerSound(const char* fileName, int priority);
+void PlayPlayerSound(const char* fileName, PlayerSoundPriority priority);
 // A ghost sample of the Player (forced or not) when it has a speedrun
 // component.
 void RecordPlayerGhostSample(Player& player, bool force);

@@ -32,9 +32,9 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/RenderHost.h"
-#include "game/render/GameRenderObjects.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/TeleportComponent.h"
@@ -61,10 +61,6 @@ constexpr float kEdgeWalkMargin = 16.0f;
 constexpr float kPlacementLift = 4.0f;
 constexpr float kPlacementDrop = 12.0f;
 
-constexpr int kDeathPriority = 110;
-constexpr int kSplashPriority = 80;
-constexpr int kFootstepsPriority = 120;
-constexpr int kMusicPriority = 1;
 constexpr int kMusicChannelMask = 255;
 constexpr int kMusicCategory = 1;
 
@@ -164,7 +160,7 @@ void Player::RefreshLiquidEffects(bool splashAllowed, bool dive)
 
 void Player::Splash(bool dive)
 {
-    PlayPlayerSound(dive ? "splashdown.yms" : "splash.yms", kSplashPriority);
+    PlayPlayerSound(dive ? "splashdown.yms" : "splash.yms", PLAYER_SOUND_SPLASH);
     const NVec3& at = spatial->GetCurrentState().position;
     SpawnPlayerEffect(*this, "Splash.ydd", at.x, at.y + (dive ? 2.0f : 4.0f));
 }
@@ -197,7 +193,7 @@ void Player::Kill()
     // A count read from a save may stand at the limit already.
     const int32_t deaths = GetDeathsCount();
     SetDeathsCount(deaths < INT32_MAX ? deaths + 1 : deaths);
-    PlayPlayerSound("death.yms", kDeathPriority);
+    PlayPlayerSound("death.yms", PLAYER_SOUND_DEATH);
     inLiquid = false;
     toxicLiquid = false;
     smoothedSpeed = 0.0f;
@@ -598,7 +594,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
         SetArrivalDirection(offsetX, offsetY);
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
-            PlayPlayerSound("footsteps.yms", kFootstepsPriority);
+            PlayPlayerSound("footsteps.yms", PLAYER_SOUND_FOOTSTEPS);
         world->PutRegionEntitiesAway();
         renderable->SetVisible(false);
         subroutines->StopChannel(DoorTransition::ChannelName());
@@ -781,7 +777,7 @@ void Player::UpdateMusicDelay(float dt)
     NString fileName = world->GetCampaignPrefix();
     fileName += musicTune;
     ZOVTune song;
-    if (!LoadZOVSong(fileName.c_str(), kMusicPriority, kMusicChannelMask, song))
+    if (!LoadZOVSong(fileName.c_str(), PLAYER_SOUND_MUSIC, kMusicChannelMask, song))
         return;
     stream->PlayTune(song, MusicTag(), kMusicCategory, false);
 }

@@ -1,5 +1,6 @@
 #include "game/modes/RandomizerGeneration.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -89,14 +90,6 @@ LocationKey MakeTableKey(const char* id, const char* tier)
 {
     const NString fileName = NString(kLocationFilePrefix) + id + ".ydd";
     return LocationKey(fileName.c_str(), tier);
-}
-
-int CountBits(uint32_t value)
-{
-    int count = 0;
-    for (; value != 0; value &= value - 1)
-        ++count;
-    return count;
 }
 
 bool Holds(uint32_t held, uint32_t needed) { return (needed & ~held) == 0; }
@@ -457,8 +450,8 @@ int ChoosePlacementCandidate(const NUtilVector<PlacementCandidate>& candidates)
             continue;
         if (chosen >= 0) {
             const PlacementCandidate& best = candidates[chosen];
-            const int bits = CountBits(candidate.requirements & kReqsScoredBits);
-            const int bestBits = CountBits(best.requirements & kReqsScoredBits);
+            const int bits = std::popcount(candidate.requirements & kReqsScoredBits);
+            const int bestBits = std::popcount(best.requirements & kReqsScoredBits);
             if (bits < bestBits || (bits == bestBits && candidate.requirements <= best.requirements))
                 continue;
         }

@@ -8,10 +8,10 @@
 #include "engine/shell/ConfigFile.h"
 #include "game/menus/CRTTunerMenus.h"
 #include "game/menus/OptionPages.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
-#include "game/render/GameRenderObjects.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "engine/menus/MenuMgr.h"
 #include "game/menus/AnaglyphMenu.h"
-#include "game/menus/CRTMenu.h"
 #include "game/menus/CreditsMenu.h"
+#include "game/menus/CRTMenu.h"
 
 namespace {
 

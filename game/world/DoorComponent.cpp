@@ -16,8 +16,8 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
 #include "game/render/GameMaterials.h"
-#include "game/render/RenderHost.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/render/RenderHost.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 

@@ -13,8 +13,8 @@
 #include "engine/shell/BaseGame.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
-#include "game/render/RenderHost.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/render/RenderHost.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/WorldMesh.h"
 

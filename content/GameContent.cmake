@@ -179,6 +179,18 @@ if(QV_REACH_CHECK OR QV_REACH_BLOCKING)
   list(APPEND game_reach_outputs "${game_reach_report}")
 endif()
 
+# Where two rooms of the campaign touch, the cells either side match (the
+# game logs a face of the neighbour's cell as a mismatched border tile), and
+# no two rooms share a collision layout but for a few cells.
+set(game_layouts_checked "${CMAKE_CURRENT_BINARY_DIR}/game_layouts.checked")
+add_custom_command(
+  OUTPUT "${game_layouts_checked}"
+  COMMAND gamecontent layouts "${game_randomized_campaign}" "${game_source_dir}/maps"
+          "${game_source_dir}/definitions" "${game_source_dir}/tilesets" "${game_layouts_checked}"
+  DEPENDS gamecontent "${game_randomized_campaign}" ${game_maps} ${game_definition_sources} ${game_tilesets}
+  COMMENT "Borders and likeness of the campaign's rooms"
+  VERBATIM)
+
 add_custom_command(
   OUTPUT "${game_manifest}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${game_locations_dir}"
@@ -400,7 +412,7 @@ add_custom_command(
           "-DLABEL=Game content"
           -P "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   DEPENDS ${game_packed_sources} ${game_generated_files} ${game_generated_effect_files} ${game_definition_outputs}
-          ${game_link_checks} "${game_manifest}" packtool
+          ${game_link_checks} "${game_layouts_checked}" "${game_manifest}" packtool
           "${CMAKE_CURRENT_BINARY_DIR}/game_sources.txt" "${CMAKE_CURRENT_SOURCE_DIR}/PackContent.cmake"
   COMMENT "Packing Quorvane.ypk"
   VERBATIM)

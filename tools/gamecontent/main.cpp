@@ -32,6 +32,10 @@
 //                                                       as written, nothing under
 //                                                       the HUD minimap
 //                                                       (ReachCheck.h)
+//   gamecontent layouts  CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR TILESETS_DIR STAMP
+//                                                       rooms meet with matching
+//                                                       borders, and no two are
+//                                                       alike (LayoutCheck.h)
 //   gamecontent definitions SOURCE_DIR OUT_STAMP        checks the entity definitions
 //                                                       (the stamp lists them)
 //
@@ -49,12 +53,14 @@
 #include "tools/gamecontent/DefinitionCheck.h"
 #include "tools/gamecontent/GameMeshes.h"
 #include "tools/gamecontent/GamePictures.h"
+#include "tools/gamecontent/LayoutCheck.h"
 #include "tools/gamecontent/LinkCheck.h"
 #include "tools/gamecontent/LocationTable.h"
 #include "tools/gamecontent/ManifestWriter.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
 #include "tools/gamecontent/ReachCheck.h"
+#include "tools/gamecontent/RoomCells.h"
 #include "tools/gamecontent/SignSheet.h"
 #include "tools/gamecontent/RoomNeedsCheck.h"
 #include "tools/gamecontent/SongSource.h"
@@ -70,6 +76,13 @@ int Report(const SourceProblem& problem) {
     return 1;
 }
 
+int WriteStamp(const char* path, const std::string& text) {
+    NUtilVector<uint8_t> stamp;
+    for (const char c : text)
+        stamp.push(uint8_t(c));
+    return WriteOutput(path, stamp) ? 0 : 1;
+}
+
 int Usage() {
     fprintf(stderr,
             "usage: gamecontent palette SOURCE OUT | indexed SOURCE PALETTE OUT | tileset SOURCE PALETTE OUT_DIR |\n"
@@ -79,6 +92,7 @@ int Usage() {
             "       links CAMPAIGN MAPS_DIR DEFINITIONS_DIR STAMP |\n"
             "       locations CAMPAIGN MAPS_DIR DEFINITIONS_DIR OUT_DIR [REACH_REPORT] |\n"
             "       reach CAMPAIGN MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn] |\n"
+            "       layouts CAMPAIGN MAPS_DIR DEFINITIONS_DIR TILESETS_DIR STAMP |\n"
             "       definitions SOURCE_DIR OUT_STAMP\n");
     return 2;
 }
@@ -163,11 +177,22 @@ int Run(int argc, char** argv) {
                 Report(broken);
             return 1;
         }
-        const std::string stampText = "links checked\n";
-        NUtilVector<uint8_t> stamp;
-        for (const char c : stampText)
-            stamp.push(uint8_t(c));
-        return WriteOutput(argv[5], stamp) ? 0 : 1;
+        return WriteStamp(argv[5], "links checked\n");
+    }
+    if (command == "layouts" && argc == 7) {
+        std::vector<SourceProblem> problems;
+        CampaignSources sources;
+        CampaignCells cells;
+        if (sources.Load(argv[2], argv[3], argv[4], problems) && cells.Load(sources, argv[5], problems)) {
+            CheckRoomBorders(sources, cells, problems);
+            CheckRoomLikeness(sources, cells, problems);
+        }
+        if (!problems.empty()) {
+            for (const SourceProblem& wrong : problems)
+                Report(wrong);
+            return 1;
+        }
+        return WriteStamp(argv[6], "layouts checked\n");
     }
     if (command == "locations" && (argc == 6 || argc == 7)) {
         std::vector<SourceProblem> problems;

@@ -57,6 +57,9 @@ case "$mode" in
       build "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE=OFF -DQV_TESTS=ON
     fi
     cd "$dir"
+    # Here every test must run: a test that skips (no program, no display,
+    # no xdotool) fails (tools/testmain).
+    export QV_SKIP_IS_FAILURE=1
     # Each test gets its environment from ctest (cmake/Modules.cmake). Tests
     # follow the programs' frames and tell a hang themselves; the time-out
     # only ends a test that hangs where they cannot see it, far above the

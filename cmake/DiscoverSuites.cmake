@@ -3,6 +3,8 @@
 # suite, each running its suite's cases in one process. Suites named in
 # PER_CASE get one test per case instead. The tests' environment is the
 # caller's qv_test_environment: a list given as an argument would be split.
+# A program whose tests could not run says so in a line (tools/testmain) that
+# makes ctest count it as not run rather than passed.
 #
 # A test program's start costs far more than most of its cases: the
 # sanitizers' start-up and leak scan, a GL context, the game's shaders. One
@@ -53,7 +55,8 @@ function(qv_discover_suites_impl)
   foreach(name IN LISTS names)
     string(APPEND content
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${arg_LABEL}]==] "
-      "ENVIRONMENT [==[${qv_test_environment}]==])\n")
+      "ENVIRONMENT [==[${qv_test_environment}]==] "
+      "SKIP_REGULAR_EXPRESSION [==[QV_TESTS_NOT_RUN: ]==])\n")
   endforeach()
   file(WRITE "${arg_CTEST_FILE}" "${content}")
 endfunction()

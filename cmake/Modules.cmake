@@ -121,7 +121,8 @@ function(qv_discover_tests target label)
 if(EXISTS "$<TARGET_FILE:@target@>")
   if(NOT EXISTS "@ctest_file@" OR
      NOT "@ctest_file@" IS_NEWER_THAN "$<TARGET_FILE:@target@>" OR
-     NOT "@ctest_file@" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
+     NOT "@ctest_file@" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}" OR
+     NOT "@ctest_file@" IS_NEWER_THAN "@PROJECT_SOURCE_DIR@/cmake/DiscoverSuites.cmake")
     include("@PROJECT_SOURCE_DIR@/cmake/DiscoverSuites.cmake")
     set(qv_test_environment [==[@QV_TEST_ENVIRONMENT@]==])
     qv_discover_suites_impl(

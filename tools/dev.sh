@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine:
 #   bash tools/dev.sh run    install what is missing, build, start the program
-#   bash tools/dev.sh test   install what is missing, build with sanitizers, run every test
-#   bash tools/dev.sh test Release
-#                            the same in another build type (build-test-release), without
-#                            sanitizers: the tests hold in the build that ships too
+#   bash tools/dev.sh test   install what is missing, build with sanitizers and run every
+#                            test, then build the whole tree in Release (build-test-release)
+#                            and run the suites that drive the built programs
+#   bash tools/dev.sh test Debug|Release|RelWithDebInfo|MinSizeRel
+#                            every test in that one build type (Debug with sanitizers in
+#                            build-test, the others without in build-test-<type>)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,6 +38,31 @@ build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# The suites that start the built programs (quorvane, quorvane-scripted) and
+# drive them end to end.
+program_suites='EndToEnd|Program|DamagedEnginePack|PadPlay|HandEditedSettings|RunTest|TickOrder'
+
+# Builds BUILD_TYPE in its own folder and runs its tests, or only the suites
+# whose names match the optional pattern.
+test_in() {
+  local build_type="$1" pattern="${2:-}" dir
+  if [[ "$build_type" == Debug ]]; then
+    dir="$root/build-test"
+    build "$dir" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+  else
+    dir="$root/build-test-${build_type,,}"
+    build "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE=OFF -DQV_TESTS=ON
+  fi
+  local select=()
+  [[ -z "$pattern" ]] || select=(-R "$pattern")
+  # Each test gets its environment from ctest (cmake/Modules.cmake). Tests
+  # follow the programs' frames and tell a hang themselves; the time-out
+  # only ends a test that hangs where they cannot see it, far above the
+  # longest test on a busy machine.
+  (cd "$dir" && xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
+    ctest --output-on-failure -j "$jobs" --timeout 3000 "${select[@]}")
+}
+
 case "$mode" in
   run)
     install_missing
@@ -43,26 +70,25 @@ case "$mode" in
     exec "$root/build/bin/quorvane"
     ;;
   test)
-    build_type="${2:-Debug}"
+    build_type="${2:-}"
     case "$build_type" in
-      Debug|Release|RelWithDebInfo|MinSizeRel) ;;
+      ""|Debug|Release|RelWithDebInfo|MinSizeRel) ;;
       *) echo "unknown build type: $build_type" >&2; exit 2 ;;
     esac
     install_missing
-    if [[ "$build_type" == Debug ]]; then
-      dir="$root/build-test"
-      build "$dir" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON
+    # Here every test must run: a test that skips (no program, no display,
+    # no xdotool) fails (tools/testmain).
+    export QV_SKIP_IS_FAILURE=1
+    if [[ -z "$build_type" ]]; then
+      test_in Debug
+      # The build that ships: the whole tree with its tests compiled, and the
+      # suites that drive the built programs run. The rest of its suite runs
+      # with "test Release"; both whole suites do not fit the test command's
+      # CPU budget (README).
+      test_in Release "$program_suites"
     else
-      dir="$root/build-test-${build_type,,}"
-      build "$dir" -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE=OFF -DQV_TESTS=ON
+      test_in "$build_type"
     fi
-    cd "$dir"
-    # Each test gets its environment from ctest (cmake/Modules.cmake). Tests
-    # follow the programs' frames and tell a hang themselves; the time-out
-    # only ends a test that hangs where they cannot see it, far above the
-    # longest test on a busy machine.
-    xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
-      ctest --output-on-failure -j "$jobs" --timeout 3000
     ;;
   *)
     echo "usage: bash tools/dev.sh run | test [Debug|Release|RelWithDebInfo|MinSizeRel]" >&2

@@ -440,8 +440,11 @@ bool NConfigFile::SetFromText(NHashedString section, NHashedString name, const c
 
     const auto note = [outNotes](const char* line) {
         NLogger::Log(line);
-        if (outNotes != nullptr)
-            *outNotes += (outNotes->empty() ? "" : "\n") + std::string(line);
+        if (outNotes == nullptr)
+            return;
+        if (!outNotes->empty())
+            *outNotes += '\n';
+        *outNotes += line;
     };
     const NHashedString sectionName = FindSection(section).name;
     return ChangeEachNamed(sectionName, name, [&](ConfigVariable& variable) {

@@ -155,8 +155,11 @@ std::string HeldPowerups(Player& player)
         if (key == nullptr || strncasecmp(key, kPrefix, sizeof(kPrefix) - 1) != 0)
             continue;
         const uint32_t id = uint32_t(strtoul(key + sizeof(kPrefix) - 1, nullptr, 16));
-        if (player.HasPowerup(id, false))
-            held += (held.empty() ? "" : "+") + std::string(FormatTempString("%x", id));
+        if (!player.HasPowerup(id, false))
+            continue;
+        if (!held.empty())
+            held += '+';
+        held += FormatTempString("%x", id);
     }
     return held;
 }

@@ -27,8 +27,11 @@ std::string Describe(const NDefFileNode& node)
         text += std::string(key != nullptr ? key : "") + "=" + pair.current->value.c_str() + ";";
     }
     text += "}(";
-    for (uint32_t i = 0; i < node.children.count; ++i)
-        text += (i > 0 ? " " : "") + Describe(node.children[i]);
+    for (uint32_t i = 0; i < node.children.count; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += Describe(node.children[i]);
+    }
     return text + ")";
 }
 

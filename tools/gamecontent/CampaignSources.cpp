@@ -31,7 +31,12 @@ struct Target {
 }  // namespace
 
 std::string RoomText(const RoomKey& room) {
-    return "(" + std::to_string(room.first) + ", " + std::to_string(room.second) + ")";
+    std::string text = "(";
+    text += std::to_string(room.first);
+    text += ", ";
+    text += std::to_string(room.second);
+    text += ')';
+    return text;
 }
 
 bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }

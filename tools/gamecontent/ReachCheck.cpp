@@ -1162,7 +1162,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         if (!reached)
             continue;
         // Rule 3 for the room.
-        const uint32_t found = needsOf([&](const RunResult& run) { return run.rooms.count(roomKey) != 0; });
+        const uint32_t found = needsOf([&, key = roomKey](const RunResult& run) { return run.rooms.count(key) != 0; });
         report.roomNeeds[roomKey] = found;
         uint32_t written = 0;
         SourceProblem problem;

@@ -62,23 +62,38 @@ bool ReadExceptions(const fs::path& file, Exceptions& exceptions, FILE* report)
     return true;
 }
 
-// The path an include line names ("engine/shell/BaseGame.h"), or empty.
-std::string IncludedPath(const std::string& line)
+// What an include line names. `spelled` is false for a line that starts an
+// include the check cannot read (a macro), whose target it cannot know.
+struct Include {
+    bool found = false;
+    bool spelled = true;
+    bool quoted = false;
+    std::string path;
+};
+
+Include IncludeOf(const std::string& line)
 {
+    Include include;
     size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line[at] != '#')
-        return {};
+        return include;
     at = line.find_first_not_of(" \t", at + 1);
     if (at == std::string::npos || line.compare(at, 7, "include") != 0)
-        return {};
-    at = line.find_first_of("\"<", at + 7);
-    if (at == std::string::npos)
-        return {};
-    const char close = line[at] == '"' ? '"' : '>';
-    const size_t end = line.find(close, at + 1);
-    if (end == std::string::npos)
-        return {};
-    return line.substr(at + 1, end - at - 1);
+        return include;
+    include.found = true;
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) {
+        include.spelled = false;
+        return include;
+    }
+    include.quoted = line[at] == '"';
+    const size_t end = line.find(include.quoted ? '"' : '>', at + 1);
+    if (end == std::string::npos) {
+        include.spelled = false;
+        return include;
+    }
+    include.path = line.substr(at + 1, end - at - 1);
+    return include;
 }
 
 // "engine/shell" of "engine/shell/BaseGame.h"; empty for a path without a
@@ -92,6 +107,52 @@ std::string ModuleOf(const std::string& path)
     if (second == std::string::npos)
         return {};
     return path.substr(0, second);
+}
+
+// An include is spelled one way only: a file of the module's own folder by
+// its bare name, anything else from the source root ("engine/shell/X.h").
+// Dots, doubled or backward slashes name the same file another way, which a
+// check by spelling would read as another module.
+bool IsPlainSpelling(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (true) {
+        const size_t end = path.find('/', start);
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// The file an include reaches, relative to the source root, as the compiler
+// finds it: a quoted include first beside the including file, then (as
+// every include) from the source root. Links are followed, so a link in one
+// module to a header of another is read as that header. Empty when it is
+// neither (a system header).
+std::string ResolveInclude(const fs::path& sourceRoot, const std::string& module, const Include& include)
+{
+    std::error_code error;
+    const fs::path root = fs::canonical(sourceRoot, error);
+    if (error)
+        return {};
+    std::vector<fs::path> candidates;
+    if (include.quoted)
+        candidates.push_back(sourceRoot / module / include.path);
+    candidates.push_back(sourceRoot / include.path);
+    for (const fs::path& candidate : candidates) {
+        if (!fs::is_regular_file(candidate, error))
+            continue;
+        const fs::path relative = fs::canonical(candidate, error).lexically_relative(root);
+        if (error || relative.empty() || *relative.begin() == "..")
+            return {};
+        return relative.generic_string();
+    }
+    return {};
 }
 
 }  // namespace
@@ -132,7 +193,34 @@ int CheckLayers(const fs::path& sourceRoot, const fs::path& layersFile, const fs
             int lineNumber = 0;
             while (std::getline(in, line)) {
                 ++lineNumber;
-                const std::string header = IncludedPath(line);
+                const Include include = IncludeOf(line);
+                if (!include.found)
+                    continue;
+                if (!include.spelled) {
+                    std::fprintf(report, "%s:%d: an include the layer check cannot read; name the header\n",
+                                 source.c_str(), lineNumber);
+                    ++faults;
+                    continue;
+                }
+                const std::string& header = include.path;
+                const std::string reached = ResolveInclude(sourceRoot, module, include);
+                const bool plain = IsPlainSpelling(header);
+                if (!plain || (!reached.empty() && reached != header && reached != module + "/" + header)) {
+                    if (!reached.empty() && ModuleOf(reached) != module && ranks.count(ModuleOf(reached))) {
+                        std::fprintf(report, "%s:%d: includes %s, which is %s: name a header of another module "
+                                             "from the source root\n",
+                                     source.c_str(), lineNumber, header.c_str(), reached.c_str());
+                        ++faults;
+                        continue;
+                    }
+                    if (!plain) {
+                        std::fprintf(report, "%s:%d: includes %s: spell it as a bare name of the module's own "
+                                             "folder or from the source root\n",
+                                     source.c_str(), lineNumber, header.c_str());
+                        ++faults;
+                        continue;
+                    }
+                }
                 const std::string target = ModuleOf(header);
                 const auto found = ranks.find(target);
                 if (found == ranks.end() || target == module || found->second < rank)

@@ -103,7 +103,13 @@ TEST(RTTI, CastAnswersNullOnAMismatch)
     ASSERT_NE(static_cast<void*>(mixedRoot), static_cast<void*>(&mixed));
     EXPECT_EQ(Cast<TestMixed>(mixedRoot), &mixed);
     EXPECT_EQ(Cast<TestMixed>(static_cast<const NRTTIBase*>(mixedRoot)), &mixed);
+    // GCC 12's optimiser knows `circle` is a TestCircle and reports the
+    // adjustment to a TestMixed as outside it (-Warray-bounds), though Cast
+    // only adjusts once IsA has said the object is a TestMixed, which it is not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     EXPECT_EQ(Cast<TestMixed>(static_cast<NRTTIBase*>(&circle)), nullptr);
+#pragma GCC diagnostic pop
 }
 
 TEST(Handle, ResolvesWhileTheObjectLivesAndNeverAfter)

@@ -85,11 +85,12 @@ TEST(StringTest, ZeroBytesSurviveCopiesAndAppends) {
     const NString replaced = NString("[%s] [%s]").Replace("%s", escape);
     EXPECT_EQ(Bytes(replaced), "[" + expected + "] [" + expected + "]");
     EXPECT_EQ(replaced.CharCount(), 1 + 2 + 3 + 2 + 1);
-    EXPECT_EQ(Bytes(NString("[%s]").Replace("%s", escape.c_str())), "[" + expected.substr(0, expected.find('\0')) + "]");
+    const std::string text = expected.substr(0, expected.find('\0'));
+    EXPECT_EQ(Bytes(NString("[%s]").Replace("%s", escape.c_str())), "[" + text + "]");
 
     // + reads the joined bytes as zero-terminated text.
     const NString joined = NString("ab") + escape;
-    EXPECT_EQ(Bytes(joined), "ab" + expected.substr(0, expected.find('\0')));
+    EXPECT_EQ(Bytes(joined), "ab" + text);
     EXPECT_EQ(joined.Length(), (int)strlen(joined.c_str()));
 }
 

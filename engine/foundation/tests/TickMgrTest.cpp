@@ -33,6 +33,15 @@ std::ostream& operator<<(std::ostream& out, const Visit& visit)
 
 std::vector<Visit> gVisits;
 
+// "p5" and the like. Appended rather than "p" + std::to_string(...): GCC 12
+// reports an overlap inside the standard library's insert at the front.
+std::string Named(char letter, int number)
+{
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
 // Records its visits; an optional action runs inside its PreTick.
 template <typename Base>
 class Recorder : public Base {
@@ -127,13 +136,13 @@ TEST_F(TickMgrTest, SortedByPriorityWithFirstPassBeforeSecond)
         {{5, -1, 0}, {"p-1", "p0", "p5"}},
         {{3, 2, 1, 0}, {"p0", "p1", "p2", "p3"}},
         // Extremes must not overflow the comparison.
-        {{INT_MAX, INT_MIN, 0}, {"p" + std::to_string(INT_MIN), "p0", "p" + std::to_string(INT_MAX)}},
+        {{INT_MAX, INT_MIN, 0}, {Named('p', INT_MIN), "p0", Named('p', INT_MAX)}},
     };
     for (const Case& c : cases) {
         gVisits.clear();
         std::vector<std::unique_ptr<EngineRecorder>> objects;
         for (int priority : c.priorities)
-            objects.push_back(std::make_unique<EngineRecorder>("p" + std::to_string(priority), priority));
+            objects.push_back(std::make_unique<EngineRecorder>(Named('p', priority), priority));
         Drive(TICKGROUP_ENGINE, 0.1f);
         EXPECT_EQ(Names('P'), c.expected);
         EXPECT_EQ(Names('T'), c.expected);
@@ -274,7 +283,7 @@ TEST_F(TickMgrTest, EqualPrioritiesTickInRegistrationOrderWhateverRandSays)
     // rand() state must not matter: the old pivot came from it.
     std::vector<std::unique_ptr<EngineRecorder>> objects;
     for (int i = 0; i < 40; ++i)
-        objects.push_back(std::make_unique<EngineRecorder>("e" + std::to_string(i), i % 3 == 0 ? 1 : 0));
+        objects.push_back(std::make_unique<EngineRecorder>(Named('e', i), i % 3 == 0 ? 1 : 0));
     auto expectedOrder = [&objects] {
         std::vector<std::string> order;
         for (int priority : {0, 1}) {
@@ -306,7 +315,7 @@ TEST_F(TickMgrTest, SortsOnlyAfterARegistrationOrAPriorityChange)
 {
     std::vector<std::unique_ptr<CountingRecorder>> objects;
     for (int i = 0; i < 1000; ++i)
-        objects.push_back(std::make_unique<CountingRecorder>("c" + std::to_string(i)));
+        objects.push_back(std::make_unique<CountingRecorder>(Named('c', i)));
     NTickableManager* manager = NTickableManager::GetInstance();
 
     // 1,000 equal priorities: one pass of comparisons, far below n log2 n.

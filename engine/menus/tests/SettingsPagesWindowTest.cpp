@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -162,14 +163,18 @@ TEST_F(SettingsWindowTest, YesOnAWindowedSizeResizesTheWindowAndTheMenusStillDra
     Accept(NDefaultConfirmationMenu::Answer_Yes);
     EXPECT_TRUE(menus->IsEmpty());
     Settle();
-    for (int i = 0; i < 10; ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(20);
-    }
-
+    // The X server configures the window in its own time: read events until
+    // SDL reports the new size (the deadline only ends a hang).
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (true) {
+        SDL_PumpEvents();
+        SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
+        if ((width == 400 && height == 300) || std::chrono::steady_clock::now() > deadline)
+            break;
+        SDL_Delay(1);
+    }
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
     EXPECT_EQ(game->backBufferWidth, 400);

@@ -215,8 +215,8 @@ TEST_F(RandomizedItemRunTest, OnTheCampaignTheSeedsItemIsGivenAndWithoutASeedThe
 {
     NStreamMgr* streams = NStreamMgr::GetInstance();
     ASSERT_TRUE(streams->AddPackFile(kGamePack)) << "no game pack at " << kGamePack;
-    if (!streams->Exists(kManifest, NStreamMgr::LOOKUP_PACKS))
-        GTEST_SKIP() << "the campaign pack has no randomizer manifest \"" << kManifest << "\" yet";
+    ASSERT_TRUE(streams->Exists(kManifest, NStreamMgr::LOOKUP_PACKS))
+        << "the campaign pack has no randomizer manifest \"" << kManifest << "\"";
     NINIFile manifest;
     LoadINIFile(manifest, kManifest, false, false, false);
 

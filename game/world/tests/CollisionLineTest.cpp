@@ -12,6 +12,7 @@
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
+#include "engine/foundation/Core.h"
 #include "engine/foundation/StreamMgr.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
@@ -70,6 +71,16 @@ protected:
         return line;
     }
 
+    // The entities reach for the engine core, which would make a bare one
+    // that outlives the fixture and fails the next suite's game start. The
+    // fixture lends them a core of its own, made before `world` and handed
+    // back after it is gone.
+    struct LentCore {
+        LentCore() { NCore::SetInstance(&core); }
+        ~LentCore() { NCore::SetInstance(saved); }
+        NCore* const saved = NCore::PeekInstance();
+        NCore core;
+    } lentCore;
     NEntity world;
 };
 

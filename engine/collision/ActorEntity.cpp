@@ -30,8 +30,7 @@ NPlainEntity::NPlainEntity()
     AddComponent<NRenderableComponent>();
     NCameraComponent* view = AddComponent<NCameraComponent>();
     AddComponent<NSpatialComponent>();
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    view->SetCamera(host != nullptr ? host->GetCamera() : nullptr);
+    view->SetCamera(NEntitiesHost::Get().GetCamera());
 }
 
 NPlainEntity::~NPlainEntity()
@@ -72,8 +71,7 @@ void NPlainEntity::Tick(uint8_t mask, float timeStep)
     if ((mask & TICKGROUP_GAME_FIXED) != 0)
         spatial->UpdateSpatial(timeStep);
     if ((mask & TICKGROUP_GAME_FRAME) != 0) {
-        const NEntitiesHost* host = NEntitiesHost::PeekInstance();
-        spatial->InterpolateSpatial(host != nullptr ? host->GetBlendFactor() : 0.0f);
+        spatial->InterpolateSpatial(NEntitiesHost::Get().GetBlendFactor());
     }
 }
 
@@ -93,8 +91,7 @@ bool NPlainEntity::InformShaderParam(NShaderParamMapping* mapping, NHashedString
         mapping->SetMatrix(world);
         return true;
     }
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    NCamera* camera = host != nullptr ? host->GetCameraForPass(passId) : nullptr;
+    NCamera* camera = NEntitiesHost::Get().GetCameraForPass(passId);
     const NMatrix viewProjection = camera != nullptr ? camera->GetViewProjectionMatrix() : MatrixIdentity();
     mapping->SetMatrix(MatrixMultiply(world, viewProjection));
     return true;

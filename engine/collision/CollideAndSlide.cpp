@@ -30,8 +30,7 @@ namespace {
 // The fixed step the run loop is taking, in seconds; 0 without a game.
 float FixedStepLength()
 {
-    const NCollisionHost* host = NCollisionHost::PeekInstance();
-    return host != nullptr ? host->GetStepLength() : 0.0f;
+    return NCollisionHost::Get().GetStepLength();
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
-// The collision module's host (see CollisionHost.h).
+// The collision module's host (see CollisionHost.h) and its default: no
+// fixed step is being taken without a game.
 
 #include "engine/collision/CollisionHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-NCollisionHost* NCollisionHost::PeekInstance()
-{
-    return dynamic_cast<NCollisionHost*>(NCore::PeekInstance());
-}
+class DefaultCollisionHost final : public NCollisionHost {
+public:
+    float GetFixedClock() const override { return 0.0f; }
+    float GetStepLength() const override { return 0.0f; }
+};
+
+DefaultCollisionHost gDefault;
+
+}  // namespace
+
+NCollisionHost* NCollisionHost::installed = &gDefault;
+
+void NCollisionHost::Install(NCollisionHost* host) { installed = host != nullptr ? host : &gDefault; }

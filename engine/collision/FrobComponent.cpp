@@ -164,8 +164,7 @@ void QueueControlPrompt(NCachedControlString& text, const NHashedString& control
                         const NCamera& camera, float rise)
 {
     static const NHashedString GameplayGroup("Gameplay");
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    NFont* font = host != nullptr ? host->GetDefaultInGameFont() : nullptr;
+    NFont* font = NEntitiesHost::Get().GetDefaultInGameFont();
     if (font == nullptr)
         return;
     const float x = floorf(place.x - camera.position.x + kFrameCentreX + 0.5f);

@@ -94,8 +94,7 @@ void NPhysicsComponent::Serialize(NDefFileNode& node) {}
 
 float NPhysicsComponent::GameTime()
 {
-    const NCollisionHost* host = NCollisionHost::PeekInstance();
-    return host != nullptr ? host->GetFixedClock() : 0.0f;
+    return NCollisionHost::Get().GetFixedClock();
 }
 
 void NPhysicsComponent::SetJumpCallback(NPhysicsJumpCallback callback) { jumpCallback = callback; }

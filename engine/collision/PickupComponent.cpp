@@ -119,16 +119,14 @@ void NPickupComponent::Stash(NEntity* holder)
         spatial->SnapSpatialHistory();
     }
     SetTickSuppressed(owner, true);
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        host->GetListedEntities().eraseElement(owner);
+    NEntitiesHost::Get().GetListedEntities().eraseElement(owner);
 }
 
 void NPickupComponent::Unstash(NEntity* holder)
 {
     if (owner == nullptr)
         return;
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        host->GetListedEntities().push(owner);
+    NEntitiesHost::Get().GetListedEntities().push(owner);
     NSpatialComponent* spatial = owner->GetComponent<NSpatialComponent>();
     NSpatialComponent* holderSpatial = holder != nullptr ? holder->GetComponent<NSpatialComponent>() : nullptr;
     if (spatial != nullptr && holderSpatial != nullptr) {

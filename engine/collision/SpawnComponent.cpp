@@ -86,8 +86,7 @@ void NSpawnComponent::Spawn()
         deletion->AddDeleteWatcher(GetOwner());
 
     // The world's entities go at a reset; without a host nobody lists them.
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        host->GetListedEntities().push(blob);
+    NEntitiesHost::Get().GetListedEntities().push(blob);
     ++spawned;
     ++gRunSpawnCount;
 }

@@ -128,36 +128,35 @@ bool DialogBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
         return true;
 
     if (name == BackdropOpacity) {
-        const NDialogueHost* dialogueHost = NDialogueHost::PeekInstance();
-        mapping->SetFloat(dialogueHost != nullptr && dialogueHost->GetOpaqueDialogBoxes() ? 1.0f : 0.0f);
+        mapping->SetFloat(NDialogueHost::Get().GetOpaqueDialogBoxes() ? 1.0f : 0.0f);
         return true;
     }
     if (name == AnaglyphSilhFix) {
         mapping->SetFloat(0.0f);
         return true;
     }
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance()) {
-        if (name == AnaglyphDistance) {
-            mapping->SetFloat(-0.5f * host->HACK_GetAnaglyphDistance());
-            return true;
-        }
-        if (name == AnaglyphDistanceOffset) {
-            mapping->SetFloat(host->HACK_GetAnaglyphDistanceOffset());
-            return true;
-        }
-        if (name == AnaglyphColor) {
-            mapping->SetVector(host->HACK_GetAnaglyphColor());
-            return true;
-        }
-        if (name == AnaglyphDesat) {
-            mapping->SetFloat(host->HACK_GetAnaglyphDesat());
-            return true;
-        }
-        if (name == AnaglyphGamma) {
-            mapping->SetVector(host->HACK_GetAnaglyphGamma());
-            return true;
-        }
+    NEntitiesHost& host = NEntitiesHost::Get();
+    if (name == AnaglyphDistance) {
+        mapping->SetFloat(-0.5f * host.HACK_GetAnaglyphDistance());
+        return true;
     }
+    if (name == AnaglyphDistanceOffset) {
+        mapping->SetFloat(host.HACK_GetAnaglyphDistanceOffset());
+        return true;
+    }
+    if (name == AnaglyphColor) {
+        mapping->SetVector(host.HACK_GetAnaglyphColor());
+        return true;
+    }
+    if (name == AnaglyphDesat) {
+        mapping->SetFloat(host.HACK_GetAnaglyphDesat());
+        return true;
+    }
+    if (name == AnaglyphGamma) {
+        mapping->SetVector(host.HACK_GetAnaglyphGamma());
+        return true;
+    }
+
     return NMaterial::InformShaderParam(mapping, passId, requester);
 }
 

@@ -127,9 +127,9 @@ void NDialogConsumerComponent::UpdateTypewriter()
     static const NHashedString TalkySound("Talky");
     if (text.IsEmpty())
         return;
-    NDialogueHost* host = NDialogueHost::PeekInstance();
+    NDialogueHost& host = NDialogueHost::Get();
     // Real time: the game time step is 0 while a conversation shows.
-    const float frameTime = host != nullptr ? host->GetEngineStep() : 0.0f;
+    const float frameTime = host.GetEngineStep();
     inputLock -= frameTime;
 
     const int pageLength = GetPageLength();
@@ -142,11 +142,9 @@ void NDialogConsumerComponent::UpdateTypewriter()
     shown = revealed < float(pageLength) ? int(revealed) : pageLength;
 
     if (revealed < float(pageLength)) {
-        if (host != nullptr)
-            host->PlayDialogAudio(DialogAudioCue_Typing);
+        host.PlayDialogAudio(DialogAudioCue_Typing);
     } else {
-        if (host != nullptr)
-            host->PlayDialogAudio(DialogAudioCue_PageComplete);
+        host.PlayDialogAudio(DialogAudioCue_PageComplete);
         inputLock = kPageInputLock;
     }
 
@@ -160,8 +158,7 @@ bool NDialogConsumerComponent::ContinueDialog()
     if (shown < pageLength) {
         shown = pageLength;
         revealCount = float(pageLength);
-        if (NDialogueHost* host = NDialogueHost::PeekInstance())
-            host->PlayDialogAudio(DialogAudioCue_PageComplete);
+        NDialogueHost::Get().PlayDialogAudio(DialogAudioCue_PageComplete);
         inputLock = kPageInputLock;
         return true;
     }
@@ -236,13 +233,12 @@ void NDialogConsumerComponent::CloseDialog()
 
 void NDialogConsumerComponent::DrawDialogBox(int placement)
 {
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
     const NDialogProviderComponent* linked = GetProvider();
     const int columns = linked != nullptr && linked->columns > 0 ? linked->columns : -1;
     const int textLines = linked != nullptr && linked->textLines > 0 ? linked->textLines : -1;
     const int minimumLines = linked != nullptr && linked->minimumLines > 0 ? linked->minimumLines : -1;
 
-    NFont* font = host != nullptr ? host->GetDefaultInGameFont() : nullptr;
+    NFont* font = NEntitiesHost::Get().GetDefaultInGameFont();
     const float lineHeight = font != nullptr ? float(font->GetLineHeight()) : 0.0f;
     const float boxWidth = columns > 0 ? float(columns) * kColumnWidth : kDefaultBoxWidth;
     const float margin = (kScreenWidth - boxWidth) / 2.0f;
@@ -307,19 +303,15 @@ void NDialogConsumerComponent::DrawDialogBox(int placement)
 
     // The world stands still while text shows; the fixed step still runs
     // once per frame with a zero step, so the box and its input keep working.
-    if (NDialogueHost* dialogueHost = NDialogueHost::PeekInstance())
-        dialogueHost->SetTimeScale1(text.IsEmpty() ? 1.0f : 0.0f);
+    NDialogueHost::Get().SetTimeScale1(text.IsEmpty() ? 1.0f : 0.0f);
 }
 
 void NDialogConsumerComponent::SizeBackdrop(int placement, int columns, float textHeight, float optionsHeight,
                                             float lineHeight)
 {
     static const NHashedString BackdropName("Dialog Backdrop");
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    if (host == nullptr)
-        return;
     // The game makes the panel at start-up; without it the box draws bare.
-    const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(BackdropName);
+    const NUtilMapNode<NEntity*, NHashedString>* entry = NEntitiesHost::Get().GetNamedEntities().findDeleteNode(BackdropName);
     NEntity* backdrop = entry != nullptr ? entry->value : nullptr;
     NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
     NRenderableInterface* panel = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;

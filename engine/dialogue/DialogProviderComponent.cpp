@@ -93,8 +93,7 @@ NString NDialogProviderComponent::GetLogName() const
 
 NHashedString NDialogProviderComponent::GetDialogLocFile()
 {
-    NDialogueHost* host = NDialogueHost::PeekInstance();
-    return host != nullptr ? host->GetDialogLocFilename() : NHashedString();
+    return NDialogueHost::Get().GetDialogLocFilename();
 }
 
 // ============================================================================

@@ -1,10 +1,23 @@
-// The dialogue module's host (see DialogueHost.h).
+// The dialogue module's host (see DialogueHost.h) and its default: no step,
+// no sound, no string file, see-through boxes.
 
 #include "engine/dialogue/DialogueHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-NDialogueHost* NDialogueHost::PeekInstance()
-{
-    return dynamic_cast<NDialogueHost*>(NCore::PeekInstance());
-}
+class DefaultDialogueHost final : public NDialogueHost {
+public:
+    float GetEngineStep() const override { return 0.0f; }
+    void PlayDialogAudio(DialogAudioCue) override {}
+    void SetTimeScale1(float) override {}
+    NHashedString GetDialogLocFilename() override { return NHashedString(); }
+    bool GetOpaqueDialogBoxes() const override { return false; }
+};
+
+DefaultDialogueHost gDefault;
+
+}  // namespace
+
+NDialogueHost* NDialogueHost::installed = &gDefault;
+
+void NDialogueHost::Install(NDialogueHost* host) { installed = host != nullptr ? host : &gDefault; }

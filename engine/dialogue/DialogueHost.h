@@ -2,8 +2,9 @@
 // What the dialogue asks of the host that runs it, beyond the entities' host:
 // the engine step the text types by, the sound cues, the time scale the box
 // holds gameplay with, the string file of the lines, and whether boxes are
-// opaque. The game object implements it and sits in the core slot; without a
-// host (tools, tests) each caller falls back to the default it states.
+// opaque. The game object hands itself in when it takes the core slot; until
+// then (tools, tests) the default written beside this interface answers, so a
+// caller neither casts nor checks.
 
 #include <cstdint>
 
@@ -13,8 +14,11 @@ enum DialogAudioCue : int32_t;
 
 class NDialogueHost {
 public:
-    // The host in the core slot, or null.
-    static NDialogueHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static NDialogueHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(NDialogueHost* host);
 
     // The frame's engine step, in seconds.
     virtual float GetEngineStep() const = 0;
@@ -28,4 +32,7 @@ public:
 
 protected:
     ~NDialogueHost() = default;
+
+private:
+    static NDialogueHost* installed;
 };

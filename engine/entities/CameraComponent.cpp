@@ -68,8 +68,7 @@ NCameraComponent::~NCameraComponent() = default;
 void NCameraComponent::ReadDef(const NDefFileNode& node)
 {
     NSerialComponent::ReadDef(node);
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    camera = host != nullptr ? host->GetDefaultCameraForComponents() : nullptr;
+    camera = NEntitiesHost::Get().GetDefaultCameraForComponents();
 }
 
 NHashedString NCameraComponent::GetSerialDataTag() const
@@ -85,8 +84,7 @@ void NCameraComponent::Tick(uint8_t mask, float timeStep)
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
     // Without a host there is no game time to shake by.
-    if (const NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        UpdateCameraShake(host->GetFixedClock());
+    UpdateCameraShake(NEntitiesHost::Get().GetFixedClock());
 }
 
 NMatrix NCameraComponent::GetCameraMatrix() const
@@ -123,11 +121,8 @@ NVec3 NCameraComponent::GetCameraPosition() const
 NLightComponent::NLightComponent()
 {
     static const NHashedString LightManagerName("Light Manager");
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    if (host == nullptr)
-        return;
     // Looked up without filing a null entry under the name.
-    const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(LightManagerName);
+    const NUtilMapNode<NEntity*, NHashedString>* entry = NEntitiesHost::Get().GetNamedEntities().findDeleteNode(LightManagerName);
     NLightMgr* manager = entry != nullptr ? Cast<NLightMgr>(entry->value) : nullptr;
     if (manager == nullptr)
         return;

@@ -16,6 +16,5 @@ void NCheckpointComponent::Serialize(NDefFileNode& node) {}
 void NCheckpointComponent::Activate(NHandle activator)
 {
     // Without a game object nobody keeps progress (a plain one ignores it).
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        host->OnCheckpointActivated(GetHandle(), activator);
+    NEntitiesHost::Get().OnCheckpointActivated(GetHandle(), activator);
 }

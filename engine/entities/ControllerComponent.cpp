@@ -19,8 +19,7 @@ bool NPlayerControllerComponent::IsInputBlocked()
 {
     // The game object's pause answer is its input block: a menu open or
     // queued, the console open, or edit mode on.
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    return host != nullptr && host->IsPaused();
+    return NEntitiesHost::Get().IsPaused();
 }
 
 float NPlayerControllerComponent::GetControlValue(NHashedString group, NHashedString control)

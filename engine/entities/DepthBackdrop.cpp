@@ -25,11 +25,11 @@ const NHashedString& DepthBackdropShaderKey() {
 
 NDepthBackdrop::NDepthBackdrop() {
     NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    NRenderable* quad = host != nullptr ? host->GetNewDepthBackdropRenderable() : nullptr;
+    NEntitiesHost& host = NEntitiesHost::Get();
+    NRenderable* quad = host.GetNewDepthBackdropRenderable();
     if (quad == nullptr)
         return;
-    NRenderer::GetInstance()->AddToRenderGroup(quad, host->GetDefaultBackdropGroupName());
+    NRenderer::GetInstance()->AddToRenderGroup(quad, host.GetDefaultBackdropGroupName());
     renderables->SetRenderable(quad, NHashedString());
 }
 
@@ -44,8 +44,7 @@ NDepthBackdropQuad::NDepthBackdropQuad() {
     // Clip space at the far plane: the quad covers the viewport behind everything.
     if (!BuildClipQuadMesh(this, 1.0f))
         NLogger::Log("NDepthBackdropQuad: the quad's buffers were refused; it draws nothing");
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    material = host != nullptr ? host->GetNewDepthBackdropMaterial() : nullptr;
+    material = NEntitiesHost::Get().GetNewDepthBackdropMaterial();
 }
 
 NDepthBackdropQuad::~NDepthBackdropQuad() {

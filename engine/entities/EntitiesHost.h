@@ -4,8 +4,9 @@
 // material and group, the fonts of prompts and popups, the anaglyph settings,
 // the depth backdrop's parts, and the game's answers and hooks (pause, the
 // player, a rebuilt entity, a reached checkpoint, the game modes' flags). The
-// game object implements it and sits in the core slot; without a host
-// (tools, tests) each caller falls back to the default it states.
+// game object hands itself in when it takes the core slot; until then (tools,
+// tests) the default written beside this interface answers, so a caller neither
+// casts nor checks.
 
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -23,8 +24,11 @@ class NRenderable;
 
 class NEntitiesHost {
 public:
-    // The host in the core slot, or null.
-    static NEntitiesHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static NEntitiesHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(NEntitiesHost* host);
 
     // The listed entities (the world's, deleted at a reset) and the entities
     // filed under a name.
@@ -74,4 +78,7 @@ public:
 
 protected:
     ~NEntitiesHost() = default;
+
+private:
+    static NEntitiesHost* installed;
 };

@@ -34,8 +34,7 @@ void ForEachSerialEntry(NEntity* entity, Visit visit)
 bool HalfDeadCreationAllowed(const NDefFileNode& deleteNode)
 {
     // Without a game object the engine's own answer stands: not rebuilt.
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    return host != nullptr && host->HACK_AllowHalfDeadEntityCreation(deleteNode);
+    return NEntitiesHost::Get().HACK_AllowHalfDeadEntityCreation(deleteNode);
 }
 
 }  // namespace
@@ -147,6 +146,5 @@ void NRespawnComponent::Respawn()
     entity->DeleteComponents();
     BuildComponentsFromDef(entity, name);
     NEntityFactory::PostBuildEntity(entity, name, NHandle());
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance())
-        host->OnEntityRebuilt(entity);
+    NEntitiesHost::Get().OnEntityRebuilt(entity);
 }

@@ -25,18 +25,9 @@ NEntity* EntityOf(NHandle handle)
     return FindComponent<NEntity>(handle);
 }
 
-// The host when there is one. Without one nothing answers for the
-// game, as a plain game object would not: no player, no speedrun, no
-// randomizer.
-NEntitiesHost* Game()
-{
-    return NEntitiesHost::PeekInstance();
-}
-
 NHandle PlayerHandle()
 {
-    NEntitiesHost* host = Game();
-    return host != nullptr ? host->GetPlayerHandle() : NHandle();
+    return NEntitiesHost::Get().GetPlayerHandle();
 }
 
 bool IsDigit(char c)
@@ -115,9 +106,9 @@ bool Compare(const NString& op, const GenericData& left, const GenericData& righ
 bool EvaluateSpecialWord(const NString& word)
 {
     if (word.EqualsNoCase("speedrunbest"))
-        return Game() != nullptr && Game()->HACK_IsSpeedrunBest();
+        return NEntitiesHost::Get().HACK_IsSpeedrunBest();
     if (word.EqualsNoCase("israndomizermode"))
-        return Game() != nullptr && Game()->HACK_IsRandomizerMode();
+        return NEntitiesHost::Get().HACK_IsRandomizerMode();
     // "hassteam" among them: the online services never report anything.
     return false;
 }

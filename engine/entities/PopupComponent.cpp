@@ -35,11 +35,10 @@ NPopupBackdrop::~NPopupBackdrop() = default;
 NPopupComponent::NPopupComponent()
 {
     static const NHashedString BackdropName("Popup Backdrop");
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance()) {
-        const NUtilMapNode<NEntity*, NHashedString>* entry = host->GetNamedEntities().findDeleteNode(BackdropName);
-        if (NPopupBackdrop* found = Cast<NPopupBackdrop>(entry != nullptr ? entry->value : nullptr))
-            backdrop = found->GetHandle();
-    }
+    const NUtilMapNode<NEntity*, NHashedString>* entry = NEntitiesHost::Get().GetNamedEntities().findDeleteNode(BackdropName);
+    if (NPopupBackdrop* found = Cast<NPopupBackdrop>(entry != nullptr ? entry->value : nullptr))
+        backdrop = found->GetHandle();
+
     if (NRenderableInterface* panel = FindPanel()) {
         panel->visible = true;
         if (NMaterialInterface* material = PanelMaterial(panel))
@@ -105,15 +104,12 @@ float NPopupComponent::GetFadeAlpha() const
 
 void NPopupComponent::DrawMessage()
 {
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    const NRendererHost* renderHost = NRendererHost::PeekInstance();
-    if (host == nullptr || renderHost == nullptr)
-        return;
-    const float screenWidth = float(renderHost->GetBackBufferWidth());
-    const float screenHeight = float(renderHost->GetBackBufferHeight());
+    const NRendererHost& renderHost = NRendererHost::Get();
+    const float screenWidth = float(renderHost.GetBackBufferWidth());
+    const float screenHeight = float(renderHost.GetBackBufferHeight());
     if (screenWidth <= 0.0f || screenHeight <= 0.0f)
         return;
-    NFont* font = host->GetDefaultFont();
+    NFont* font = NEntitiesHost::Get().GetDefaultFont();
     const float scale = screenHeight / kLayoutHeight * kTextScaleAtLayoutHeight;
     const float centralWidth = std::min(screenWidth, screenHeight * kCentralAspect);
     const float lineHeight = font != nullptr ? float(font->GetLineHeight()) * scale : 0.0f;

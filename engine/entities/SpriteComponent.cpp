@@ -54,12 +54,12 @@ void NSpriteComponent::ReadDef(const NDefFileNode& node)
         DestroySprite();
     }
 
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     sprite = new NSprite();
-    sprite->SetTemplate(host->GetSpriteRenderableTemplate());
-    sprite->material = host->GetSpriteRenderableMaterial();
+    sprite->SetTemplate(host.GetSpriteRenderableTemplate());
+    sprite->material = host.GetSpriteRenderableMaterial();
     sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
-    NRenderer::GetInstance()->AddToRenderGroup(sprite, host->GetSpriteRenderableGroupName());
+    NRenderer::GetInstance()->AddToRenderGroup(sprite, host.GetSpriteRenderableGroupName());
 
     if (renderables == nullptr) {
         ownsSprite = true;
@@ -111,19 +111,19 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
     // The game's anaglyph settings are read afresh at every draw: the
     // anaglyph page changes them while sprites are on screen. Without a host
     // they are all 0.
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     if (name == AnaglyphDistanceName) {
         const AnaglyphComponent* anaglyph = FindComponent<AnaglyphComponent>(this);
         const float depth = anaglyph != nullptr ? anaglyph->depth : 0.0f;
-        mapping->SetFloat(host != nullptr ? depth * 0.5f * host->HACK_GetAnaglyphDistance() : 0.0f);
+        mapping->SetFloat(depth * 0.5f * host.HACK_GetAnaglyphDistance());
         return true;
     }
     if (name == AnaglyphDistanceOffsetName) {
-        mapping->SetFloat(host != nullptr ? host->HACK_GetAnaglyphDistanceOffset() : 0.0f);
+        mapping->SetFloat(host.HACK_GetAnaglyphDistanceOffset());
         return true;
     }
     if (name == AnaglyphColorName) {
-        mapping->SetVector(host != nullptr ? host->HACK_GetAnaglyphColor() : NVec4());
+        mapping->SetVector(host.HACK_GetAnaglyphColor());
         return true;
     }
     if (name == AnaglyphSilhFixName) {
@@ -132,11 +132,11 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
         return true;
     }
     if (name == AnaglyphDesatName) {
-        mapping->SetFloat(host != nullptr ? host->HACK_GetAnaglyphDesat() : 0.0f);
+        mapping->SetFloat(host.HACK_GetAnaglyphDesat());
         return true;
     }
     if (name == AnaglyphGammaName) {
-        mapping->SetVector(host != nullptr ? host->HACK_GetAnaglyphGamma() : NVec4());
+        mapping->SetVector(host.HACK_GetAnaglyphGamma());
         return true;
     }
     if (name == WvpMatName) {

@@ -30,6 +30,8 @@ bool NCore::DoLogging() const { return false; }
 void NCore::SetDoLogging(bool) {}
 bool NCore::PopulateUnhandledExceptionString(char*, unsigned long) { return false; }
 void NCore::OnQuit() {}
+void NCore::OnEnterCoreSlot() {}
+void NCore::OnLeaveCoreSlot() {}
 
 NCore* NCore::GetInstance() {
     NCore* core = gCoreSlot.load();
@@ -47,7 +49,15 @@ NCore* NCore::GetInstance() {
 }
 
 NCore* NCore::PeekInstance() { return gCoreSlot.load(); }
-void NCore::SetInstance(NCore* core) { gCoreSlot.store(core); }
+void NCore::SetInstance(NCore* core) {
+    NCore* previous = gCoreSlot.exchange(core);
+    if (previous == core)
+        return;
+    if (previous != nullptr)
+        previous->OnLeaveCoreSlot();
+    if (core != nullptr)
+        core->OnEnterCoreSlot();
+}
 bool NCore::IsQuitting() { return gQuitting.load(); }
 void NCore::SetQuitting(bool quitting) { gQuitting.store(quitting); }
 

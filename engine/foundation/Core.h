@@ -33,6 +33,9 @@ public:
     virtual void SetDoLogging(bool doLogging);
     virtual bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize);
     virtual void OnQuit();
+    // The object took the core slot, or left it.
+    virtual void OnEnterCoreSlot();
+    virtual void OnLeaveCoreSlot();
 
     // The object in the core slot. An empty slot gets a bare NCore, unless the
     // quit flag is set: then the answer is null and nothing is created.
@@ -41,6 +44,8 @@ public:
     // The core slot itself, for the game object's accessors and the program's
     // entry (which stores the game object, and empties the slot after the run).
     static NCore* PeekInstance();
+    // Tells the object leaving the slot and the one taking it (OnLeaveCoreSlot,
+    // then OnEnterCoreSlot), so that a game object hands its hosts in once.
     static void SetInstance(NCore* core);
 
     // The engine's process-wide quit flag: set by the game object's exit, cleared

@@ -44,8 +44,7 @@ void RebuildUnderlay(NGameMenu& page)
 bool AskConfirmation(bool withCancel, const NString& message, void* context, NMenuDialogCallback yesCallback,
                      NMenuDialogCallback noCallback)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    NGameMenu* page = host != nullptr ? host->GetConfirmationMenu(withCancel) : nullptr;
+    NGameMenu* page = NMenusHost::Get().GetConfirmationMenu(withCancel);
     NDefaultConfirmationMenu* question = dynamic_cast<NDefaultConfirmationMenu*>(page);
     if (question == nullptr) {
         NLogger::Log("A confirmation page of an unknown class was handed out; the question is not asked");

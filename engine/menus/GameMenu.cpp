@@ -57,8 +57,7 @@ NString GetMenuString(NHashedString section, NHashedString key)
 void QueueMenuText(const NString& text, float left, float top, float size, float wrapWidth, float wrapHeight,
                    float shadow, uint32_t color)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    NFont* font = host != nullptr ? host->GetDefaultMenuFont() : nullptr;
+    NFont* font = NMenusHost::Get().GetDefaultMenuFont();
     if (font == nullptr || font->GetLineHeight() <= 0)
         return;
     const float scale = size * NMenuButton::kRowHeight / float(font->GetLineHeight());
@@ -149,8 +148,7 @@ void NGameMenu::SetVisible(bool visible)
         if (widgets[i] != nullptr && widgets[i]->quad != nullptr)
             widgets[i]->quad->visible = visible;
     }
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr || !host->GameWantsMenuUnderlays())
+    if (!NMenusHost::Get().GameWantsMenuUnderlays())
         return;
     for (uint32_t i = 0; i < underlays.count; ++i) {
         if (underlays[i] != nullptr && underlays[i]->renderable != nullptr)
@@ -176,8 +174,7 @@ void NGameMenu::DeleteUnderlays()
 NMenuButton* NGameMenu::AddStockWidget(NMenuButton* widget, const NString& text, int32_t alignment, float x,
                                        float y, float size, NHashedString widgetId)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    widget->SetFont(host != nullptr ? host->GetDefaultMenuFont() : nullptr);
+    widget->SetFont(NMenusHost::Get().GetDefaultMenuFont());
     widget->SetText(text);
     widget->SetTextSize(size);
     widget->SetPosition(alignment, x, y);
@@ -190,8 +187,7 @@ NConfigSlider* NGameMenu::AddConfigSlider(NHashedString section, NHashedString k
                                           const NString& descriptionText, NMenuLabel* descriptionLabel, float x,
                                           float y, float labelSize, float sliderSize, const char* valueFormat)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    NFont* font = host != nullptr ? host->GetDefaultMenuFont() : nullptr;
+    NFont* font = NMenusHost::Get().GetDefaultMenuFont();
 
     NMenuLabel* nameLabel = new NMenuLabel();
     nameLabel->SetFont(font);
@@ -222,8 +218,7 @@ NConfigSlider* NGameMenu::AddConfigSlider(NHashedString section, NHashedString k
     float maximum = 0.0f;
     float defaultValue = 0.0f;
     float current = 0.0f;
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->GetConfigRange(section, key, step, minimum, maximum, defaultValue, current);
+    NMenusHost::Get().GetConfigRange(section, key, step, minimum, maximum, defaultValue, current);
     slider->minimum = minimum;
     slider->maximum = maximum;
     slider->SetStep(step);
@@ -358,10 +353,7 @@ void NGameMenu::DrawWidgets()
 
 void NGameMenu::HandleMouse(const NMenuMouseEvent& mouse)
 {
-    const NRendererHost* renderHost = NRendererHost::PeekInstance();
-    if (renderHost == nullptr)
-        return;
-    const NUIMapping& ui = renderHost->GetUIMapping();
+    const NUIMapping& ui = NRendererHost::Get().GetUIMapping();
     const float x = (mouse.x + ui.pixelOffsetX) * ui.unitsPerPixelX;
     const float y = (mouse.y + ui.pixelOffsetY) * ui.unitsPerPixelY;
     const float moveX = mouse.dx * ui.unitsPerPixelX;

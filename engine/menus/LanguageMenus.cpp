@@ -137,11 +137,10 @@ bool NDefaultLanguageMenu::GetSelectedFolder(NString& folder)
 
 void NDefaultLanguageMenu::ChooseLanguage()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
+    NMenusHost& host = NMenusHost::Get();
     NString folder;
     if (GetSelectedFolder(folder)) {
-        if (host != nullptr)
-            host->SetLanguage(NHashedString(folder.c_str()));
+        host.SetLanguage(NHashedString(folder.c_str()));
         NLocMgr* loc = NLocMgr::GetInstance();
         loc->SetLocalizedPath(folder.c_str(), false);
         loc->testMode = false;
@@ -152,8 +151,8 @@ void NDefaultLanguageMenu::ChooseLanguage()
     NMenuMgr* menus = NMenuMgr::GetInstance();
     const bool titleOpen = menus->IsTitleScreenOpen();
     menus->CloseAll(MenuNavigation_Back);
-    if (titleOpen && host != nullptr) {
-        menus->OpenMenu(host->GetTitleScreenMenu(true), MenuNavigation_Forward);
+    if (titleOpen) {
+        menus->OpenMenu(host.GetTitleScreenMenu(true), MenuNavigation_Forward);
         menus->SetPendingMenuFlags(true, true);
     }
 }
@@ -177,9 +176,8 @@ void NDefaultLanguageMenu::UpdateGreeting()
         texts.free();
     }
     splashLabel->SetText(greeting);
-    NMenusHost* host = NMenusHost::PeekInstance();
     if (splashUnderlay->renderable != nullptr)
-        splashUnderlay->renderable->visible = showGreeting && host != nullptr && host->GameWantsMenuUnderlays();
+        splashUnderlay->renderable->visible = showGreeting && NMenusHost::Get().GameWantsMenuUnderlays();
 }
 
 void NDefaultLanguageMenu::HandleNavigation(int* code, void* data)
@@ -242,10 +240,7 @@ void NDefaultLanguageHelpMenu::Export()
     static const NHashedString Section("LanguageMenu");
     static const NHashedString ExportedKey("Exported");
 
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    host->DumpStringTables();
+    NMenusHost::Get().DumpStringTables();
     char folder[kMaxPathBufferSize];
     NString path;
     const NCore* core = NCore::PeekInstance();
@@ -299,8 +294,7 @@ NDefaultAboutMenu::NDefaultAboutMenu()
     static const NHashedString PlaceholderKey("PlaceholderText");
     static const NHashedString SiteName("SiteButton");
 
-    NMenusHost* host = NMenusHost::PeekInstance();
-    const char* site = host != nullptr ? host->GetAuthorSite() : nullptr;
+    const char* site = NMenusHost::Get().GetAuthorSite();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, BackKey), MenuAlign_Center, kCentreX, 576.0f, 1.0f);
     AddStockWidget(new NMenuLabel(), GetMenuString(Section, PlaceholderKey), MenuAlign_Center, kCentreX, 192.0f,
                    1.0f);
@@ -319,8 +313,7 @@ void NDefaultAboutMenu::HandleNavigation(int* code, void* data)
     const NMenuButton* selected = GetSelectedWidget();
     if (selected != nullptr && selected->id == SiteName) {
         // Only ever handed to the game object, which logs it.
-        if (NMenusHost* host = NMenusHost::PeekInstance())
-            host->OpenURL(selected->text);
+        NMenusHost::Get().OpenURL(selected->text);
         return;
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);

@@ -22,8 +22,7 @@ constexpr float kShadowOffset = 2.0f;
 
 NHashedString TitleScreenGroup()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    return host != nullptr ? host->GetDefaultTitleScreenGroupName() : NHashedString();
+    return NMenusHost::Get().GetDefaultTitleScreenGroupName();
 }
 
 }  // namespace

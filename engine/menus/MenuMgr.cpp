@@ -283,8 +283,7 @@ void NMenuMgr::HoldPause(bool hold)
         return;
     pauseHeld = hold;
     // A manager torn down after the game object must not bring a new one to life.
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetPaused(hold);
+    NMenusHost::Get().SetPaused(hold);
 }
 
 void NMenuMgr::PlayMenuSound()
@@ -400,10 +399,8 @@ void NMenuMgr::Update(float now)
 
     requestsAllowed = true;
     DeleteRefusedMenus();
-    if (backdropShown && backdrop != nullptr) {
-        const NRendererHost* renderHost = NRendererHost::PeekInstance();
-        backdrop->SetHeight(renderHost != nullptr ? float(renderHost->GetBackBufferHeight()) : 0.0f);
-    }
+    if (backdropShown && backdrop != nullptr)
+        backdrop->SetHeight(float(NRendererHost::Get().GetBackBufferHeight()));
     UpdateTransition();
     SendEventCode(MenuEvent_Frame);
 }
@@ -420,8 +417,8 @@ void NMenuMgr::UpdateInput()
     static const NHashedString CancelName("Cancel");
     static const NHashedString ClickName("Click");
 
-    NMenusHost* host = NMenusHost::PeekInstance();
-    const NVec2 mouse = host != nullptr ? host->GetMousePosition(false) : NVec2();
+    NMenusHost& host = NMenusHost::Get();
+    const NVec2 mouse = host.GetMousePosition(false);
     const bool fading = transitionState != MenuState_None;
 
     // During a fade a fresh press is kept for the page fading in (a slow
@@ -450,12 +447,10 @@ void NMenuMgr::UpdateInput()
     bool accept = pressed(AcceptName);
     const bool cancel = pressed(CancelName);
     // Alt+Enter belongs to the full-screen toggle, Shift+Tab to nobody.
-    if (host != nullptr) {
-        if (host->IsAltDown())
-            accept = false;
-        if (host->IsShiftDown())
-            next = false;
-    }
+    if (host.IsAltDown())
+        accept = false;
+    if (host.IsShiftDown())
+        next = false;
     int codes[6];
     uint32_t codeCount = 0;
     if (std::fabs(x) >= 0.5f)
@@ -623,15 +618,12 @@ void NMenuMgr::MakeBackdrop()
     // Made when the first page opens rather than with the manager, which may
     // come to life before the renderer and its groups exist.
     NRenderer* renderer = NRenderer::PeekInstance();
-    NMenusHost* host = NMenusHost::PeekInstance();
-    const NRendererHost* renderHost = NRendererHost::PeekInstance();
-    if (backdrop != nullptr || renderer == nullptr || !renderer->IsInitialised() || host == nullptr ||
-        renderHost == nullptr)
+    if (backdrop != nullptr || renderer == nullptr || !renderer->IsInitialised())
         return;
     backdropMaterial = new NConsoleBackdropMaterial(true);
     backdrop = new NMenuBackdrop();
     backdrop->material = backdropMaterial;
     backdrop->visible = false;
-    backdrop->SetHeight(float(renderHost->GetBackBufferHeight()));
-    renderer->AddToRenderGroup(backdrop, host->GetMenuBackdropGroupName());
+    backdrop->SetHeight(float(NRendererHost::Get().GetBackBufferHeight()));
+    renderer->AddToRenderGroup(backdrop, NMenusHost::Get().GetMenuBackdropGroupName());
 }

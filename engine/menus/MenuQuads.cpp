@@ -29,14 +29,12 @@ NMaterial* BuildMenuQuadMaterial()
 
 NMaterial* BuildUnderlayMaterial()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    return host != nullptr ? host->GetMeshUnderlayMaterial() : nullptr;
+    return NMenusHost::Get().GetMeshUnderlayMaterial();
 }
 
 NHashedString UnderlayGroup()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    return host != nullptr ? host->GetMenuUnderlayGroupName() : NHashedString();
+    return NMenusHost::Get().GetMenuUnderlayGroupName();
 }
 
 }  // namespace

@@ -207,6 +207,5 @@ void NConfigSlider::UpdateKnob(int mode)
     if (valueLabel != nullptr)
         valueLabel->SetText(valueText);
     // The variable gets the value at the format's precision, on every move.
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetConfigFromText(configSection, configKey, valueText.c_str());
+    NMenusHost::Get().SetConfigFromText(configSection, configKey, valueText.c_str());
 }

@@ -1,10 +1,90 @@
-// The menus module's host (see MenusHost.h).
+// The menus module's host (see MenusHost.h) and its default: no pages, font,
+// groups or underlays, no title, never paused, no input, and the settings'
+// changes go nowhere.
 
 #include "engine/menus/MenusHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-NMenusHost* NMenusHost::PeekInstance()
-{
-    return dynamic_cast<NMenusHost*>(NCore::PeekInstance());
-}
+class DefaultMenusHost final : public NMenusHost {
+public:
+    NGameMenu* GetTitleScreenMenu(bool) override { return nullptr; }
+    NGameMenu* GetTopLevelControlsMenu() override { return nullptr; }
+    NGameMenu* GetControlGroupsMenu() override { return nullptr; }
+    NGameMenu* GetJoysticksMenu() override { return nullptr; }
+    NGameMenu* GetMouseControlsMenu() override { return nullptr; }
+    NGameMenu* GetOptionsMenu() override { return nullptr; }
+    NGameMenu* GetAboutMenu() override { return nullptr; }
+    NGameMenu* GetLanguageMenu() override { return nullptr; }
+    NGameMenu* GetVideoMenu() override { return nullptr; }
+    NGameMenu* GetBrightnessMenu() override { return nullptr; }
+    NGameMenu* GetAudioMenu() override { return nullptr; }
+    NGameMenu* GetGameOptionsMenu() override { return nullptr; }
+    NGameMenu* GetConfirmationMenu(bool) override { return nullptr; }
+    NGameMenu* GetControlBindingsMenu(NHashedString, NHashedString) override { return nullptr; }
+
+    NFont* GetDefaultMenuFont() override { return nullptr; }
+    NHashedString GetDefaultTitleScreenGroupName() override { return NHashedString(); }
+    NHashedString GetMenuBackdropGroupName() override { return NHashedString(); }
+    NHashedString GetMenuUnderlayGroupName() override { return NHashedString(); }
+    NMaterial* GetMeshUnderlayMaterial() override { return nullptr; }
+    bool GameWantsMenuUnderlays() override { return false; }
+    bool DrawTexturalTitle() override { return false; }
+    bool DrawTextualTitle() override { return false; }
+    const char* GetProjectName() override { return nullptr; }
+    const char* GetAuthorSite() override { return nullptr; }
+    void SetTitleFade(float) override {}
+
+    void SetPaused(bool) override {}
+    bool IsPaused() override { return false; }
+    void Exit() override {}
+    void ResetToTitle(bool) override {}
+    bool RevealWorld() override { return false; }
+    void ResetForNewGame() override {}
+    float GetEngineStep() const override { return 0.0f; }
+    NVec2 GetMousePosition(bool) override { return NVec2(); }
+    bool IsDemoMode() const override { return false; }
+    bool IsDevMode() const override { return false; }
+    bool IsAltDown() const override { return false; }
+    bool IsShiftDown() const override { return false; }
+    bool IsKeyDown(int32_t) const override { return false; }
+    bool IsKeyPressed(int32_t) const override { return false; }
+    bool IsKeyRepeating(int32_t) override { return false; }
+    void SetTextInputReceiver(NQELTextInput*, bool) override {}
+    bool IsConsoleOpen() const override { return false; }
+
+    void DeinitInput() override {}
+    void InitInput() override {}
+    void SetBindingCapture(bool) override {}
+    void ChooseController(NHashedString, bool) override {}
+
+    void SetLanguage(NHashedString) override {}
+    void DumpStringTables() override {}
+    void OpenURL(const NString&) override {}
+    const NVideoFlags& GetVideoFlags() const override { return videoFlags; }
+    const NUtilVector<ScreenResolution>& GetScreenResolutions() const override { return resolutions; }
+    void GetStoredVideoSize(bool, int32_t& width, int32_t& height) const override
+    {
+        width = 0;
+        height = 0;
+    }
+    void SetAllVideoOptions(int, int, bool, bool, bool, bool, int, int) override {}
+    void GetConfigRange(NHashedString, NHashedString, float& step, float& minimum, float& maximum,
+                        float& defaultValue, float& current) override
+    {
+        step = minimum = maximum = defaultValue = current = 0.0f;
+    }
+    bool SetConfigFromText(NHashedString, NHashedString, const char*) override { return false; }
+
+private:
+    NVideoFlags videoFlags;
+    NUtilVector<ScreenResolution> resolutions;
+};
+
+DefaultMenusHost gDefault;
+
+}  // namespace
+
+NMenusHost* NMenusHost::installed = &gDefault;
+
+void NMenusHost::Install(NMenusHost* host) { installed = host != nullptr ? host : &gDefault; }

@@ -2,10 +2,11 @@
 // What the menus and the engine's pages ask of the host that runs them: the
 // pages the game makes, the menus' font, groups and underlays, the title's
 // look, pause, reset and exit, the settings the option pages and sliders
-// change, and the keyboard and typed text of the text entry. The sizes, the picture's turn and the calibration picture
-// come through the renderer's host, the controls through the control source.
-// The game object implements it and sits in the core slot; without a host
-// (tools, tests) each caller falls back to the default it states.
+// change, and the keyboard and typed text of the text entry. The sizes, the
+// picture's turn and the calibration picture come through the renderer's host,
+// the controls through the control source. The game object hands itself in when
+// it takes the core slot; until then (tools, tests) the default written beside
+// this interface answers, so a caller neither casts nor checks.
 
 #include <cstdint>
 
@@ -23,8 +24,11 @@ class NQELTextInput;
 
 class NMenusHost {
 public:
-    // The host in the core slot, or null.
-    static NMenusHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static NMenusHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(NMenusHost* host);
 
     // ---- Pages: each call hands the caller a new page it owns --------------
     virtual NGameMenu* GetTitleScreenMenu(bool unused) = 0;
@@ -114,4 +118,7 @@ public:
 
 protected:
     ~NMenusHost() = default;
+
+private:
+    static NMenusHost* installed;
 };

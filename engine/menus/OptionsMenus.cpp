@@ -69,22 +69,20 @@ bool NDefaultOptionsMenu::OpenSubMenu(NHashedString id)
         menus->CloseMenu(MenuNavigation_Back);
         return true;
     }
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr)
-        return false;
+    NMenusHost& host = NMenusHost::Get();
     NGameMenu* page = nullptr;
     if (id == GameName)
-        page = host->GetGameOptionsMenu();
+        page = host.GetGameOptionsMenu();
     else if (id == VideoName)
-        page = host->GetVideoMenu();
+        page = host.GetVideoMenu();
     else if (id == AudioName)
-        page = host->GetAudioMenu();
+        page = host.GetAudioMenu();
     else if (id == ControlsName)
-        page = host->GetTopLevelControlsMenu();
+        page = host.GetTopLevelControlsMenu();
     else if (id == AboutName)
-        page = host->GetAboutMenu();
+        page = host.GetAboutMenu();
     else if (id == LanguageName)
-        page = host->GetLanguageMenu();
+        page = host.GetLanguageMenu();
     else
         return false;
     menus->OpenMenu(page, MenuNavigation_Forward);

@@ -50,8 +50,7 @@ NTextEntryBackend::NTextEntryBackend(int32_t byteCapacity)
 
 NTextEntryBackend::~NTextEntryBackend()
 {
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetTextInputReceiver(this, false);
+    NMenusHost::Get().SetTextInputReceiver(this, false);
 }
 
 void NTextEntryBackend::StampEdit()
@@ -113,42 +112,40 @@ bool NTextEntryBackend::HandleKeys()
 {
     bool changed = textInputFlag;
     textInputFlag = false;
-    NMenusHost* input = NMenusHost::PeekInstance();
-    if (input == nullptr)
-        return changed;
+    NMenusHost& input = NMenusHost::Get();
 
-    if (input->IsKeyRepeating(EditKey_Backspace) && cursor > 0) {
+    if (input.IsKeyRepeating(EditKey_Backspace) && cursor > 0) {
         RemoveByteAt(cursor - 1);
         --cursor;
         changed = true;
     }
-    if (input->IsKeyRepeating(EditKey_Delete) && cursor < length) {
+    if (input.IsKeyRepeating(EditKey_Delete) && cursor < length) {
         RemoveByteAt(cursor);
         changed = true;
     }
-    if (input->IsKeyRepeating(EditKey_Left)) {
+    if (input.IsKeyRepeating(EditKey_Left)) {
         cursor = cursor > 0 ? cursor - 1 : 0;
         StampEdit();
     }
-    if (input->IsKeyRepeating(EditKey_Right)) {
+    if (input.IsKeyRepeating(EditKey_Right)) {
         cursor = cursor < length ? cursor + 1 : length;
         StampEdit();
     }
-    if (input->IsKeyPressed(EditKey_Home)) {
+    if (input.IsKeyPressed(EditKey_Home)) {
         cursor = 0;
         StampEdit();
     }
-    if (input->IsKeyPressed(EditKey_End)) {
+    if (input.IsKeyPressed(EditKey_End)) {
         cursor = length;
         StampEdit();
     }
-    if (input->IsKeyDown(EditKey_LeftCtrl) || input->IsKeyDown(EditKey_RightCtrl)) {
-        if (input->IsKeyPressed(EditKey_C)) {
+    if (input.IsKeyDown(EditKey_LeftCtrl) || input.IsKeyDown(EditKey_RightCtrl)) {
+        if (input.IsKeyPressed(EditKey_C)) {
             SDL_SetClipboardText(GetText().c_str());
             StampEdit();
             changed = true;
         }
-        if (input->IsKeyRepeating(EditKey_V)) {
+        if (input.IsKeyRepeating(EditKey_V)) {
             Paste();
             changed = true;
         }
@@ -205,8 +202,8 @@ void NMenuTextEntry::HandleNavigation(int* code, void* data)
         EndEdit();
         break;
     case MenuEvent_Frame: {
-        NMenusHost* host = NMenusHost::PeekInstance();
-        if (host != nullptr && host->IsPaused() && !host->IsConsoleOpen() && backend.HandleKeys())
+        NMenusHost& host = NMenusHost::Get();
+        if (host.IsPaused() && !host.IsConsoleOpen() && backend.HandleKeys())
             NMenuButton::SetText(backend.GetText());
         break;
     }
@@ -236,8 +233,7 @@ void NMenuTextEntry::SetText(const NString& newText)
 void NMenuTextEntry::SetEditing(bool newEditing)
 {
     editing = newEditing;
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetTextInputReceiver(&backend, editing);
+    NMenusHost::Get().SetTextInputReceiver(&backend, editing);
     Layout();
 }
 

@@ -45,28 +45,19 @@ void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMe
 
 void OpenOptions()
 {
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        NMenuMgr::GetInstance()->OpenMenu(host->GetOptionsMenu(), MenuNavigation_Forward);
-}
-
-bool IsDemoMode()
-{
-    const NMenusHost* host = NMenusHost::PeekInstance();
-    return host != nullptr && host->IsDemoMode();
+    NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetOptionsMenu(), MenuNavigation_Forward);
 }
 
 }  // namespace
 
 void ReturnToTitleScreen(void* context)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    const bool demo = host->IsDemoMode();
-    host->ResetToTitle(true);
+    NMenusHost& host = NMenusHost::Get();
+    const bool demo = host.IsDemoMode();
+    host.ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     menus->CloseAll(MenuNavigation_Back);
-    menus->OpenMenu(host->GetTitleScreenMenu(!demo), MenuNavigation_Forward);
+    menus->OpenMenu(host.GetTitleScreenMenu(!demo), MenuNavigation_Forward);
     // Straight back from a game the title page scrolls in over the standing
     // backdrop; in demo mode it comes as at start.
     if (!demo)
@@ -80,15 +71,15 @@ float Smootherstep(float f)
 
 NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr || !host->DrawTexturalTitle())
+    NMenusHost& host = NMenusHost::Get();
+    if (!host.DrawTexturalTitle())
         return nullptr;
     NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
     material->SetParentInformant(parent);
     NMesh* quad = CreateMenuQuadMesh(kTitleQuadCorners, material);
     if (quad != nullptr) {
         quad->visible = false;
-        NRenderer::GetInstance()->AddToRenderGroup(quad, host->GetDefaultTitleScreenGroupName());
+        NRenderer::GetInstance()->AddToRenderGroup(quad, host.GetDefaultTitleScreenGroupName());
     }
     return quad;
 }
@@ -123,7 +114,7 @@ void NDefaultTitleScreenMenu::BuildTitle()
 
     AddStockWidget(new NMenuButton(), GetMenuString(Section, NewGameName), MenuAlign_Center, kCentreX, 520.0f, 1.0f,
                    NewGameName);
-    if (!IsDemoMode()) {
+    if (!NMenusHost::Get().IsDemoMode()) {
         AddStockWidget(new NMenuButton(), GetMenuString(Section, OptionsName), MenuAlign_Center, kCentreX, 576.0f,
                        1.0f, OptionsName);
         AddStockWidget(new NMenuButton(), GetMenuString(Section, ExitName), MenuAlign_Center, kCentreX, 632.0f, 1.0f,
@@ -152,18 +143,16 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
     NGameMenu::HandleNavigation(code, data);
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr)
-        return;
+    NMenusHost& host = NMenusHost::Get();
     switch (*code) {
     case MenuEvent_Accept: {
         const NMenuButton* selected = GetSelectedWidget();
         if (selected == nullptr)
             break;
         if (selected->id == NewGameName) {
-            if (host->RevealWorld()) {
+            if (host.RevealWorld()) {
                 NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Forward);
-                host->ResetToTitle(false);
+                host.ResetToTitle(false);
             }
         } else if (selected->id == OptionsName) {
             OpenOptions();
@@ -173,14 +162,14 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
         break;
     }
     case MenuEvent_Opened:
-        host->ResetForNewGame();
+        host.ResetForNewGame();
         ShowTitleQuad(true);
         break;
     case MenuEvent_Revealed:
         ShowTitleQuad(true);
         if (exitRequested) {
             exitRequested = false;
-            host->Exit();
+            host.Exit();
         }
         break;
     case MenuEvent_Closing:
@@ -197,20 +186,18 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
 
 void NDefaultTitleScreenMenu::DrawTitle()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host == nullptr)
-        return;
+    NMenusHost& host = NMenusHost::Get();
     if (fadeTimer >= 0.0f) {
-        fadeTimer -= host->GetEngineStep();
-        host->SetTitleFade(fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f);
+        fadeTimer -= host.GetEngineStep();
+        host.SetTitleFade(fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f);
     } else {
-        host->SetTitleFade(1.0f);
+        host.SetTitleFade(1.0f);
     }
 
-    NFont* font = host->GetDefaultMenuFont();
-    if (!host->DrawTextualTitle() || font == nullptr || font->GetLineHeight() <= 0)
+    NFont* font = host.GetDefaultMenuFont();
+    if (!host.DrawTextualTitle() || font == nullptr || font->GetLineHeight() <= 0)
         return;
-    const char* name = host->GetProjectName();
+    const char* name = host.GetProjectName();
     const NString title(name != nullptr ? name : "");
     const float scale = NMenuButton::kRowHeight / float(font->GetLineHeight());
     float titleWidth = 0.0f;
@@ -238,7 +225,7 @@ NDefaultPauseMenu::NDefaultPauseMenu()
     static const NHashedString OptionsName("Options");
     static const NHashedString TitleName("Title");
 
-    const bool demo = IsDemoMode();
+    const bool demo = NMenusHost::Get().IsDemoMode();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, ResumeName), MenuAlign_Center, kCentreX, 328.0f, 1.0f,
                    ResumeName);
     if (!demo)

@@ -172,21 +172,16 @@ NDefaultVideoMenu::NDefaultVideoMenu()
     // Back asks first when something changed: handled below.
     noBackClose = true;
 
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host != nullptr) {
-        const NVideoFlags& flags = host->GetVideoFlags();
-        windowingMode = flags.fullscreen ? 1 : 0;
-        antialiasing = flags.fxaa;
-        vsync = flags.vsync;
-        const NRendererHost* renderHost = NRendererHost::PeekInstance();
-        rotation = renderHost != nullptr ? renderHost->GetTate() : 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        host->GetStoredVideoSize(flags.fullscreen, width, height);
-        resolutionIndex = FindResolutionIndex(host->GetScreenResolutions(), width, height);
-    } else {
-        resolutionIndex = 0;
-    }
+    NMenusHost& host = NMenusHost::Get();
+    const NVideoFlags& flags = host.GetVideoFlags();
+    windowingMode = flags.fullscreen ? 1 : 0;
+    antialiasing = flags.fxaa;
+    vsync = flags.vsync;
+    rotation = NRendererHost::Get().GetTate();
+    int32_t width = 0;
+    int32_t height = 0;
+    host.GetStoredVideoSize(flags.fullscreen, width, height);
+    resolutionIndex = FindResolutionIndex(host.GetScreenResolutions(), width, height);
 
     const struct {
         NHashedString id;
@@ -212,13 +207,13 @@ NString NDefaultVideoMenu::ResolutionText() const
 {
     static const NHashedString Section("VideoMenu");
     static const NHashedString ResolutionKey("Resolution");
-    const NMenusHost* host = NMenusHost::PeekInstance();
+    const NMenusHost& host = NMenusHost::Get();
     // The shell always lists its fixed window sizes; a game object that was
     // never started may have none.
-    if (host == nullptr || resolutionIndex < 0 || uint32_t(resolutionIndex) >= host->GetScreenResolutions().count)
+    if (resolutionIndex < 0 || uint32_t(resolutionIndex) >= host.GetScreenResolutions().count)
         return BuildResolutionLabel(GetMenuString(Section, ResolutionKey), ScreenResolution());
     return BuildResolutionLabel(GetMenuString(Section, ResolutionKey),
-                                host->GetScreenResolutions()[uint32_t(resolutionIndex)]);
+                                host.GetScreenResolutions()[uint32_t(resolutionIndex)]);
 }
 
 NString NDefaultVideoMenu::WindowingText() const
@@ -249,8 +244,8 @@ void NDefaultVideoMenu::StepSpinner(int step)
     if (selected == nullptr)
         return;
     if (selected->id == ResolutionName) {
-        const NMenusHost* host = NMenusHost::PeekInstance();
-        const int32_t count = host != nullptr ? int32_t(host->GetScreenResolutions().count) : 0;
+        const NMenusHost& host = NMenusHost::Get();
+        const int32_t count = int32_t(host.GetScreenResolutions().count);
         if (count == 0)
             return;
         resolutionIndex += step;
@@ -288,16 +283,16 @@ void NDefaultVideoMenu::ConfirmOrClose()
 
 void NDefaultVideoMenu::ApplyAndClose()
 {
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (host != nullptr && resolutionIndex >= 0 && uint32_t(resolutionIndex) < host->GetScreenResolutions().count) {
-        const ScreenResolution& resolution = host->GetScreenResolutions()[uint32_t(resolutionIndex)];
-        const bool borderless = host->GetVideoFlags().fullscreenWindowed;
-        const bool stretch = host->GetVideoFlags().fullscreenWindowedStretch;
+    NMenusHost& host = NMenusHost::Get();
+    if (resolutionIndex >= 0 && uint32_t(resolutionIndex) < host.GetScreenResolutions().count) {
+        const ScreenResolution& resolution = host.GetScreenResolutions()[uint32_t(resolutionIndex)];
+        const bool borderless = host.GetVideoFlags().fullscreenWindowed;
+        const bool stretch = host.GetVideoFlags().fullscreenWindowedStretch;
         const bool fullscreen = windowingMode == 1;
         // Full screen from this page is always exclusive full screen.
         const bool newBorderless = fullscreen ? false : borderless;
         const bool newStretch = fullscreen ? stretch : (borderless ? true : stretch);
-        host->SetAllVideoOptions(int(resolution.width), int(resolution.height), vsync, fullscreen, newBorderless,
+        host.SetAllVideoOptions(int(resolution.width), int(resolution.height), vsync, fullscreen, newBorderless,
                                  newStretch, antialiasing, rotation);
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
@@ -327,8 +322,7 @@ void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
         } else if (selected->id == WindowingName || selected->id == VSyncName) {
             StepSpinner(1);
         } else if (selected->id == BrightnessName) {
-            if (NMenusHost* host = NMenusHost::PeekInstance())
-                NMenuMgr::GetInstance()->OpenMenu(host->GetBrightnessMenu(), MenuNavigation_Forward);
+            NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetBrightnessMenu(), MenuNavigation_Forward);
         }
         break;
     }
@@ -379,7 +373,7 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
         {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
     };
 
-    NMenusHost* host = NMenusHost::PeekInstance();
+    NMenusHost& host = NMenusHost::Get();
     NDefaultCalibrationMaterial* material = new NDefaultCalibrationMaterial();
     // Read before the quad takes the material (without a renderer it is
     // deleted there).
@@ -387,16 +381,15 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
     calibrationQuad = CreateMenuQuadMesh(kCalibrationQuadCorners, material);
     if (calibrationQuad != nullptr) {
         calibrationQuad->visible = false;
-        if (host != nullptr)
-            NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, host->GetDefaultTitleScreenGroupName());
+        NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, host.GetDefaultTitleScreenGroupName());
     }
 
     BuildSliderPage(*this, NHashedString("BrightnessMenu"), 672.0f, rows, 1);
 
     // The frame behind the picture, placed as the material places the picture.
-    NRendererHost* renderHost = NRendererHost::PeekInstance();
-    const float scale = renderHost != nullptr ? renderHost->GetDefaultCalibrationScale() : 0.0f;
-    const float offset = renderHost != nullptr ? renderHost->GetDefaultCalibrationOffset() : 0.0f;
+    NRendererHost& renderHost = NRendererHost::Get();
+    const float scale = renderHost.GetDefaultCalibrationScale();
+    const float offset = renderHost.GetDefaultCalibrationOffset();
     const float pictureHeight = 768.0f * scale;
     NMenuUnderlay* frame = new NMenuUnderlay();
     frame->SetPosition(MenuAlign_Center, kCentreX, kCentreY - kCentreY * offset);

@@ -110,17 +110,16 @@ bool NConsoleBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, N
 
     const NHashedString& name = mapping->name;
     if (name == invHalfScreenHeightName) {
-        const NRendererHost* host = NRendererHost::PeekInstance();
+        const NRendererHost& host = NRendererHost::Get();
         // At least one pixel, before the game shell has a resolution.
         const float height =
-            host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
+            host.GetBackBufferHeight() > 0 ? float(host.GetBackBufferHeight()) : 1.0f;
         mapping->SetFloat(2.0f / height);
         return true;
     }
     if (name == backdropOpacityName) {
         // Without menus no page is open, and the menu backdrop is not shown.
-        const NRendererHost* host = NRendererHost::PeekInstance();
-        mapping->SetFloat(!followMenuOpacity ? 1.0f : (host != nullptr ? host->GetMenuBackdropOpacity() : 0.0f));
+        mapping->SetFloat(!followMenuOpacity ? 1.0f : (NRendererHost::Get().GetMenuBackdropOpacity()));
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

@@ -23,28 +23,12 @@ constexpr float kTitleFadeRate = 1.618034f;
 
 // The game dimensions in pixels; at least 1 each, so nothing divides by zero
 // before the game shell has worked out its resolution.
-float GameWidth(const NRendererHost* host) {
-    return host != nullptr && host->GetBackBufferWidth() > 0 ? float(host->GetBackBufferWidth()) : 1.0f;
+float GameWidth(const NRendererHost& host) {
+    return host.GetBackBufferWidth() > 0 ? float(host.GetBackBufferWidth()) : 1.0f;
 }
 
-float GameHeight(const NRendererHost* host) {
-    return host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
-}
-
-float GameAspect(const NRendererHost* host) {
-    return host != nullptr ? host->GetBackBufferAspect() : 0.0f;
-}
-
-// The open menus' fade colour, white without a host.
-NVec4 MenuFadeColor() {
-    const NRendererHost* host = NRendererHost::PeekInstance();
-    return host != nullptr ? host->GetMenuFadeColor() : NVec4(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
-// The open menus' slide, none without a host.
-float MenuScrollOffset() {
-    const NRendererHost* host = NRendererHost::PeekInstance();
-    return host != nullptr ? host->GetMenuScrollOffset() : 0.0f;
+float GameHeight(const NRendererHost& host) {
+    return host.GetBackBufferHeight() > 0 ? float(host.GetBackBufferHeight()) : 1.0f;
 }
 
 }  // namespace
@@ -103,11 +87,11 @@ bool NDefaultHUDMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
         return true;
     }
     if (name == invHalfScreenWidthName) {
-        mapping->SetFloat(2.0f / GameWidth(NRendererHost::PeekInstance()));
+        mapping->SetFloat(2.0f / GameWidth(NRendererHost::Get()));
         return true;
     }
     if (name == invHalfScreenHeightName) {
-        mapping->SetFloat(2.0f / GameHeight(NRendererHost::PeekInstance()));
+        mapping->SetFloat(2.0f / GameHeight(NRendererHost::Get()));
         return true;
     }
     return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
@@ -125,25 +109,25 @@ bool NDefaultHUDMaterial_Menu::InformShaderParam(NShaderParamMapping* mapping, N
     const NHashedString& name = mapping->name;
     const bool menuName = name == xOffsetName || name == yOffsetName || name == invHalfScreenWidthName ||
                           name == invHalfScreenHeightName;
-    NRendererHost* host = menuName ? NRendererHost::PeekInstance() : nullptr;
-    if (host == nullptr)
+    if (!menuName)
         return NDefaultHUDMaterial::InformShaderParam(mapping, passId, requester);
 
-    const NUIMapping& ui = host->GetUIMapping();
+    const NRendererHost& host = NRendererHost::Get();
+    const NUIMapping& ui = host.GetUIMapping();
     if (name == invHalfScreenWidthName) {
         mapping->SetFloat(ui.scaleX);
     } else if (name == invHalfScreenHeightName) {
         mapping->SetFloat(ui.scaleY);
     } else if (name == xOffsetName) {
-        float slide = MenuScrollOffset();
-        const float aspect = GameAspect(host);
+        float slide = host.GetMenuScrollOffset();
+        const float aspect = host.GetBackBufferAspect();
         if (aspect > kMenuAspect)
             slide *= kMenuAspect / aspect;
-        host->OverrideMenuXOffset(slide);
+        host.OverrideMenuXOffset(slide);
         mapping->SetFloat(ui.offsetX + slide);
     } else {
         float offset = 0.0f;
-        host->OverrideMenuYOffset(offset);
+        host.OverrideMenuYOffset(offset);
         mapping->SetFloat(ui.offsetY + offset);
     }
     return true;
@@ -223,7 +207,7 @@ bool NMenuUnderlayMaterial::InformShaderParam(NShaderParamMapping* mapping, NHas
 
     const NHashedString& name = mapping->name;
     if (name == opacityColorName) {
-        mapping->SetVector(MenuFadeColor());
+        mapping->SetVector(NRendererHost::Get().GetMenuFadeColor());
         return true;
     }
     if (name == texSizeName) {
@@ -332,9 +316,8 @@ void ReleaseMenuPicture(const NHashedString& shaderKey, const NHashedString& tex
 // ---- NDefaultTitleScreenMaterial -----------------------------------------------------
 
 NDefaultTitleScreenMaterial::NDefaultTitleScreenMaterial() {
-    NRendererHost* host = NRendererHost::PeekInstance();
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Title.fxo", TitleShaderKey(), "TitleTech",
-                                   host != nullptr ? host->GetDefaultTitleScreenTextureFilename() : nullptr,
+                                   NRendererHost::Get().GetDefaultTitleScreenTextureFilename(),
                                    TitleTextureKey());
 }
 
@@ -350,18 +333,17 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NRendererHost* host = NRendererHost::PeekInstance();
-        const float scale = host != nullptr ? host->GetDefaultTitleScreenScale() : 0.0f;
-        const float offset = host != nullptr ? host->GetDefaultTitleScreenOffset() : 0.0f;
+        NRendererHost& host = NRendererHost::Get();
+        const float scale = host.GetDefaultTitleScreenScale();
+        const float offset = host.GetDefaultTitleScreenOffset();
         float titleOffset = 0.0f;
-        if (host != nullptr)
-            host->OverrideMenuTitleYOffset(titleOffset);
-        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(host), GetTextureAspectRatio(imageTexture), scale,
-                                                     MenuScrollOffset(), offset + titleOffset, true));
+        host.OverrideMenuTitleYOffset(titleOffset);
+        mapping->SetMatrix(ComputeMenuImageTransform(host.GetBackBufferAspect(), GetTextureAspectRatio(imageTexture),
+                                                     scale, host.GetMenuScrollOffset(), offset + titleOffset, true));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(ComputeTitleOpacityColor(MenuFadeColor().w));
+        mapping->SetVector(ComputeTitleOpacityColor(NRendererHost::Get().GetMenuFadeColor().w));
         return true;
     }
     if (name == titleTexName) {
@@ -374,10 +356,9 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 // ---- NDefaultCalibrationMaterial -----------------------------------------------------
 
 NDefaultCalibrationMaterial::NDefaultCalibrationMaterial() {
-    NRendererHost* host = NRendererHost::PeekInstance();
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Calibration.fxo", CalibrationShaderKey(),
                                    "CalibrationTech",
-                                   host != nullptr ? host->GetDefaultCalibrationTextureFilename() : nullptr,
+                                   NRendererHost::Get().GetDefaultCalibrationTextureFilename(),
                                    CalibrationTextureKey());
 }
 
@@ -395,15 +376,15 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NRendererHost* host = NRendererHost::PeekInstance();
-        const float scale = host != nullptr ? host->GetDefaultCalibrationScale() : 0.0f;
-        const float y = host != nullptr ? host->GetDefaultCalibrationOffset() : 0.0f;
-        mapping->SetMatrix(ComputeMenuImageTransform(GameAspect(host), GetImageAspectRatio(), scale,
-                                                     MenuScrollOffset(), y, false));
+        NRendererHost& host = NRendererHost::Get();
+        const float scale = host.GetDefaultCalibrationScale();
+        const float y = host.GetDefaultCalibrationOffset();
+        mapping->SetMatrix(ComputeMenuImageTransform(host.GetBackBufferAspect(), GetImageAspectRatio(), scale,
+                                                     host.GetMenuScrollOffset(), y, false));
         return true;
     }
     if (name == opacityColorName) {
-        mapping->SetVector(MenuFadeColor());
+        mapping->SetVector(NRendererHost::Get().GetMenuFadeColor());
         return true;
     }
     if (name == calibrationTexName) {

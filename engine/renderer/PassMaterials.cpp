@@ -109,11 +109,11 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
         return true;
     }
     if (name == rcpFrameName) {
-        const NRendererHost* host = NRendererHost::PeekInstance();
+        const NRendererHost& host = NRendererHost::Get();
         // At least one pixel each, before the game shell has a resolution.
-        const float width = host != nullptr && host->GetBackBufferWidth() > 0 ? float(host->GetBackBufferWidth()) : 1.0f;
+        const float width = host.GetBackBufferWidth() > 0 ? float(host.GetBackBufferWidth()) : 1.0f;
         const float height =
-            host != nullptr && host->GetBackBufferHeight() > 0 ? float(host->GetBackBufferHeight()) : 1.0f;
+            host.GetBackBufferHeight() > 0 ? float(host.GetBackBufferHeight()) : 1.0f;
         mapping->SetVector(NVec4(1.0f / width, 1.0f / height, 0.0f, 0.0f));
         return true;
     }
@@ -123,8 +123,7 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
     }
     if (name == fadeOutName) {
         // Without a game object nothing fades: 1 is the whole picture.
-        const NRendererHost* host = NRendererHost::PeekInstance();
-        mapping->SetFloat(host != nullptr ? host->GetTitleFade() : 1.0f);
+        mapping->SetFloat(NRendererHost::Get().GetTitleFade());
         return true;
     }
     return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);
@@ -161,13 +160,12 @@ bool NFinalPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashed
         return true;
     }
     if (name == tateMatName) {
-        const NRendererHost* host = NRendererHost::PeekInstance();
-        mapping->SetMatrix(GetTateMatrix(host != nullptr ? host->GetTate() : 0));
+        const NRendererHost& host = NRendererHost::Get();
+        mapping->SetMatrix(GetTateMatrix(host.GetTate()));
         return true;
     }
     if (name == brightnessName) {
-        const NRendererHost* host = NRendererHost::PeekInstance();
-        mapping->SetFloat(host != nullptr ? host->GetBrightnessFactor() : 1.0f);
+        mapping->SetFloat(NRendererHost::Get().GetBrightnessFactor());
         return true;
     }
     return NRiftAwarePassMaterial::InformShaderParam(mapping, passId, requester);

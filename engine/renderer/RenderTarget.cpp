@@ -24,12 +24,10 @@ namespace {
 void GetGameResolution(int& width, int& height) {
     width = 0;
     height = 0;
-    const NRendererHost* host = NRendererHost::PeekInstance();
-    if (host == nullptr)
-        return;
+    const NRendererHost& host = NRendererHost::Get();
     // The game resolution is the back buffer the shell derives from the window.
-    width = host->GetBackBufferWidth();
-    height = host->GetBackBufferHeight();
+    width = host.GetBackBufferWidth();
+    height = host.GetBackBufferHeight();
 }
 
 }  // namespace

@@ -1,10 +1,45 @@
-// The renderer's host (see RendererHost.h).
+// The renderer's host (see RendererHost.h) and its default: no resolution
+// yet, the picture upright at full brightness and wholly faded in, no menus
+// (no backdrop, a white fade, no slide) and no title or calibration picture.
 
 #include "engine/renderer/RendererHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-NRendererHost* NRendererHost::PeekInstance()
-{
-    return dynamic_cast<NRendererHost*>(NCore::PeekInstance());
-}
+class DefaultRendererHost final : public NRendererHost {
+public:
+    int32_t GetBackBufferWidth() const override { return 0; }
+    int32_t GetBackBufferHeight() const override { return 0; }
+    float GetBackBufferAspect() const override { return 0.0f; }
+    int GetWindowPixelWidth() const override { return 0; }
+    int GetWindowPixelHeight() const override { return 0; }
+    const NUIMapping& GetUIMapping() const override { return mapping; }
+    int32_t GetTate() const override { return 0; }
+    float GetBrightnessFactor() const override { return 1.0f; }
+    float GetTitleFade() const override { return 1.0f; }
+    void AddResolutionSensitive(NResolutionSensitive*) override {}
+    void RemoveResolutionSensitive(NResolutionSensitive*) override {}
+    float GetMenuBackdropOpacity() const override { return 0.0f; }
+    NVec4 GetMenuFadeColor() const override { return NVec4(1.0f, 1.0f, 1.0f, 1.0f); }
+    float GetMenuScrollOffset() const override { return 0.0f; }
+    void OverrideMenuXOffset(float&) const override {}
+    void OverrideMenuYOffset(float&) const override {}
+    void OverrideMenuTitleYOffset(float&) const override {}
+    const char* GetDefaultTitleScreenTextureFilename() override { return nullptr; }
+    float GetDefaultTitleScreenScale() override { return 0.0f; }
+    float GetDefaultTitleScreenOffset() override { return 0.0f; }
+    const char* GetDefaultCalibrationTextureFilename() override { return nullptr; }
+    float GetDefaultCalibrationScale() override { return 0.0f; }
+    float GetDefaultCalibrationOffset() override { return 0.0f; }
+
+private:
+    NUIMapping mapping;
+};
+
+DefaultRendererHost gDefault;
+
+}  // namespace
+
+NRendererHost* NRendererHost::installed = &gDefault;
+
+void NRendererHost::Install(NRendererHost* host) { installed = host != nullptr ? host : &gDefault; }

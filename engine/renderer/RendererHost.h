@@ -2,9 +2,9 @@
 // What the renderer asks of the host that runs it: the sizes it draws at, the
 // picture's turn, brightness and title fade, the menus' slide and backdrop
 // opacity, the title and calibration pictures, and the list of objects told
-// about a change of resolution. The game object implements it and sits in
-// the core slot; without a host (tools, tests) each caller falls back to the
-// default it states.
+// about a change of resolution. The game object hands itself in when it takes
+// the core slot; until then (tools, tests) the default written beside this
+// interface answers, so a caller neither casts nor checks.
 
 #include <cstdint>
 
@@ -15,8 +15,11 @@ class NResolutionSensitive;
 
 class NRendererHost {
 public:
-    // The host in the core slot, or null.
-    static NRendererHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static NRendererHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(NRendererHost* host);
 
     // The game resolution: the back buffer's size in pixels, and its aspect.
     virtual int32_t GetBackBufferWidth() const = 0;
@@ -57,4 +60,7 @@ public:
 
 protected:
     ~NRendererHost() = default;
+
+private:
+    static NRendererHost* installed;
 };

@@ -9,8 +9,8 @@ NResSensQuad::NResSensQuad() : NResSensQuad(false, 1.0f, 1.0f) {}
 NResSensQuad::NResSensQuad(bool newUseActualBackBuffer, float newWidthFactor, float newHeightFactor)
     : NMesh(), NResolutionSensitive(), widthFactor(newWidthFactor), heightFactor(newHeightFactor),
       useActualBackBuffer(newUseActualBackBuffer) {
-    const NRendererHost* host = NRendererHost::PeekInstance();
-    Rebuild(host != nullptr ? host->GetBackBufferWidth() : 0, host != nullptr ? host->GetBackBufferHeight() : 0);
+    const NRendererHost& host = NRendererHost::Get();
+    Rebuild(host.GetBackBufferWidth(), host.GetBackBufferHeight());
 }
 
 NResSensQuad::~NResSensQuad() {
@@ -20,10 +20,9 @@ NResSensQuad::~NResSensQuad() {
 void NResSensQuad::Rebuild(int width, int height) {
     ReleaseBuffers();
     if (useActualBackBuffer) {
-        if (const NRendererHost* host = NRendererHost::PeekInstance()) {
-            width = host->GetWindowPixelWidth();
-            height = host->GetWindowPixelHeight();
-        }
+        const NRendererHost& host = NRendererHost::Get();
+        width = host.GetWindowPixelWidth();
+        height = host.GetWindowPixelHeight();
     }
     // The builder spans -1..1 whatever the size it is given.
     BuildQuadMesh(this, int(float(width) * widthFactor), int(float(height) * heightFactor), false);

@@ -5,12 +5,10 @@
 #include "engine/renderer/RendererHost.h"
 
 NResolutionSensitive::NResolutionSensitive() {
-    if (NRendererHost* host = NRendererHost::PeekInstance())
-        host->AddResolutionSensitive(this);
+    NRendererHost::Get().AddResolutionSensitive(this);
 }
 
 NResolutionSensitive::~NResolutionSensitive() {
     // The host may already be gone at the end of the run.
-    if (NRendererHost* host = NRendererHost::PeekInstance())
-        host->RemoveResolutionSensitive(this);
+    NRendererHost::Get().RemoveResolutionSensitive(this);
 }

@@ -28,6 +28,10 @@
 
 namespace {
 
+// The game object in the core slot, kept as it enters and leaves: asked for
+// every step, it is not worked out from the slot each time.
+NBaseGame* gSlotGame = nullptr;
+
 // The names behind the pass, group and audio-group getters, made once.
 const NHashedString PreHUDRTSetterName("__YOTL_PreHUD_RT_Setter");
 const NHashedString DefaultPassName("__YOTL_Default_Pass");
@@ -178,9 +182,9 @@ NBaseGame::~NBaseGame()
 
 NBaseGame* NBaseGame::GetInstance()
 {
+    if (gSlotGame != nullptr)
+        return gSlotGame;
     NCore* core = NCore::PeekInstance();
-    if (NBaseGame* game = dynamic_cast<NBaseGame*>(core))
-        return game;
     if (NCore::IsQuitting())
         return nullptr;
     // A bare core answered the foundation's questions before any game object
@@ -193,7 +197,7 @@ NBaseGame* NBaseGame::GetInstance()
 
 NBaseGame* NBaseGame::PeekInstance()
 {
-    return dynamic_cast<NBaseGame*>(NCore::PeekInstance());
+    return gSlotGame;
 }
 
 // ============================================================================
@@ -231,6 +235,33 @@ bool NBaseGame::PopulateUnhandledExceptionString(char* buffer, unsigned long buf
         AppendBounded(buffer, bufferSize, length, name != nullptr ? name : "");
     }
     return true;
+}
+
+void NBaseGame::OnEnterCoreSlot()
+{
+    gSlotGame = this;
+    NRendererHost::Install(this);
+    NCollisionHost::Install(this);
+    NEntitiesHost::Install(this);
+    NDialogueHost::Install(this);
+    NMenusHost::Install(this);
+}
+
+void NBaseGame::OnLeaveCoreSlot()
+{
+    if (gSlotGame == this)
+        gSlotGame = nullptr;
+    // Each goes back to its default only when this object is the one handed in.
+    if (&NRendererHost::Get() == this)
+        NRendererHost::Install(nullptr);
+    if (&NCollisionHost::Get() == this)
+        NCollisionHost::Install(nullptr);
+    if (&NEntitiesHost::Get() == this)
+        NEntitiesHost::Install(nullptr);
+    if (&NDialogueHost::Get() == this)
+        NDialogueHost::Install(nullptr);
+    if (&NMenusHost::Get() == this)
+        NMenusHost::Install(nullptr);
 }
 
 void NBaseGame::OnQuit()

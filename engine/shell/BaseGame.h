@@ -140,6 +140,10 @@ public:
     void SetDoLogging(bool doLogging) override;
     bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize) override;
     void OnQuit() override;
+    // The game object hands itself in as the engine modules' host while it
+    // holds the core slot.
+    void OnEnterCoreSlot() override;
+    void OnLeaveCoreSlot() override;
 
     // ---- Frame and console -------------------------------------------------
     // False ends the run loop: once the quit flag is set, or on a window close.

@@ -43,10 +43,9 @@ int gLiveBindingPages = 0;
 
 void RestartInput()
 {
-    if (NMenusHost* host = NMenusHost::PeekInstance()) {
-        host->DeinitInput();
-        host->InitInput();
-    }
+    NMenusHost& host = NMenusHost::Get();
+    host.DeinitInput();
+    host.InitInput();
 }
 
 void OpenPage(NGameMenu* page)
@@ -203,13 +202,13 @@ NDefaultControlsTopMenu::NDefaultControlsTopMenu()
 void NDefaultControlsTopMenu::HandleNavigation(int* code, void* data)
 {
     NGameMenu::HandleNavigation(code, data);
-    NMenusHost* host = NMenusHost::PeekInstance();
-    if (*code != MenuEvent_Accept || host == nullptr)
+    NMenusHost& host = NMenusHost::Get();
+    if (*code != MenuEvent_Accept)
         return;
     switch (selectedIndex) {
-    case 0: OpenPage(host->GetControlGroupsMenu()); break;
-    case 1: OpenPage(host->GetMouseControlsMenu()); break;
-    case 2: OpenPage(host->GetJoysticksMenu()); break;
+    case 0: OpenPage(host.GetControlGroupsMenu()); break;
+    case 1: OpenPage(host.GetMouseControlsMenu()); break;
+    case 2: OpenPage(host.GetJoysticksMenu()); break;
     case 3: NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back); break;
     default: break;
     }
@@ -276,8 +275,7 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
     SetNeighbours(*reset, Widget_Clear, firstGroup, Widget_Back, Widget_Back);
     SetNeighbours(*clear, lastGroup, Widget_Reset, Widget_Back, Widget_Back);
 
-    const NMenusHost* host = NMenusHost::PeekInstance();
-    const bool rebindable = group != nullptr && (group->rebindable || (host != nullptr && host->IsDevMode()));
+    const bool rebindable = group != nullptr && (group->rebindable || (NMenusHost::Get().IsDevMode()));
     const int32_t firstControlRow = kFixedWidgets + listedGroups;
 
     int32_t row = 0;
@@ -354,8 +352,7 @@ void NDefaultControlGroupsMenu::HandleNavigation(int* code, void* data)
             NControlConfig* config = NControlConfig::GetInstance();
             const NHashedString groupName = config->GetGroupName(chosenGroup);
             const NHashedString controlName = config->GetControlName(groupName, controlMap[selected]);
-            if (NMenusHost* host = NMenusHost::PeekInstance())
-                OpenPage(host->GetControlBindingsMenu(groupName, controlName));
+            OpenPage(NMenusHost::Get().GetControlBindingsMenu(groupName, controlName));
         } else if (selectedIndex == Widget_Back) {
             NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
         } else if (selectedIndex == Widget_Reset) {
@@ -388,8 +385,7 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
     static const NHashedString HowToKey("HowTo");
 
     ++gLiveBindingPages;
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetBindingCapture(true);
+    NMenusHost::Get().SetBindingCapture(true);
     RestartInput();
     // Escape and back leave it in the capture step.
     noBackClose = true;
@@ -405,8 +401,7 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
 NDefaultBindingMenu::~NDefaultBindingMenu()
 {
     --gLiveBindingPages;
-    if (NMenusHost* host = NMenusHost::PeekInstance())
-        host->SetBindingCapture(gLiveBindingPages > 0);
+    NMenusHost::Get().SetBindingCapture(gLiveBindingPages > 0);
 }
 
 void NDefaultBindingMenu::CaptureStep()
@@ -485,9 +480,7 @@ void NDefaultJoysticksMenu::HandleNavigation(int* code, void* data)
         NInputHandler* input = NInputHandler::GetInstance();
         input->SelectJoystick(selectedIndex - 1);
         NControlConfig::GetInstance()->ForgetClosedPad();
-        if (NMenusHost* host = NMenusHost::PeekInstance()) {
-            host->ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
-        }
+        NMenusHost::Get().ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
 }

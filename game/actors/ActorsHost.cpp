@@ -1,10 +1,25 @@
-// The actors' host (see ActorsHost.h).
+// The actors' host (see ActorsHost.h) and its default: no sound channel, no
+// save file, and the full map, the idle page, the minimap flag and the
+// pause suppression go nowhere.
 
 #include "game/actors/ActorsHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-ActorsHost* ActorsHost::PeekInstance()
-{
-    return dynamic_cast<ActorsHost*>(NCore::PeekInstance());
-}
+class DefaultActorsHost final : public ActorsHost {
+public:
+    NStreamingAudio_ZOV* GetZuvuvEvedo() override { return nullptr; }
+    NString GetSaveFilePath() const override { return NString(); }
+    void ShowFullMap(bool) override {}
+    void OpenDemoIdlePage() override {}
+    void SetCurrentMapHasMinimap(bool) override {}
+    void SuppressPause() override {}
+};
+
+DefaultActorsHost gDefault;
+
+}  // namespace
+
+ActorsHost* ActorsHost::installed = &gDefault;
+
+void ActorsHost::Install(ActorsHost* host) { installed = host != nullptr ? host : &gDefault; }

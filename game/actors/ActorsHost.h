@@ -2,9 +2,9 @@
 // What the player and the actors ask of the game object beyond the world and
 // the game modes: the game's sound channel, the save file's place, the full
 // map's quads, the demo mode's idle page and the minimap flag of the current
-// map. The game object implements it and sits in the core slot; without one
-// (tools, tests of an actor alone) each caller falls back to the default it
-// states.
+// map. The game object hands itself in when it takes the core slot; until then
+// (tools, tests) the default written beside this interface answers, so a caller
+// neither casts nor checks.
 
 #include "engine/foundation/String.h"
 
@@ -12,8 +12,11 @@ class NStreamingAudio_ZOV;
 
 class ActorsHost {
 public:
-    // The host in the core slot, or null.
-    static ActorsHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static ActorsHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(ActorsHost* host);
 
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo"); null
     // before the pipeline's build.
@@ -26,7 +29,13 @@ public:
     virtual void OpenDemoIdlePage() = 0;
     // The minimap loader's word on the current map.
     virtual void SetCurrentMapHasMinimap(bool hasMinimap) = 0;
+    // The press that closed a dialogue box must not also open the pause
+    // page: the run loop skips its pause check this frame.
+    virtual void SuppressPause() = 0;
 
 protected:
     ~ActorsHost() = default;
+
+private:
+    static ActorsHost* installed;
 };

@@ -25,6 +25,7 @@
 #include "engine/entities/CheckpointComponent.h"
 #include "engine/entities/ControllerComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/PopupComponent.h"
@@ -35,6 +36,7 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
@@ -160,8 +162,7 @@ void SetGameFontLineSpacing(float spacing)
 // plays nothing.
 void PlayPlayerSound(const char* fileName, PlayerSoundPriority priority)
 {
-    ActorsHost* host = ActorsHost::PeekInstance();
-    NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr;
+    NStreamingAudio_ZOV* stream = ActorsHost::Get().GetZuvuvEvedo();
     if (stream == nullptr)
         return;
     ZOVTune song;
@@ -428,8 +429,7 @@ void Player::OnHealthDepleted(NEntity* owner, NHandle source)
 void Player::OnDialogClosed(NEntity* owner)
 {
     SetGameFontLineSpacing(2.0f);
-    if (ActorsHost* host = ActorsHost::PeekInstance())
-        host->ShowFullMap(false);
+    ActorsHost::Get().ShowFullMap(false);
 }
 
 void Player::OnCarriedMoved(NEntity* owner, NEntity* base)
@@ -668,14 +668,12 @@ void Player::FixedStep(float dt)
         data->AddToDatum(PlayTimeKey, GenericData::MakeFloat(dt));
     RecordSafeSpot(false);
 
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr || !game->demoMode)
+    if (!NMenusHost::Get().IsDemoMode())
         return;
-    const bool paused = game->IsPaused();
+    const bool paused = NEntitiesHost::Get().IsPaused();
     if ((paused && idleInputTime > kDemoIdlePaused) || (!paused && idleInputTime > kDemoIdlePlaying)) {
         idleInputTime = 0.0f;
-        if (ActorsHost* host = ActorsHost::PeekInstance())
-            host->OpenDemoIdlePage();
+        ActorsHost::Get().OpenDemoIdlePage();
     }
 }
 
@@ -705,8 +703,7 @@ void Player::FrameStep(float dt)
         const bool upperHalf = view != nullptr && spatial->GetRenderState().position.y < view->position.y;
         consumer->DrawDialogBox(otherSpeaker && upperHalf ? 1 : 0);
     }
-    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
-    if (renderHost != nullptr && renderHost->GetSettings().showInteractPrompts && !DialogOpen(consumer)) {
+    if (GameRenderHost::Get().GetSettings().showInteractPrompts && !DialogOpen(consumer)) {
         if (NFrobComponent* frob = GetComponent<NFrobComponent>())
             frob->DrawFrobPrompt();
         DrawEnterPrompt();

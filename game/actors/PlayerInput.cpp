@@ -16,6 +16,7 @@
 #include "engine/foundation/Clamp.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
+#include "game/actors/ActorsHost.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
 #include "game/world/DoorComponent.h"
@@ -139,8 +140,7 @@ void Player::HandleDialogueInput(NDialogConsumerComponent& consumer)
             PlayDialogCue(DialogAudioCue_Close);
             consumer.CloseDialog();
             // The same press must not open the pause menu.
-            if (NBaseGame* game = NBaseGame::PeekInstance())
-                game->suppressPause = true;
+            ActorsHost::Get().SuppressPause();
         }
         return;
     }
@@ -178,9 +178,7 @@ void Player::HandleGameplayInput(float dt)
     static const NHashedString MoveEast("MoveEast");
     static const NHashedString MoveWest("MoveWest");
 
-    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
-    const bool altDownJump = renderHost != nullptr && renderHost->GetSettings().altDownJump;
-    const WorldHost* worldHost = WorldHost::PeekInstance();
+    const bool altDownJump = GameRenderHost::Get().GetSettings().altDownJump;
 
     NFrobComponent* frob = GetComponent<NFrobComponent>();
     if (frob != nullptr)
@@ -193,7 +191,7 @@ void Player::HandleGameplayInput(float dt)
             ResetIdle();
             OpenStatusScreen();
         }
-        if (worldHost != nullptr && worldHost->CurrentMapHasMinimap() &&
+        if (WorldHost::Get().CurrentMapHasMinimap() &&
             controller->IsControlPressed(GameplayGroup(), FullMap)) {
             ResetIdle();
             OpenFullMapStatusScreen();

@@ -202,12 +202,10 @@ void Player::LeaveCourseCheckpoint()
 void Player::SetCheckpointInCurrentRoom(bool quick, const NVec2& position)
 {
     SetCheckpointPosition(quick, position);
-    if (WorldHost* world = WorldHost::PeekInstance()) {
-        const WorldMap& map = world->GetWorldMap();
-        SetCheckpointCampaign(map.campaignId, quick);
-        SetCheckpointMap(map.mapId, quick);
-        SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quick);
-    }
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
+    SetCheckpointCampaign(map.campaignId, quick);
+    SetCheckpointMap(map.mapId, quick);
+    SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quick);
 }
 
 // ============================================================================
@@ -221,7 +219,7 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
         NLogger::Log("A checkpoint was saved at nothing: nothing is saved");
         return;
     }
-    WorldHost* world = WorldHost::PeekInstance();
+    WorldHost& world = WorldHost::Get();
     if (entity == this && quick) {
         if (safeSpot.time <= lastSaveTime)
             return;
@@ -235,12 +233,10 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
             const NVec3& position = spatial->GetCurrentState().position;
             SetCheckpointPosition(quickSet, NVec2(position.x, position.y));
         }
-        if (world != nullptr) {
-            const WorldMap& map = world->GetWorldMap();
-            SetCheckpointCampaign(map.campaignId, quickSet);
-            SetCheckpointMap(map.mapId, quickSet);
-            SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quickSet);
-        }
+        const WorldMap& map = world.GetWorldMap();
+        SetCheckpointCampaign(map.campaignId, quickSet);
+        SetCheckpointMap(map.mapId, quickSet);
+        SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quickSet);
         if (entity != this) {
             const SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
             SetCheckpointOnCourse(speedrun != nullptr && speedrun->onCourse);
@@ -251,15 +247,14 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
 
     NEntityFactory::SaveEntity(this);
     NBaseGame* game = NBaseGame::PeekInstance();
-    ActorsHost* host = ActorsHost::PeekInstance();
-    if (world == nullptr || game == nullptr || host == nullptr)
+    if (game == nullptr)
         return;
-    if (GroupManager* groups = world->GetGroupManager())
+    if (GroupManager* groups = world.GetGroupManager())
         NEntityFactory::SaveEntity(groups);
     const NUtilVector<NEntity*>& listed = game->GetListedEntities();
     for (uint32_t i = 0; i < listed.count; ++i)
         NEntityFactory::SaveEntity(listed[i]);
-    const NString path = host->GetSaveFilePath();
+    const NString path = ActorsHost::Get().GetSaveFilePath();
     if (path.IsEmpty()) {
         NLogger::Log("No per-user \"Saves/\" folder: the checkpoint is not saved");
         return;
@@ -284,10 +279,9 @@ void Player::RecordSafeSpot(bool force)
         if (!grounded && !overworldMode)
             return;
     }
-    WorldHost* world = WorldHost::PeekInstance();
     NBaseGame* game = NBaseGame::PeekInstance();
-    if (world != nullptr && game != nullptr) {
-        const WorldMap& map = world->GetWorldMap();
+    if (game != nullptr) {
+        const WorldMap& map = WorldHost::Get().GetWorldMap();
         safeSpot.campaign = map.campaignId;
         safeSpot.map = map.mapId;
         safeSpot.roomX = map.currentRoom.x;
@@ -454,8 +448,7 @@ void Player::SetDeathsCount(int32_t deaths)
 {
     static const NHashedString Deaths("DeathsCount");
     SetDatum(GetDataComponent(), Deaths, GenericData::MakeInt(deaths));
-    if (ModesHost* host = ModesHost::PeekInstance())
-        host->UpdateAchievements(NString());
+    ModesHost::Get().UpdateAchievements(NString());
 }
 
 int32_t Player::GetDeathsCount()
@@ -482,8 +475,7 @@ void Player::SetEnteredCode(bool entered)
 {
     static const NHashedString EnteredCode("EnteredCode");
     SetDatum(GetDataComponent(), EnteredCode, GenericData::MakeBool(entered));
-    if (ModesHost* host = ModesHost::PeekInstance())
-        host->UpdateAchievements(NString("AnyCampaign"));
+    ModesHost::Get().UpdateAchievements(NString("AnyCampaign"));
 }
 
 bool Player::GetEnteredCode()

@@ -118,11 +118,9 @@ bool HasActiveRegion(const WorldMap& map)
 // game.
 int32_t CurrentRoomTile(int32_t column, int32_t row)
 {
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr)
-        return MapFormat::kCollisionEmpty;
-    const RoomCoords room = world->GetWorldMap().currentRoom;
-    return world->GetWorldMap().GetCollisionType(room.x, room.y, column, row);
+    WorldHost& world = WorldHost::Get();
+    const RoomCoords room = world.GetWorldMap().currentRoom;
+    return world.GetWorldMap().GetCollisionType(room.x, room.y, column, row);
 }
 
 }  // namespace
@@ -219,25 +217,25 @@ void Player::Respawn()
     SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
     if (speedrun != nullptr)
         speedrun->respawning = true;
-    if (WorldHost* world = WorldHost::PeekInstance()) {
-        int32_t roomX = 0;
-        int32_t roomY = 0;
-        GetCheckpointRoom(false, roomX, roomY);
-        const NHashedString map = GetCheckpointMap(false);
-        const RoomCoords current = world->GetWorldMap().currentRoom;
-        if (map != world->GetWorldMap().mapId || roomX != current.x || roomY != current.y) {
-            if (world->LoadCheckpointMap(false)) {
-                world->GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
-                world->ActivateRoom();
-                world->SpawnEntityInstances(false);
-            } else {
-                NLogger::Log(FormatTempString("The checkpoint's room (%d, %d) of map \"%s\" does not exist: "
-                                              "respawned at the campaign's entry",
-                                              roomX, roomY, map.GetString() != nullptr ? map.GetString() : ""));
-                world->EnterCampaignEntry();
-            }
+    WorldHost& world = WorldHost::Get();
+    int32_t roomX = 0;
+    int32_t roomY = 0;
+    GetCheckpointRoom(false, roomX, roomY);
+    const NHashedString map = GetCheckpointMap(false);
+    const RoomCoords current = world.GetWorldMap().currentRoom;
+    if (map != world.GetWorldMap().mapId || roomX != current.x || roomY != current.y) {
+        if (world.LoadCheckpointMap(false)) {
+            world.GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
+            world.ActivateRoom();
+            world.SpawnEntityInstances(false);
+        } else {
+            NLogger::Log(FormatTempString("The checkpoint's room (%d, %d) of map \"%s\" does not exist: "
+                                          "respawned at the campaign's entry",
+                                          roomX, roomY, map.GetString() != nullptr ? map.GetString() : ""));
+            world.EnterCampaignEntry();
         }
     }
+
     if (speedrun != nullptr)
         speedrun->respawning = false;
 
@@ -346,13 +344,13 @@ void Player::SnapCamera()
 
 void Player::StartEdgeAutoWalk()
 {
-    WorldHost* world = WorldHost::PeekInstance();
-    if (overworldMode || world == nullptr)
+    WorldHost& world = WorldHost::Get();
+    if (overworldMode)
         return;
     const float x = spatial->GetCurrentState().position.x;
-    if (x <= world->GetWorldMap().regionLeft + kEdgeWalkMargin)
+    if (x <= world.GetWorldMap().regionLeft + kEdgeWalkMargin)
         autoWalkDirection = NVec3(1.0f, 0.0f, 0.0f);
-    else if (x >= world->GetWorldMap().regionRight - kEdgeWalkMargin)
+    else if (x >= world.GetWorldMap().regionRight - kEdgeWalkMargin)
         autoWalkDirection = NVec3(-1.0f, 0.0f, 0.0f);
     else
         return;
@@ -388,12 +386,12 @@ NVec3 Player::GetCameraTarget(bool catchUpIn, bool* outCatchUp)
     float bottom = kRoomHeight;
     float left = 0.0f;
     float right = kRoomWidth;
-    if (WorldHost* world = WorldHost::PeekInstance()) {
-        top = world->GetWorldMap().regionTop;
-        bottom = world->GetWorldMap().regionBottom;
-        left = world->GetWorldMap().regionLeft;
-        right = world->GetWorldMap().regionRight;
-    }
+    WorldHost& world = WorldHost::Get();
+    top = world.GetWorldMap().regionTop;
+    bottom = world.GetWorldMap().regionBottom;
+    left = world.GetWorldMap().regionLeft;
+    right = world.GetWorldMap().regionRight;
+
     float y = Clamp(from.y, drawn.y - zoneY, drawn.y + zoneY);
     y = fminf(fmaxf(y, top + kHalfScreenHeight), bottom - kHalfScreenHeight);
     float x = Clamp(from.x, drawn.x - zoneX, drawn.x + zoneX);
@@ -439,8 +437,7 @@ NVec2 Player::GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, boo
 
 void Player::CheckRoomEdges()
 {
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr || overworldMode || NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()))
+    if (overworldMode || NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()))
         return;
     const SpatialState& before = spatial->GetPreviousState();
     const SpatialState& now = spatial->GetCurrentState();
@@ -449,7 +446,7 @@ void Player::CheckRoomEdges()
     if (step.x * step.x + step.y * step.y + step.z * step.z <= 0.0f)
         return;
 
-    const WorldMap& map = world->GetWorldMap();
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
     if (!HasActiveRegion(map))
         return;
     const RoomCoords current = map.currentRoom;
@@ -546,11 +543,10 @@ bool Player::IsRoomEdgeClosed(RoomCoords target, int32_t offsetX, int32_t offset
     if (linkedAway && wayBack)
         return true;
     // Another map's rooms are known only once it is loaded, on the way.
-    WorldHost* world = WorldHost::PeekInstance();
-    if (link.hasMap || world == nullptr)
+    if (link.hasMap)
         return false;
     const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
-    return !world->GetWorldMap().RoomExists(destination.x, destination.y);
+    return !WorldHost::Get().GetWorldMap().RoomExists(destination.x, destination.y);
 }
 
 void Player::HoldAtClosedEdge(bool acrossX, bool acrossY, bool intoPit)
@@ -583,9 +579,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
                            const NVec3& velocity, const RoomEdgeLink& link, bool save)
 {
     RecordPlayerGhostSample(*this, true);
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr)
-        return;
+    WorldHost& world = WorldHost::Get();
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
 
     // A link into another map or to a named spot is a jump: what brought the
@@ -595,7 +589,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
             PlayPlayerSound("footsteps.yms", PLAYER_SOUND_FOOTSTEPS);
-        world->PutRegionEntitiesAway();
+        world.PutRegionEntitiesAway();
         renderable->SetVisible(false);
         subroutines->StopChannel(DoorTransition::ChannelName());
         subroutines->Start(new DoorTransition(link.map, link.roomX, link.roomY, link.entity, save),
@@ -603,7 +597,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
         return;
     }
 
-    WorldMap& map = world->GetWorldMap();
+    WorldMap& map = world.GetWorldMap();
     // The region left behind, before the new one replaces its bounds.
     const float top = map.regionTop;
     const float bottom = map.regionBottom;
@@ -613,7 +607,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     storedPosition = previous;
     catchUp = link.kind == 1;
     if (link.hasMap)
-        world->LoadMap(NString(link.map.GetString()));
+        world.LoadMap(NString(link.map.GetString()));
 
     const RoomCoords from = map.currentRoom;
     const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
@@ -637,17 +631,16 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     const bool roomChanged = destination.x != from.x || destination.y != from.y;
     map.currentRoom = destination;
     if (roomChanged || link.hasMap) {
-        if (WorldEntity* worldEntity = world->GetWorldEntity())
+        if (WorldEntity* worldEntity = world.GetWorldEntity())
             worldEntity->SwapMeshes();
-        if (DynWorldEntity* dynWorldEntity = world->GetDynWorldEntity())
+        if (DynWorldEntity* dynWorldEntity = world.GetDynWorldEntity())
             dynWorldEntity->SwapMeshes();
-        GameRenderHost* renderHost = GameRenderHost::PeekInstance();
-        NCamera* second = renderHost != nullptr ? renderHost->GetRenderObjects().cameras2D[1] : nullptr;
+        NCamera* second = GameRenderHost::Get().GetRenderObjects().cameras2D[1];
         if (second != nullptr && view != nullptr)
             second->SetPosition(view->position);
-        world->ActivateRoom();
+        world.ActivateRoom();
         if (link.hasEntity)
-            world->SpawnEntityInstances(true);
+            world.SpawnEntityInstances(true);
     }
     if (link.hasEntity) {
         const NUtilVector<NEntity*>& listed = NBaseGame::GetInstance()->GetListedEntities();
@@ -682,10 +675,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
 // neighbouring room, saved.
 bool Player::FindOverworldExit(const NVec3& position, int32_t& offsetX, int32_t& offsetY, RoomEdgeLink& link)
 {
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr)
-        return false;
-    const WorldMap& map = world->GetWorldMap();
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
     if (!HasActiveRegion(map))
         return false;
     offsetX = WholeRooms(position.x, kRoomWidth);
@@ -715,24 +705,22 @@ bool Player::IsOverworldStepClosed(const NVec2& to)
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     RoomEdgeLink link;
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr || !FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
+    if (!FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
         return false;
-    const RoomCoords current = world->GetWorldMap().currentRoom;
+    const RoomCoords current = WorldHost::Get().GetWorldMap().currentRoom;
     return IsRoomEdgeClosed(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY,
                             link);
 }
 
 void Player::CheckOverworldEdges()
 {
-    WorldHost* world = WorldHost::PeekInstance();
     int32_t offsetX = 0;
     int32_t offsetY = 0;
     RoomEdgeLink link;
     const NVec3 position = spatial->GetCurrentState().position;
-    if (world == nullptr || !FindOverworldExit(position, offsetX, offsetY, link))
+    if (!FindOverworldExit(position, offsetX, offsetY, link))
         return;
-    const RoomCoords current = world->GetWorldMap().currentRoom;
+    const RoomCoords current = WorldHost::Get().GetWorldMap().currentRoom;
     const RoomCoords target = WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY);
     if (IsRoomEdgeClosed(target, offsetX, offsetY, link)) {
         // A step is refused before it starts; one that got out anyway goes
@@ -755,8 +743,7 @@ void Player::SetBGMusicTune(const NString& tuneName)
         return;
     musicDelay = kMusicDelay;
     musicTune = tuneName;
-    ActorsHost* host = ActorsHost::PeekInstance();
-    if (NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr)
+    if (NStreamingAudio_ZOV* stream = ActorsHost::Get().GetZuvuvEvedo())
         stream->StopTune(MusicTag());
 }
 
@@ -769,12 +756,10 @@ void Player::UpdateMusicDelay(float dt)
     if (musicDelay > 0.0f)
         return;
     musicDelay = -1.0f;
-    ActorsHost* host = ActorsHost::PeekInstance();
-    WorldHost* world = WorldHost::PeekInstance();
-    NStreamingAudio_ZOV* stream = host != nullptr ? host->GetZuvuvEvedo() : nullptr;
-    if (musicTune.IsEmpty() || world == nullptr || stream == nullptr)
+    NStreamingAudio_ZOV* stream = ActorsHost::Get().GetZuvuvEvedo();
+    if (musicTune.IsEmpty() || stream == nullptr)
         return;
-    NString fileName = world->GetCampaignPrefix();
+    NString fileName = WorldHost::Get().GetCampaignPrefix();
     fileName += musicTune;
     ZOVTune song;
     if (!LoadZOVSong(fileName.c_str(), PLAYER_SOUND_MUSIC, kMusicChannelMask, song))
@@ -821,14 +806,12 @@ void Player::LoadMinimapForMap(bool build, const NString& minimapName)
         return;
     // The minimap passes show only while the map has a minimap; the
     // "FullMap" control follows the same flag.
-    ActorsHost* host = ActorsHost::PeekInstance();
-    if (host != nullptr) {
-        host->SetCurrentMapHasMinimap(false);
-        OnShowMinimapChanged();
-    }
-    if (!minimap->SelectMinimapFromDefinitions(minimapName) || host == nullptr)
+    ActorsHost& host = ActorsHost::Get();
+    host.SetCurrentMapHasMinimap(false);
+    OnShowMinimapChanged();
+    if (!minimap->SelectMinimapFromDefinitions(minimapName))
         return;
-    host->SetCurrentMapHasMinimap(true);
+    host.SetCurrentMapHasMinimap(true);
     OnShowMinimapChanged();
 }
 

@@ -28,6 +28,7 @@
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerState.h"
 #include "game/render/Anaglyph.h"
+#include "game/render/GameMaterials.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/RoomActivation.h"
@@ -297,7 +298,7 @@ void QuorvaneGame::LoadMap(const NString& mapName)
     static const NHashedString DXKey("DX");
     static const NHashedString DYKey("DY");
     static const NHashedString DepthKey("Depth");
-    static const NHashedString AtlasTextureName("Texture_WorldTiles");
+    const NHashedString& AtlasTextureName = WorldTilesTextureName();
 
     if (mapName == worldMap.mapName)
         return;

@@ -714,7 +714,7 @@ NMaterial* QuorvaneGame::GetSpriteRenderableMaterial()
 
 void QuorvaneGame::BuildRenderPipeline()
 {
-    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    const NHashedString& WorldTilesKey = WorldTilesTextureName();
     NRenderer* renderer = NRenderer::PeekInstance();
     // Without a running renderer (a test of the game's rules) only what
     // needs no GL is made.
@@ -764,11 +764,13 @@ void QuorvaneGame::BuildRenderPipeline()
 
 void QuorvaneGame::ReleaseRenderPipeline()
 {
-    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    const NHashedString& WorldTilesKey = WorldTilesTextureName();
     static const NHashedString LUTKey("NTSC_LUT_Texture");
     static const NHashedString DebugBackgroundEntity("Debug Background Entity");
-    delete player;
+    // Nobody finds the player while it is being taken apart.
+    Player* released = player;
     player = nullptr;
+    delete released;
     ReleaseNamedEngineEntities(*this);
     if (render.crtReference != nullptr) {
         NUtilMap<NEntity*, NHashedString>& named = GetNamedEntities();

@@ -73,12 +73,20 @@ NRTTIBase* CheckpointSubject(NHandle handle)
 // Accessors, the build banner and the run wrapper
 // ============================================================================
 
+namespace {
+
+// The game object in the core slot, kept as it enters and leaves (see
+// NBaseGame's twin).
+QuorvaneGame* gSlotQuorvane = nullptr;
+
+}  // namespace
+
 QuorvaneGame* QuorvaneGame::GetInstance()
 {
+    if (gSlotQuorvane != nullptr)
+        return gSlotQuorvane;
     NCore* core = NCore::PeekInstance();
-    if (QuorvaneGame* game = dynamic_cast<QuorvaneGame*>(core))
-        return game;
-    if (dynamic_cast<NBaseGame*>(core) != nullptr || NCore::IsQuitting())
+    if (NBaseGame::PeekInstance() != nullptr || NCore::IsQuitting())
         return nullptr;
     // A bare core answered the foundation's questions before the game
     // existed; the game object takes its place.
@@ -90,7 +98,7 @@ QuorvaneGame* QuorvaneGame::GetInstance()
 
 QuorvaneGame* QuorvaneGame::PeekInstance()
 {
-    return dynamic_cast<QuorvaneGame*>(NCore::PeekInstance());
+    return gSlotQuorvane;
 }
 
 const NHashedString& QuorvaneGame::ZuvuvEvedoSoundName()
@@ -138,6 +146,42 @@ QuorvaneGame::~QuorvaneGame()
     locationMap.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
+    // The base's destructor leaves the core slot as a bare game object: the
+    // game's hosts go back to their defaults here.
+    WithdrawGameHosts();
+}
+
+void QuorvaneGame::OnEnterCoreSlot()
+{
+    NBaseGame::OnEnterCoreSlot();
+    gSlotQuorvane = this;
+    GameRenderHost::Install(this);
+    WorldHost::Install(this);
+    ModesHost::Install(this);
+    ActorsHost::Install(this);
+    GamePagesHost::Install(this);
+}
+
+void QuorvaneGame::OnLeaveCoreSlot()
+{
+    WithdrawGameHosts();
+    NBaseGame::OnLeaveCoreSlot();
+}
+
+void QuorvaneGame::WithdrawGameHosts()
+{
+    if (gSlotQuorvane == this)
+        gSlotQuorvane = nullptr;
+    if (&GameRenderHost::Get() == this)
+        GameRenderHost::Install(nullptr);
+    if (&WorldHost::Get() == this)
+        WorldHost::Install(nullptr);
+    if (&ModesHost::Get() == this)
+        ModesHost::Install(nullptr);
+    if (&ActorsHost::Get() == this)
+        ActorsHost::Install(nullptr);
+    if (&GamePagesHost::Get() == this)
+        GamePagesHost::Install(nullptr);
 }
 
 // ============================================================================
@@ -345,6 +389,11 @@ void QuorvaneGame::OnCheckpointActivated(NHandle first, NHandle second)
 NHandle QuorvaneGame::GetPlayerHandle()
 {
     return player != nullptr ? player->GetHandle() : NHandle();
+}
+
+WorldPlayer* QuorvaneGame::GetWorldPlayer()
+{
+    return player;
 }
 
 // ============================================================================

@@ -80,6 +80,10 @@ public:
 
     QuorvaneGame();
     ~QuorvaneGame() override;
+    // The game modules' hosts follow the engine's: handed in while this
+    // object holds the core slot.
+    void OnEnterCoreSlot() override;
+    void OnLeaveCoreSlot() override;
 
     // ==== Life cycle (GameStartup.cpp) =======================================
     // The base's, then the game's component creator and script commands
@@ -298,6 +302,7 @@ public:
     // ==== What the lower modules ask (their host interfaces) ================
     QuorvaneSettings& GetSettings() override { return settings; }
     GameRenderObjects& GetRenderObjects() override { return render; }
+    WorldPlayer* GetWorldPlayer() override;
     WorldMap& GetWorldMap() override { return worldMap; }
     const NString& GetCampaignPrefix() const override { return campaignPrefix; }
     bool IsOverworld() const override { return overworld; }
@@ -311,6 +316,7 @@ public:
     LocationKeyMap& GetLocationMap() override { return locationMap; }
     NStreamingAudio_ZOV* GetZuvuvEvedo() override { return zuvuvEvedo; }
     void SetCurrentMapHasMinimap(bool hasMinimap) override { currentMapHasMinimap = hasMinimap; }
+    void SuppressPause() override { suppressPause = true; }
     // The full map's quads shown or hidden (QuorvaneGame.cpp).
     void ShowFullMap(bool shown) override;
     // A new DemoIdleMenu opened forward (GameAnswers.cpp).
@@ -386,6 +392,7 @@ public:
     NUtilVector<HiddenPicture> hiddenWithWorld;
 
 private:
+    void WithdrawGameHosts();
     void SetUpClearPassEye(int eye, float distance);
     void SetUpClearPassFor(int eye);
     // The second pass of the "QuickStart" whose word is at index.

@@ -79,10 +79,10 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     AddStockWidget(new NMenuButton(), GetMenuString(BackSection, BackKey), MenuAlign_Center, kCentreX, kBackY, 1.0f);
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
-    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
-        anaglyph3D = host->GetSettings().anaglyph3D;
-        eyeSwap = host->GetSettings().eyeSwap;
-    }
+    GameRenderHost& host = GameRenderHost::Get();
+    anaglyph3D = host.GetSettings().anaglyph3D;
+    eyeSwap = host.GetSettings().eyeSwap;
+
 
     NUtilVector<NMenuButton*> spinners;
     spinners.push(AddOptionSpinner(*this, Section(), Spinner(0), anaglyph3D, kModeY));
@@ -123,11 +123,9 @@ void AnaglyphMenu::Toggle(int spinner)
     value = !value;
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), Spinner(spinner), value);
-    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
-        QuorvaneSettings& settings = host->GetSettings();
-        (spinner == 0 ? settings.anaglyph3D : settings.eyeSwap) = value;
-        OnAnaglyph3DChanged();
-    }
+    QuorvaneSettings& settings = GameRenderHost::Get().GetSettings();
+    (spinner == 0 ? settings.anaglyph3D : settings.eyeSwap) = value;
+    OnAnaglyph3DChanged();
 }
 
 void AnaglyphMenu::ResetAnaglyphSettings(void* page)

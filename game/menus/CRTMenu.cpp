@@ -44,10 +44,7 @@ const OptionSpinner& CRTSimSpinner()
 // with them; only what exists.
 void ShowTuningPicture(bool shown)
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    GameRenderObjects& render = host->GetRenderObjects();
+    GameRenderObjects& render = GameRenderHost::Get().GetRenderObjects();
     for (PipelineQuadIndex index : {PIPELINE_QUAD_TUNER_BACK, PIPELINE_QUAD_TUNER_BALL}) {
         if (NMesh* quad = render.quads[index].mesh)
             quad->visible = shown;
@@ -102,8 +99,7 @@ QuorvaneCRTMenu::QuorvaneCRTMenu()
     // Back is handled below, where accept on the button is too.
     noBackClose = true;
 
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    crtSim = host != nullptr && host->GetSettings().crtSim;
+    crtSim = GameRenderHost::Get().GetSettings().crtSim;
 
     NUtilVector<NMenuButton*> options;
     NMenuButton* spinner = AddOptionSpinner(*this, Section(), CRTSimSpinner(), crtSim, kSpinnerY);
@@ -150,10 +146,9 @@ void QuorvaneCRTMenu::ToggleCRTSim()
     crtSim = !crtSim;
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), CRTSimSpinner(), crtSim);
-    if (GameRenderHost* host = GameRenderHost::PeekInstance()) {
-        host->GetSettings().crtSim = crtSim;
-        OnCRTSimChanged();
-    }
+    GameRenderHost::Get().GetSettings().crtSim = crtSim;
+    OnCRTSimChanged();
+
     UpdateSelectable();
 }
 

@@ -106,10 +106,9 @@ void ShowLoadingNotice(const char* key)
 void BeginNewGame()
 {
     NBaseGame* game = NBaseGame::PeekInstance();
-    GamePagesHost* pages = GamePagesHost::PeekInstance();
-    if (game == nullptr || pages == nullptr)
+    if (game == nullptr)
         return;
-    pages->DeleteSavedGame();
+    GamePagesHost::Get().DeleteSavedGame();
     game->RevealWorld();
     if (Player* player = FindPlayer())
         player->ResetForNewGame();
@@ -264,8 +263,7 @@ CampaignLoadingMenu::CampaignLoadingMenu() : continueFlag(false), newGameFlag(fa
 
     DoorTransition::ShowWipe(true);
     DoorTransition::SetWipeOffset(0.0f);
-    if (WorldHost* world = WorldHost::PeekInstance())
-        world->SetWorldVisible(false);
+    WorldHost::Get().SetWorldVisible(false);
     AddStockWidget(new NMenuLabel(), NLocMgr::GetInstance()->GetString(File, Section, LoadingKey), MenuAlign_Center,
                    kCentreX, kCentreY, 1.0f);
 }
@@ -274,8 +272,7 @@ CampaignLoadingMenu::~CampaignLoadingMenu()
 {
     DoorTransition::ShowWipe(false);
     DoorTransition::SetWipeOffset(0.0f);
-    if (WorldHost* world = WorldHost::PeekInstance())
-        world->SetWorldVisible(true);
+    WorldHost::Get().SetWorldVisible(true);
 }
 
 void CampaignLoadingMenu::SetCampaign(const NString& file, bool continueGame, bool newGame)
@@ -290,10 +287,8 @@ void CampaignLoadingMenu::HandleNavigation(int* code, void* data)
     NGameMenu::HandleNavigation(code, data);
     if (*code != MenuEvent_FadeInDone)
         return;
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr)
-        return;
-    world->LoadCampaign(campaignFile, continueFlag, newGameFlag);
+    WorldHost& world = WorldHost::Get();
+    world.LoadCampaign(campaignFile, continueFlag, newGameFlag);
     if (continueFlag)
-        world->ResumeAtCheckpoint();
+        world.ResumeAtCheckpoint();
 }

@@ -48,8 +48,8 @@ const GameOptionRow* Rows()
 bool* RowVariable(const GameOptionRow& row)
 {
     NBaseGame* game = NBaseGame::PeekInstance();
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return game != nullptr && host != nullptr ? row.variable(*game, host->GetSettings()) : nullptr;
+    GameRenderHost& host = GameRenderHost::Get();
+    return game != nullptr ? row.variable(*game, host.GetSettings()) : nullptr;
 }
 
 NHashedString Section()

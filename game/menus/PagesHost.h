@@ -1,14 +1,17 @@
 #pragma once
-// What the game's pages ask of the game object beyond the world, the player
-// and the picture: the saved game's removal and the reverb sent to the game's
-// sound channel after its setting changed. The game object implements it and
-// sits in the core slot; without one (tests of a page alone) each caller
-// does nothing.
+// What the game's pages ask of the game object beyond the world, the player and
+// the picture: the saved game's removal and the reverb sent to the game's sound
+// channel after its setting changed. The game object hands itself in when it
+// takes the core slot; until then (tools, tests) the default written beside
+// this interface answers, so a caller neither casts nor checks.
 
 class GamePagesHost {
 public:
-    // The host in the core slot, or null.
-    static GamePagesHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static GamePagesHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(GamePagesHost* host);
 
     // Empties the save store and deletes the save file (see QuorvaneGame).
     virtual void DeleteSavedGame() = 0;
@@ -18,4 +21,7 @@ public:
 
 protected:
     ~GamePagesHost() = default;
+
+private:
+    static GamePagesHost* installed;
 };

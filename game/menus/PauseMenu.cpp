@@ -8,6 +8,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
@@ -32,12 +33,6 @@ constexpr float kFooterSize = 0.5f;
 // Where the reset to the start puts the player without a "FromIntro".
 const NVec2 kOverworldStart(128.0f, 112.0f);
 
-bool IsDemoMode()
-{
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr && game->demoMode;
-}
-
 }  // namespace
 
 QuorPauseMenu::QuorPauseMenu()
@@ -60,7 +55,7 @@ QuorPauseMenu::QuorPauseMenu()
         row += 1.0f;
     };
     addEntry(MenusFile, ResumeName);
-    if (!IsDemoMode())
+    if (!NMenusHost::Get().IsDemoMode())
         addEntry(MenusFile, OptionsName);
     const NMenuButton* footer = nullptr;
     if (randomized) {
@@ -103,10 +98,9 @@ NString QuorPauseMenu::BuildFooterText(const RandomizerComponent* randomizer, co
     static const NHashedString AlgorithmVersionKey("AlgorithmVersion");
     static const NHashedString CurrentMapKey("CurrentMap");
 
-    WorldHost* world = WorldHost::PeekInstance();
-    if (world == nullptr || randomizer == nullptr || minimap == nullptr)
+    if (randomizer == nullptr || minimap == nullptr)
         return NString();
-    const WorldMap& map = world->GetWorldMap();
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
     const NLocMgr* loc = NLocMgr::GetInstance();
     const NString seedLabel = loc->GetString(GameMenusFile, RandomizerSection, SeedKey);
     const NString versionLabel = loc->GetString(GameMenusFile, PauseSection, AlgorithmVersionKey);
@@ -173,9 +167,9 @@ NVec2 QuorPauseMenu::FindOverworldStart(const NUtilVector<NEntity*>& entities)
 void QuorPauseMenu::ResetToOverworldStart()
 {
     static const NString OverworldMap("Overworld Map");
-    WorldHost* world = WorldHost::PeekInstance();
+    WorldHost& world = WorldHost::Get();
     NBaseGame* game = NBaseGame::PeekInstance();
-    if (world == nullptr || game == nullptr || FindPlayer() == nullptr)
+    if (game == nullptr || FindPlayer() == nullptr)
         return;
     // A door's wipe paused mid-way would carry the Player on behind the door
     // once play resumes. A room's scroll ends here, before the move clears
@@ -183,6 +177,6 @@ void QuorPauseMenu::ResetToOverworldStart()
     // its room into the overworld.
     DoorTransition::Abandon();
     NSubroutineMgr::GetInstance()->StopChannel(Transition::ChannelName());
-    world->EnterMapRoom(OverworldMap, RoomCoords{0, 0});
-    world->PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
+    world.EnterMapRoom(OverworldMap, RoomCoords{0, 0});
+    world.PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
 }

@@ -30,8 +30,7 @@ NHashedString Section()
 
 bool ReverbOn()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return host != nullptr && host->GetSettings().reverb;
+    return GameRenderHost::Get().GetSettings().reverb;
 }
 
 }  // namespace
@@ -51,13 +50,9 @@ QuorvaneAudioMenu::QuorvaneAudioMenu()
 
 void QuorvaneAudioMenu::ToggleReverb()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    QuorvaneSettings& settings = host->GetSettings();
+    QuorvaneSettings& settings = GameRenderHost::Get().GetSettings();
     settings.reverb = !settings.reverb;
-    if (GamePagesHost* pages = GamePagesHost::PeekInstance())
-        pages->ApplyReverbSettings();
+    GamePagesHost::Get().ApplyReverbSettings();
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), ReverbSpinner(), settings.reverb);
 }

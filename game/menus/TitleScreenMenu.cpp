@@ -10,6 +10,7 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
@@ -64,12 +65,6 @@ const NHashedString& PressStartName()
 {
     static const NHashedString Name("PressStart");
     return Name;
-}
-
-bool IsDemoMode()
-{
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr && game->demoMode;
 }
 
 int32_t InputCodeOf(int eventCode)
@@ -179,7 +174,7 @@ void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
     exitPending = false;
     slideTimer = slide ? kSlideTime : 0.0f;
 
-    const bool demo = IsDemoMode();
+    const bool demo = NMenusHost::Get().IsDemoMode();
     const bool withContinue = !demo && HasSave(FindPlayer());
     float row = withContinue ? -3.0f : -2.5f;
     const auto addRow = [&](const NHashedString& id) {
@@ -357,10 +352,10 @@ void QuorvaneTitleScreenMenu::UpdateTimers()
 
     if (std::fabs(fadeTimer) < kSettled) {
         fadeTimer = 0.0f;
-        game->titleFade = 1.0f;
+        game->SetTitleFade(1.0f);
     } else if (fadeTimer > 0.0f) {
         fadeTimer = fadeTimer - dt > 0.0f ? fadeTimer - dt : 0.0f;
-        game->titleFade = 1.0f - Smootherstep(fadeTimer / kFadeTime);
+        game->SetTitleFade(1.0f - Smootherstep(fadeTimer / kFadeTime));
     }
     elapsed += dt;
     if (prompt != nullptr)
@@ -414,7 +409,7 @@ void QuorvaneTitleScreenMenu::Continue()
 void QuorvaneTitleScreenMenu::NewGame()
 {
     static const NHashedString ConfirmNewGameKey("ConfirmNewGame");
-    if (IsDemoMode() || !HasSave(FindPlayer())) {
+    if (NMenusHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
         StartNewGame(this);
         return;
     }

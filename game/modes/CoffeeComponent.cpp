@@ -17,8 +17,7 @@ void CoffeeComponent::Serialize(NDefFileNode& node) {}
 void CoffeeComponent::Caffeinate()
 {
     boostTimer = kBoostSeconds;
-    if (ModesHost* host = ModesHost::PeekInstance())
-        host->UpdateAchievements(NString());
+    ModesHost::Get().UpdateAchievements(NString());
 }
 
 void CoffeeComponent::Reset()

@@ -1,10 +1,23 @@
-// The game modes' host (see ModesHost.h).
+// The game modes' host (see ModesHost.h) and its default: an empty location
+// map (not randomized) and no achievements.
 
 #include "game/modes/ModesHost.h"
 
-#include "engine/foundation/Core.h"
+namespace {
 
-ModesHost* ModesHost::PeekInstance()
-{
-    return dynamic_cast<ModesHost*>(NCore::PeekInstance());
-}
+class DefaultModesHost final : public ModesHost {
+public:
+    LocationKeyMap& GetLocationMap() override { return locations; }
+    void UpdateAchievements(const NString&) override {}
+
+private:
+    LocationKeyMap locations;
+};
+
+DefaultModesHost gDefault;
+
+}  // namespace
+
+ModesHost* ModesHost::installed = &gDefault;
+
+void ModesHost::Install(ModesHost* host) { installed = host != nullptr ? host : &gDefault; }

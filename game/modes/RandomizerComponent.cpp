@@ -60,11 +60,9 @@ void RandomizerComponent::ApplySeed(bool on, const NString& text)
     enabled = on;
     seedText = on ? given : NString();
     seedHash = on ? HashStringPJW(NormalizeSeed(seedText).c_str()) : 0;
-    ModesHost* host = ModesHost::PeekInstance();
-    if (host == nullptr)
-        return;
+    ModesHost& host = ModesHost::Get();
     if (on)
-        GenerateRandomizedWorld(host->GetLocationMap(), seedHash);
+        GenerateRandomizedWorld(host.GetLocationMap(), seedHash);
     else
-        ResetRandomizer(host->GetLocationMap());
+        ResetRandomizer(host.GetLocationMap());
 }

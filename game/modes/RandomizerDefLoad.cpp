@@ -158,7 +158,7 @@ void RandomizerDefLoadHook(NDefFileNode& node, NHashedString name)
         keys.push(key);
     }
 
-    ModesHost* host = ModesHost::PeekInstance();
+    ModesHost& host = ModesHost::Get();
     for (uint32_t i = 0; i < keys.count; ++i) {
         const LocationKey& key = keys[i];
         if (!key.global || !RandomizerSeenGlobalIDs.exists(key.globalId)) {
@@ -166,8 +166,7 @@ void RandomizerDefLoadHook(NDefFileNode& node, NHashedString name)
             if (key.global)
                 RandomizerSeenGlobalIDs.insert(key.globalId);
         }
-        if (host != nullptr)
-            ApplyRandomizedGrant(host->GetLocationMap(), node, key);
+        ApplyRandomizedGrant(host.GetLocationMap(), node, key);
     }
 }
 

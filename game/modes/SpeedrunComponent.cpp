@@ -80,8 +80,7 @@ const SavedNames& Saved()
 
 void UpdateGameAchievements()
 {
-    if (ModesHost* host = ModesHost::PeekInstance())
-        host->UpdateAchievements(NString());
+    ModesHost::Get().UpdateAchievements(NString());
 }
 
 }  // namespace
@@ -248,7 +247,7 @@ uint32_t SpeedrunComponent::NewSessionGUID()
 void SpeedrunComponent::Update(uint8_t flags, float dt)
 {
     if ((flags & TICKGROUP_GAME_FIXED) != 0 && timerActive) {
-        const WorldPlayer* player = dynamic_cast<const WorldPlayer*>(GetOwner());
+        const WorldPlayer* player = WorldPlayerOf(GetOwner());
         if (player == nullptr || !player->IsInTransition())
             elapsed += dt;
     }
@@ -317,10 +316,10 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
     }
     GhostSample sample;
     sample.time = elapsed;
-    if (WorldHost* host = WorldHost::PeekInstance()) {
-        sample.roomX = host->GetWorldMap().currentRoom.x;
-        sample.roomY = host->GetWorldMap().currentRoom.y;
-    }
+    WorldHost& host = WorldHost::Get();
+    sample.roomX = host.GetWorldMap().currentRoom.x;
+    sample.roomY = host.GetWorldMap().currentRoom.y;
+
     sample.x = position.x;
     sample.y = position.y;
     if (const NFacingComponent* facing = owner->GetComponent<NFacingComponent>())
@@ -330,8 +329,8 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
 
 void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
 {
-    WorldHost* host = WorldHost::PeekInstance();
-    const RoomCoords current = host != nullptr ? host->GetWorldMap().currentRoom : RoomCoords{0, 0};
+    WorldHost& host = WorldHost::Get();
+    const RoomCoords current = host.GetWorldMap().currentRoom;
     const uint32_t count = playback.count;
     NVec3 position;
     int32_t facing = NFacingComponent::FACING_RIGHT;
@@ -384,8 +383,8 @@ void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
     if (NFacingComponent* ghostFacing = ghostEntity->GetComponent<NFacingComponent>())
         ghostFacing->facing = facing;
     bool shown = false;
-    if (count > 0 && host != nullptr) {
-        const WorldMap& map = host->GetWorldMap();
+    if (count > 0) {
+        const WorldMap& map = host.GetWorldMap();
         auto inRegion = [&map](const RoomCoords& room) {
             return room.x >= map.regionMinimum.x && room.x < map.regionMaximum.x && room.y >= map.regionMinimum.y &&
                    room.y < map.regionMaximum.y;

@@ -74,15 +74,20 @@ WorldMaterial::~WorldMaterial()
     ReleaseGameEffect(WorldShaderKey());
 }
 
+const NHashedString& WorldTilesTextureName()
+{
+    static const NHashedString Name("Texture_WorldTiles");
+    return Name;
+}
+
 bool WorldMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                                       NShaderParamInformant* requester)
 {
     static const NHashedString DiffuseMapName("DiffuseMap");
-    static const NHashedString WorldTilesKey("Texture_WorldTiles");
     if (InformMaskColor(mapping))
         return true;
     if (mapping->name == DiffuseMapName) {
-        mapping->SetTexture(WorldTilesKey);
+        mapping->SetTexture(WorldTilesTextureName());
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

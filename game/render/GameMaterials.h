@@ -16,6 +16,7 @@
 
 #include "engine/renderer/Material.h"
 
+#include "engine/foundation/HashedString.h"
 #include "engine/foundation/Vector.h"
 
 class SpriteMaterial : public NMaterial {
@@ -32,6 +33,10 @@ private:
     SpriteMaterial(const SpriteMaterial&) = delete;
     SpriteMaterial& operator=(const SpriteMaterial&) = delete;
 };
+
+// The name of the tile atlas texture a map load builds, which the world's
+// material draws with.
+const NHashedString& WorldTilesTextureName();
 
 class WorldMaterial : public NMaterial {
 public:

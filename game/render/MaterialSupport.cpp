@@ -28,14 +28,13 @@ void ReleaseGameEffect(const NHashedString& key)
 const QuorvaneSettings& GameSettings()
 {
     static const QuorvaneSettings Defaults;
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return host != nullptr ? host->GetSettings() : Defaults;
+    return GameRenderHost::Get().GetSettings();
 }
 
 GameRenderObjects* GamePipeline()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return host != nullptr ? &host->GetRenderObjects() : nullptr;
+    GameRenderHost& host = GameRenderHost::Get();
+    return &host.GetRenderObjects();
 }
 
 float PositiveOr(float value, float fallback)

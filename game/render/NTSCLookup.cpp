@@ -222,11 +222,11 @@ NColor32 GetLUTTexel(const NBitmapImage& image, int x, int y)
 void RebuildNTSCLUT()
 {
     // Loading "Config.ini" runs this before the pipeline made the texture.
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    NTexture* texture = host != nullptr ? host->GetRenderObjects().ntscLUT : nullptr;
+    GameRenderHost& host = GameRenderHost::Get();
+    NTexture* texture = host.GetRenderObjects().ntscLUT;
     if (texture == nullptr)
         return;
-    const QuorvaneSettings& settings = host->GetSettings();
+    const QuorvaneSettings& settings = host.GetSettings();
     NColor32 table[kNTSCTableSize];
     GenerateNTSCPalette(table, settings.tint, settings.iScalar, settings.qScalar);
     NBitmapImage image;

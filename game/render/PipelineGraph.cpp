@@ -135,16 +135,14 @@ void ShowAttractStatic(GameRenderObjects& render)
 
 void OnCRTSimChanged()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    QuorvaneSettings& settings = host->GetSettings();
+    GameRenderHost& host = GameRenderHost::Get();
+    QuorvaneSettings& settings = host.GetSettings();
     // The CRT and the anaglyph mode exclude each other: the last one on wins.
     if (settings.anaglyph3D && settings.crtSim) {
         settings.anaglyph3D = false;
         OnAnaglyph3DChanged();
     }
-    if (host->GetRenderObjects().noCRTQuad == nullptr)
+    if (host.GetRenderObjects().noCRTQuad == nullptr)
         return;
     const bool crt = settings.crtSim;
     SetPassEnabled(PipelineNames().ntscPass, crt);
@@ -157,10 +155,7 @@ void OnCRTSimChanged()
 
 void OnAnaglyph3DChanged()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    QuorvaneSettings& settings = host->GetSettings();
+    QuorvaneSettings& settings = GameRenderHost::Get().GetSettings();
     if (settings.anaglyph3D && settings.crtSim) {
         settings.crtSim = false;
         OnCRTSimChanged();
@@ -176,12 +171,10 @@ void OnAnaglyph3DChanged()
 
 void OnShowMinimapChanged()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    GameRenderObjects& render = host->GetRenderObjects();
+    GameRenderHost& host = GameRenderHost::Get();
+    GameRenderObjects& render = host.GetRenderObjects();
     const bool shown =
-        host->CurrentMapHasMinimap() && host->GetSettings().showMinimap && !render.minimapYieldsToDialogue;
+        host.CurrentMapHasMinimap() && host.GetSettings().showMinimap && !render.minimapYieldsToDialogue;
     for (PipelineQuadIndex index :
          {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
         if (NMesh* mesh = render.quads[index].mesh)
@@ -191,19 +184,17 @@ void OnShowMinimapChanged()
 
 void SetMinimapYieldsToDialogue(bool yields)
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr || host->GetRenderObjects().minimapYieldsToDialogue == yields)
+    GameRenderHost& host = GameRenderHost::Get();
+    if (host.GetRenderObjects().minimapYieldsToDialogue == yields)
         return;
-    host->GetRenderObjects().minimapYieldsToDialogue = yields;
+    host.GetRenderObjects().minimapYieldsToDialogue = yields;
     OnShowMinimapChanged();
 }
 
 void OnShowBorderChanged()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    if (host == nullptr)
-        return;
-    const PipelineQuad& monitor = host->GetRenderObjects().quads[PIPELINE_QUAD_MONITOR];
+    GameRenderHost& host = GameRenderHost::Get();
+    const PipelineQuad& monitor = host.GetRenderObjects().quads[PIPELINE_QUAD_MONITOR];
     if (monitor.holder != nullptr && monitor.mesh != nullptr)
-        monitor.mesh->visible = host->GetSettings().showBorder;
+        monitor.mesh->visible = host.GetSettings().showBorder;
 }

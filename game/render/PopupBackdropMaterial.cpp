@@ -6,8 +6,8 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/BaseGame.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ bool PopupBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, NHas
     static const NHashedString AnaglyphDistanceOffset("AnaglyphDistanceOffset");
     static const NHashedString AnaglyphSilhFix("AnaglyphSilhFix");
 
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    const float screenWidth = game != nullptr ? float(game->backBufferWidth) : 0.0f;
-    const float screenHeight = game != nullptr ? float(game->backBufferHeight) : 0.0f;
+    const NRendererHost& host = NRendererHost::Get();
+    const float screenWidth = float(host.GetBackBufferWidth());
+    const float screenHeight = float(host.GetBackBufferHeight());
     const NHashedString& name = mapping->name;
     if (name == WvpMat) {
         // The quad spans -1..1: scaled to the fractions, its bottom edge

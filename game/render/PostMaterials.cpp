@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Shader.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
@@ -22,9 +23,9 @@ const char* const kPostEffect = "post_Low.fxo";
 // The render size in pixels, at least one each before the engine has one.
 void RenderSize(float& width, float& height)
 {
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    width = game != nullptr && game->backBufferWidth > 0 ? float(game->backBufferWidth) : 1.0f;
-    height = game != nullptr && game->backBufferHeight > 0 ? float(game->backBufferHeight) : 1.0f;
+    const NRendererHost& host = NRendererHost::Get();
+    width = host.GetBackBufferWidth() > 0 ? float(host.GetBackBufferWidth()) : 1.0f;
+    height = host.GetBackBufferHeight() > 0 ? float(host.GetBackBufferHeight()) : 1.0f;
 }
 
 // "BloomScale": the blur's reach as a fraction of the picture's height, the
@@ -110,8 +111,7 @@ bool InformPictureFinish(NShaderParamMapping* mapping)
     if (mapping->name == PauseOpacityName) {
         mapping->SetFloat(MenuBackdropOpacity());
     } else if (mapping->name == FadeOutName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        mapping->SetFloat(game != nullptr ? game->titleFade : 1.0f);
+        mapping->SetFloat(NRendererHost::Get().GetTitleFade());
     } else {
         return false;
     }

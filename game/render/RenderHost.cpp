@@ -1,10 +1,29 @@
-// The game picture's host (see RenderHost.h).
+// The game picture's host (see RenderHost.h) and its default: the settings'
+// zeros as registered defaults stand before the configuration is read, no
+// pipeline objects, and no minimap.
 
 #include "game/render/RenderHost.h"
 
-#include "engine/foundation/Core.h"
+#include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderPipeline.h"
 
-GameRenderHost* GameRenderHost::PeekInstance()
-{
-    return dynamic_cast<GameRenderHost*>(NCore::PeekInstance());
-}
+namespace {
+
+class DefaultRenderHost final : public GameRenderHost {
+public:
+    QuorvaneSettings& GetSettings() override { return settings; }
+    GameRenderObjects& GetRenderObjects() override { return objects; }
+    bool CurrentMapHasMinimap() const override { return false; }
+
+private:
+    QuorvaneSettings settings;
+    GameRenderObjects objects;
+};
+
+DefaultRenderHost gDefault;
+
+}  // namespace
+
+GameRenderHost* GameRenderHost::installed = &gDefault;
+
+void GameRenderHost::Install(GameRenderHost* host) { installed = host != nullptr ? host : &gDefault; }

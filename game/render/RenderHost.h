@@ -1,16 +1,19 @@
 #pragma once
-// What the game's picture asks of the game object: the settings its
-// materials answer from and the objects the pipeline's build made. The game
-// object implements it and sits in the core slot; without one (tools, tests
-// of a material alone) each caller falls back to the default it states.
+// What the game's picture asks of the game object: the settings its materials
+// answer from and the objects the pipeline's build made. The game object hands
+// itself in when it takes the core slot; until then (tools, tests) the default
+// written beside this interface answers, so a caller neither casts nor checks.
 
 struct GameRenderObjects;
 struct QuorvaneSettings;
 
 class GameRenderHost {
 public:
-    // The host in the core slot, or null.
-    static GameRenderHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static GameRenderHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(GameRenderHost* host);
 
     // The values of the game's configuration variables.
     virtual QuorvaneSettings& GetSettings() = 0;
@@ -21,4 +24,7 @@ public:
 
 protected:
     ~GameRenderHost() = default;
+
+private:
+    static GameRenderHost* installed;
 };

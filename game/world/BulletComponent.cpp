@@ -107,11 +107,8 @@ bool BulletComponent::Fire(const BulletStream& stream, const NVec3& position)
     state.acceleration.y = stream.gravity;
     spatial->SnapSpatialHistory();
 
-    if (NEntitiesHost* host = NEntitiesHost::PeekInstance()) {
-        host->OnEntityRebuilt(bullet);
-        host->GetListedEntities().push(bullet);
-    } else {
-        delete bullet;
-    }
+    NEntitiesHost& host = NEntitiesHost::Get();
+    host.OnEntityRebuilt(bullet);
+    host.GetListedEntities().push(bullet);
     return true;
 }

@@ -152,10 +152,10 @@ bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool resu
         if (result)
             return true;
         NEntity* entity = MoverEntity(other);
-        return entity != nullptr && dynamic_cast<const WorldPlayer*>(entity) == nullptr;
+        return entity != nullptr && WorldPlayerOf(entity) == nullptr;
     }
     case MapFormat::kCollisionPlatform: {
-        const WorldPlayer* player = dynamic_cast<const WorldPlayer*>(MoverEntity(other));
+        const WorldPlayer* player = WorldPlayerOf(MoverEntity(other));
         return player == nullptr || !(player->GetDropThroughTimer() > 0.0f);
     }
     default: return false;

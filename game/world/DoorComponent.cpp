@@ -54,8 +54,8 @@ WipeState& Wipe()
 // The wipe quad of the render pipeline; null before its build step made it.
 PipelineQuad* WipeQuad()
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return host != nullptr ? &host->GetRenderObjects().quads[PIPELINE_QUAD_WIPE] : nullptr;
+    GameRenderHost& host = GameRenderHost::Get();
+    return &host.GetRenderObjects().quads[PIPELINE_QUAD_WIPE];
 }
 
 // The hit's entity: the owner of the component that controls the primitive.
@@ -168,22 +168,20 @@ void DoorComponent::DrawEnterPrompt()
 void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHashedString& entity, bool save,
               bool namedOnly)
 {
-    WorldHost* host = WorldHost::PeekInstance();
-    if (host == nullptr)
-        return;
+    WorldHost& host = WorldHost::Get();
     // A map that cannot be loaded is LoadMap's to report; the swap goes on.
-    if (map != NHashedString() && map != NHashedString(host->GetWorldMap().mapName.c_str()))
-        host->LoadMap(NString(map.GetString()));
-    host->GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
-    host->ActivateRoom();
-    host->SpawnEntityInstances(namedOnly);
+    if (map != NHashedString() && map != NHashedString(host.GetWorldMap().mapName.c_str()))
+        host.LoadMap(NString(map.GetString()));
+    host.GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
+    host.ActivateRoom();
+    host.SpawnEntityInstances(namedOnly);
 
     WorldPlayer* player = FindWorldPlayer();
     NVec3 destination = kRoomMiddle;
     if (entity != NHashedString()) {
         // Every match is visited: each may record a checkpoint, the last one
         // in list order is where the player stands.
-        const NUtilVector<NEntity*>& spawned = NEntitiesHost::PeekInstance()->GetListedEntities();
+        const NUtilVector<NEntity*>& spawned = NEntitiesHost::Get().GetListedEntities();
         for (uint32_t i = 0; i < spawned.count; ++i) {
             NEntity* candidate = spawned[i];
             NNameComponent* name = candidate != nullptr ? candidate->GetComponent<NNameComponent>() : nullptr;
@@ -253,10 +251,10 @@ void DoorTransition::Deinit()
         Step(kDuration);
     // The last step moved the hidden wipe; it rests parked.
     SetWipeOffset(kParkedOffset);
-    WorldHost* host = abandoned ? nullptr : WorldHost::PeekInstance();
+    WorldHost& host = WorldHost::Get();
     WorldPlayer* player = FindWorldPlayer();
-    if (host != nullptr) {
-        host->SpawnEntityInstances(false);
+    if (!abandoned) {
+        host.SpawnEntityInstances(false);
         // A gem or a flag where the door put the player: a sweep that starts
         // inside it never meets it.
         if (player != nullptr)
@@ -265,8 +263,8 @@ void DoorTransition::Deinit()
     if (NRenderableComponent* renderables =
             player != nullptr ? player->GetActor()->GetComponent<NRenderableComponent>() : nullptr)
         renderables->SetVisible(true);
-    if (host != nullptr)
-        host->RecordPlayerGhostSample();
+    if (!abandoned)
+        host.RecordPlayerGhostSample();
 }
 
 void DoorTransition::Abandon()

@@ -187,9 +187,8 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
     static const NHashedString CountKey("Count");
 
     RoomGemCount result;
-    WorldHost* host = WorldHost::PeekInstance();
-    const char* prefix = host != nullptr ? host->GetCampaignPrefix().c_str() : "";
-    NEntitiesHost* entities = NEntitiesHost::PeekInstance();
+    const char* prefix = WorldHost::Get().GetCampaignPrefix().c_str();
+    NEntitiesHost& entities = NEntitiesHost::Get();
     for (uint32_t index = 0; index < ids.count; ++index) {
         const EntityInstanceID id = ids[index];
         char fileName[kMaxDataNameLength + 1];
@@ -206,20 +205,18 @@ RoomGemCount MinimapComponent::CountGems(const NUtilVector<EntityInstanceID>& id
         // A live entity knows better than its save; a later one wins. It
         // counts no more than its gems, as the save does: a stall sells
         // through the same datum and holds none.
-        if (host != nullptr && entities != nullptr) {
-            const NUtilVector<NEntity*>& live = entities->GetListedEntities();
-            for (uint32_t entityIndex = 0; entityIndex < live.count; ++entityIndex) {
-                NEntity* entity = live[entityIndex];
-                NGUIDComponent* guid = entity != nullptr ? entity->GetComponent<NGUIDComponent>() : nullptr;
-                NDataComponent* data = guid != nullptr ? entity->GetComponent<NDataComponent>() : nullptr;
-                GenericData value;
-                if (data == nullptr || guid->GetGUID() != id || !data->GetDatum(InvalidatedDatum(), value))
-                    continue;
-                if (value.type == GenericData::TYPE_BOOL)
-                    taken = value.data.boolValue != 0 && count > 0 ? 1 : 0;
-                else if (value.type == GenericData::TYPE_INT)
-                    taken = value.data.intValue < count ? value.data.intValue : count;
-            }
+        const NUtilVector<NEntity*>& live = entities.GetListedEntities();
+        for (uint32_t entityIndex = 0; entityIndex < live.count; ++entityIndex) {
+            NEntity* entity = live[entityIndex];
+            NGUIDComponent* guid = entity != nullptr ? entity->GetComponent<NGUIDComponent>() : nullptr;
+            NDataComponent* data = guid != nullptr ? entity->GetComponent<NDataComponent>() : nullptr;
+            GenericData value;
+            if (data == nullptr || guid->GetGUID() != id || !data->GetDatum(InvalidatedDatum(), value))
+                continue;
+            if (value.type == GenericData::TYPE_BOOL)
+                taken = value.data.boolValue != 0 && count > 0 ? 1 : 0;
+            else if (value.type == GenericData::TYPE_INT)
+                taken = value.data.intValue < count ? value.data.intValue : count;
         }
         result.total += count;
         result.collected += taken;
@@ -234,10 +231,9 @@ RoomGemCount MinimapComponent::CountCollectionGems(const NHashedString& collecti
 
 RoomGemCount MinimapComponent::CountRoomGems(int32_t roomX, int32_t roomY) const
 {
-    WorldHost* host = WorldHost::PeekInstance();
-    if (currentMinimap == NHashedString() || host == nullptr)
+    if (currentMinimap == NHashedString())
         return RoomGemCount();
-    const WorldMap& map = host->GetWorldMap();
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
     if (roomX < map.regionMinimum.x || roomX >= map.regionMaximum.x || roomY < map.regionMinimum.y ||
         roomY >= map.regionMaximum.y || !map.RoomExists(roomX, roomY))
         return RoomGemCount();

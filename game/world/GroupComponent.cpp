@@ -14,8 +14,7 @@ namespace {
 
 GroupManager* TheGroupManager()
 {
-    WorldHost* host = WorldHost::PeekInstance();
-    return host != nullptr ? host->GetGroupManager() : nullptr;
+    return WorldHost::Get().GetGroupManager();
 }
 
 }  // namespace

@@ -50,11 +50,10 @@ NMatrix WindowMatrix(float sizeU, float sizeV, float offsetU, float offsetV)
 // The cell of the player's room on the minimap.
 void PlayerCell(const MinimapComponent& minimap, const NSpatialComponent& spatial, float& cellX, float& cellY)
 {
-    WorldHost* host = WorldHost::PeekInstance();
+    WorldHost& host = WorldHost::Get();
     const NVec3& position = spatial.GetCurrentState().position;
     RoomCoords room;
-    if (host != nullptr)
-        room = MinimapRoomAtPosition(host->GetWorldMap(), NVec2(position.x, position.y));
+    room = MinimapRoomAtPosition(host.GetWorldMap(), NVec2(position.x, position.y));
     cellX = float(room.x - minimap.originX);
     cellY = float(room.y - minimap.originY);
 }

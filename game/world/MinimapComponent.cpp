@@ -265,12 +265,11 @@ void MinimapComponent::TouchRoom(bool force, bool usePosition, const NVec2& posi
     if (currentMinimap == NHashedString())
         return;
     NSpatialComponent* spatial = FindComponent<NSpatialComponent>(GetOwner());
-    WorldHost* host = WorldHost::PeekInstance();
-    if (spatial == nullptr || host == nullptr)
+    if (spatial == nullptr)
         return;
     const NVec3& current = spatial->GetCurrentState().position;
     const NVec2 place = usePosition ? position : NVec2(current.x, current.y);
-    const WorldMap& map = host->GetWorldMap();
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
     const RoomCoords room = MinimapRoomAtPosition(map, place);
     if (!InActiveRegion(map, room.x, room.y))
         return;
@@ -334,11 +333,10 @@ void MinimapComponent::FillRoom(int32_t roomX, int32_t roomY, int32_t collected,
 
 void MinimapComponent::RevealAll()
 {
-    WorldHost* host = WorldHost::PeekInstance();
     MinimapPixels pixels;
-    if (currentMinimap == NHashedString() || host == nullptr || !LockTexture(pixels))
+    if (currentMinimap == NHashedString() || !LockTexture(pixels))
         return;
-    for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(host->GetWorldMap().rooms); column.isValid();
+    for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(WorldHost::Get().GetWorldMap().rooms); column.isValid();
          column.next()) {
         for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next())
             FillRoom(column.current->key, room.current->key, 0, 0, pixels);
@@ -399,10 +397,8 @@ void MinimapComponent::DrawFullMapPrompt()
     constexpr float kPromptY = 16.0f;
     constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-    WorldHost* host = WorldHost::PeekInstance();
-    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
-    if (host == nullptr || renderHost == nullptr || !host->CurrentMapHasMinimap() ||
-        !renderHost->GetSettings().showMinimap)
+    if (!WorldHost::Get().CurrentMapHasMinimap() ||
+        !GameRenderHost::Get().GetSettings().showMinimap)
         return;
     const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
     if (dialogue != nullptr && !dialogue->text.IsEmpty())

@@ -10,6 +10,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
+#include "game/render/GameMaterials.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ int32_t BuildTileAtlas(const NUtilVector<NBitmapImage*>& images, const NUtilVect
 
     // Without a drawing renderer (no GL context yet) there is nothing to
     // upload into; the placements still hold.
-    static const NHashedString AtlasTextureName("Texture_WorldTiles");
+    const NHashedString& AtlasTextureName = WorldTilesTextureName();
     NRenderer* renderer = NRenderer::PeekInstance();
     if (renderer == nullptr || !renderer->IsInitialised())
         return side;

@@ -23,8 +23,7 @@ constexpr float kAlignedSquared = 0.01f;
 
 NCamera* Camera2D(int index)
 {
-    GameRenderHost* host = GameRenderHost::PeekInstance();
-    return host != nullptr ? host->GetRenderObjects().cameras2D[index] : nullptr;
+    return GameRenderHost::Get().GetRenderObjects().cameras2D[index];
 }
 
 NVec3 Lerp(const NVec3& from, const NVec3& to, float s)
@@ -52,8 +51,7 @@ void HideOldRoomMeshes(WorldHost& host)
 
 void RecordGhostSample()
 {
-    if (WorldHost* host = WorldHost::PeekInstance())
-        host->RecordPlayerGhostSample();
+    WorldHost::Get().RecordPlayerGhostSample();
 }
 
 }  // namespace
@@ -113,8 +111,7 @@ Transition::Transition(int32_t mode, int32_t dx, int32_t dy, const NVec2& offset
     if (dx == 0)
         b3.x -= wrapA.x;
 
-    GameRenderHost* renderHost = GameRenderHost::PeekInstance();
-    const float speed = renderHost != nullptr ? renderHost->GetSettings().transitionSpeed : 1.0f;
+    const float speed = GameRenderHost::Get().GetSettings().transitionSpeed;
     const float secondsPerUnit = speed * kSecondsPerUnit;
     if (this->mode == 1) {
         phase2Time = (fabsf(roomStep.x) + fabsf(roomStep.y)) * secondsPerUnit;
@@ -142,10 +139,10 @@ void Transition::Deinit()
 {
     NTimedSubroutine::Deinit();
     Step(duration);
-    if (WorldHost* host = WorldHost::PeekInstance()) {
-        HideOldRoomMeshes(*host);
-        host->SpawnEntityInstances(false);
-    }
+    WorldHost& host = WorldHost::Get();
+    HideOldRoomMeshes(host);
+    host.SpawnEntityInstances(false);
+
     RecordGhostSample();
 }
 

@@ -122,8 +122,7 @@ bool InformWorldParam(NShaderParamMapping* mapping, NShaderParamInformant* reque
     static const NHashedString WvpMatName("wvpMat");
     if (mapping->name == WvpMatName) {
         const bool other = requester != nullptr && (requester == names.otherBackMesh || requester == names.otherForeMesh);
-        GameRenderHost* host = GameRenderHost::PeekInstance();
-        NCamera* second = host != nullptr ? host->GetRenderObjects().cameras2D[1] : nullptr;
+        NCamera* second = GameRenderHost::Get().GetRenderObjects().cameras2D[1];
         if (other && second != nullptr)
             mapping->SetMatrix(second->GetViewProjectionMatrix());
         else

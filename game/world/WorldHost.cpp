@@ -3,18 +3,58 @@
 
 #include "game/world/WorldHost.h"
 
-#include "engine/entities/EntitiesHost.h"
-#include "engine/foundation/Core.h"
-#include "engine/foundation/RTTI.h"
+#include "engine/collision/ActorEntity.h"
 #include "game/world/WorldPlayer.h"
 
-WorldHost* WorldHost::PeekInstance()
-{
-    return dynamic_cast<WorldHost*>(NCore::PeekInstance());
-}
+namespace {
+
+// Without a game there is no campaign: an empty map of its own, no prefix,
+// no loaded objects, and the loading calls do nothing.
+class DefaultWorldHost final : public WorldHost {
+public:
+    WorldPlayer* GetWorldPlayer() override { return nullptr; }
+    WorldMap& GetWorldMap() override { return map; }
+    const NString& GetCampaignPrefix() const override { return prefix; }
+    bool IsOverworld() const override { return false; }
+    bool CurrentMapHasMinimap() const override { return false; }
+    GroupManager* GetGroupManager() override { return nullptr; }
+    WorldEntity* GetWorldEntity() override { return nullptr; }
+    DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
+    void LoadCampaign(const NString&, bool, bool) override {}
+    void LoadMap(const NString&) override {}
+    void ActivateRoom() override {}
+    void EnterMapRoom(const NString&, RoomCoords) override {}
+    bool LoadCheckpointMap(bool) override { return false; }
+    void ResumeAtCheckpoint() override {}
+    void EnterCampaignEntry() override {}
+    void PlacePlayer(const NVec2&, bool) override {}
+    void SpawnEntityInstances(bool) override {}
+    void PutRegionEntitiesAway() override {}
+    void SetWorldVisible(bool) override {}
+    void RecordPlayerGhostSample() override {}
+
+private:
+    WorldMap map;
+    NString prefix;
+};
+
+DefaultWorldHost gDefault;
+
+}  // namespace
+
+WorldHost* WorldHost::installed = &gDefault;
+
+void WorldHost::Install(WorldHost* host) { installed = host != nullptr ? host : &gDefault; }
 
 WorldPlayer* FindWorldPlayer()
 {
-    NEntitiesHost* host = NEntitiesHost::PeekInstance();
-    return host != nullptr ? dynamic_cast<WorldPlayer*>(host->GetPlayerHandle().Get()) : nullptr;
+    return WorldHost::Get().GetWorldPlayer();
+}
+
+WorldPlayer* WorldPlayerOf(const NEntity* entity)
+{
+    WorldPlayer* player = FindWorldPlayer();
+    if (player == nullptr || entity == nullptr)
+        return nullptr;
+    return static_cast<const NEntity*>(player->GetActor()) == entity ? player : nullptr;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // What the world asks of the game object: the loaded campaign's map and the
 // objects kept with it, the loading of maps and rooms, and the player's
-// speedrun record at a room change. The game object implements it and sits
-// in the core slot; without one (tools, tests of a map alone) each caller
-// falls back to the default it states. The pages and the player reach the
-// campaign's rooms through it too.
+// speedrun record at a room change. The game object hands itself in when it
+// takes the core slot; until then (tools, tests) the default written beside
+// this interface answers, so a caller neither casts nor checks. The pages and
+// the player reach the campaign's rooms through it too.
 
 #include <cstdint>
 
@@ -15,13 +15,19 @@
 class DynWorldEntity;
 class GroupManager;
 class WorldEntity;
+class WorldPlayer;
 
 class WorldHost {
 public:
-    // The host in the core slot, or null.
-    static WorldHost* PeekInstance();
+    // The host handed in: the game object while it holds the core slot,
+    // otherwise the default (what a tool or a test without a game gets).
+    static WorldHost& Get() { return *installed; }
+    // Hands a host in; null puts the default back.
+    static void Install(WorldHost* host);
 
     // ---- What the game object keeps ---------------------------------------
+    // The player as the world sees it; null without one.
+    virtual WorldPlayer* GetWorldPlayer() = 0;
     virtual WorldMap& GetWorldMap() = 0;
     // The loaded campaign's ID followed by "_"; empty without a campaign.
     virtual const NString& GetCampaignPrefix() const = 0;
@@ -60,4 +66,7 @@ public:
 
 protected:
     ~WorldHost() = default;
+
+private:
+    static WorldHost* installed;
 };

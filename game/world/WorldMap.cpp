@@ -200,9 +200,9 @@ void WorldMap::Reset()
 {
     mapName = "";
     // The animated cells point into the tile sets about to go.
-    WorldHost* host = WorldHost::PeekInstance();
-    DynWorldEntity* dynWorld = host != nullptr ? host->GetDynWorldEntity() : nullptr;
-    if (dynWorld != nullptr && &host->GetWorldMap() == this)
+    WorldHost& host = WorldHost::Get();
+    DynWorldEntity* dynWorld = host.GetDynWorldEntity();
+    if (dynWorld != nullptr && &host.GetWorldMap() == this)
         dynWorld->ClearAnimatedTiles();
     // Emptied slots keep their contents until reused: release them now.
     for (uint32_t index = 0; index < tileSets.count; ++index)

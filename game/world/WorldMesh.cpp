@@ -80,8 +80,7 @@ void DescribeStreams(NVertStr* descriptors, const float* positions, const float*
 
 bool IsOverworldMap()
 {
-    const WorldHost* host = WorldHost::PeekInstance();
-    return host != nullptr && host->IsOverworld();
+    return WorldHost::Get().IsOverworld();
 }
 
 NMersenne& PhaseRandom()

@@ -5,7 +5,7 @@
 // player (game/actors/Player.h) implements it.
 //
 // FindWorldPlayer is the one way the game's modules find the player: the
-// entity of the engine's player handle (the game object's answer).
+// world host's answer (the game object's player).
 
 #include <cstdint>
 
@@ -13,6 +13,7 @@
 #include "engine/foundation/Vector.h"
 
 class NActorEntity;
+class NEntity;
 
 class WorldPlayer {
 public:
@@ -39,3 +40,6 @@ protected:
 
 // The player, or null (no game object, or no player made yet).
 WorldPlayer* FindWorldPlayer();
+// The player when the entity is it, else null: asked per collision and per
+// step, it compares with the one player rather than casting.
+WorldPlayer* WorldPlayerOf(const NEntity* entity);

@@ -13,7 +13,13 @@
 // the game's fixed step, or 1/60 s when it has none (it then takes one step
 // per frame of the display, as a recording plays at).
 //
-// Usage: stepbench [seconds of game time] (default 600), under xvfb-run.
+// A map and a room may be named to stand in instead of the town's first room
+// (the busy rooms: "Town 1 0", "Meadow 2 0"); each window then also says how
+// many times real time the steps ran (game time over CPU time), and the whole
+// run counts the steps over 1 ms.
+//
+// Usage: stepbench [seconds of game time] [map x y] (default 600, Town 0 0),
+// under xvfb-run.
 
 #include <time.h>
 
@@ -95,14 +101,17 @@ int main(int argc, char** argv)
     StepBenchGame* game = static_cast<StepBenchGame*>(started);
     char quickStart[] = "QuickStart";
     char campaign[] = "HXB.qdd";
-    char map[] = "Town";
-    char room[] = "0";
+    char town[] = "Town";
+    char firstRoom[] = "0";
+    char* map = argc > 4 ? argv[2] : town;
+    char* roomX = argc > 4 ? argv[3] : firstRoom;
+    char* roomY = argc > 4 ? argv[4] : firstRoom;
     NUtilVector<char*> words;
-    for (char* word : {quickStart, campaign, map, room, room})
+    for (char* word : {quickStart, campaign, map, roomX, roomY})
         words.push(word);
     game->RunCommandLineArguments(words, true);
     if (game->player == nullptr) {
-        fprintf(stderr, "stepbench: no player after the QuickStart into the town\n");
+        fprintf(stderr, "stepbench: no player after the QuickStart into %s (%s, %s)\n", map, roomX, roomY);
         return 1;
     }
 
@@ -128,17 +137,20 @@ int main(int argc, char** argv)
     const size_t settle = size_t(1.0 / double(step));
     const Window first = Summarise(times, entities, tickables, settle, window);
     const Window last = Summarise(times, entities, tickables, steps - window, window);
-    printf("stepbench: %zu fixed steps of %.4f s (%.0f s of game time) in the town, standing still\n", steps,
-           double(step), seconds);
+    size_t overOneMs = 0;
+    for (size_t i = settle; i < steps; ++i)
+        overOneMs += times[i] > 1000.0 ? 1 : 0;
+    printf("stepbench: %zu fixed steps of %.4f s (%.0f s of game time) in %s (%s, %s), standing still\n", steps,
+           double(step), seconds, map, roomX, roomY);
     for (const Window* w : {&first, &last}) {
         const size_t from = w == &first ? settle : steps - window;
-        printf("  seconds %5.0f-%-5.0f  CPU us per step: mean %7.1f, median %7.1f, worst %8.1f;  %4u entities, "
-               "%4u fixed-step tickables\n",
+        printf("  seconds %5.0f-%-5.0f  CPU us per step: mean %7.1f, median %7.1f, worst %8.1f;  times real time %6.0f / %6.0f "
+               "(mean / median);  %4u entities, %4u fixed-step tickables\n",
                double(from) * step, double(from + window) * step, w->microseconds, w->median, w->worst,
-               w->entities, w->tickables);
+               double(step) * 1e6 / w->microseconds, double(step) * 1e6 / w->median, w->entities, w->tickables);
     }
-    printf("  end / start: mean %.2f, median %.2f; most entities at once: %u\n", last.microseconds / first.microseconds,
-           last.median / first.median, mostEntities);
+    printf("  end / start: mean %.2f, median %.2f; most entities at once: %u; steps over 1 ms: %zu\n",
+           last.microseconds / first.microseconds, last.median / first.median, mostEntities, overOneMs);
     FinishBenchGame(game);
     return 0;
 }

@@ -25,8 +25,19 @@
 #include "engine/renderer/Camera.h"
 #include "engine/shell/EngineComponents.h"
 #include "engine/shell/InputHandler.h"
+#include "engine/collision/CollisionHost.h"
+#include "engine/dialogue/DialogueHost.h"
+#include "engine/entities/EntitiesHost.h"
+#include "engine/menus/MenusHost.h"
+#include "engine/renderer/RendererHost.h"
+#include "game/actors/ActorsHost.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/menus/PagesHost.h"
+#include "game/modes/ModesHost.h"
+#include "game/render/RenderHost.h"
+#include "game/render/RenderPipeline.h"
+#include "game/world/WorldHost.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
 
@@ -90,6 +101,88 @@ TEST_F(RunWrapperTest, TheWrapperRunsTheGameObjectThenDeletesItAndEmptiesTheSlot
     const std::vector<std::string> expected = {"preinit", "init", "postinit", "pump", "shutdown", "deleted"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(NCore::PeekInstance(), nullptr);
+}
+
+// ---- The hosts ----------------------------------------------------------------
+
+// How many of the ten hosts are the game object: the engine's five, then the
+// game's five.
+struct HostCount {
+    int engine = 0;
+    int game = 0;
+};
+
+HostCount HostsHandedInBy(const NBaseGame* game)
+{
+    HostCount count;
+    count.engine = int(&NRendererHost::Get() == game) + int(&NCollisionHost::Get() == game) +
+                   int(&NEntitiesHost::Get() == game) + int(&NDialogueHost::Get() == game) +
+                   int(&NMenusHost::Get() == game);
+    const QuorvaneGame* quorvane = dynamic_cast<const QuorvaneGame*>(game);
+    if (quorvane != nullptr)
+        count.game = int(&GameRenderHost::Get() == quorvane) + int(&WorldHost::Get() == quorvane) +
+                     int(&ModesHost::Get() == quorvane) + int(&ActorsHost::Get() == quorvane) +
+                     int(&GamePagesHost::Get() == quorvane);
+    return count;
+}
+
+// The defaults answer as no game would: nothing shown, nothing loaded.
+void ExpectDefaultHosts()
+{
+    EXPECT_EQ(NRendererHost::Get().GetBackBufferWidth(), 0);
+    EXPECT_EQ(NRendererHost::Get().GetBrightnessFactor(), 1.0f);
+    EXPECT_EQ(NCollisionHost::Get().GetStepLength(), 0.0f);
+    EXPECT_EQ(NEntitiesHost::Get().GetCamera(), nullptr);
+    EXPECT_FALSE(NEntitiesHost::Get().IsPaused());
+    EXPECT_FALSE(NDialogueHost::Get().GetOpaqueDialogBoxes());
+    EXPECT_EQ(NMenusHost::Get().GetDefaultMenuFont(), nullptr);
+    EXPECT_EQ(GameRenderHost::Get().GetRenderObjects().cameras2D[0], nullptr);
+    EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
+    EXPECT_EQ(WorldHost::Get().GetWorldEntity(), nullptr);
+    EXPECT_EQ(ModesHost::Get().GetLocationMap().count, 0u);
+    EXPECT_EQ(ActorsHost::Get().GetZuvuvEvedo(), nullptr);
+}
+
+// Each host is the game object from the moment it takes the core slot until
+// it leaves it or is deleted; otherwise the defaults answer, never a game
+// object that has gone.
+TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
+{
+    ExpectDefaultHosts();
+    QuorvaneGame* first = new QuorvaneGame();
+    QuorvaneGame* second = new QuorvaneGame();
+    EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0) << "made, not yet in the slot";
+
+    NCore::SetInstance(first);
+    EXPECT_EQ(HostsHandedInBy(first).engine, 5);
+    EXPECT_EQ(HostsHandedInBy(first).game, 5);
+    EXPECT_EQ(QuorvaneGame::PeekInstance(), first);
+
+    NCore::SetInstance(second);
+    EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0);
+    EXPECT_EQ(HostsHandedInBy(second).engine, 5);
+    EXPECT_EQ(HostsHandedInBy(second).game, 5);
+
+    NCore::SetInstance(nullptr);
+    EXPECT_EQ(HostsHandedInBy(second).engine + HostsHandedInBy(second).game, 0);
+    EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
+    ExpectDefaultHosts();
+
+    // Deleted while in the slot: the slot and every host let it go.
+    NCore::SetInstance(first);
+    delete first;
+    EXPECT_EQ(NCore::PeekInstance(), nullptr);
+    EXPECT_EQ(NBaseGame::PeekInstance(), nullptr);
+    EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
+    ExpectDefaultHosts();
+    delete second;
+
+    // A plain engine game object is the engine's hosts only.
+    NBaseGame* plain = NBaseGame::GetInstance();
+    EXPECT_EQ(HostsHandedInBy(plain).engine, 5);
+    EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
+    EXPECT_EQ(QuorvaneGame::GetInstance(), nullptr);
+    EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
 }
 
 // ---- The reset chain and checkpoints ------------------------------------------

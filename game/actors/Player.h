@@ -344,6 +344,17 @@ private:
     // The parts of the input tick and the two tick passes.
     void HandleDialogueInput(NDialogConsumerComponent& consumer);
     void HandleGameplayInput(float dt);
+    // The gameplay input's steps, in their order: the frob, door, status
+    // and map keys (true when the jump is blocked this step: a door entered
+    // or an automatic walk before its last quarter); the walking input (x, y
+    // in -1..1, with the automatic walk and the wall hold); the walk cycle
+    // and facing; crouch, jump and drop-through (true for a jump this step);
+    // the move and jump handed to the physics.
+    bool HandleInteractionInput(bool mapHasMinimap);
+    NVec2 ReadMovementInput(float dt);
+    void UpdateWalkAnimation(const NVec2& input, float dt);
+    bool HandleJumpInput(bool altDownJump, bool jumpBlocked, float dt);
+    void ApplyMovementInput(const NVec2& input, bool jumpPressed, float dt);
     void ResetIdle();
     void FixedStep(float dt);
     void FrameStep(float dt);

@@ -165,20 +165,34 @@ void Player::ResetIdle()
 
 void Player::HandleGameplayInput(float dt)
 {
-    static const NHashedString MoveRight("MoveRight");
-    static const NHashedString MoveLeft("MoveLeft");
-    static const NHashedString JumpDown("JumpDown");
+    const bool altDownJump = GameRenderHost::Get().GetSettings().altDownJump;
+    const bool jumpBlocked = HandleInteractionInput(WorldHost::Get().CurrentMapHasMinimap());
+    const NVec2 input = ReadMovementInput(dt);
+    UpdateWalkAnimation(input, dt);
+    const bool jumpPressed = HandleJumpInput(altDownJump, jumpBlocked, dt);
+
+    if (fabsf(input.x) + fabsf(input.y) > 0.0001f || jumpPressed || crouching) {
+        ResetIdle();
+    } else {
+        idleAnimTimer += dt;
+        while (idleAnimTimer > 8.0f)
+            idleAnimTimer -= 8.0f;
+    }
+    if (overworldMode) {
+        overworldAnimTimer += dt;
+        while (overworldAnimTimer > 8.0f)
+            overworldAnimTimer -= 8.0f;
+    }
+
+    ApplyMovementInput(input, jumpPressed, dt);
+}
+
+bool Player::HandleInteractionInput(bool mapHasMinimap)
+{
     static const NHashedString Enter("Enter");
-    static const NHashedString Jump("Jump");
     static const NHashedString Interact("Interact");
     static const NHashedString Status("Status");
     static const NHashedString FullMap("FullMap");
-    static const NHashedString MoveNorth("MoveNorth");
-    static const NHashedString MoveSouth("MoveSouth");
-    static const NHashedString MoveEast("MoveEast");
-    static const NHashedString MoveWest("MoveWest");
-
-    const bool altDownJump = GameRenderHost::Get().GetSettings().altDownJump;
 
     NFrobComponent* frob = GetComponent<NFrobComponent>();
     if (frob != nullptr)
@@ -191,8 +205,7 @@ void Player::HandleGameplayInput(float dt)
             ResetIdle();
             OpenStatusScreen();
         }
-        if (WorldHost::Get().CurrentMapHasMinimap() &&
-            controller->IsControlPressed(GameplayGroup(), FullMap)) {
+        if (mapHasMinimap && controller->IsControlPressed(GameplayGroup(), FullMap)) {
             ResetIdle();
             OpenFullMapStatusScreen();
         }
@@ -202,15 +215,25 @@ void Player::HandleGameplayInput(float dt)
         if (frob != nullptr)
             frob->Frob();
     }
-    bool jumpBlocked = false;
-    bool enteredDoor = false;
     if (controller->IsControlPressed(GameplayGroup(), Enter)) {
         ResetIdle();
-        enteredDoor = EnterDoor();
-        jumpBlocked = enteredDoor;
+        if (EnterDoor())
+            return true;
     }
-    if (!enteredDoor)
-        jumpBlocked = autoWalkTimer - 0.25f * autoWalkDuration > 0.0f;
+    // An automatic walk takes no jump until its last quarter.
+    return autoWalkTimer - 0.25f * autoWalkDuration > 0.0f;
+}
+
+NVec2 Player::ReadMovementInput(float dt)
+{
+    static const NHashedString MoveRight("MoveRight");
+    static const NHashedString MoveLeft("MoveLeft");
+    static const NHashedString JumpDown("JumpDown");
+    static const NHashedString Enter("Enter");
+    static const NHashedString MoveNorth("MoveNorth");
+    static const NHashedString MoveSouth("MoveSouth");
+    static const NHashedString MoveEast("MoveEast");
+    static const NHashedString MoveWest("MoveWest");
 
     // The way back out of an arrival opens once its direction is let go
     // (read past the overworld's lockout, which holds still any key).
@@ -226,7 +249,6 @@ void Player::HandleGameplayInput(float dt)
     if (!(heldY * float(arrivalDirectionY) > 0.0f))
         arrivalDirectionY = 0;
 
-    // Move input.
     float x = 0.0f;
     float y = 0.0f;
     if (!overworldMode) {
@@ -264,26 +286,36 @@ void Player::HandleGameplayInput(float dt)
             }
         }
     }
+    return NVec2(x, y);
+}
 
-    walkPhase += fmaxf(fabsf(x), fabsf(y)) * 9.0f * (inWater ? 0.5f : 1.0f) * dt;
+void Player::UpdateWalkAnimation(const NVec2& input, float dt)
+{
+    walkPhase += fmaxf(fabsf(input.x), fabsf(input.y)) * 9.0f * (inWater ? 0.5f : 1.0f) * dt;
     while (walkPhase >= 6.0f)
         walkPhase -= 6.0f;
 
     NFacingComponent* facingComponent = GetComponent<NFacingComponent>();
-    if (x > 0.01f) {
+    if (input.x > 0.01f) {
         facingLeft = false;
         if (facingComponent != nullptr)
             facingComponent->facing = NFacingComponent::FACING_RIGHT;
-    } else if (x < -0.01f) {
+    } else if (input.x < -0.01f) {
         facingLeft = true;
         if (facingComponent != nullptr)
             facingComponent->facing = NFacingComponent::FACING_LEFT;
-    } else if (!overworldMode || fabsf(y) < 0.01f) {
+    } else if (!overworldMode || fabsf(input.y) < 0.01f) {
         walkPhase = 0.0f;
     }
 
     if (landingTimer > 0.0f)
         landingTimer = fmaxf(0.0f, landingTimer - dt);
+}
+
+bool Player::HandleJumpInput(bool altDownJump, bool jumpBlocked, float dt)
+{
+    static const NHashedString JumpDown("JumpDown");
+    static const NHashedString Jump("Jump");
 
     crouching = !overworldMode && physics->IsGrounded() && controller->IsControlHeld(GameplayGroup(), JumpDown);
 
@@ -302,21 +334,14 @@ void Player::HandleGameplayInput(float dt)
         if (dropRequest)
             dropThroughTimer = kDropThroughTime;
     }
+    return jumpPressed;
+}
 
-    if (fabsf(x) + fabsf(y) > 0.0001f || jumpPressed || crouching) {
-        ResetIdle();
-    } else {
-        idleAnimTimer += dt;
-        while (idleAnimTimer > 8.0f)
-            idleAnimTimer -= 8.0f;
-    }
-    if (overworldMode) {
-        overworldAnimTimer += dt;
-        while (overworldAnimTimer > 8.0f)
-            overworldAnimTimer -= 8.0f;
-    }
+void Player::ApplyMovementInput(const NVec2& input, bool jumpPressed, float dt)
+{
+    static const NHashedString Jump("Jump");
 
-    NVec3 move(x, y, 0.0f);
+    NVec3 move(input.x, input.y, 0.0f);
     if (!overworldMode) {
         const float speed = inWater ? kWaterWalkSpeed : kLandWalkSpeed;
         move = NVec3(move.x * speed, move.y * speed, 0.0f);

@@ -29,6 +29,7 @@
 #include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/ModesHost.h"
+#include "game/world/TeleportComponent.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 
@@ -421,21 +422,41 @@ void SpeedrunComponent::ResetRun()
         coffee->Reset();
 }
 
-void SpeedrunComponent::RestartCourse()
+bool SpeedrunComponent::RestartCourse()
 {
     if (!onCourse || !IsCourse(courseId))
-        return;
+        return false;
     const NHashedString course = courseId;
-    ResetRun();
-    // The id becomes a word of a script line.
-    if (!IsPlainCourseWord(course)) {
-        NLogger::Log(FormatTempString("Speedrun: course '%s' is not one plain word; not sent back to its start",
-                                      NameText(course)));
-        return;
+    // The id becomes a word of a script line, and names one of the Player's
+    // teleports: an unknown name would lead to room (0, 0) of whatever map.
+    WorldPlayer* player = FindWorldPlayer();
+    const TeleportComponent* teleport =
+        player != nullptr ? player->GetActor()->GetComponent<TeleportComponent>() : nullptr;
+    if (!IsPlainCourseWord(course) || teleport == nullptr || !teleport->HasTarget(course)) {
+        NLogger::Log(FormatTempString("Speedrun: course '%s' has no start to go back to", NameText(course)));
+        return false;
     }
+    // Stopped first: a restart from a timed room (a death there) would
+    // otherwise record the stop of the old run into the fresh one.
+    timerActive = false;
+    ResetRun();
     NBaseGame* game = NBaseGame::PeekInstance();
     const NHandle self = game != nullptr ? game->GetPlayerHandle() : NHandle();
     NLogicCore::RunAction(NString("teleport self ") + NameText(course) + " save", self, NHandle());
+    return true;
+}
+
+bool SpeedrunComponent::RestartAfterDeath()
+{
+    static const NHashedString StringFile("QuorvaneGame");
+    static const NHashedString Section("Speedrun");
+    static const NHashedString RestartedKey("Restarted");
+    if (!RestartCourse())
+        return false;
+    NLogger::Log(FormatTempString("Speedrun: a death on '%s'; the run starts again", NameText(courseId)));
+    finishNotice = NLocMgr::GetInstance()->GetString(StringFile, Section, RestartedKey);
+    finishNoticeSeconds = kNoticeSeconds;
+    return true;
 }
 
 float SpeedrunComponent::GetCachedBestTime(const NHashedString& id) const

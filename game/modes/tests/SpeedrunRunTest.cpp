@@ -431,7 +431,8 @@ TEST_F(SpeedrunRunTest, ADeathInAGhostRaceStartsTheRaceAgain)
     if (HasFatalFailure())
         return;
     const std::vector<TraceRow>& trace = scripted.trace;
-    const size_t hall = FindRow(trace, 0, [](const TraceRow& row) { return row.map == "Town Interiors" && row.step > 1400; });
+    const size_t hall =
+        FindRow(trace, 0, [](const TraceRow& row) { return row.map == "Town Interiors" && row.step > 1400; });
     const size_t race = FindRow(trace, hall, [](const TraceRow& row) { return row.map == "Speedrun Maps"; });
     ASSERT_LT(race, trace.size()) << "the race never began";
     const size_t died = FindRow(trace, race, [](const TraceRow& row) { return row.deathTimer > 0.0f; });
@@ -440,18 +441,18 @@ TEST_F(SpeedrunRunTest, ADeathInAGhostRaceStartsTheRaceAgain)
     const size_t back = ExpectTheRunStartsAgain(trace, died);
     ASSERT_LT(back, trace.size());
 
-    // The raced ghost starts again with the run: in the timed rooms it
-    // stands where the first run stood at the same time from the start.
-    const std::string copy = programtest::ReadTextFile(scripted.run.userFolder + "Ghosts/Leaderboard_Ghost.qgd");
-    GhostFileHeader header;
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(copy.data());
-    ASSERT_TRUE(ReadGhostFileHeader(data, uint32_t(copy.size()), "Leaderboard Ghost", header));
-    ASSERT_GE(header.count, 10u);
-    const size_t timedAgain = FindRow(trace, back, [](const TraceRow& row) { return row.timerActive; });
-    ASSERT_LT(timedAgain, trace.size());
-    const GhostSample first = ReadGhostFileSample(data, header, 0);
-    EXPECT_NEAR(MapX(trace[timedAgain].ghostRoomX, trace[timedAgain].ghostX), MapX(first.roomX, first.x), 1.0f);
-    EXPECT_NEAR(MapY(trace[timedAgain].ghostRoomY, trace[timedAgain].ghostY), MapY(first.roomY, first.y), 1.0f);
+    // The raced ghost starts again with the run: a second into the fresh
+    // race it stands where it stood a second into the failed one.
+    const size_t again = FindRow(trace, back, [](const TraceRow& row) { return row.elapsed >= 1.0f; });
+    ASSERT_LT(again, trace.size());
+    const float at = trace[again].elapsed;
+    const size_t before = FindRow(trace, race, [at](const TraceRow& row) { return row.elapsed == at; });
+    ASSERT_LT(before, died) << "no step of the failed race at " << at << " s";
+    ASSERT_TRUE(trace[again].ghost);
+    const TraceRow& now = trace[again];
+    const TraceRow& then = trace[before];
+    EXPECT_NEAR(MapX(now.ghostRoomX, now.ghostX), MapX(then.ghostRoomX, then.ghostX), 1.0f) << "step " << now.step;
+    EXPECT_NEAR(MapY(now.ghostRoomY, now.ghostY), MapY(then.ghostRoomY, then.ghostY), 1.0f) << "step " << now.step;
 }
 
 }  // namespace

@@ -211,10 +211,24 @@ void Player::Respawn()
     arrivalDirectionY = 0;
     LeaveCourseCheckpoint();
 
+    // A death on a course starts the run again at the course's start,
+    // whatever checkpoint the player last touched off it (the town's, when
+    // the course was entered without one).
+    SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
+    if (speedrun != nullptr && speedrun->onCourse) {
+        spatial->GetCurrentState().velocity = NVec3();
+        physics->ResetPhysics(true);
+        basing->Unbase(false);
+        alive = true;
+        if (speedrun->RestartAfterDeath()) {
+            RecordPlayerGhostSample(*this, true);
+            return;
+        }
+    }
+
     // Dying in the checkpoint's own room keeps the room as it is. A
     // checkpoint whose room the map lacks (a damaged save) would be an
     // endless fall: the campaign's entry instead.
-    SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
     if (speedrun != nullptr)
         speedrun->respawning = true;
     WorldHost& world = WorldHost::Get();

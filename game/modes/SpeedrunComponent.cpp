@@ -29,6 +29,7 @@
 #include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/ModesHost.h"
+#include "game/world/TeleportComponent.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 
@@ -45,9 +46,11 @@ constexpr float kTimerX = 16.0f;
 constexpr float kTimerY = 16.0f;
 constexpr uint32_t kTimerColour = 0xFFFFFFFF;
 constexpr float kTimerShadow = 1.0f;
-// The finish notice: the line under the timer, for this long (s).
+constexpr uint32_t kOutlineColour = 0xFF000000;
+// The notice (a finish, a restart): the line under the timer, for this long
+// (s of play): long enough to read a time and a best twice over.
 constexpr float kNoticeY = 32.0f;
-constexpr float kNoticeSeconds = 5.0f;
+constexpr float kNoticeSeconds = 10.0f;
 
 // A room's size in world units.
 constexpr float kRoomWidth = 256.0f;
@@ -76,6 +79,22 @@ const SavedNames& Saved()
 {
     static const SavedNames names;
     return names;
+}
+
+// The notice under the timer sits over whatever the course's rooms have
+// there, light stone too: it is drawn over a dark outline, one unit every
+// way, where a shadow alone left it hard to read.
+void QueueOutlinedString(NFont& font, const NString& text, float y)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx != 0 || dy != 0)
+                font.QueueString(text.c_str(), int32_t(text.Length()), kOutlineColour, 0, false, kTimerX + float(dx),
+                                 y + float(dy), 1.0f, 1.0f, 0.0f, 0.0f);
+        }
+    }
+    font.QueueString(text.c_str(), int32_t(text.Length()), kTimerColour, 0, false, kTimerX, y, 1.0f, 1.0f, 0.0f,
+                     0.0f);
 }
 
 void UpdateGameAchievements()
@@ -268,8 +287,7 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
     font->QueueShadowedString(text.c_str(), text.Length(), kTimerColour, 0, false, kTimerX, kTimerY, 1.0f, 1.0f,
                               0.0f, 0.0f, kTimerShadow, kTimerShadow);
     if (finishNoticeSeconds > 0.0f)
-        font->QueueShadowedString(finishNotice.c_str(), finishNotice.Length(), kTimerColour, 0, false, kTimerX,
-                                  kNoticeY, 1.0f, 1.0f, 0.0f, 0.0f, kTimerShadow, kTimerShadow);
+        QueueOutlinedString(*font, finishNotice, kNoticeY);
 }
 
 NString SpeedrunComponent::FormatTime(float time) const
@@ -420,21 +438,41 @@ void SpeedrunComponent::ResetRun()
         coffee->Reset();
 }
 
-void SpeedrunComponent::RestartCourse()
+bool SpeedrunComponent::RestartCourse()
 {
     if (!onCourse || !IsCourse(courseId))
-        return;
+        return false;
     const NHashedString course = courseId;
-    ResetRun();
-    // The id becomes a word of a script line.
-    if (!IsPlainCourseWord(course)) {
-        NLogger::Log(FormatTempString("Speedrun: course '%s' is not one plain word; not sent back to its start",
-                                      NameText(course)));
-        return;
+    // The id becomes a word of a script line, and names one of the Player's
+    // teleports: an unknown name would lead to room (0, 0) of whatever map.
+    WorldPlayer* player = FindWorldPlayer();
+    const TeleportComponent* teleport =
+        player != nullptr ? player->GetActor()->GetComponent<TeleportComponent>() : nullptr;
+    if (!IsPlainCourseWord(course) || teleport == nullptr || !teleport->HasTarget(course)) {
+        NLogger::Log(FormatTempString("Speedrun: course '%s' has no start to go back to", NameText(course)));
+        return false;
     }
+    // Stopped first: a restart from a timed room (a death there) would
+    // otherwise record the stop of the old run into the fresh one.
+    timerActive = false;
+    ResetRun();
     NBaseGame* game = NBaseGame::PeekInstance();
     const NHandle self = game != nullptr ? game->GetPlayerHandle() : NHandle();
     NLogicCore::RunAction(NString("teleport self ") + NameText(course) + " save", self, NHandle());
+    return true;
+}
+
+bool SpeedrunComponent::RestartAfterDeath()
+{
+    static const NHashedString StringFile("QuorvaneGame");
+    static const NHashedString Section("Speedrun");
+    static const NHashedString RestartedKey("Restarted");
+    if (!RestartCourse())
+        return false;
+    NLogger::Log(FormatTempString("Speedrun: a death on '%s'; the run starts again", NameText(courseId)));
+    finishNotice = NLocMgr::GetInstance()->GetString(StringFile, Section, RestartedKey);
+    finishNoticeSeconds = kNoticeSeconds;
+    return true;
 }
 
 float SpeedrunComponent::GetCachedBestTime(const NHashedString& id) const

@@ -88,8 +88,13 @@ public:
     // fresh run with the equipment emptied, one jump given back, the coffee
     // boost ended.
     void ResetRun();
-    // On a course: a fresh run back at the course's start.
-    void RestartCourse();
+    // On a course: a fresh run back at the course's start. False, and the
+    // player left where it is, when the course has no start to go to.
+    bool RestartCourse();
+    // A death on a course: the run starts again at the course's start, and
+    // the line under the timer says so. False off a course, or when the
+    // course has no start (the checkpoint is the player's to go to).
+    bool RestartAfterDeath();
     // At the finish: the time becomes the course's best and the recording
     // its ghost file, but only when it beats the stored best.
     void CommitRun();
@@ -194,7 +199,8 @@ public:
     bool respawning = false;
     // The finish notice of this run is given; a timer that starts clears it.
     bool finishAnnounced = false;
-    // The notice drawn under the timer, and the seconds it still shows.
+    // The notice drawn under the timer (a finish, or a run restarted by a
+    // death), and the seconds it still shows.
     NString finishNotice;
     float finishNoticeSeconds = 0.0f;
 

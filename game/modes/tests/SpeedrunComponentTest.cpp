@@ -502,7 +502,18 @@ TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
         speedrun->finishNotice = NString(notice.c_str());
         hudFont->queue.setSize(0);
         speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
-        EXPECT_EQ(Queued(notice.c_str()).size(), 2u) << "text and shadow: " << notice;
+        // Eight dark copies around the white text, which comes last.
+        const std::vector<NFont::QueuedString> drawn = Queued(notice.c_str());
+        EXPECT_EQ(drawn.size(), 9u) << "outline and text: " << notice;
+        for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].topColor, 0xFF000000u) << i;
+            EXPECT_LE(std::fabs(drawn[i].x - 16.0f) + std::fabs(drawn[i].y - 32.0f), 2.0f) << i;
+        }
+        if (!drawn.empty()) {
+            EXPECT_EQ(drawn.back().topColor, 0xFFFFFFFFu);
+            EXPECT_EQ(drawn.back().x, 16.0f);
+            EXPECT_EQ(drawn.back().y, 32.0f);
+        }
         return notice;
     };
 
@@ -516,7 +527,13 @@ TEST_F(SpeedrunTest, AFinishTellsItsTimeAndWhetherItIsABestOnce)
     EXPECT_EQ(slower.find(newBest), std::string::npos) << slower;
     EXPECT_NE(slower.find(best + " 00:12.500"), std::string::npos) << "the best it missed: " << slower;
 
-    // Five seconds of steps later it is gone; a run that starts takes it away.
+    // Still there after five seconds of steps, gone after ten; a run that
+    // starts takes it away.
+    for (int step = 0; step < 300; ++step)
+        speedrun->Update(TICKGROUP_GAME_FIXED, 1.0f / 60.0f);
+    hudFont->queue.setSize(0);
+    speedrun->Update(TICKGROUP_GAME_FRAME, 0.0f);
+    EXPECT_FALSE(Queued(slower.c_str()).empty()) << "five seconds is too short to read it";
     for (int step = 0; step < 301; ++step)
         speedrun->Update(TICKGROUP_GAME_FIXED, 1.0f / 60.0f);
     hudFont->queue.setSize(0);
@@ -797,7 +814,10 @@ TEST_F(SpeedrunTest, ADamagedSavedTimeDropsTheRunButNotTheResults)
 
 // A race sets the respawn checkpoint at the course's start; once the course
 // is left (its pad, the hall's door), a death comes back where the player
-// last came in, not on the course. On the course its checkpoint stands.
+// last came in, not on the course. On the course a death starts the run
+// again through the course's own teleport, whatever the checkpoint (here
+// without the course's map, whose start entity it would stand on, the
+// teleport lands mid-room).
 TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
 {
     NEntity start;
@@ -809,7 +829,7 @@ TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
         float respawnX;
     } cases[] = {
         {"off the course", false, 90.0f},
-        {"on the course", true, 40.0f},
+        {"on the course", true, 128.0f},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -821,12 +841,17 @@ TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
         // Where the player came in: the resume point.
         player->spatial->GetCurrentState().position = NVec3(90.0f, 100.0f, 0.0f);
         player->SaveCheckpoint(player->GetHandle(), false);
+        speedrun->elapsed = 12.5f;
         player->alive = true;
         player->Kill();
         player->Respawn();
         EXPECT_NEAR(player->spatial->GetCurrentState().position.x, test.respawnX, 0.01f);
         EXPECT_EQ(player->GetCheckpointOnCourse(), test.staysOnCourse);
-        EXPECT_NEAR(player->GetCheckpointPosition(false).x, test.respawnX, 0.01f);
+        if (!test.staysOnCourse) {
+            EXPECT_NEAR(player->GetCheckpointPosition(false).x, test.respawnX, 0.01f);
+        }
+        EXPECT_EQ(speedrun->elapsed, test.staysOnCourse ? 0.0f : 12.5f) << "the run starts again";
+        EXPECT_EQ(speedrun->finishNoticeSeconds > 0.0f, test.staysOnCourse) << "and the HUD says so";
         speedrun->SetCourseState(false, false, NHashedString(""));
     }
 }

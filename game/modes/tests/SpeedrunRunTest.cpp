@@ -229,52 +229,70 @@ TEST_F(SpeedrunRunTest, OldArcadiaFromTheHallToTheFinishAndBack)
     EXPECT_STREQ(saved.GetKeyValue(NHashedString("OnCourse")).c_str(), "true");
 }
 
-// The first run of OldArcadia and its restart pad, which sets the
-// respawn point at the course's start; in the second run one jump from the
-// foot of the block of (2, 0) lands on the spikes behind it, and the death
-// sends the player back to the start, still walking, and on into the timed
-// rooms.
-const std::string kDeathScript = kFirstRun +
-    "# the second run\n"
-    "1800, Gameplay, Jump, 1\n"
-    "1823, Gameplay, Jump, 0\n"
-    "1825, Gameplay, Jump, 1\n"
-    "1845, Gameplay, Jump, 0\n"
-    "2140, Gameplay, Jump, 1\n"
-    "2163, Gameplay, Jump, 0\n";
+// Straight from the hall's pad onto OldArcadia, no checkpoint touched on the
+// way (the last one is the town's): one jump from the foot of the block of
+// (2, 0) lands on the spikes behind it. Right stays held.
+const std::string kDeathScript =
+    "# step, group, control, value\n"
+    "1, Gameplay, MoveRight, 1\n"
+    "160, Gameplay, Jump, 1\n"
+    "175, Gameplay, Jump, 0\n"
+    "620, Gameplay, Jump, 1\n"
+    "643, Gameplay, Jump, 0\n"
+    "645, Gameplay, Jump, 1\n"
+    "665, Gameplay, Jump, 0\n"
+    "960, Gameplay, Jump, 1\n"
+    "983, Gameplay, Jump, 0\n";
 
-constexpr int kDeathLastStep = 2450;
+constexpr int kDeathLastStep = 1500;
 
-TEST_F(SpeedrunRunTest, ADeathSendsTheRunBackToTheStartAndItGoesOnWithItsGhost)
+// A death on the course at row died: it counts once, and the player comes
+// back at the course's start (not at a checkpoint off the course) with the
+// run started again: the timer at 0 until the timed rooms, then counting
+// from 0, with a ghost run of its own. Returns the row of the way back.
+size_t ExpectTheRunStartsAgain(const std::vector<TraceRow>& trace, size_t died)
+{
+    const int deathsBefore = trace[died - 1].deaths;
+    EXPECT_EQ(trace[died].deaths, deathsBefore + 1);
+    const size_t back = FindRow(trace, died, [](const TraceRow& row) { return row.deathTimer <= 0.0f; });
+    EXPECT_LT(back, trace.size()) << "never respawned";
+    if (back >= trace.size())
+        return back;
+    EXPECT_EQ(trace[back].map, "Speedrun Maps") << "step " << trace[back].step;
+    EXPECT_EQ(trace[back].roomX, 0);
+    EXPECT_EQ(trace[back].roomY, 0);
+    EXPECT_NEAR(trace[back].x, 40.0f, 12.0f) << "at SpeedrunIntro";
+    for (size_t i = died; i < trace.size(); ++i)
+        EXPECT_EQ(trace[i].deaths, deathsBefore + 1) << "one death counted again at step " << trace[i].step;
+    const size_t timedAgain = FindRow(trace, back, [](const TraceRow& row) { return row.roomX == 1; });
+    EXPECT_LT(timedAgain, trace.size()) << "never back in the timed rooms";
+    if (timedAgain >= trace.size())
+        return back;
+    for (size_t i = back; i < timedAgain; ++i) {
+        EXPECT_TRUE(trace[i].onCourse) << trace[i].step;
+        EXPECT_FALSE(trace[i].timerActive) << trace[i].step;
+        EXPECT_EQ(trace[i].elapsed, 0.0f) << "the failed run's time stayed, step " << trace[i].step;
+        EXPECT_TRUE(trace[i].ghost) << trace[i].step;
+    }
+    EXPECT_TRUE(trace[timedAgain].timerActive);
+    EXPECT_EQ(trace[timedAgain].elapsed, 0.0f);
+    EXPECT_GT(trace.back().elapsed, 0.0f) << "the fresh run's timer never ran";
+    return back;
+}
+
+TEST_F(SpeedrunRunTest, ADeathOnTheCourseStartsTheRunAgainAtItsStartNotInTown)
 {
     RunFromTheHall(kDeathScript, kDeathLastStep);
     if (HasFatalFailure())
         return;
     const std::vector<TraceRow>& trace = scripted.trace;
-    const size_t restart = FindRow(trace, 0, [](const TraceRow& row) { return row.roomX == 3; });
-    const size_t died = FindRow(trace, restart, [](const TraceRow& row) { return row.deaths > 0; });
+    const size_t died = FindRow(trace, 0, [](const TraceRow& row) { return row.deaths > 0; });
     ASSERT_LT(died, trace.size()) << "no death on the spikes";
+    EXPECT_EQ(trace[died].map, "Speedrun Maps");
     EXPECT_EQ(trace[died].roomX, 2);
-    const float diedAt = trace[died].elapsed;
-    EXPECT_GT(diedAt, 3.0f);
-    const size_t back = FindRow(trace, died, [](const TraceRow& row) { return row.roomX == 0; });
-    ASSERT_LT(back, trace.size()) << "the death did not return to the start";
-
-    // The start stops the timer as the finish does, but the run is not over:
-    // its time and its ghost stay, for the timed rooms to take on.
-    const float kept = trace[back].elapsed;
-    EXPECT_GE(kept, diedAt) << "the run's time is not reset";
-    const size_t timedAgain = FindRow(trace, back, [](const TraceRow& row) { return row.roomX == 1; });
-    ASSERT_LT(timedAgain, trace.size()) << "never back in the timed rooms";
-    for (size_t i = back; i < timedAgain; ++i) {
-        ASSERT_TRUE(trace[i].onCourse) << trace[i].step;
-        ASSERT_FALSE(trace[i].timerActive) << trace[i].step;
-        ASSERT_EQ(trace[i].elapsed, kept) << trace[i].step;
-        ASSERT_TRUE(trace[i].ghost) << "the ghost went at step " << trace[i].step;
-    }
-    EXPECT_TRUE(trace[timedAgain].timerActive);
-    EXPECT_TRUE(trace.back().ghost);
-    EXPECT_GT(trace.back().elapsed, kept) << "the time goes on from the death's";
+    EXPECT_GT(trace[died].elapsed, 3.0f);
+    ExpectTheRunStartsAgain(trace, died);
+    EXPECT_NE(scripted.run.Log().find("Speedrun: a death on 'OldArcadia'; the run starts again"), std::string::npos);
 }
 
 // The first run of OldArcadia as above; the restart pad, then back along
@@ -397,6 +415,44 @@ TEST_F(SpeedrunRunTest, TheKioskRacesTheFirstRunsGhost)
     EXPECT_TRUE(shownIn[2]);
     for (size_t row = raceFinish; row < trace.size(); ++row)
         ASSERT_FALSE(trace[row].ghost) << trace[row].step;
+}
+
+// The race of the kiosk as above, but its first jump at the block of (2, 0)
+// lands on the spikes: the race starts again at the course's start, the
+// raced ghost with it.
+const std::string kRaceDeathScript = kRaceScript.substr(0, kRaceScript.find("2725, Gameplay, Jump, 1")) +
+    "# no second jump: onto the spikes\n";
+
+constexpr int kRaceDeathLastStep = 3200;
+
+TEST_F(SpeedrunRunTest, ADeathInAGhostRaceStartsTheRaceAgain)
+{
+    RunFromTheHall(kRaceDeathScript, kRaceDeathLastStep);
+    if (HasFatalFailure())
+        return;
+    const std::vector<TraceRow>& trace = scripted.trace;
+    const size_t hall =
+        FindRow(trace, 0, [](const TraceRow& row) { return row.map == "Town Interiors" && row.step > 1400; });
+    const size_t race = FindRow(trace, hall, [](const TraceRow& row) { return row.map == "Speedrun Maps"; });
+    ASSERT_LT(race, trace.size()) << "the race never began";
+    const size_t died = FindRow(trace, race, [](const TraceRow& row) { return row.deathTimer > 0.0f; });
+    ASSERT_LT(died, trace.size()) << "no death on the spikes";
+    EXPECT_EQ(trace[died].roomX, 2);
+    const size_t back = ExpectTheRunStartsAgain(trace, died);
+    ASSERT_LT(back, trace.size());
+
+    // The raced ghost starts again with the run: a second into the fresh
+    // race it stands where it stood a second into the failed one.
+    const size_t again = FindRow(trace, back, [](const TraceRow& row) { return row.elapsed >= 1.0f; });
+    ASSERT_LT(again, trace.size());
+    const float at = trace[again].elapsed;
+    const size_t before = FindRow(trace, race, [at](const TraceRow& row) { return row.elapsed == at; });
+    ASSERT_LT(before, died) << "no step of the failed race at " << at << " s";
+    ASSERT_TRUE(trace[again].ghost);
+    const TraceRow& now = trace[again];
+    const TraceRow& then = trace[before];
+    EXPECT_NEAR(MapX(now.ghostRoomX, now.ghostX), MapX(then.ghostRoomX, then.ghostX), 1.0f) << "step " << now.step;
+    EXPECT_NEAR(MapY(now.ghostRoomY, now.ghostY), MapY(then.ghostRoomY, then.ghostY), 1.0f) << "step " << now.step;
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -196,6 +198,68 @@ void CollectActions(const NDefFileNode& node, std::vector<std::string>& out)
 // run behind "speedrunbest", restarts the course and leads back to the
 // hall. The hall has a leaderboard kiosk per course and the kiosk that
 // stops racing a ghost, off every course, and a door into the town.
+// The compiled entity instances of one room of a map, in the room's order.
+std::vector<NDefFileNode> RoomInstances(const MapOutline& map, int x, int y)
+{
+    std::vector<NDefFileNode> entities;
+    for (uint32_t index = 0; index < map.rooms.count; ++index) {
+        const MapOutlineRoom& room = map.rooms[index];
+        for (uint32_t id = 0; id < room.entityInstances.count && room.x == x && room.y == y; ++id) {
+            char file[64];
+            snprintf(file, sizeof(file), "HXB_EntInst_%08x.ydd", room.entityInstances[id]);
+            entities.emplace_back();
+            EXPECT_TRUE(LoadBinaryDefFile(entities.back(), file)) << file;
+        }
+    }
+    return entities;
+}
+
+float InstanceX(const NDefFileNode& entity)
+{
+    return entity.GetChildByName(NHashedString("Spatial"))
+        .GetChildByName(NHashedString("Position"))
+        .GetChildByName(NHashedString("Vector"))
+        .GetKeyValue(NHashedString("X"))
+        .ToFloat();
+}
+
+// The finish room's way back to the hall puts the player beside the
+// course's leaderboard kiosk, on whichever floor of the hall it stands:
+// reading the board of a run just finished needs no climb.
+void ExpectTheWayOutLeadsToTheBoard(const MapOutline& map, int x, int y, const char* course,
+                                    const std::function<void(const std::string&, MapOutline&)>& outline)
+{
+    static const NHashedString TeleportNode("Teleport");
+    int ways = 0;
+    for (const NDefFileNode& door : RoomInstances(map, x, y)) {
+        const NDefFileNode& way = door.GetChildByName(TeleportNode);
+        if (way.dummy || std::string(way.GetKeyValue(NHashedString("Map")).c_str()) != "Town Interiors")
+            continue;
+        ++ways;
+        MapOutline hall;
+        ASSERT_NO_FATAL_FAILURE(outline("Town Interiors", hall));
+        const int hallX = way.GetKeyValue(NHashedString("MapX")).ToInt();
+        const int hallY = way.GetKeyValue(NHashedString("MapY")).ToInt();
+        const std::string arrival = way.GetKeyValue(NHashedString("Entity")).c_str();
+        float arrivalX = -1000.0f;
+        float kioskX = 1000.0f;
+        for (const NDefFileNode& entity : RoomInstances(hall, hallX, hallY)) {
+            std::vector<std::string> actions;
+            CollectActions(entity, actions);
+            const std::string name =
+                entity.GetChildByName(NHashedString("Name")).GetKeyValue(NHashedString("Name")).c_str();
+            if (name == arrival)
+                arrivalX = InstanceX(entity);
+            if (std::find(actions.begin(), actions.end(), std::string("showleaderboard ") + course) != actions.end())
+                kioskX = InstanceX(entity);
+        }
+        EXPECT_LE(std::fabs(arrivalX - kioskX), 48.0f)
+            << "the way out leads to " << arrival << " in (" << hallX << ", " << hallY
+            << "), not beside the course's board";
+    }
+    EXPECT_GE(ways, 1) << "no way back to the hall";
+}
+
 TEST_F(DemoCampaignTest, ThePlayersTargetsLeadToTheHallAndTheFiveCourses)
 {
     NLocMgr::GetInstance()->AddStringFile("QuorvaneMenus.txt");
@@ -297,6 +361,7 @@ TEST_F(DemoCampaignTest, ThePlayersTargetsLeadToTheHallAndTheFiveCourses)
         EXPECT_TRUE(has(actions, "speedruncommit"));
         EXPECT_TRUE(has(actions, "restartcourse"));
         EXPECT_TRUE(has(actions, "teleport Other")) << "a way out";
+        ExpectTheWayOutLeadsToTheBoard(map, finish, y, target, outline);
     }
 
     // The hall: off every course, a kiosk per course and the one that stops

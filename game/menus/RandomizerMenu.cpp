@@ -17,7 +17,8 @@ constexpr float kOriginalY = 328.0f;
 constexpr float kRandomY = 384.0f;
 constexpr float kSeedY = 440.0f;
 constexpr float kHelpY = 504.0f;
-constexpr float kHelpSize = 0.5f;
+// Small enough that the line stays inside the column.
+constexpr float kHelpSize = 0.45f;
 // The entry starts this far right of the column, plus the Seed text's width.
 constexpr float kEntryGap = 32.0f;
 constexpr float kTextSize = 0.75f;

@@ -219,6 +219,7 @@ void NMenuMgr::ApplyMessages()
             if (stack.count == 0) {
                 ShowBackdrop(false);
                 HoldPause(false);
+                keptPresses.setSize(0);
             }
             break;
         case APIMessage::CloseAll:
@@ -230,6 +231,8 @@ void NMenuMgr::ApplyMessages()
             ResetTransition();
             ShowBackdrop(false);
             HoldPause(false);
+            // Presses kept for a next page have none to go to.
+            keptPresses.setSize(0);
             break;
         default:
             break;
@@ -421,10 +424,10 @@ void NMenuMgr::UpdateInput()
     const NVec2 mouse = host.GetMousePosition(false);
     const bool fading = transitionState != MenuState_None;
 
-    // During a fade a fresh press is kept for the page fading in (a slow
-    // frame can hold the whole fade) and given to it, in order, in the first
-    // step after the fade; repeats of a held key and the mouse are not. A
-    // page fading out gets nothing, and what was kept for it goes.
+    // During a fade a fresh press is kept and given, in order, in the first
+    // step after the fade (a slow frame can hold the whole fade); repeats of
+    // a held key and the mouse are not. While a page fades out the press is
+    // for the page that comes next: the player pressed on toward it.
     // Without a control source every control is at rest.
     NControlSource* controls = NControlSource::PeekInstance();
     const auto pressed = [controls](const NHashedString& control) {
@@ -464,13 +467,9 @@ void NMenuMgr::UpdateInput()
     if (cancel)
         codes[codeCount++] = MenuEvent_Back;
 
+    for (uint32_t i = 0; i < codeCount && keptPresses.count < kMaxKeptPresses; ++i)
+        keptPresses.push(codes[i]);
     if (fading) {
-        if (transitionState == MenuState_FadingIn) {
-            for (uint32_t i = 0; i < codeCount && keptPresses.count < kMaxKeptPresses; ++i)
-                keptPresses.push(codes[i]);
-        } else {
-            keptPresses.setSize(0);
-        }
         // The mouse is still followed, so the first step after the fade does
         // not take the fade's movement for its own.
         lastMousePosition = mouse;
@@ -478,17 +477,15 @@ void NMenuMgr::UpdateInput()
     }
 
     SendEventCode(MenuEvent_InputBegin);
-    // A kept press goes to the page it was made for; one that page reacted
-    // to by changing the stack ends the rest.
-    const uint32_t stackDepth = stack.count;
-    const NGameMenu* keptFor = GetTopMenu();
-    for (uint32_t i = 0; i < keptPresses.count && GetTopMenu() == keptFor && stack.count == stackDepth &&
-                         transitionState == MenuState_None && messages.count == 0;
-         ++i)
-        SendEventCode(keptPresses[i]);
-    keptPresses.setSize(0);
-    for (uint32_t i = 0; i < codeCount; ++i)
-        SendEventCode(codes[i]);
+    // The kept presses, then this step's, in order, while the page stays:
+    // once one asks for another page (or closes this one) the rest wait for
+    // the page that comes next, as presses during its fade would.
+    uint32_t sent = 0;
+    while (sent < keptPresses.count && messages.count == 0) {
+        SendEventCode(keptPresses[sent]);
+        ++sent;
+    }
+    keptPresses.erase(0, sent);
 
     if (controls != nullptr && controls->GetActiveInputCategory() == kKeyboardAndMouseInput) {
         NMenuMouseEvent record;

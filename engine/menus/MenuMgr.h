@@ -12,9 +12,11 @@
 //
 // The game shell calls Update with the engine clock once per frame, and
 // UpdateInput once per frame while the game is paused and the console closed.
-// A press made while a page fades in is kept and given to it once the fade
-// is over, so a slow frame loses no press; one press moves one row whatever
-// the frame rate (repeats are timed from the press).
+// A press made while a page fades is kept and given to the page on top once
+// the fades are over, and so is one made after a press that asked for
+// another page, so a slow frame loses no press and sends none to a page
+// that is leaving; one press moves one row whatever the frame rate (repeats
+// are timed from the press).
 // The menu materials read the scroll offset, the colour, the backdrop opacity
 // and the top page's overrides from here.
 //
@@ -140,8 +142,9 @@ private:
     // so the page that asked can still finish with them.
     void DeleteRefusedMenus();
 
-    // Presses made while the top page faded in, for the first input step
-    // after the fade (at most kMaxKeptPresses).
+    // Presses made during a fade or after a press that asked for another
+    // page, for the first input step after the fades (at most
+    // kMaxKeptPresses); none once no page is left.
     static constexpr uint32_t kMaxKeptPresses = 8;
     NUtilVector<int> keptPresses;
     NVec2 lastMousePosition;

@@ -110,6 +110,13 @@ void MergeTakenButtonPresses(uint8_t* taken, uint32_t takenCount, NUtilVector<NQ
 
 }  // namespace
 
+// Shift, Ctrl, Alt and the system keys: held with another key, never a
+// press of their own that the other must wait behind.
+bool IsModifierKey(int32_t scancode)
+{
+    return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI;
+}
+
 // ============================================================================
 // Channels
 // ============================================================================
@@ -182,6 +189,23 @@ int32_t GetOpenDeviceInstanceId()
 // Snapshots
 // ============================================================================
 
+bool NInputHandler::IsWaitingInLine(int32_t scancode) const
+{
+    for (uint32_t i = 0; i < orderedKeyPressCount; ++i) {
+        if (orderedKeyPresses[i] == scancode)
+            return true;
+    }
+    return false;
+}
+
+void NInputHandler::DropFirstInLine()
+{
+    if (orderedKeyPressCount == 0)
+        return;
+    std::memmove(orderedKeyPresses, orderedKeyPresses + 1, orderedKeyPressCount - 1);
+    --orderedKeyPressCount;
+}
+
 void CompleteInputState::CopyFrom(const CompleteInputState& other)
 {
     if (&other == this)
@@ -227,10 +251,12 @@ NInputHandler::NInputHandler()
       frameStep(0.0f),
       inverseFrameStep(0.0f),
       stateSource(nullptr),
+      orderedKeyPressCount(0),
       takenMouseButtons(0)
 {
     std::memset(keyChars, 0, sizeof(keyChars));
     std::memset(takenKeyPresses, 0, sizeof(takenKeyPresses));
+    std::memset(orderedKeyPresses, 0, sizeof(orderedKeyPresses));
     std::memset(takenControllerPresses, 0, sizeof(takenControllerPresses));
     std::memset(takenJoystickPresses, 0, sizeof(takenJoystickPresses));
     std::memset(takenHatPresses, 0, sizeof(takenHatPresses));
@@ -463,8 +489,13 @@ void NInputHandler::TakeEvent(const SDL_Event& event)
         // A repeat comes while the key is held; after a release between the
         // updates it would keep the key down one frame too long.
         const int32_t scancode = event.key.keysym.scancode;
-        if (event.key.repeat == 0 && scancode >= 0 && scancode < CompleteInputState::kNumKeys)
-            CountTakenPress(takenKeyPresses[scancode]);
+        if (event.key.repeat != 0 || scancode < 0 || scancode >= CompleteInputState::kNumKeys)
+            break;
+        const uint8_t before = takenKeyPresses[scancode];
+        CountTakenPress(takenKeyPresses[scancode]);
+        if (takenKeyPresses[scancode] != before && !IsModifierKey(scancode) &&
+            orderedKeyPressCount < kMaxOrderedPresses)
+            orderedKeyPresses[orderedKeyPressCount++] = uint8_t(scancode);
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
@@ -540,9 +571,25 @@ void NInputHandler::DropRemovedDevice(int32_t instanceId)
 
 void NInputHandler::MergeTakenPresses()
 {
-    for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode)
+    // Keys pressed between two updates are shown one a frame in the order
+    // they were pressed: a page that Enter opens gets the Down pressed after
+    // it, and a Down pressed before Enter moves the row Enter then accepts.
+    // The first in line is shown as any taken press; the others read as up
+    // until their turn.
+    while (orderedKeyPressCount > 0 && takenKeyPresses[orderedKeyPresses[0]] == 0)
+        DropFirstInLine();
+    const int32_t first = orderedKeyPressCount > 0 ? orderedKeyPresses[0] : -1;
+    for (int scancode = 0; scancode < CompleteInputState::kNumKeys; ++scancode) {
+        if (scancode != first && IsWaitingInLine(scancode)) {
+            current.keys[scancode] = 0;
+            continue;
+        }
+        const uint8_t takenBefore = takenKeyPresses[scancode];
         current.keys[scancode] =
             ShowTakenPress(takenKeyPresses[scancode], previous.keys[scancode], current.keys[scancode]);
+        if (scancode == first && takenKeyPresses[scancode] != takenBefore)
+            DropFirstInLine();
+    }
     MergeTakenButtonPresses(takenControllerPresses, CompleteInputState::kNumControllerButtons,
                             current.controllerButtons, previous.controllerButtons);
     MergeTakenButtonPresses(takenJoystickPresses, sizeof(takenJoystickPresses), current.joyButtons,

@@ -254,6 +254,9 @@ private:
     // Presses taken from events read as down in the readings, one a frame
     // with a frame up between two; then they are forgotten.
     void MergeTakenPresses();
+    // The key has a taken press in the line of ordered presses.
+    bool IsWaitingInLine(int32_t scancode) const;
+    void DropFirstInLine();
     // The device at SDL's device index, newly attached: a listed device that
     // had gone with the same name and kind takes its id, and is opened again
     // when it is the selected one.
@@ -281,6 +284,12 @@ private:
     // scancode, controller button and joystick button (SDL's button index is
     // one byte).
     uint8_t takenKeyPresses[CompleteInputState::kNumKeys];
+    // The keys of the taken presses in the order they were pressed (not the
+    // modifiers), at most kMaxOrderedPresses: of two keys pressed between
+    // two updates the first is shown first, the other a frame later.
+    static constexpr uint32_t kMaxOrderedPresses = 16;
+    uint8_t orderedKeyPresses[kMaxOrderedPresses];
+    uint32_t orderedKeyPressCount;
     uint8_t takenControllerPresses[CompleteInputState::kNumControllerButtons];
     uint8_t takenJoystickPresses[256];
     // The latest direction each joystick hat was pushed to since the last

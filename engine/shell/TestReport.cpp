@@ -89,14 +89,16 @@ void NTestReport::EndFrame(const NTestReportFrame& frame)
         }
     }
     const NMenuMgr* menus = NMenuMgr::PeekInstance();
+    const NGameMenu* top = menus != nullptr ? menus->GetTopMenu() : nullptr;
 
     char head[256];
     std::snprintf(head, sizeof(head),
-                  "frame %llu\nsteps %llu\nclock %.4f\npaused %d\nconsole %d\nmenus %u\nfade %d\nkeys",
+                  "frame %llu\nsteps %llu\nclock %.4f\npaused %d\nconsole %d\nmenus %u\nfade %d\nselected %d\nkeys",
                   static_cast<unsigned long long>(state->frames), static_cast<unsigned long long>(state->fixedSteps),
                   double(frame.engineClock), frame.paused ? 1 : 0, frame.consoleOpen ? 1 : 0,
                   menus != nullptr ? menus->GetStackSize() : 0u,
-                  menus != nullptr ? int(menus->GetTransitionState()) : 0);
+                  menus != nullptr ? int(menus->GetTransitionState()) : 0,
+                  top != nullptr ? int(top->selectedIndex) : -1);
     const std::string report = std::string(head) + keys + "\n";
     if (!IsGateClosed(*state)) {
         WriteReport(*state, report + "gated 0\n");

@@ -11,6 +11,7 @@
 //     console 0          1 while the console is open
 //     menus 2            pages on the menu stack
 //     fade 0             the menus' fade: 0 none, 1 in, 2 out
+//     selected 1         the top page's selected widget (-1 for none or no page)
 //     keys 40:3 225:1    keys down (SDL scancodes) and the frames each has been
 //     gated 0            1 while the program waits at the gate after this frame
 //

@@ -16,6 +16,9 @@ constexpr float kColumnX = 256.0f;
 constexpr float kOriginalY = 328.0f;
 constexpr float kRandomY = 384.0f;
 constexpr float kSeedY = 440.0f;
+constexpr float kHelpY = 504.0f;
+// Small enough that the line stays inside the column.
+constexpr float kHelpSize = 0.45f;
 // The entry starts this far right of the column, plus the Seed text's width.
 constexpr float kEntryGap = 32.0f;
 constexpr float kTextSize = 0.75f;
@@ -49,6 +52,9 @@ RandomizerMenu::RandomizerMenu()
     // The whole column stands as far left of the entry; the search would take
     // its first button, not the Seed button on the entry's own row.
     seedEntry->neighbours[MenuDirection_Left] = Widget_Seed;
+    // Accept on the entry only edits it; without this line nothing on the
+    // page says which row plays the seed typed there.
+    AddStockWidget(new NMenuLabel(), PageString("RandomHelp"), MenuAlign_MiddleLeft, kColumnX, kHelpY, kHelpSize);
     NMenuUnderlay* panel = BuildMenuUnderlay(kStockMarginX, kStockMarginY);
     panel->SetPosition(MenuAlign_Center, kMenuWidth * 0.5f, panel->anchorY);
     panel->SetSize(columnRight - kColumnX + 2.0f * kStockMarginX, panel->height);

@@ -8,8 +8,9 @@
 // opens the page; Original and Random close the page, then hand the callback
 // (user data, randomized, the entry's text as shown or typed). The close is
 // queued first, so a page the callback opens lands on top once this one is
-// gone. Back closes the page without a choice. Texts: "QuorvaneMenus",
-// section "RandomizerMenu".
+// gone. Back closes the page without a choice. A line under the rows says
+// that Random plays the seed shown. Texts: "QuorvaneMenus", section
+// "RandomizerMenu".
 //
 //     RandomizerMenu* menu = new RandomizerMenu();
 //     menu->userData = this;
@@ -28,7 +29,7 @@ typedef void (*RandomizerMenuCallback)(void* userData, bool randomized, const NS
 class RandomizerMenu : public NGameMenu {
 public:
     // Widget indices.
-    enum { Widget_Original = 0, Widget_Random = 1, Widget_Seed = 2, Widget_SeedEntry = 3 };
+    enum { Widget_Original = 0, Widget_Random = 1, Widget_Seed = 2, Widget_SeedEntry = 3, Widget_Help = 4 };
     // The capitals without vowels.
     static constexpr const char* kSeedAlphabet = "BCDFGHJKLMNPQRSTVWXYZ";
     static constexpr int kSeedAlphabetLength = 21;

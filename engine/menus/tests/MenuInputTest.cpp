@@ -5,6 +5,7 @@
 #include <SDL_scancode.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -104,6 +105,59 @@ TEST_F(MenuInputTest, PressesDuringTheFadeInAreKeptForThePage)
     Journal().clear();
     Frame({}, 0.1f);
     EXPECT_EQ(Journal(), Lines({"A:2", "A:3"})) << "each kept press once";
+}
+
+// A press made after one that asked for another page, in the same step or
+// while the page fades out, was made toward the next page: it goes to that
+// page once it has faded in, in order; with no page left it goes nowhere.
+TEST_F(MenuInputTest, PressesAfterOneThatOpensAPageGoToThatPage)
+{
+    WaitForTheFade();
+    const auto navigation = []() {
+        Lines kept;
+        for (const std::string& line : Journal()) {
+            const int code = std::atoi(line.c_str() + line.find(':') + 1);
+            if (code >= MenuEvent_Up && code <= MenuEvent_Back)
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    RecordingPage* next = new RecordingPage("B");
+    next->recordInput = true;
+    next->noBackClose = true;
+    bool opened = false;
+    page->onEvent = [&](int code) {
+        if (code == MenuEvent_Accept && !opened) {
+            opened = true;
+            menus->OpenMenu(next, MenuNavigation_Forward);
+        }
+    };
+    // Accept and Back in one step, then Down while the page fades out.
+    Frame({SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE}, 0.05f);
+    Frame({}, 0.05f);
+    Frame({SDL_SCANCODE_DOWN}, 0.05f);
+    for (int i = 0; i < 12; ++i)
+        Frame({}, 0.05f);
+    ASSERT_EQ(menus->GetTopMenu(), next);
+    EXPECT_EQ(navigation(), Lines({"A:9", "B:10", "B:5"}));
+
+    // Down while the last page fades out to nothing is dropped: the next
+    // page opened later does not get it.
+    Journal().clear();
+    menus->CloseAll(MenuNavigation_Back);
+    Frame({}, 0.05f);
+    Frame({SDL_SCANCODE_DOWN}, 0.05f);
+    for (int i = 0; i < 12 && menus->GetTopMenu() != nullptr; ++i)
+        Frame({}, 0.05f);
+    ASSERT_EQ(menus->GetTopMenu(), nullptr);
+    RecordingPage* later = new RecordingPage("C");
+    later->recordInput = true;
+    menus->OpenMenu(later, MenuNavigation_Forward);
+    for (int i = 0; i < 12; ++i)
+        Frame({}, 0.05f);
+    ASSERT_EQ(menus->GetTopMenu(), later);
+    EXPECT_EQ(navigation(), Lines());
+    page = nullptr;
 }
 
 // At any frame rate, counted in frames of the engine's input snapshot: a

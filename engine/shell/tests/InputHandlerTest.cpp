@@ -2,6 +2,7 @@
 // repeat, change marking, taps between updates, and device enumeration and
 // selection through SDL's virtual joysticks.
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -599,6 +600,52 @@ TEST_F(TapTest, PressesBetweenTwoUpdatesReadDownInFramesOfTheirOwn)
         row.after();
         Frame();
         Frame();
+    }
+}
+
+// Keys pressed one after another between two updates, as a player's taps
+// fall into one slow frame: the first pressed reads down first, the next a
+// frame later, so Enter and then Down reach a menu in that order. A modifier
+// is read with the key it goes with.
+TEST_F(TapTest, KeysPressedBetweenTwoUpdatesReadDownInTheOrderPressed)
+{
+    struct Case {
+        const char* name;
+        std::vector<SDL_Scancode> taps;  // each pressed and let go, in order
+        std::vector<std::vector<SDL_Scancode>> downs;  // the keys down in each frame after
+    };
+    const Case cases[] = {
+        {"Enter, then Down", {SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN},
+         {{SDL_SCANCODE_RETURN}, {SDL_SCANCODE_DOWN}, {}}},
+        {"Down, then Enter", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN},
+         {{SDL_SCANCODE_DOWN}, {SDL_SCANCODE_RETURN}, {}}},
+        {"Enter, Up, Enter",
+         {SDL_SCANCODE_RETURN, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN},
+         {{SDL_SCANCODE_RETURN}, {SDL_SCANCODE_UP}, {SDL_SCANCODE_RETURN}, {}}},
+        {"Ctrl with R", {SDL_SCANCODE_LCTRL, SDL_SCANCODE_R}, {{SDL_SCANCODE_LCTRL, SDL_SCANCODE_R}, {}}},
+    };
+    const std::vector<SDL_Scancode> watched = {SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN, SDL_SCANCODE_UP,
+                                               SDL_SCANCODE_LCTRL, SDL_SCANCODE_R};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Frame();
+        Frame();
+        for (SDL_Scancode key : row.taps) {
+            PushKey(SDL_KEYDOWN, key);
+            PushKey(SDL_KEYUP, key);
+        }
+        for (size_t frame = 0; frame < row.downs.size(); ++frame) {
+            Frame();
+            std::vector<SDL_Scancode> down;
+            for (SDL_Scancode key : watched) {
+                if (handler->IsKeyDown(key))
+                    down.push_back(key);
+            }
+            std::vector<SDL_Scancode> expected = row.downs[frame];
+            std::sort(expected.begin(), expected.end());
+            std::sort(down.begin(), down.end());
+            EXPECT_EQ(down, expected) << "frame " << frame;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -110,6 +111,7 @@ struct ProgramReport {
     bool console = false;
     int menus = 0;
     int fade = 0;
+    int selected = -1;  // the top page's selected widget
     std::map<int, uint32_t> keysDown;  // scancode, frames down
     bool gated = false;                // waiting at the gate after this frame
     std::string text;
@@ -162,10 +164,12 @@ inline ProgramReport ParseReport(const std::string& text)
             report.menus = int(value);
         else if (name == "fade")
             report.fade = int(value);
+        else if (name == "selected")
+            report.selected = int(value);
         else if (name == "gated")
             report.gated = value != 0.0;
     }
-    report.valid = fields == 9;
+    report.valid = fields == 10;
     return report;
 }
 
@@ -520,6 +524,67 @@ private:
         return false;
     }
 };
+
+// A frame cap from outside, for tests that press keys as a player does: a
+// thread lets the started program draw one frame, holds it at its gate for
+// the rest of the frame's period, and so on, so it runs at about that many
+// frames a second however fast it could draw. Keys pressed meanwhile wait in
+// the X server's queue as they would behind a slow frame. The period is the
+// clock's, as a slow machine's would be; what a test decides still follows
+// the program's reports.
+class FramePacer {
+public:
+    FramePacer(const EngineProgramRun& run, double framesPerSecond)
+        : reportPath(run.reportPath), gatePath(run.reportPath + ".gate"), pid(run.pid),
+          period(1.0 / framesPerSecond)
+    {
+        worker = std::thread([this] { Loop(); });
+    }
+    ~FramePacer() { Stop(); }
+
+    // Lets the program run freely again.
+    void Stop()
+    {
+        stopping = true;
+        if (worker.joinable())
+            worker.join();
+        std::remove(gatePath.c_str());
+    }
+
+private:
+    void Loop()
+    {
+        while (!stopping && kill(pid, 0) == 0) {
+            const auto begun = std::chrono::steady_clock::now();
+            const uint64_t next = ParseReport(ReadTextFile(reportPath)).frame + 1;
+            std::ofstream(gatePath + ".tmp", std::ios::binary) << next << "\n";
+            std::rename((gatePath + ".tmp").c_str(), gatePath.c_str());
+            while (!stopping && kill(pid, 0) == 0) {
+                const ProgramReport report = ParseReport(ReadTextFile(reportPath));
+                if (report.gated && report.frame >= next)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_until(begun + std::chrono::duration<double>(period));
+        }
+    }
+
+    std::string reportPath;
+    std::string gatePath;
+    pid_t pid;
+    double period;  // seconds
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+};
+
+// A player's tap: the key down for that many milliseconds of the clock,
+// whatever frames the program draws meanwhile.
+inline bool TapLikeAPlayer(const ProgramXServer& server, const std::string& key, int milliseconds)
+{
+    char pause[32];
+    std::snprintf(pause, sizeof(pause), "%.3f", double(milliseconds) / 1000.0);
+    return server.Xdotool("keydown " + key + " sleep " + pause + " keyup " + key);
+}
 
 // The positions of the lines in the log, in the order given; -1 for a line
 // not found after the previous one.

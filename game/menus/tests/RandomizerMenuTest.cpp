@@ -143,7 +143,7 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     sized.SetFont(font);
     sized.SetTextSize(0.75f);
 
-    ASSERT_EQ(page->widgets.count, 4u);
+    ASSERT_EQ(page->widgets.count, 5u);
     const char* texts[] = {"Original Quest", "Randomized Quest", "Seed"};
     const float rows[] = {328.0f, 384.0f, 440.0f};
     for (int i = 0; i < 3; ++i) {
@@ -174,7 +174,17 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     EXPECT_FLOAT_EQ(entry->textScale, sized.textScale);
     EXPECT_TRUE(IsSeedText(entry->text.c_str())) << entry->text.c_str();
 
-    // One panel around all four, 80 and 64 beyond them, as wide right of
+    // Under the rows, a line that says which row plays the seed shown: a
+    // label, never selected, inside the column.
+    NMenuButton* help = page->widgets[RandomizerMenu::Widget_Help];
+    EXPECT_NE(dynamic_cast<NMenuLabel*>(help), nullptr);
+    EXPECT_STREQ(help->text.c_str(), "Randomized Quest plays the seed shown");
+    EXPECT_FALSE(help->Selectable());
+    EXPECT_FLOAT_EQ(help->left, 256.0f);
+    EXPECT_LE(help->left + help->width, 768.0f);
+    EXPECT_GE(help->top, std::max(page->widgets[2]->top + page->widgets[2]->height, entry->top + entry->height));
+
+    // One panel around them all, 80 and 64 beyond them, as wide right of
     // the centre as left of it.
     ASSERT_EQ(page->underlays.count, 1u);
     const NMenuUnderlay* panel = page->underlays[0];
@@ -185,8 +195,7 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     EXPECT_FLOAT_EQ(panel->left + panel->width, 768.0f + 80.0f);
     EXPECT_LE(right, 768.0f);
     EXPECT_FLOAT_EQ(panel->top, page->widgets[0]->top - 64.0f);
-    EXPECT_FLOAT_EQ(panel->top + panel->height,
-                    std::max(page->widgets[2]->top + page->widgets[2]->height, entry->top + entry->height) + 64.0f);
+    EXPECT_FLOAT_EQ(panel->top + panel->height, help->top + help->height + 64.0f);
 
     EXPECT_EQ(page->selectedIndex, RandomizerMenu::Widget_Original) << "opening selects the first";
 

@@ -1,0 +1,117 @@
+// The game program under a player's hands on a slow machine: its frames
+// capped at 10 and at 20 a second from outside, its clock its own (no fixed
+// step), and keys tapped for 50 to 90 ms of the clock, each one right after
+// the tap that opened a page, while the pages fade, or closed the console.
+// Each tap moves one row, on the page it was made toward. What passes is
+// read from the program's reports once its fades are over.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/menus/tests/MenuProgramSupport.h"
+#include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/app/tests/AppTestSupport.h"
+
+namespace {
+
+using namespace programtest;
+
+// A small window and the picture as it is; no fixed engine step, so the
+// fades and repeats run on the slow frames' own time, as a player's do.
+const char* const kSlowPlayerConfig =
+    "DoLogging: true\r\n"
+    "ShowInitWarnings: true\r\n"
+    "CRTSim: false\r\n"
+    "\r\n"
+    "[Video]\r\n"
+    "WidthWindowed: 640\r\n"
+    "HeightWindowed: 480\r\n"
+    "Fullscreen: false\r\n"
+    "FullscreenWindowed: false\r\n"
+    "VSync: false\r\n";
+
+class PlayerTapsEndToEnd : public ::testing::Test {
+protected:
+    // The report once no page fades and a few frames have gone by since the
+    // taps: what the taps did.
+    static ProgramReport Settled(EngineProgramRun& run)
+    {
+        const uint64_t from = run.Report().frame;
+        EXPECT_TRUE(run.WaitFor([&] {
+            const ProgramReport report = run.Report();
+            return report.MenusSettled() && report.frame >= from + 4 && report.keysDown.empty();
+        })) << run.waitFailure;
+        return run.Report();
+    }
+};
+
+TEST_F(PlayerTapsEndToEnd, EachTapRightAfterAPageOpensMovesOneRowOnThatPage)
+{
+    ASSERT_TRUE(EngineProgramRun::CanRun("quorvane")) << "needs the built program, Xvfb and xdotool";
+    EngineProgramRun run(apptest::GameProgram());
+    run.SeedConfig(kSlowPlayerConfig);
+    ASSERT_TRUE(run.Start({{"SDL_AUDIODRIVER", "dummy"}}));
+    menuprogram::WaitForFirstPage(run);
+    if (HasFatalFailure())
+        return;
+
+    for (const double framesPerSecond : {10.0, 20.0}) {
+        SCOPED_TRACE(std::to_string(int(framesPerSecond)) + " frames a second");
+        FramePacer pacer(run, framesPerSecond);
+        if (framesPerSecond == 10.0) {
+            // The prompt: Enter shows the list (New Game first, no save),
+            // Down right behind it goes one row.
+            ASSERT_TRUE(TapLikeAPlayer(run.server, "Return", 60));
+            ASSERT_TRUE(TapLikeAPlayer(run.server, "Down", 70));
+            ProgramReport report = Settled(run);
+            EXPECT_EQ(report.menus, 1);
+            EXPECT_EQ(report.selected, 1) << "Options";
+            ASSERT_TRUE(TapLikeAPlayer(run.server, "Up", 80));
+            report = Settled(run);
+            EXPECT_EQ(report.selected, 0) << "New Game";
+        }
+
+        // New Game opens the randomizer's page while the list fades out; the
+        // Down and the Down after it were made toward that page.
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Return", 50));
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Down", 90));
+        ProgramReport report = Settled(run);
+        EXPECT_EQ(report.menus, 2) << "the randomizer's page, over the title's";
+        EXPECT_EQ(report.selected, 1) << "Random";
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Down", 60));
+        report = Settled(run);
+        EXPECT_EQ(report.selected, 2) << "Seed";
+
+        // Escape goes back to the list; Up right behind it goes to the
+        // list's last row (it wraps), not the randomizer's.
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Escape", 70));
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Up", 70));
+        report = Settled(run);
+        EXPECT_EQ(report.menus, 1);
+        EXPECT_EQ(report.selected, 2) << "Exit";
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Down", 50));
+        report = Settled(run);
+        EXPECT_EQ(report.selected, 0) << "New Game";
+
+        // The console's key closes the console; Down right behind it is the
+        // list's, not lost in the frame that closed it.
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "grave", 60));
+        report = Settled(run);
+        EXPECT_TRUE(report.console);
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "grave", 60));
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Down", 70));
+        report = Settled(run);
+        EXPECT_FALSE(report.console);
+        EXPECT_EQ(report.selected, 1) << "Options";
+        ASSERT_TRUE(TapLikeAPlayer(run.server, "Up", 60));
+        report = Settled(run);
+        EXPECT_EQ(report.selected, 0) << "New Game";
+        if (HasFailure())
+            break;
+    }
+    menuprogram::Tap(run, "alt+F4");
+    menuprogram::ExpectEndsWell(run, "Alt+F4");
+}
+
+}  // namespace

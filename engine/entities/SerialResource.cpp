@@ -2,6 +2,8 @@
 
 #include "engine/entities/SerialResource.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -93,6 +95,25 @@ bool BuildNode(const uint8_t* bytes, size_t size, NDefFileNode& node)
     const bool read = ReadDefFileNode(span, node);
     fclose(span);
     return read;
+}
+
+// What a path named like the save is when it is not a plain file (said in
+// place of "shorter than its header", which is what reading it finds); null
+// for a plain file.
+const char* NotAPlainFile(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || S_ISREG(info.st_mode))
+        return nullptr;
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(info.st_mode))
+        return "is a FIFO, not a file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "is a device, not a file";
+    if (S_ISSOCK(info.st_mode))
+        return "is a socket, not a file";
+    return "is not a plain file";
 }
 
 // Reads a whole save file into loaded. Null on success, else what is wrong
@@ -221,8 +242,9 @@ void NSerialResource::Load(const char* path)
     const uint32_t size = ReadWholePlainFile(path, &buffer);
     NUtilMap<NDefFileNode, uint32_t> loaded;
     char fault[160];
-    const char* problem =
-        ParseSaveFile(reinterpret_cast<const uint8_t*>(buffer), size, loaded, fault, sizeof(fault));
+    const char* problem = NotAPlainFile(path);
+    if (problem == nullptr)
+        problem = ParseSaveFile(reinterpret_cast<const uint8_t*>(buffer), size, loaded, fault, sizeof(fault));
     delete[] buffer;
     if (problem == nullptr) {
         std::swap(nodes.root, loaded.root);

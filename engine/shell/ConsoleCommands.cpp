@@ -57,6 +57,30 @@ void PrintFormat(const char* format, ...)
     va_end(arguments);
 }
 
+// The section a name typed without one is looked up in: the unnamed section
+// when it holds the name, otherwise the one section that does ("set CRTSim
+// true" reaches [Video]'s switch). False, and said, when several sections
+// hold it; the unnamed section when none does, whose look-up then fails.
+bool SectionOfUnqualified(const char* word, NHashedString& outSection)
+{
+    const NHashedString name(word);
+    outSection = NHashedString();
+    if (NConfigFile::HasVariable(outSection, name))
+        return true;
+    int holders = 0;
+    for (uint32_t i = 0; i < NConfigFile::GetNumSections(); ++i) {
+        const NHashedString section = NConfigFile::GetSectionName(i);
+        if (NConfigFile::HasVariable(section, name)) {
+            outSection = section;
+            ++holders;
+        }
+    }
+    if (holders <= 1)
+        return true;
+    PrintFormat("variable \"%s\" is in more than one section; name the section too", word);
+    return false;
+}
+
 void PrintLines(const NUtilVector<NString>& lines)
 {
     for (uint32_t i = 0; i < lines.count; ++i)
@@ -342,7 +366,9 @@ void NEngineConsoleCommands::ConfigChange(NUtilVector<char*>& words)
             if (!NConfigFile::SetConfigFromConsole(NHashedString(words[1]), NHashedString(words[2]), words[3], notes))
                 PrintFormat("variable \"[%s].%s\" not found", words[1], words[2]);
         } else if (count == 3) {
-            if (!NConfigFile::SetConfigFromConsole(NHashedString(), NHashedString(words[1]), words[2], notes))
+            NHashedString section;
+            if (SectionOfUnqualified(words[1], section) &&
+                !NConfigFile::SetConfigFromConsole(section, NHashedString(words[1]), words[2], notes))
                 PrintFormat("variable \"%s\" not found", words[1]);
         } else {
             ConsolePrint("\"set\" command requires optional section name and variable name and value");
@@ -354,7 +380,8 @@ void NEngineConsoleCommands::ConfigChange(NUtilVector<char*>& words)
             if (!NConfigFile::ResetVariable(NHashedString(words[1]), NHashedString(words[2])))
                 PrintFormat("variable \"[%s].%s\" not found", words[1], words[2]);
         } else if (count == 2) {
-            if (!NConfigFile::ResetVariable(NHashedString(), NHashedString(words[1])))
+            NHashedString section;
+            if (SectionOfUnqualified(words[1], section) && !NConfigFile::ResetVariable(section, NHashedString(words[1])))
                 PrintFormat("variable \"%s\" not found", words[1]);
         } else {
             PrintFormat("\"%s\" command requires variable name", command);
@@ -381,11 +408,14 @@ void NEngineConsoleCommands::Show(NUtilVector<char*>& words)
         NConfigFile::DescribeVariable(section, name, description, false);
     } else if (words.count == 2) {
         const NHashedString name(words[1]);
-        if (!NConfigFile::HasVariable(NHashedString(), name)) {
+        NHashedString section;
+        if (!SectionOfUnqualified(words[1], section))
+            return;
+        if (!NConfigFile::HasVariable(section, name)) {
             PrintFormat("variable \"%s\" not found", words[1]);
             return;
         }
-        NConfigFile::DescribeVariable(NHashedString(), name, description, false);
+        NConfigFile::DescribeVariable(section, name, description, false);
     } else {
         PrintFormat("\"%s\" command requires variable name", words[0]);
         return;

@@ -605,11 +605,17 @@ NString NControlConfig::GetControlDisplayString(bool& isGlyph, NHashedString gro
         return NString();
 
     // Demo stations show the prompts of the device they are set up with
-    // ("DemoMode", "DemoModeHLD").
+    // ("DemoMode", "DemoModeHLD"), while such a device is plugged in: a
+    // station played on the keyboard must not ask for a pad's button.
     uint32_t category = activeInputCategory;
     const NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr && game->demoMode && game->demoModeHLD > 0)
-        category = uint32_t(game->demoModeHLD);
+    if (game != nullptr && game->demoMode && game->demoModeHLD > 0) {
+        const uint32_t stationCategory = uint32_t(game->demoModeHLD);
+        const bool plugged = (stationCategory != InputCategory_Controller || GetOpenGameController() != nullptr) &&
+                             (stationCategory != InputCategory_Joystick || GetOpenPlainJoystick() != nullptr);
+        if (plugged)
+            category = stationCategory;
+    }
     const NDefinedInput shown = PickDisplayBinding(found->inputs, category);
     NHashedString device;
     NHashedString key;

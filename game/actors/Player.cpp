@@ -226,8 +226,8 @@ Player::Player()
     }
     sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
     if (NRenderer* renderer = NRenderer::PeekInstance()) {
-        static const NHashedString WorldSpritesGroup("World Sprites Group");
-        renderer->AddToRenderGroup(sprite, WorldSpritesGroup);
+        static const NHashedString PlayerSpriteGroup("Player Sprite Group");
+        renderer->AddToRenderGroup(sprite, PlayerSpriteGroup);
     }
     if (game != nullptr)
         camera->SetCamera(game->GetDefaultCameraForComponents());

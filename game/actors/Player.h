@@ -216,6 +216,9 @@ public:
 
     void SetDeathsCount(int32_t deaths);
     int32_t GetDeathsCount();
+    // The longest play time kept, 999:59:59: a saved time past it (or not a
+    // number, or below 0) is held in range when the save is read.
+    static constexpr float kMaxPlayTime = 3599999.0f;
     void SetPlayTime(float seconds);
     float GetPlayTime();
     void SetEnteredCode(bool entered);

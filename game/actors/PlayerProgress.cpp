@@ -354,6 +354,15 @@ void Player::RefreshProgressState()
     }
     ApplyPowerupsToPhysics();
     SetEnteredCode(enteredCode || GetEnteredCode());
+    // A hand-edited save may hold any number; one out of range would be
+    // shown as no time and saved back as "inf".
+    const float playTime = GetPlayTime();
+    if (!(playTime >= 0.0f && playTime <= kMaxPlayTime)) {
+        const float held = playTime > kMaxPlayTime ? kMaxPlayTime : 0.0f;
+        NLogger::Log(FormatTempString("The saved PlayTimeSeconds %g is out of range: %g is used", double(playTime),
+                                      double(held)));
+        SetPlayTime(held);
+    }
     RandomizerComponent* randomizer = GetComponent<RandomizerComponent>();
     if (data == nullptr || randomizer == nullptr || randomizer->IsEnabled())
         return;

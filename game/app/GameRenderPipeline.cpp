@@ -164,30 +164,6 @@ void SkipIdleGlowPasses(void*)
     SetPassEnabled(N().upsamplePass, glow);
 }
 
-// The sprites draw in their group's order, and a room's townsfolk and
-// things join the group after the player: the player's sprite is moved to
-// the end before the sprites pass, so it stands in front of whoever it meets.
-void DrawPlayerSpriteLast(void*)
-{
-    static const NHashedString WorldSpritesGroup("World Sprites Group");
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (game == nullptr || game->player == nullptr || game->player->sprite == nullptr || renderer == nullptr)
-        return;
-    NRenderGroup* group = renderer->FindRenderGroup(WorldSpritesGroup);
-    NRenderableInterface* sprite = game->player->sprite;
-    if (group == nullptr || group->renderables.count == 0 ||
-        group->renderables[group->renderables.count - 1] == sprite)
-        return;
-    for (uint32_t i = 0; i + 1 < group->renderables.count; ++i) {
-        if (group->renderables[i] == sprite) {
-            group->renderables.erase(i, 1);
-            group->renderables.push(sprite);
-            return;
-        }
-    }
-}
-
 // Without the tube and without anti-aliasing the pre-HUD pass would only
 // copy the window (the letterboxed picture finishes itself, and there is no
 // glow): the world then draws straight into the final picture (the window
@@ -243,12 +219,6 @@ void SetUpPasses(QuorvaneGame& game)
     for (int i = 0; i < kFlatPassCount; ++i) {
         SetPassTarget(N().flat[i], render.cleanFrame);
         SetPassTarget(N().stereo[i], render.cln3DFrame);
-    }
-    static const NHashedString WorldSpritesPass("World Sprites Pass");
-    static const NHashedString WorldSpritesPass3D("World Sprites Pass (3D)");
-    for (const NHashedString& pass : {WorldSpritesPass, WorldSpritesPass3D}) {
-        if (NRenderPass* sprites = FindPass(pass))
-            sprites->preRenderCallback = DrawPlayerSpriteLast;
     }
     SetPassTarget(N().anaglyphPass, render.cleanFrame);
     SetPassEnabled(N().anaglyphPass, true);

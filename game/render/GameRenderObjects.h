@@ -94,7 +94,8 @@ struct GameRenderObjects {
     NColor32 roomClearColour = NColor32(0, 0, 0, 255);
     // Set while the CRT option page is open.
     bool crtMenuOpen = false;
-    // Set while a dialogue box is open: the box spans the HUD's whole width,
-    // so the minimap steps aside rather than cover its text and prompt.
-    bool minimapYieldsToDialogue = false;
+    // Set while a dialogue box is open (the box spans the HUD's whole width)
+    // or the player stands under the minimap: it steps aside rather than
+    // cover the box's text or the player.
+    bool minimapStepsAside = false;
 };

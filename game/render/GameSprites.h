@@ -10,7 +10,8 @@
 //
 // The owner binds the instance to the template (SetTemplate), gives it the
 // game's SpriteMaterial, makes itself the parent informant (matrices, frame
-// and the anaglyph values) and adds it to "World Sprites Group".
+// and the anaglyph values) and adds it to "Player Sprite Group" (the
+// player's) or "World Sprites Group" (the ghost's).
 //
 // Main thread only, with the renderer's GL context.
 

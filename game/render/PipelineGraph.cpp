@@ -174,7 +174,7 @@ void OnShowMinimapChanged()
     GameRenderHost& host = GameRenderHost::Get();
     GameRenderObjects& render = host.GetRenderObjects();
     const bool shown =
-        host.CurrentMapHasMinimap() && host.GetSettings().showMinimap && !render.minimapYieldsToDialogue;
+        host.CurrentMapHasMinimap() && host.GetSettings().showMinimap && !render.minimapStepsAside;
     for (PipelineQuadIndex index :
          {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
         if (NMesh* mesh = render.quads[index].mesh)
@@ -182,12 +182,12 @@ void OnShowMinimapChanged()
     }
 }
 
-void SetMinimapYieldsToDialogue(bool yields)
+void SetMinimapStepsAside(bool aside)
 {
     GameRenderHost& host = GameRenderHost::Get();
-    if (host.GetRenderObjects().minimapYieldsToDialogue == yields)
+    if (host.GetRenderObjects().minimapStepsAside == aside)
         return;
-    host.GetRenderObjects().minimapYieldsToDialogue = yields;
+    host.GetRenderObjects().minimapStepsAside = aside;
     OnShowMinimapChanged();
 }
 

@@ -25,7 +25,10 @@ struct FlatPass {
 // In drawing order.
 inline constexpr FlatPass kFlatPasses[] = {
     {"World Background Pass", {"World Background Group"}, true},
-    {"World Sprites Pass", {"World Sprites Group"}, true},
+    // Within a group the draw order follows the shaders, not the order of
+    // joining: the player's sprite has a group of its own, drawn after the
+    // townsfolk and things it meets, so it stands in front of them.
+    {"World Sprites Pass", {"World Sprites Group", "Player Sprite Group"}, true},
     {"Debug Background Pass", {"Debug Background Group"}, true},
     {"World Foreground Pass", {"World Foreground Group"}, true},
     {"Minimap Pass (Back)", {"Minimap Group (Back)"}, true},
@@ -52,7 +55,7 @@ inline constexpr const char* kGameGroups[] = {
     "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
     "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
     "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
-    "Monitor Group", "Popup Panel Group",
+    "Monitor Group", "Popup Panel Group", "Player Sprite Group",
 };
 
 // The hashed names of the graph, made once.
@@ -106,9 +109,10 @@ void OnCRTSimChanged();
 void OnAnaglyph3DChanged();
 void OnShowMinimapChanged();
 void OnShowBorderChanged();
-// Hides the HUD minimap while a dialogue box is open, and shows it again
-// (as "ShowMinimap" says) once it closes; only a change does anything.
-void SetMinimapYieldsToDialogue(bool yields);
+// Hides the HUD minimap while a dialogue box is open or the player stands
+// under it, and shows it again (as "ShowMinimap" says) once neither holds;
+// only a change does anything.
+void SetMinimapStepsAside(bool aside);
 
 // "Screen Group" and "Monitor Group" shown with "CRTSim", "No CRT Group" without, and the
 // game's depth backdrop, in its grey, with the tube only (RouteDepthBackdrop).

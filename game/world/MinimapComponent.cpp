@@ -7,10 +7,12 @@
 
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
@@ -19,6 +21,7 @@
 #include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
+#include "game/world/MinimapFrame.h"
 #include "game/world/WorldHost.h"
 
 namespace {
@@ -379,10 +382,33 @@ void MinimapComponent::Tick(uint8_t mask, float timeStep)
         TouchRoom(force, false, NVec2(0.0f, 0.0f));
     }
     if (mask & TICKGROUP_GAME_FRAME) {
-        const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
-        SetMinimapYieldsToDialogue(dialogue != nullptr && !dialogue->text.IsEmpty());
+        SetMinimapStepsAside(StepsAside());
         DrawFullMapPrompt();
     }
+}
+
+bool MinimapComponent::StepsAside()
+{
+    // The figure's half size on screen: the platform sprite's 16 x 24 (the
+    // overworld's 16 x 16 fits inside it).
+    constexpr float kHalfWidth = 8.0f;
+    constexpr float kHalfHeight = 12.0f;
+    constexpr float kHalfScreenWidth = 128.0f;
+    constexpr float kHalfScreenHeight = 112.0f;
+    const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
+    if (dialogue != nullptr && !dialogue->text.IsEmpty())
+        return true;
+    const NSpatialComponent* spatial = FindComponent<NSpatialComponent>(GetOwner());
+    const NCameraComponent* view = FindComponent<NCameraComponent>(GetOwner());
+    const NCamera* camera = view != nullptr ? view->GetCamera() : nullptr;
+    if (spatial == nullptr || camera == nullptr)
+        return false;
+    // Where the figure is drawn: the camera's centre is the screen's.
+    const NVec3& drawn = spatial->GetRenderState().position;
+    const float x = drawn.x - camera->position.x + kHalfScreenWidth;
+    const float y = drawn.y - camera->position.y + kHalfScreenHeight;
+    return x + kHalfWidth > MinimapFrame::kLeft && x - kHalfWidth < MinimapFrame::kLeft + MinimapFrame::kWidth &&
+           y + kHalfHeight > MinimapFrame::Top() && y - kHalfHeight < MinimapFrame::Top() + MinimapFrame::kHeight;
 }
 
 void MinimapComponent::DrawFullMapPrompt()
@@ -400,8 +426,7 @@ void MinimapComponent::DrawFullMapPrompt()
     if (!WorldHost::Get().CurrentMapHasMinimap() ||
         !GameRenderHost::Get().GetSettings().showMinimap)
         return;
-    const NDialogConsumerComponent* dialogue = FindComponent<NDialogConsumerComponent>(this);
-    if (dialogue != nullptr && !dialogue->text.IsEmpty())
+    if (StepsAside())
         return;
     const NSubroutineMgr* subroutines = NSubroutineMgr::PeekInstance();
     if (subroutines != nullptr && subroutines->IsChannelRunning(DoorTransitionChannel))

@@ -149,13 +149,17 @@ public:
     // ==== Ticks ==============================================================
     void PreTick(uint8_t mask, float timeStep) override {}
     // Fixed step: touches the player's room (forced once after an
-    // activation). Frame: hides the HUD minimap while a dialogue box is open
+    // activation). Frame: hides the HUD minimap while it steps aside (below)
     // and queues the full-map prompt.
     void Tick(uint8_t mask, float timeStep) override;
     // The "FullMap" control's text left of the minimap's frame, unless the map has no
-    // minimap, "ShowMinimap" is off, a dialogue is open or a door
+    // minimap, "ShowMinimap" is off, the minimap steps aside or a door
     // transition runs.
     void DrawFullMapPrompt();
+    // While a dialogue box is open (it spans the HUD's width) or the owner's
+    // figure overlaps the minimap's frame on screen, the minimap and its
+    // prompt step aside: the HUD never hides the player.
+    bool StepsAside();
 
     // ==== Fields =============================================================
     typedef NUtilMap<RoomGemCount, int32_t> RoomRow;

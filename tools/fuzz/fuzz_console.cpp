@@ -14,6 +14,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/ConsoleCommands.h"
+#include "tools/fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ NVec4 gVec4;
 
 const std::string& ConfigPath()
 {
-    static const std::string path = "/tmp/fuzz_console_" + std::to_string(getpid()) + ".ini";
+    static const std::string path = fuzzscratch::File("console", "Config.ini");
     return path;
 }
 

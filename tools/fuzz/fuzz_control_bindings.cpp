@@ -8,25 +8,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
+#include "tools/fuzz/FuzzScratch.h"
 
 namespace {
 
 const char* BindingsPath()
 {
-    static char path[] = "/tmp/fuzz-bindings-XXXXXX";
-    static bool made = false;
-    if (!made) {
-        const int fd = mkstemp(path);
-        if (fd < 0)
-            abort();
-        close(fd);
-        made = true;
-    }
-    return path;
+    static const std::string path = fuzzscratch::File("bindings", "bindings.ini");
+    return path.c_str();
 }
 
 NControlConfig* Controls()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/PackFile.h"
@@ -16,18 +17,16 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "tools/fuzz/FuzzScratch.h"
 
 namespace {
 
 // Per-process scratch files (parallel fuzzing jobs must not share them).
 struct ScratchPaths {
-    char input[96];
-    char output[96];
-    ScratchPaths() {
-        const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        snprintf(input, sizeof(input), "%s/fuzz_pack_%d.ypk", folder, int(getpid()));
-        snprintf(output, sizeof(output), "%s/fuzz_pack_%d_out.ypk", folder, int(getpid()));
-    }
+    std::string inputPath = fuzzscratch::File("pack", "input.ypk");
+    std::string outputPath = fuzzscratch::File("pack", "output.ypk");
+    const char* input = inputPath.c_str();
+    const char* output = outputPath.c_str();
 };
 
 const ScratchPaths& Paths() {

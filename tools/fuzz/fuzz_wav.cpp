@@ -16,18 +16,16 @@
 #include "engine/audio/StreamingAudio.h"
 #include "engine/audio/WaveFile.h"
 #include "engine/foundation/StreamMgr.h"
+#include "tools/fuzz/FuzzScratch.h"
 
 namespace {
 
 // One folder for the run, mounted as the only data source.
 const std::string& DataFolder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/qv-fuzz-wav-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            abort();
-        NStreamMgr::GetInstance()->AddFolder(made);
-        return std::string(made);
+        const std::string& made = fuzzscratch::Folder("wav");
+        NStreamMgr::GetInstance()->AddFolder(made.c_str());
+        return made;
     }();
     return folder;
 }

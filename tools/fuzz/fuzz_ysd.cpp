@@ -11,18 +11,13 @@
 #include <string>
 
 #include "engine/entities/SerialResource.h"
+#include "tools/fuzz/FuzzScratch.h"
 
 namespace {
 
 const std::string& SavePath()
 {
-    static std::string path;
-    if (path.empty()) {
-        char folder[] = "/tmp/fuzz-ysd-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            abort();
-        path = std::string(folder) + "/autosave.ysd";
-    }
+    static const std::string path = fuzzscratch::File("ysd", "autosave.ysd");
     return path;
 }
 
@@ -57,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rejected) {
         if (store->GetCount() != 0 || access((path + ".bad").c_str(), F_OK) != 0)
             __builtin_trap();
+        // Otherwise every rejected input would keep a numbered copy.
+        unlink((path + ".bad").c_str());
         return 0;
     }
 

@@ -221,6 +221,37 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndIsKeptAside)
     EXPECT_TRUE(Exists(path));
 }
 
+// Something else named like the save is moved aside too, and the line says
+// what it is rather than what reading it finds.
+TEST_F(SaveFileTest, AFolderFifoOrDeviceNamedLikeTheSaveIsSaidForWhatItIs)
+{
+    const struct {
+        const char* kind;
+        bool (*make)(const std::string& at);
+        const char* said;
+    } cases[] = {
+        {"folder", [](const std::string& at) { return mkdir(at.c_str(), 0700) == 0; }, "is a folder, not a file"},
+        {"FIFO", [](const std::string& at) { return mkfifo(at.c_str(), 0600) == 0; }, "is a FIFO, not a file"},
+        {"device", [](const std::string& at) { return symlink("/dev/null", at.c_str()) == 0; },
+         "is a device, not a file"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(row.make(path));
+        testing::internal::CaptureStderr();
+        Store()->Load(path.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Store()->GetCount(), 0u);
+        EXPECT_FALSE(Exists(path)) << "moved aside";
+        EXPECT_NE(said.find("The save file " + path + " " + row.said + ": nothing of it was loaded"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("header"), std::string::npos) << said;
+        const std::string kept = said.substr(said.find("kept as ") + 8, said.find('\n') - said.find("kept as ") - 8);
+        ASSERT_EQ(rename(kept.c_str(), (saves + row.kind).c_str()), 0) << kept;
+    }
+}
+
 TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
     const std::string old = Header(1, 1, 1) + U32(0x80000001u) + kDeadEntity;

@@ -164,6 +164,11 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
         {"show Video Brightness", {"    Brightness: 0.500000* (default: 0.000000)"}},
         {"set Video Brightness default", {}},
         {"show Video Brightness", {"    Brightness: 0.000000"}},
+        // A name only one section holds is found there without the section.
+        {"set brightness 0.25", {}},
+        {"show brightness", {"    Brightness: 0.250000* (default: 0.000000)"}},
+        {"reset Brightness", {}},
+        {"show Brightness", {"    Brightness: 0.000000"}},
         // The console may go past a slider's range (the file alone is held
         // to it); a value that holds no number is said and changes nothing.
         {"set Audio MasterVolume 1.5", {}},
@@ -199,6 +204,22 @@ TEST_F(ConsoleCommandsTest, ConfigurationWordsSetResetAndShow)
     EXPECT_FALSE(NConfigFile::HasVariable(Name("Video"), Name("Nope")));
     EXPECT_EQ(NConfigFile::GetNumVariables(Name("Video")), 15u);
     EXPECT_EQ(NConfigFile::GetNumSections(), 4u);
+}
+
+TEST_F(ConsoleCommandsTest, ANameSeveralSectionsHoldNeedsItsSection)
+{
+    static bool inAudio = false;
+    static bool inInput = false;
+    NConfigFile::RegisterBool(Name("Audio"), Name("Shared"), &inAudio, false, nullptr);
+    NConfigFile::RegisterBool(Name("Input"), Name("Shared"), &inInput, false, nullptr);
+    const Lines ambiguous = {"variable \"Shared\" is in more than one section; name the section too"};
+    for (const char* line : {"set Shared true", "show Shared", "reset Shared"})
+        EXPECT_EQ(Run(line), ambiguous) << line;
+    EXPECT_FALSE(inAudio);
+    EXPECT_FALSE(inInput);
+    EXPECT_EQ(Run("set Input Shared true"), Lines{});
+    EXPECT_FALSE(inAudio);
+    EXPECT_TRUE(inInput);
 }
 
 TEST_F(ConsoleCommandsTest, ListingWords)

@@ -423,9 +423,14 @@ TEST_F(ControlTest, TheDisplayStringIsTheLocalisedNameOfTheShownBinding)
     EXPECT_FALSE(glyph);
     EXPECT_TRUE(config->GetControlDisplayString(glyph, kMenus, Name("Nothing")).IsEmpty());
 
-    // A demo station shows the prompts of the category it is set up with.
+    // A demo station shows the prompts of the category it is set up with
+    // while such a pad is plugged in; without one, the keyboard's.
     game->demoMode = true;
     game->demoModeHLD = 2;
+    EXPECT_STREQ(config->GetControlDisplayString(glyph, kMenus, Name("Accept")).c_str(), "Return");
+    EXPECT_FALSE(glyph);
+    AttachVirtualPads();
+    SelectController();
     EXPECT_STREQ(config->GetControlDisplayString(glyph, kMenus, Name("Accept")).c_str(), "<img>Xbox:A<img>");
     EXPECT_TRUE(glyph);
     game->demoModeHLD = 0;

@@ -201,7 +201,7 @@ TEST_F(ControlsPageTest, AChosenRebindableGroupListsItsControlsAsButtons)
     EXPECT_EQ(TextOf(*page, NDefaultControlGroupsMenu::Widget_Header), "Controls: Utility");
     // The console's row only: the other two are hidden.
     ASSERT_EQ(page->widgets.count, 9u);
-    EXPECT_EQ(TextOf(*page, 8), "Console: `, Language 5");
+    EXPECT_EQ(TextOf(*page, 8), "Console: `, Zenkaku/Hankaku");
     EXPECT_EQ(page->widgets[8]->anchorY, 144.0f);
     EXPECT_TRUE(page->widgets[8]->Selectable());
 
@@ -328,7 +328,7 @@ TEST_F(ControlsPageTest, ResetRestoresEveryDefaultAndClearEmptiesOnlyRebindableG
         uint32_t navUp;
         const char* row;
     } cases[] = {
-        {NDefaultControlGroupsMenu::Widget_Reset, "ConfirmResetControls", 2, 6, 7, "Console: `, Language 5"},
+        {NDefaultControlGroupsMenu::Widget_Reset, "ConfirmResetControls", 2, 6, 7, "Console: `, Zenkaku/Hankaku"},
         {NDefaultControlGroupsMenu::Widget_Clear, "ConfirmClearControls", 0, 6, 0, "Console: "},
     };
     for (const auto& row : cases) {

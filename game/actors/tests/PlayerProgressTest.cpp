@@ -15,8 +15,10 @@
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/EntityFactory.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/SerialResource.h"
+#include "engine/foundation/tests/LogCapture.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 #include "game/actors/Player.h"
@@ -93,6 +95,37 @@ protected:
         game->SetFrameClock(&clock);
         clock.nextDelta = seconds;
         game->BeginFrame();
+    }
+
+    // A save file whose Player holds one float datum, as a damaged or
+    // hand-edited save would come in.
+    void SaveOneFloat(const char* name, const char* value)
+    {
+        NDefFileNode datum;
+        datum.name = NHashedString("Datum");
+        datum.values.insert(NString(name), NHashedString("Name"));
+        datum.values.insert(NString("Float"), NHashedString("Type"));
+        datum.values.insert(NString(value), NHashedString("Value"));
+        NDefFileNode data;
+        data.name = NHashedString("Data");
+        data.children.push(datum);
+        NDefFileNode save;
+        save.name = NHashedString("Entity");
+        save.children.push(data);
+        NSerialResource::GetInstance()->SetSerialNode(Player::kGUID, save);
+        ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
+    }
+
+    // The "Value" text of the Player's datum in the store.
+    static std::string SavedFloat(const char* name)
+    {
+        const NDefFileNode& data =
+            NSerialResource::GetInstance()->GetSerialNode(Player::kGUID).GetChildByName(NHashedString("Data"));
+        for (NDefFileChildIter it(data, NHashedString("Datum")); it.IsValid(); it.Next()) {
+            if (std::string(it.Get().GetKeyValue(NHashedString("Name")).c_str()) == name)
+                return it.Get().GetKeyValue(NHashedString("Value")).c_str();
+        }
+        return "(none)";
     }
 
     ManualClock clock;
@@ -251,23 +284,40 @@ TEST_F(PlayerProgressTest, CheckpointValuesThatAreNotNumbersReadAsMissing)
     };
     const Case cases[] = {{"40", 40.0f}, {"nan", 128.0f}, {"inf", 128.0f}, {"-inf", 128.0f}};
     for (const Case& test : cases) {
-        // Through the save file, as a damaged save would come in.
-        NDefFileNode datum;
-        datum.name = NHashedString("Datum");
-        datum.values.insert(NString("CheckpointPositionX_QuickSave"), NHashedString("Name"));
-        datum.values.insert(NString("Float"), NHashedString("Type"));
-        datum.values.insert(NString(test.value), NHashedString("Value"));
-        NDefFileNode data;
-        data.name = NHashedString("Data");
-        data.children.push(datum);
-        NDefFileNode save;
-        save.name = NHashedString("Entity");
-        save.children.push(data);
-        NSerialResource::GetInstance()->SetSerialNode(Player::kGUID, save);
-        ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
+        SaveOneFloat("CheckpointPositionX_QuickSave", test.value);
         game->ReloadWorld(false);
         EXPECT_EQ(player->GetCheckpointPosition(true).x, test.expected) << test.value;
         EXPECT_EQ(player->GetCheckpointPosition(true).y, 112.0f) << "a missing key is the default";
+    }
+}
+
+// A play time out of range (a hand-edited save; 1e400 reads as infinity) is
+// held to what the clock can show, said once, and saved back as that.
+TEST_F(PlayerProgressTest, ASavedPlayTimeOutOfRangeIsHeldAndSaid)
+{
+    struct Case {
+        const char* value;
+        float expected;
+        bool said;
+    };
+    const Case cases[] = {
+        {"125.5", 125.5f, false}, {"1e400", Player::kMaxPlayTime, true}, {"1e30", Player::kMaxPlayTime, true},
+        {"nan", 0.0f, true},      {"-7", 0.0f, true},
+    };
+    game->SetDoLogging(true);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value);
+        SaveOneFloat("PlayTimeSeconds", test.value);
+        LogCapture log;
+        game->ReloadWorld(false);
+        EXPECT_EQ(player->GetPlayTime(), test.expected);
+        EXPECT_EQ(log.CountLinesWith({"The saved PlayTimeSeconds", "is used"}), test.said ? 1 : 0);
+        NEntityFactory::SaveEntity(player);
+        ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
+        NSerialResource::GetInstance()->Load(SavePath().c_str());
+        const std::string saved = SavedFloat("PlayTimeSeconds");
+        EXPECT_TRUE(std::isfinite(std::strtof(saved.c_str(), nullptr))) << saved;
+        EXPECT_EQ(std::strtof(saved.c_str(), nullptr), test.expected) << saved;
     }
 }
 

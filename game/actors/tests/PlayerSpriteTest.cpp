@@ -1,5 +1,5 @@
 // The Player's own sprite drawn into a render target and read back: on the
-// real start-up it is wired to the game's template, material and world
+// real start-up it is wired to the game's template, material and its own
 // sprite group and shows the standing frame, then the overworld sheet; in
 // the rules' fixture, built before any GL, it loads its sheet once asked
 // again with GL running and, after a real landing and a walk to the left,
@@ -162,11 +162,11 @@ TEST_F(PlayerSpriteStartTest, IsTheGamesSpriteAndShowsTheFrameOfEachSheet)
     EXPECT_EQ(sprite->material, game->render.spriteMaterial);
     EXPECT_EQ(sprite->GetParentInformant(), static_cast<NShaderParamInformant*>(player));
     EXPECT_EQ(player->renderable->GetRenderable(NHashedString()), sprite);
-    NRenderGroup* worldSprites = Group("World Sprites Group");
-    ASSERT_NE(worldSprites, nullptr);
+    NRenderGroup* playerSprite = Group("Player Sprite Group");
+    ASSERT_NE(playerSprite, nullptr);
     bool grouped = false;
-    for (uint32_t i = 0; i < worldSprites->renderables.count; ++i)
-        grouped = grouped || worldSprites->renderables[i] == sprite;
+    for (uint32_t i = 0; i < playerSprite->renderables.count; ++i)
+        grouped = grouped || playerSprite->renderables[i] == sprite;
     EXPECT_TRUE(grouped);
     EXPECT_EQ(sprite->currentTexture, NHashedString("Texture_PlayerSprite_Default"));
     EXPECT_TRUE(sprite->IsSheetLoaded());

@@ -35,7 +35,7 @@ std::vector<std::string> GroupNames(const NRenderPass& pass)
 // under the text.
 const char* const kFlatRows[][3] = {
     {"World Background Pass", "World Background Group", nullptr},
-    {"World Sprites Pass", "World Sprites Group", nullptr},
+    {"World Sprites Pass", "World Sprites Group", "Player Sprite Group"},
     {"Debug Background Pass", "Debug Background Group", nullptr},
     {"World Foreground Pass", "World Foreground Group", nullptr},
     {"Minimap Pass (Back)", "Minimap Group (Back)", nullptr},
@@ -127,14 +127,14 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     EXPECT_NE(Pass("Clear Pass")->preRenderCallback, nullptr);
     EXPECT_NE(Pass("Clear Pass (3D)")->preRenderCallback, nullptr);
 
-    // The game's 27 groups after the engine's, in creation order.
+    // The game's 28 groups after the engine's, in creation order.
     const std::vector<std::string> gameGroups = {
         "World Background Group", "Debug Background Group", "World Sprites Group", "World Foreground Group",
         "Minimap Group (Back)", "Minimap Group (Content)", "Minimap Group (Indicator)", "Wipe Group",
         "HUD Backdrop Group", "Font Group", "Glyph Group", "Full Map Group (Content)", "Full Map Group (Indicator)",
         "Static Group", "Tuner Back Group", "Tuner Ball Group", "Anaglyph Group", "NTSC Group", "Composite Group",
         "Screen Group", "No CRT Group", "ZLT Mesh Group", "Downsample Group", "Upsample Group", "EDITOR Objects",
-        "Monitor Group", "Popup Panel Group"};
+        "Monitor Group", "Popup Panel Group", "Player Sprite Group"};
     ASSERT_GE(renderer->groups.count, gameGroups.size());
     const uint32_t first = renderer->groups.count - uint32_t(gameGroups.size());
     for (size_t i = 0; i < gameGroups.size(); ++i)

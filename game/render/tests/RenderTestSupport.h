@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/GUIDComponent.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Image.h"
@@ -250,6 +251,18 @@ protected:
     {
         if (game != nullptr && game->player != nullptr && game->player->sprite != nullptr)
             game->player->sprite->visible = false;
+    }
+
+    // The listed entity of that GUID; null when none is listed.
+    NEntity* WithGUID(uint32_t guid)
+    {
+        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+        for (uint32_t i = 0; i < listed.count; ++i) {
+            NGUIDComponent* component = listed[i]->GetComponent<NGUIDComponent>();
+            if (component != nullptr && component->GetGUID() == guid)
+                return listed[i];
+        }
+        return nullptr;
     }
 
     NRenderPass* Pass(const char* name) { return NRenderer::GetInstance()->FindRenderPass(NHashedString(name)); }

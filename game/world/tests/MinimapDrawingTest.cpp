@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/dialogue/DialogConsumerComponent.h"
+#include "engine/entities/CameraComponent.h"
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/RenderableComponent.h"
@@ -437,6 +438,50 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapAndBothStepAsideForADia
     font->bufferFill = 0;
 }
 
+// The HUD never hides the player: while the player's figure (16 x 24 round
+// its position) overlaps the frame on screen (x 200-240, y 16-48), the
+// minimap and its prompt step aside. The screen follows the camera.
+TEST_F(MinimapDrawingTest, TheMinimapAndItsPromptStepAsideWhileThePlayerIsUnderIt)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    NFont* font = game->GetDefaultInGameFont();
+    ASSERT_NE(font, nullptr);
+    NCamera* camera = game->player->GetComponent<NCameraComponent>()->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    game->currentMapHasMinimap = true;
+    game->settings.showMinimap = true;
+    OnShowMinimapChanged();
+    struct Case {
+        const char* name;
+        float x, y, cameraX;
+        bool aside;
+    };
+    const Case cases[] = {
+        {"in the open", 100.0f, 150.0f, 128.0f, false},
+        {"under the frame", 220.0f, 32.0f, 128.0f, true},
+        {"the head just under its bottom edge", 220.0f, 59.0f, 128.0f, true},
+        {"just below it", 220.0f, 60.5f, 128.0f, false},
+        {"just left of it", 191.5f, 32.0f, 128.0f, false},
+        {"the same place with the camera further right", 220.0f, 32.0f, 300.0f, false},
+        {"back in the open", 100.0f, 150.0f, 128.0f, false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
+        spatial->GetCurrentState().position = NVec3(entry.x, entry.y, 0.0f);
+        spatial->SnapSpatialHistory();
+        camera->SetPosition(NVec3(entry.cameraX, 112.0f, camera->position.z));
+        font->ClearQueue();
+        minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
+        for (PipelineQuadIndex index :
+             {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR})
+            EXPECT_EQ(game->render.quads[index].mesh->visible, !entry.aside) << index;
+        EXPECT_EQ(font->queue.count, entry.aside ? 0u : 2u) << "the prompt and its shadow";
+    }
+    font->ClearQueue();
+}
+
 TEST_F(MinimapDrawingTest, FullMapHackShowsTheFullMapOnlyOnAMapWithAMinimap)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -490,6 +535,21 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     }
     // Nothing of the full map while its quads are hidden.
     EXPECT_EQ(frame.At(100, 120), (Pixel{0, 0, 0}));
+
+    // The panel is opaque: over a blue room nothing inside the frame shows
+    // the room, neither unseen cells nor a band round the window.
+    const NColor32 roomColour = game->render.roomClearColour;
+    game->render.roomClearColour = NColor32(0, 0, 255, 255);
+    DrawFrame();
+    const rendertest::Picture overBlue = rendertest::ReadTarget(*game->render.cleanFrame);
+    game->render.roomClearColour = roomColour;
+    ASSERT_EQ(overBlue.At(100, 120), (Pixel{0, 0, 255})) << "the room clears to blue";
+    int seeThrough = 0;
+    for (int y = 16; y < 48; ++y) {
+        for (int x = 200; x < 240; ++x)
+            seeThrough += overBlue.At(x, y) == Pixel{0, 0, 255} ? 1 : 0;
+    }
+    EXPECT_EQ(seeThrough, 0);
 
     // Hidden with ShowMinimap off.
     game->settings.showMinimap = false;

@@ -96,17 +96,6 @@ protected:
         return nullptr;
     }
 
-    NEntity* WithGUID(uint32_t guid)
-    {
-        const NUtilVector<NEntity*>& listed = game->GetListedEntities();
-        for (uint32_t i = 0; i < listed.count; ++i) {
-            NGUIDComponent* component = listed[i]->GetComponent<NGUIDComponent>();
-            if (component != nullptr && component->GetGUID() == guid)
-                return listed[i];
-        }
-        return nullptr;
-    }
-
     // Confirms, as the player does, until the conversation closes (five
     // confirms at most); whether it closed.
     static bool ReadToTheEnd(NDialogConsumerComponent* listener)

@@ -23,9 +23,11 @@
 // trace that cannot be opened.
 //
 // With "--shots", the picture as the player sees it after a listed step is
-// written into the folder with the CRT simulation on and off, from that frame
-// and the next: "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the setting is
-// put back afterwards). A listed step needs a frame or two before the last.
+// written into the folder with the CRT simulation on and off, from the next
+// two frames drawn: "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the
+// setting is put back afterwards). Steps listed close together, or run in one
+// frame, are each shot in turn, a frame pair after the one before. A listed
+// step needs two frames per pair before the last.
 // Each "--set" changes a configuration variable ("Name" or "Section:Name") as
 // the console's "set" would, once that step has run.
 //
@@ -50,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -236,8 +239,8 @@ public:
         ++step;
         WriteTraceLine();
         WriteTickOrderLine();
-        if (plan.steps.count(step) != 0 && shotStep == 0)
-            shotStep = step;
+        if (plan.steps.count(step) != 0)
+            dueShots.push_back(step);
         for (const RunPlan::Setting& setting : plan.settings) {
             if (setting.step != step)
                 continue;
@@ -251,22 +254,34 @@ public:
             Exit();
     }
 
-    // The frame after a listed step is written as it is drawn; the next
-    // frame is drawn with the CRT simulation switched the other way and
-    // written too, then the setting goes back. (One frame cannot be drawn
-    // twice: the HUD glyphs are used up by their first drawing.)
+    // A listed step's pictures come from the next two frames drawn, one with
+    // the CRT simulation as the settings have it and one with it switched
+    // the other way; the setting goes back after the second. (One frame
+    // cannot be drawn twice: the HUD glyphs are used up by their first
+    // drawing.) The switch is applied before each of the two frames, so
+    // each is drawn as its file's name says whatever the pipeline showed
+    // before.
     void Render() override
     {
-        if (shotStep != 0)
-            WantFinalPicture();
-        QuorvaneGame::Render();
-        if (shotStep == 0)
+        if (dueShots.empty()) {
+            QuorvaneGame::Render();
             return;
-        WriteShot(settings.crtSim);
-        settings.crtSim = !settings.crtSim;
+        }
+        if (shotsWritten == 0)
+            settingBefore = settings.crtSim;
+        const bool crt = shotsWritten == 0 ? settingBefore : !settingBefore;
+        settings.crtSim = crt;
         OnCRTSimChanged();
+        WantFinalPicture();
+        QuorvaneGame::Render();
+        // A frame of quitting is not drawn.
+        if (NCore::IsQuitting())
+            return;
+        WriteShot(dueShots.front(), crt);
         if (++shotsWritten == 2) {
-            shotStep = 0;
+            settings.crtSim = settingBefore;
+            OnCRTSimChanged();
+            dueShots.pop_front();
             shotsWritten = 0;
         }
     }
@@ -343,7 +358,7 @@ private:
         fclose(file);
     }
 
-    void WriteShot(bool crt)
+    void WriteShot(long shotStep, bool crt)
     {
         const std::string path =
             plan.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
@@ -384,8 +399,9 @@ private:
     long step = 0;
     std::vector<StepEvent> stepEvents;
     RunPlan plan;
-    long shotStep = 0;  // the listed step whose pictures are due, 0 for none
-    int shotsWritten = 0;
+    std::deque<long> dueShots;  // listed steps that have run, whose pictures are due
+    int shotsWritten = 0;       // of the first due step's pair
+    bool settingBefore = false;  // the CRT setting the pair's first picture takes
 };
 
 // "12,40,300" into steps of 1 or more; false for anything else.

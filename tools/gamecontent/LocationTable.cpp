@@ -4,7 +4,9 @@
 #include "tools/gamecontent/LocationTable.h"
 
 #include <dirent.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -128,29 +130,196 @@ std::string LocationFileName(const std::string& campaign, uint32_t id) {
 
 }  // namespace
 
-bool ParseNeeds(const std::string& text, uint32_t& bits, std::string& unknown) {
-    bits = 0;
+namespace {
+
+// The word a clause's alternatives are joined by.
+constexpr const char* kOrWord = " or ";
+
+// Where " or " next stands in text from start, in any letter case.
+size_t FindOr(const std::string& text, size_t start) {
+    const size_t length = strlen(kOrWord);
+    for (size_t at = start; at + length <= text.size(); ++at) {
+        if (strncasecmp(text.c_str() + at, kOrWord, length) == 0)
+            return at;
+    }
+    return std::string::npos;
+}
+
+// The bits a word names; false for none.
+bool WordBits(const std::string& word, uint32_t& bits) {
+    bool known = false;
+    for (const NeedWord& need : NeedWords()) {
+        if (SameName(need.name, word)) {
+            bits |= need.bit;
+            known = true;
+        }
+    }
+    return known;
+}
+
+// The elements a set is made of: the whole ones it holds, then its other
+// bits one by one.
+std::vector<uint32_t> SplitWay(uint32_t way, const std::vector<uint32_t>& elements) {
+    std::vector<uint32_t> parts;
+    uint32_t left = way;
+    for (const uint32_t element : elements) {
+        if (element != 0 && (way & element) == element) {
+            parts.push_back(element);
+            left &= ~element;
+        }
+    }
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if ((left & bit) != 0)
+            parts.push_back(bit);
+    }
+    return parts;
+}
+
+int CountBits(uint32_t bits) {
+    int count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+NeedsWays LeastWays(NeedsWays sets) {
+    // Fewest bits first: a set can only hold one that comes before it.
+    std::sort(sets.begin(), sets.end(), [](uint32_t a, uint32_t b) {
+        return CountBits(a) != CountBits(b) ? CountBits(a) < CountBits(b) : a < b;
+    });
+    NeedsWays least;
+    for (const uint32_t set : sets) {
+        bool holdsOne = false;
+        for (const uint32_t kept : least)
+            holdsOne = holdsOne || (set & kept) == kept;
+        if (!holdsOne)
+            least.push_back(set);
+    }
+    std::sort(least.begin(), least.end());
+    return least;
+}
+
+NeedsWays LeastTransversals(const NeedsWays& ways, const std::vector<uint32_t>& elements) {
+    // One way at a time: a set that meets it stays, the others grow by one
+    // of its elements each.
+    NeedsWays sets = {0};
+    for (const uint32_t way : ways) {
+        const std::vector<uint32_t> parts = SplitWay(way, elements);
+        NeedsWays grown;
+        for (const uint32_t set : sets) {
+            bool meets = false;
+            for (const uint32_t part : parts)
+                meets = meets || (set & part) == part;
+            if (meets) {
+                grown.push_back(set);
+                continue;
+            }
+            for (const uint32_t part : parts)
+                grown.push_back(set | part);
+        }
+        sets = LeastWays(grown);
+    }
+    return sets;
+}
+
+NeedsWays BothNeeds(const NeedsWays& first, const NeedsWays& second) {
+    NeedsWays both;
+    for (const uint32_t a : first) {
+        for (const uint32_t b : second)
+            both.push_back(a | b);
+    }
+    return LeastWays(both);
+}
+
+bool MeetsNeeds(uint32_t held, const NeedsWays& ways) {
+    for (const uint32_t way : ways) {
+        if ((way & ~held) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<uint32_t> NeedElements() {
+    std::vector<uint32_t> elements;
+    uint32_t hearts = 0;
+    for (const NeedWord& need : NeedWords()) {
+        if (need.name == kHeartsWord)
+            hearts = need.bit;
+    }
+    for (const NeedWord& need : NeedWords()) {
+        if (need.name != kHeartsWord && need.bit != kReqsAuraOrSnorkel && (need.bit & hearts) == 0)
+            elements.push_back(need.bit);
+    }
+    elements.push_back(hearts);
+    return elements;
+}
+
+uint32_t ManifestNeeds(const NeedsWays& ways) {
+    if (ways.empty())
+        return 0;
+    if (ways.size() == 1)
+        return ways[0];
+    // The two the manifest's either-bit stands for, as its word names them.
+    const std::string either = kAuraOrSnorkelWord;
+    const size_t split = FindOr(either, 0);
+    uint32_t first = 0;
+    uint32_t second = 0;
+    WordBits(either.substr(0, split), first);
+    WordBits(either.substr(split + strlen(kOrWord)), second);
+    if (ways.size() == 2) {
+        const uint32_t shared = ways[0] & ways[1];
+        const uint32_t apart = ways[0] ^ ways[1];
+        if (apart == (first | second) && (ways[0] & ~shared) != apart)
+            return shared | kReqsAuraOrSnorkel;
+    }
+    uint32_t fewest = ways[0];
+    for (const uint32_t way : ways) {
+        if (CountBits(way) < CountBits(fewest))
+            fewest = way;
+    }
+    return fewest;
+}
+
+bool ParseNeeds(const std::string& text, NeedsWays& ways, std::string& unknown) {
+    // Clauses between commas, each met by any of its words.
+    NeedsWays clauses;
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         if (comma == std::string::npos)
             comma = text.size();
-        const std::string word = Trim(text.substr(start, comma - start));
+        const std::string clause = text.substr(start, comma - start);
         start = comma + 1;
-        if (word.empty())
-            continue;
-        bool known = false;
-        for (const NeedWord& need : NeedWords()) {
-            if (SameName(need.name, word)) {
-                bits |= need.bit;
-                known = true;
+        uint32_t bits = 0;
+        size_t from = 0;
+        while (from <= clause.size()) {
+            size_t orAt = FindOr(clause, from);
+            if (orAt == std::string::npos)
+                orAt = clause.size();
+            const std::string word = Trim(clause.substr(from, orAt - from));
+            from = orAt + strlen(kOrWord);
+            if (word.empty())
+                continue;
+            if (!WordBits(word, bits)) {
+                unknown = word;
+                return false;
             }
         }
-        if (!known) {
-            unknown = word;
-            return false;
-        }
+        if (bits != 0)
+            clauses.push_back(bits);
     }
+    ways = LeastTransversals(clauses, NeedElements());
+    return true;
+}
+
+bool ParseNeeds(const std::string& text, uint32_t& bits, std::string& unknown) {
+    NeedsWays ways;
+    bits = 0;
+    if (!ParseNeeds(text, ways, unknown))
+        return false;
+    bits = ManifestNeeds(ways);
     return true;
 }
 
@@ -164,14 +333,33 @@ std::string NeedsText(uint32_t bits) {
     return text.empty() ? "nothing" : text;
 }
 
-bool LocationTable::RoomNeeds(const MapSources& map, const RoomKey& room, uint32_t& bits, SourceProblem& problem) {
-    bits = 0;
+std::string NeedsText(const NeedsWays& ways) {
+    if (ways.empty())
+        return "never";
+    const std::vector<uint32_t> elements = NeedElements();
+    NeedsWays clauses = LeastTransversals(ways, elements);
+    // The items needed alone first.
+    std::stable_sort(clauses.begin(), clauses.end(), [&](uint32_t a, uint32_t b) {
+        return SplitWay(a, elements).size() < SplitWay(b, elements).size();
+    });
+    std::string text;
+    for (const uint32_t clause : clauses) {
+        std::string words;
+        for (const uint32_t part : SplitWay(clause, elements))
+            words += (words.empty() ? "" : kOrWord) + (part == elements.back() ? kHeartsWord : NeedsText(part));
+        text += (text.empty() ? "" : ", ") + words;
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+bool LocationTable::RoomNeeds(const MapSources& map, const RoomKey& room, NeedsWays& ways, SourceProblem& problem) {
+    ways = {0};
     const auto element = map.roomElements.find(room);
     if (element == map.roomElements.end())
         return true;
     const std::string* needs = element->second->Find("Needs");
     std::string unknown;
-    if (needs != nullptr && !ParseNeeds(*needs, bits, unknown))
+    if (needs != nullptr && !ParseNeeds(*needs, ways, unknown))
         return problem.Set(map.path, element->second->line, "no key item is called \"" + unknown + "\"");
     return true;
 }
@@ -220,14 +408,15 @@ bool LocationTable::Read(const CampaignSources& sources, const std::string& defi
             entry.keyItemAllowed = location.keyItemAllowed;
             entry.from = location.from;
             SourceProblem problem;
-            uint32_t own = 0;
+            NeedsWays own{0};
             std::string unknown;
-            if (!RoomNeeds(*map, entry.room, entry.needs, problem)) {
+            if (!RoomNeeds(*map, entry.room, entry.ways, problem)) {
                 problems.push_back(problem);
             } else if (!ParseNeeds(location.needs, own, unknown)) {
                 problems.push_back({map->path, location.line, "no key item is called \"" + unknown + "\""});
             }
-            entry.needs |= own;
+            entry.ways = BothNeeds(entry.ways, own);
+            entry.needs = ManifestNeeds(entry.ways);
             if (entry.minimap.empty())
                 problems.push_back({map->path, location.line,
                                     "the location's room " + RoomText(entry.room) + " shows on no minimap"});
@@ -269,8 +458,9 @@ bool LocationTable::Read(const CampaignSources& sources, const std::string& defi
                 const std::string* text = element->Find("Text");
                 end.text = text != nullptr ? *text : std::string("where the game is won");
                 SourceProblem problem;
-                if (!RoomNeeds(*map, room, end.needs, problem))
+                if (!RoomNeeds(*map, room, end.ways, problem))
                     problems.push_back(problem);
+                end.needs = ManifestNeeds(end.ways);
                 endings.push_back(end);
             }
         }

@@ -965,11 +965,71 @@ public:
     std::atomic<int> solved{0};
 };
 
-// A group of key items left out together in one run.
-struct Group {
-    std::string name;
-    uint32_t bits = 0;
-};
+// ---- Needs -------------------------------------------------------------------------
+
+// The runs made so far, by the key items held.
+using RunCache = std::map<uint32_t, RunResult>;
+
+// One pass of the search for a place's needs over the runs made so far
+// (ReachCheck.h). reached says whether a run reaches the place. True with
+// its ways when the search is over; false with the held set whose run it
+// waits for.
+template <typename Reached>
+bool FindWays(const std::vector<uint32_t>& elements, uint32_t all, const RunCache& runs, const Reached& reached,
+              NeedsWays& ways, uint32_t& wanted)
+{
+    ways.clear();
+    bool missing = false;
+    auto reaches = [&](uint32_t held) {
+        const auto run = runs.find(held);
+        if (run == runs.end()) {
+            wanted = held;
+            missing = true;
+            return false;
+        }
+        return reached(run->second);
+    };
+    if (!reaches(all))
+        return !missing;
+    uint32_t needed = 0;
+    for (const uint32_t element : elements) {
+        if (!reaches(all & ~element))
+            needed |= element;
+        if (missing)
+            return false;
+    }
+    for (;;) {
+        bool grown = false;
+        for (const uint32_t meets : LeastTransversals(ways, elements)) {
+            // Without something it cannot do without, it is not reached.
+            if ((meets & needed) != 0)
+                continue;
+            const uint32_t rest = all & ~meets;
+            const bool found = reaches(rest);
+            if (missing)
+                return false;
+            if (!found)
+                continue;
+            uint32_t least = rest;
+            if (reaches(needed))
+                least = needed;
+            for (size_t index = 0; index < elements.size() && least != needed && !missing; ++index) {
+                const uint32_t element = elements[index];
+                if ((least & element) != 0 && (needed & element) == 0 && reaches(least & ~element))
+                    least &= ~element;
+            }
+            if (missing)
+                return false;
+            ways.push_back(least);
+            grown = true;
+            break;
+        }
+        if (!grown)
+            break;
+    }
+    ways = LeastWays(ways);
+    return true;
+}
 
 void Add(ReachReport& report, const std::string& file, int line, const std::string& map, const RoomKey& room,
          const std::string& what, const std::string& fault)
@@ -1052,74 +1112,86 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     if (!reach.Load(definitionsFolder, tileSetsFolder, problems))
         return false;
 
+    // What the runs take away and give: each key item, the heart pieces as
+    // one (the doors count them).
     uint32_t all = 0;
-    std::vector<Group> groups;
-    Group hearts{"Hearts", 0};
-    uint32_t redAura = 0;
-    uint32_t snorkel = 0;
+    uint32_t hearts = 0;
+    std::vector<uint32_t> elements;
     for (const ItemInfo& item : reach.items) {
         all |= item.bit;
-        if ((item.bit & reach.heartBits) != 0) {
-            hearts.bits |= item.bit;
-            continue;
-        }
-        groups.push_back({item.name, item.bit});
-        // The two the needs word "Red Aura or Magic Snorkel" names.
-        if (item.name == "Red Aura")
-            redAura = item.bit;
-        if (item.name == "Magic Snorkel")
-            snorkel = item.bit;
+        if ((item.bit & reach.heartBits) != 0)
+            hearts |= item.bit;
+        else
+            elements.push_back(item.bit);
     }
-    groups.push_back(hearts);
+    if (hearts != 0)
+        elements.push_back(hearts);
 
-    // The runs share nothing but what was loaded: each on a thread of its own,
-    // a few at a time.
-    std::vector<uint32_t> runBits = {all};
-    std::vector<std::string> runNames = {"with every key item"};
-    for (const Group& group : groups) {
-        runBits.push_back(all & ~group.bits);
-        runNames.push_back("without " + group.name);
-    }
-    runBits.push_back(all & ~(redAura | snorkel));
-    runNames.push_back("without Red Aura and Magic Snorkel");
-    std::vector<RunResult> results(runBits.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t index = next++; index < runBits.size(); index = next++)
-            results[index] = reach.Run(runBits[index], index == 0);
+    // The places whose needs are searched: the rooms and the locations,
+    // each with its test of a run.
+    struct Place {
+        std::pair<std::string, RoomKey> room;
+        const Touch* touch = nullptr;  // null: the room itself
+        NeedsWays ways;
+        bool done = false;
     };
-    const size_t threadCount = std::min<size_t>(runBits.size(), std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> threads;
-    for (size_t index = 1; index < threadCount; ++index)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    const RunResult everything = std::move(results.front());
-    std::vector<RunResult> without(std::make_move_iterator(results.begin() + 1),
-                                   std::make_move_iterator(results.end() - 1));
-    const RunResult neither = std::move(results.back());
-    report.runs = int(groups.size()) + 2;
-
-    // What a room or location needs: each group it is not reached without.
-    // Reached without either of the two alone but not without both: one of
-    // them is needed.
-    auto needsOf = [&](auto reached) {
-        uint32_t needs = 0;
-        for (size_t index = 0; index < groups.size(); ++index) {
-            if (!reached(without[index]))
-                needs |= groups[index].bits;
+    std::vector<Place> places;
+    for (const auto& entry : reach.rooms) {
+        places.push_back({entry.first, nullptr, {}, false});
+        for (const Touch& touch : entry.second.touches) {
+            if (touch.kind == Touch::kLocation)
+                places.push_back({entry.first, &touch, {}, false});
         }
-        if ((needs & (redAura | snorkel)) == 0 && redAura != 0 && snorkel != 0 && !reached(neither))
-            needs |= kReqsAuraOrSnorkel;
-        return needs;
+    }
+
+    // Rounds: the runs every place waits for, made side by side (they share
+    // nothing but what was loaded), a few at a time, until no place waits.
+    RunCache runs;
+    std::set<uint32_t> wanted = {all};
+    for (const uint32_t element : elements)
+        wanted.insert(all & ~element);
+    const unsigned threadLimit = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    while (!wanted.empty()) {
+        const std::vector<uint32_t> batch(wanted.begin(), wanted.end());
+        std::vector<RunResult> results(batch.size());
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t index = next++; index < batch.size(); index = next++)
+                results[index] = reach.Run(batch[index], batch[index] == all);
+        };
+        std::vector<std::thread> threads;
+        for (size_t index = 1; index < std::min<size_t>(batch.size(), threadLimit); ++index)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads)
+            thread.join();
+        for (size_t index = 0; index < batch.size(); ++index)
+            runs[batch[index]] = std::move(results[index]);
+        wanted.clear();
+        for (Place& place : places) {
+            if (place.done)
+                continue;
+            const std::pair<std::string, RoomKey>& roomKey = place.room;
+            const Touch* touch = place.touch;
+            auto reached = [&roomKey, touch](const RunResult& run) {
+                return touch == nullptr ? run.rooms.count(roomKey) != 0 : run.locations.count(touch->id) != 0;
+            };
+            uint32_t waitsFor = 0;
+            place.done = FindWays(elements, all, runs, reached, place.ways, waitsFor);
+            if (!place.done)
+                wanted.insert(waitsFor);
+        }
+    }
+    const RunResult& everything = runs.at(all);
+    report.runs = int(runs.size());
+    auto runName = [&](uint32_t held) {
+        return held == all ? std::string("with every key item") : "without " + NeedsText(NeedsWays{all & ~held});
     };
 
     // Rule 2, in every run.
-    std::map<std::tuple<std::string, RoomKey, int>, std::string> escapes = everything.escapes;
-    for (const RunResult& run : without)
-        escapes.insert(run.escapes.begin(), run.escapes.end());
-    escapes.insert(neither.escapes.begin(), neither.escapes.end());
+    std::map<std::tuple<std::string, RoomKey, int>, std::string> escapes;
+    for (const auto& entry : runs)
+        escapes.insert(entry.second.escapes.begin(), entry.second.escapes.end());
     for (const auto& [key, where] : escapes) {
         const auto& [mapName, room, side] = key;
         const RoomModel* model = reach.FindRoom(mapName, room);
@@ -1128,7 +1200,8 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                 "), which has no room or link behind it");
     }
 
-    // Places with no way out, in any run (the first that finds one says which).
+    // Places with no way out, in any run (the first that finds one, every
+    // item held first, says which).
     std::map<std::pair<std::string, RoomKey>, std::string> traps;
     std::map<std::pair<std::string, RoomKey>, std::string> deadEnds;
     auto gather = [&](const RunResult& run, const std::string& name) {
@@ -1137,10 +1210,9 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         for (const auto& [roomKey, where] : run.deadEnds)
             deadEnds.insert({roomKey, where + ", " + name});
     };
-    gather(everything, runNames.front());
-    for (size_t index = 0; index < without.size(); ++index)
-        gather(without[index], runNames[index + 1]);
-    gather(neither, runNames.back());
+    gather(everything, runName(all));
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        gather(it->second, runName(it->first));
     for (const auto& [roomKey, where] : traps) {
         const RoomModel* model = reach.FindRoom(roomKey.first, roomKey.second);
         Add(report, model->map->path, model->line, roomKey.first, roomKey.second, "",
@@ -1155,6 +1227,16 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                 where + ")");
     }
 
+    // What each place needs, by the place.
+    std::map<std::pair<std::string, RoomKey>, const NeedsWays*> roomWays;
+    std::map<uint32_t, const NeedsWays*> touchWays;
+    for (const Place& place : places) {
+        if (place.touch == nullptr)
+            roomWays[place.room] = &place.ways;
+        else
+            touchWays[place.touch->id] = &place.ways;
+    }
+
     report.roomsSolved = reach.solved;
     report.roomsReached = int(everything.rooms.size());
     for (const auto& [roomKey, model] : reach.rooms) {
@@ -1162,9 +1244,9 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         if (!reached)
             continue;
         // Rule 3 for the room.
-        const uint32_t found = needsOf([&, key = roomKey](const RunResult& run) { return run.rooms.count(key) != 0; });
-        report.roomNeeds[roomKey] = found;
-        uint32_t written = 0;
+        const NeedsWays& found = *roomWays.at(roomKey);
+        report.roomWays[roomKey] = found;
+        NeedsWays written;
         SourceProblem problem;
         if (!model.overworld && LocationTable::RoomNeeds(*model.map, model.key, written, problem) && written != found)
             Add(report, model.map->path, model.line, roomKey.first, model.key, "",
@@ -1216,15 +1298,15 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                         : "its room cannot be reached with any set of key items");
                 continue;
             }
-            const uint32_t found =
-                needsOf([&](const RunResult& run) { return run.locations.count(touch.id) != 0; });
             if (touch.kind != Touch::kLocation)
                 continue;
-            report.locationNeeds[touch.id] = found;
+            const NeedsWays& found = *touchWays.at(touch.id);
+            report.locationWays[touch.id] = found;
+            report.locationNeeds[touch.id] = ManifestNeeds(found);
             for (const LocationEntry& entry : locations.entries) {
-                if (entry.id == touch.id && entry.needs != found)
+                if (entry.id == touch.id && entry.ways != found)
                     Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
-                        "written needs \"" + NeedsText(entry.needs) + "\", the solver finds \"" + NeedsText(found) +
+                        "written needs \"" + NeedsText(entry.ways) + "\", the solver finds \"" + NeedsText(found) +
                             "\"");
             }
         }
@@ -1243,7 +1325,8 @@ std::string ReachReportText(const ReachReport& report)
     for (const auto& [id, needs] : report.locationNeeds) {
         char line[64];
         snprintf(line, sizeof(line), "needs %08x %08x ", id, needs);
-        text += line + NeedsText(needs) + "\n";
+        const auto ways = report.locationWays.find(id);
+        text += line + (ways != report.locationWays.end() ? NeedsText(ways->second) : NeedsText(needs)) + "\n";
     }
     return text;
 }

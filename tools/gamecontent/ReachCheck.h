@@ -22,9 +22,16 @@
 // picture). The overworld map is not moved on: every way out of an
 // overworld room counts as taken.
 //
-// That is done with every key item held, and again without each one (the
-// heart pieces together), and without both the Red Aura and the Magic
-// Snorkel. What a room or location is not reached without is what it needs.
+// What a room or location needs is every least set of key items (the heart
+// pieces counted as one) with which it is reached: "Springheel Boots or
+// Spider Gloves" where either will do. The search starts with every item
+// held and with each one taken away; what a place is not reached without,
+// every least set holds. Then, until none is missing, it takes away the
+// items of a set that meets every least set found so far: where the place
+// is still reached, it drops items one at a time while the place stays
+// reached, and has one more least set. Reach only grows with what is held,
+// so the runs a set of places asks for are shared, and a place found with
+// just what it cannot do without asks for nothing more.
 //
 //   gamecontent reach CAMPAIGN.xml MAPS_DIR DEFINITIONS_DIR TILESETS_DIR REPORT [--warn]
 //
@@ -72,9 +79,10 @@ struct ReachFinding {
 struct ReachReport {
     std::vector<ReachFinding> findings;
     // What the solver finds each location (by id) and room needs, for those
-    // reached with every item.
+    // reached with every item: the ways, and the manifest's bits of them.
+    std::map<uint32_t, NeedsWays> locationWays;
+    std::map<std::pair<std::string, RoomKey>, NeedsWays> roomWays;
     std::map<uint32_t, uint32_t> locationNeeds;
-    std::map<std::pair<std::string, RoomKey>, uint32_t> roomNeeds;
     int roomsSolved = 0;
     int roomsReached = 0;
     int runs = 0;
@@ -99,8 +107,8 @@ bool UnderMinimap(const ReachBox& box, float viewerX, float viewerY, float regio
                   float regionRight, float regionBottom);
 
 // The report's text: one line per finding, then what was solved, then a
-// line "needs ID BITS TEXT" per location reached (hexadecimal id and
-// requirement bits, the needs as words).
+// line "needs ID BITS TEXT" per location reached (hexadecimal id and the
+// manifest's requirement bits, the needs as words, every way).
 std::string ReachReportText(const ReachReport& report);
 
 // The needs lines of a report file, by location id.

@@ -14,8 +14,6 @@ namespace gamecontent {
 
 namespace {
 
-constexpr uint32_t kRedAuraBit = 0x2;
-constexpr uint32_t kSnorkelBit = 0x100;
 constexpr uint32_t kBootsAndGloves = 0x30;
 constexpr uint32_t kSealBit = 0x10000;
 
@@ -30,22 +28,6 @@ std::string Lower(const std::string& text) {
     return lower;
 }
 
-// The holdings that meet a room's needs: one, or two for the either-aura bit.
-std::vector<uint32_t> WaysToMeet(uint32_t needs) {
-    if ((needs & kReqsAuraOrSnorkel) == 0)
-        return {needs};
-    const uint32_t others = needs & ~kReqsAuraOrSnorkel;
-    return {others | kRedAuraBit, others | kSnorkelBit};
-}
-
-// The randomizer's test of a requirement against what is held.
-bool Meets(uint32_t held, uint32_t needs) {
-    const uint32_t others = needs & ~kReqsAuraOrSnorkel;
-    if ((others & ~held) != 0)
-        return false;
-    return (needs & kReqsAuraOrSnorkel) == 0 || (held & (kRedAuraBit | kSnorkelBit)) != 0;
-}
-
 std::string IdText(uint32_t id) {
     char text[16];
     snprintf(text, sizeof(text), "%08x", id);
@@ -53,7 +35,7 @@ std::string IdText(uint32_t id) {
 }
 
 struct RoomGraph {
-    std::map<RoomId, uint32_t> needs;
+    std::map<RoomId, NeedsWays> needs;
     std::map<RoomId, std::vector<RoomId>> exits;
     std::map<RoomId, std::pair<std::string, int>> lines;  // the room's source and line
     std::map<RoomId, std::string> mapNames;
@@ -63,7 +45,7 @@ struct RoomGraph {
         std::set<RoomId> reached;
         std::deque<RoomId> queue;
         const auto startNeeds = needs.find(start);
-        if (startNeeds == needs.end() || !Meets(held, startNeeds->second))
+        if (startNeeds == needs.end() || !MeetsNeeds(held, startNeeds->second))
             return reached;
         reached.insert(start);
         queue.push_back(start);
@@ -75,7 +57,7 @@ struct RoomGraph {
                 continue;
             for (const RoomId& next : out->second) {
                 const auto nextNeeds = needs.find(next);
-                if (nextNeeds == needs.end() || reached.count(next) != 0 || !Meets(held, nextNeeds->second))
+                if (nextNeeds == needs.end() || reached.count(next) != 0 || !MeetsNeeds(held, nextNeeds->second))
                     continue;
                 reached.insert(next);
                 queue.push_back(next);
@@ -91,7 +73,7 @@ void CheckReachability(const CampaignSources& sources, std::vector<SourceProblem
         for (const auto& room : map->rooms) {
             const RoomId id{Lower(map->name), room.first};
             SourceProblem problem;
-            uint32_t needs = 0;
+            NeedsWays needs;
             if (!LocationTable::RoomNeeds(*map, room.first, needs, problem))
                 problems.push_back(problem);
             graph.needs[id] = needs;
@@ -111,7 +93,7 @@ void CheckReachability(const CampaignSources& sources, std::vector<SourceProblem
     const RoomId entry{Lower(entryMap), entryRoom};
     std::map<uint32_t, std::set<RoomId>> reachedWith;
     for (const auto& [room, needs] : graph.needs) {
-        for (const uint32_t held : WaysToMeet(needs)) {
+        for (const uint32_t held : needs) {
             auto reached = reachedWith.find(held);
             if (reached == reachedWith.end())
                 reached = reachedWith.emplace(held, graph.Reach(entry, held)).first;

@@ -368,7 +368,9 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
 {
     shotFolder = scripted.run.folder.path + "/shots";
     ASSERT_EQ(std::system(("mkdir -p '" + shotFolder + "'").c_str()), 0);
-    const std::string steps = std::to_string(kTownStep) + "," + std::to_string(kCoffeeStep) + "," +
+    // The step after the town's runs in the same frame: it is shot in turn.
+    const std::string steps = std::to_string(kTownStep) + "," + std::to_string(kTownStep + 1) + "," +
+                              std::to_string(kCoffeeStep) + "," +
                               std::to_string(kPromptStep) + "," + std::to_string(kTalkStep) + "," +
                               std::to_string(kOpaqueStep) + "," + std::to_string(kStatusStep) + "," +
                               std::to_string(kRespawnedStep);
@@ -387,6 +389,27 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
     ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
     const View flat(false);
     const View tube(true);
+
+    // ---- Steps listed in one frame are each shot, flat without the tube
+    // (its letterbox bar black) and on the tube's face with it.
+    {
+        SCOPED_TRACE("steps of one frame");
+        for (const int step : {kTownStep, kTownStep + 1}) {
+            const Shot& flatShot = Picture(step, false);
+            const Shot& tubeShot = Picture(step, true);
+            ASSERT_TRUE(flatShot.loaded && tubeShot.loaded) << step;
+            int darkBar = 0;
+            int differing = 0;
+            for (int y = 100; y < kWindowHeight - 100; y += 20) {
+                const Colour bar = flatShot.At(20, y);
+                darkBar += bar.r + bar.g + bar.b < 24.0f ? 1 : 0;
+                for (int x = 0; x < kWindowWidth; x += 16)
+                    differing += flatShot.image.GetPixel(x, y) != tubeShot.image.GetPixel(x, y) ? 1 : 0;
+            }
+            EXPECT_EQ(darkBar, (kWindowHeight - 200) / 20) << "step " << step << ": the flat picture's bar";
+            EXPECT_GT(differing, 1000) << "step " << step << ": the two pictures alike";
+        }
+    }
 
     // ---- The town as it starts: each definition's sprite at its frame's
     // size and in its sheet's colours (the lamplighter's palette keys

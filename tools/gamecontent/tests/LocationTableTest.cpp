@@ -288,33 +288,55 @@ TEST_F(LocationTableTest, EachWayTheNeedsOrTheLocationsGoWrongIsNamed)
     }
 }
 
-TEST_F(LocationTableTest, NeedsAreKeyItemNamesAndTheWordsForMore)
+// Needs are clauses between commas, each met by any of its items ("or");
+// they read as the least sets of items that meet them all, and are written
+// back the same way. The manifest holds one set: the either-aura bit where
+// the alternative is Red Aura or Magic Snorkel, else the way of fewest items.
+TEST_F(LocationTableTest, NeedsAreKeyItemNamesWithAlternativesAndTheManifestHoldsOneWayThatSuffices)
 {
     const struct {
         const char* text;
         bool known;
+        gamecontent::NeedsWays ways;
         uint32_t bits;
+        const char* written;
     } cases[] = {
-        {"", true, 0},
-        {"Springheel Boots, Spider Gloves", true, 0x30},
-        {" arcadians' seal ,", true, 0x10000},
-        {"Hearts", true, 0xCCC},
-        {"Red Aura or Magic Snorkel, Blue Aura", true, 0x4000001},
-        {"Springheel Boots, Wings", false, 0},
+        {"", true, {0}, 0, "nothing"},
+        {"Springheel Boots, Spider Gloves", true, {0x30}, 0x30, "Springheel Boots, Spider Gloves"},
+        {" arcadians' seal ,", true, {0x10000}, 0x10000, "Arcadians' Seal"},
+        {"Hearts", true, {0xCCC}, 0xCCC, "Hearts"},
+        {"Red Aura or Magic Snorkel, Blue Aura", true, {0x3, 0x101}, 0x4000001, "Blue Aura, Red Aura or Magic Snorkel"},
+        {"Springheel Boots OR Spider Gloves", true, {0x10, 0x20}, 0x10, "Springheel Boots or Spider Gloves"},
+        // Boots and gloves together, or the snorkel alone.
+        {"Springheel Boots or Magic Snorkel, Spider Gloves or Magic Snorkel", true, {0x30, 0x100}, 0x100,
+         "Springheel Boots or Magic Snorkel, Spider Gloves or Magic Snorkel"},
+        {"Springheel Boots or Hearts", true, {0x10, 0xCCC}, 0x10, "Springheel Boots or Hearts"},
+        {"Springheel Boots, Wings", false, {}, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        gamecontent::NeedsWays ways;
         uint32_t bits = 0;
         std::string unknown;
+        EXPECT_EQ(gamecontent::ParseNeeds(c.text, ways, unknown), c.known);
         EXPECT_EQ(gamecontent::ParseNeeds(c.text, bits, unknown), c.known);
-        if (c.known) {
-            EXPECT_EQ(bits, c.bits);
-        } else {
+        if (!c.known) {
             EXPECT_EQ(unknown, "Wings");
+            continue;
         }
+        EXPECT_EQ(ways, c.ways);
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(gamecontent::NeedsText(ways), c.written);
+        // Read back as written (no words for nothing).
+        gamecontent::NeedsWays again;
+        ASSERT_TRUE(gamecontent::ParseNeeds(ways == gamecontent::NeedsWays{0} ? "" : c.written, again, unknown));
+        EXPECT_EQ(again, ways);
     }
     EXPECT_EQ(gamecontent::NeedsText(0x4000012), "Red Aura, Springheel Boots, Red Aura or Magic Snorkel");
     EXPECT_EQ(gamecontent::NeedsText(0), "nothing");
+    EXPECT_EQ(gamecontent::NeedsText(gamecontent::NeedsWays{}), "never");
+    // A room's and a location's needs together.
+    EXPECT_EQ(gamecontent::BothNeeds({0x10, 0x20}, {0x20, 0x100}), (gamecontent::NeedsWays{0x20, 0x110}));
 }
 
 TEST_F(LocationTableTest, TheProgramWritesTheDemosFilesAndManifestOrNamesWhatIsWrong)

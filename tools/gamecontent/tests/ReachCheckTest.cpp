@@ -100,11 +100,16 @@ protected:
                            "</Extents></Primitive>\n  </Collision>\n"
                            "  <Pusher CanBePushed=\"true\"/>\n  <Physics/>\n</Entity>\n");
         qvtest::WriteBytes(folder + "/definitions/T_Item.xml", campaignfixture::kItemDefinition);
-        // The boots as a key item: the powerup its definition grants.
+        // The boots and the gloves as key items: the powerup each definition
+        // grants.
         qvtest::WriteBytes(folder + "/definitions/T_Item_Boots.xml",
                            "<?xml version=\"1.0\"?>\n<Entity>\n"
                            "  <Grant Definition=\"T_Item_Boots\" Function=\"GrantItem\" Glyph=\"Springheel Boots\"/>\n"
                            "  <Action Text=\"set Player Powerup_00020002 True\"/>\n</Entity>\n");
+        qvtest::WriteBytes(folder + "/definitions/T_Item_Gloves.xml",
+                           "<?xml version=\"1.0\"?>\n<Entity>\n"
+                           "  <Grant Definition=\"T_Item_Gloves\" Function=\"GrantItem\" Glyph=\"Spider Gloves\"/>\n"
+                           "  <Action Text=\"set Player Powerup_00030001 True\"/>\n</Entity>\n");
         std::vector<SourceProblem> problems;
         gamecontent::CampaignSources sources;
         gamecontent::LocationTable table;
@@ -273,6 +278,54 @@ TEST_F(ReachCheckTest, AGateOpensOnceItsSwitchIsTouchedAndItsRegionIsBuiltAgain)
         ASSERT_TRUE(SolveMap(map, report)) << test.where;
         EXPECT_EQ(report.locationNeeds.count(0x00000003), test.reached ? 1u : 0u) << test.where;
         EXPECT_EQ(Unreached(report), !test.reached) << test.where;
+    }
+}
+
+// The ledge's wall is climbed with the gloves as it is jumped with the
+// boots: either will do, and the needs say so; taking one item away at a
+// time would find that it needs nothing. Written needs that differ from
+// those found are reported, on the room or on the location, in either
+// direction.
+TEST_F(ReachCheckTest, APlaceReachedWithEitherOfTwoItemsNeedsOneOfThemAndWrittenNeedsMustSaySo)
+{
+    gamecontent::NeedsWays either;
+    std::string unknown;
+    ASSERT_TRUE(gamecontent::ParseNeeds("Springheel Boots or Spider Gloves", either, unknown));
+    ASSERT_EQ(either.size(), 2u);
+    const std::string found = "the solver finds \"Springheel Boots or Spider Gloves\" (location)";
+    const struct {
+        const char* what;
+        const char* roomNeeds;      // null: none written
+        const char* locationNeeds;  // null: none written
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"written as found", nullptr, "Springheel Boots or Spider Gloves", {}},
+        {"nothing written", nullptr, nullptr, {"written needs \"nothing\", " + found}},
+        {"one of the two written", nullptr, "Spider Gloves", {"written needs \"Spider Gloves\", " + found}},
+        // The location needs its room's needs too.
+        {"a room that needs what it does not", "Springheel Boots", "Springheel Boots or Spider Gloves",
+         {"written needs \"Springheel Boots\", the solver finds \"nothing\" (room)",
+          "written needs \"Springheel Boots\", " + found}},
+    };
+    for (const auto& test : cases) {
+        std::string map = MapText(LedgeRoom({}));
+        if (test.locationNeeds != nullptr)
+            map.replace(map.find("Text=\"on the ledge\""), 0, std::string("Needs=\"") + test.locationNeeds + "\" ");
+        if (test.roomNeeds != nullptr) {
+            const std::string room = "<Room X=\"0\" Y=\"0\"";
+            map.replace(map.find(room) + room.size(), 0, std::string(" Needs=\"") + test.roomNeeds + "\"");
+        }
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(map, report)) << test.what;
+        ASSERT_EQ(report.locationWays.count(kLedge), 1u) << test.what;
+        EXPECT_EQ(report.locationWays[kLedge], either) << test.what;
+        EXPECT_EQ(report.locationNeeds[kLedge], either.front()) << test.what << ": one way that suffices";
+        std::vector<std::string> written;
+        for (const gamecontent::ReachFinding& finding : report.findings) {
+            if (finding.fault.find("written needs") != std::string::npos)
+                written.push_back(finding.fault + (finding.what.empty() ? " (room)" : " (location)"));
+        }
+        EXPECT_EQ(written, test.findings) << test.what << "\n" << gamecontent::ReachReportText(report);
     }
 }
 

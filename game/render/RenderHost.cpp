@@ -5,7 +5,7 @@
 #include "game/render/RenderHost.h"
 
 #include "game/render/QuorvaneSettings.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 
 namespace {
 

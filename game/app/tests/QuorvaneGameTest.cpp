@@ -36,7 +36,7 @@
 #include "game/menus/PagesHost.h"
 #include "game/modes/ModesHost.h"
 #include "game/render/RenderHost.h"
-#include "game/render/RenderPipeline.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/world/WorldHost.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"

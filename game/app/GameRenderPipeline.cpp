@@ -172,10 +172,10 @@ void DrawPlayerSpriteLast(void*)
     static const NHashedString WorldSpritesGroup("World Sprites Group");
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     NRenderer* renderer = NRenderer::PeekInstance();
-    if (game == nullptr || game->player == nullptr || game->player->sprite == nullptr || renderer == nullptr)
+    if (game == nullptr || game->player == nullptr || game->player->GetSprite() == nullptr || renderer == nullptr)
         return;
     NRenderGroup* group = renderer->FindRenderGroup(WorldSpritesGroup);
-    NRenderableInterface* sprite = game->player->sprite;
+    NRenderableInterface* sprite = game->player->GetSprite();
     if (group == nullptr || group->renderables.count == 0 ||
         group->renderables[group->renderables.count - 1] == sprite)
         return;

@@ -248,8 +248,8 @@ protected:
     // For tests that read the room's own picture: the player's sprite is not drawn.
     void HidePlayerSprite()
     {
-        if (game != nullptr && game->player != nullptr && game->player->sprite != nullptr)
-            game->player->sprite->visible = false;
+        if (game != nullptr && game->player != nullptr && game->player->GetSprite() != nullptr)
+            game->player->GetSprite()->visible = false;
     }
 
     NRenderPass* Pass(const char* name) { return NRenderer::GetInstance()->FindRenderPass(NHashedString(name)); }

@@ -37,6 +37,7 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
+#include "game/actors/PlayerState.h"
 #include "game/render/GameSprites.h"
 #include "game/world/PlayerMovement.h"
 #include "game/world/WorldMap.h"
@@ -57,8 +58,10 @@ class NRenderableComponent;
 class NSpatialComponent;
 struct NCollisionResult;
 
-class Player : public NActorEntity, public WorldPlayer {
+class Player : public NActorEntity, public WorldPlayer, private PlayerState {
     DECLARE_RTTI(Player, NActorEntity)
+    friend struct PlayerInternal;
+
 public:
     static constexpr uint32_t kGUID = 0x80000001u;
     static constexpr int kTickPriority = 100;
@@ -72,13 +75,10 @@ public:
     static constexpr float kLandWalkSpeed = PlayerMovement::kLandWalkSpeed;
     static constexpr float kWaterWalkSpeed = PlayerMovement::kWaterWalkSpeed;
     static constexpr float kLandingTime = 0.2f;
-    static constexpr float kWallContactHold = 0.15f;
     static constexpr float kDropThroughTime = 0.1f;
     static constexpr float kOverworldStepLength = 16.0f;
-    static constexpr float kOverworldStepTime = 0.25f;
     static constexpr float kOverworldProbeLength = 12.5f;
     static constexpr float kOverworldLockout = 0.2f;
-    static constexpr float kAutoWalkTime = 0.3f;
     static constexpr float kDemoIdlePlaying = 45.0f;
     static constexpr float kDemoIdlePaused = 15.0f;
 
@@ -114,6 +114,16 @@ public:
     // Asks for a jump at the next chance, taken up by the input tick.
     void QueueRejump() { rejumpQueued = true; }
 
+    // What the rest of the game reads of its state.
+    PlayerSprite* GetSprite() const { return sprite; }
+    bool IsAlive() const { return alive; }
+    // In play from now on: Kill acts again (a placement entering play).
+    void EnterPlay() { alive = true; }
+    // Seconds left of the dying; 0 while not dying.
+    float GetDeathTimer() const { return deathTimer; }
+    // Engine clock at the last write of the save file; -1 before the first.
+    float GetLastSaveTime() const { return lastSaveTime; }
+
     bool IsInTransition() const override;
     bool IsIntroSplashRunning() const;
     bool IsInputBlocked() const;
@@ -142,16 +152,6 @@ public:
     static constexpr uint32_t kClimbingGloves = PlayerMovement::kClimbingGloves;
     static constexpr uint32_t kTier1Powerup = 0x70001u;
     static constexpr uint32_t kTier2Powerup = 0x80002u;
-
-    // The last place the player stood safely, with the engine clock then.
-    struct SafeSpot {
-        NVec2 position;
-        NHashedString campaign;
-        NHashedString map;
-        int32_t roomX = 0;
-        int32_t roomY = 0;
-        float time = -1000.0f;
-    };
 
     NDataComponent* GetDataComponent();
 
@@ -223,6 +223,13 @@ public:
     float GetPlayTime();
     void SetEnteredCode(bool entered);
     bool GetEnteredCode();
+    // The title screen's secret code entered: in the data now and kept
+    // through the reset of a new game.
+    void RecordEnteredCode()
+    {
+        enteredCode = true;
+        SetEnteredCode(true);
+    }
 
     // The data component's hooks: the speedrun course answers first; the
     // get-hook also answers the minimap keys "smcubes_loc_coll",
@@ -236,11 +243,6 @@ public:
     // in front, none for a long title.
     static NString CentreCollectionTitle(const NString& title);
 
-    // Engine clock at the last write of the save file; -1 before the first.
-    float lastSaveTime = -1.0f;
-    // Set by the title screen when its secret input code is entered.
-    bool enteredCode = false;
-    // The room the player is in counts as safe to resume from.
     // ==== End of the progress data ==========================================
 
     // ==== Liquids, hazards, death and respawn (PlayerWorld.cpp) ==============
@@ -373,73 +375,6 @@ private:
     void DrawEnterPrompt();
     void ApplyCoffeeBoost(NVec3& move);
 
-public:
-    // ==== Fields =============================================================
-    // Cached components, owned by the entity.
-    NRenderableComponent* renderable = nullptr;
-    NSpatialComponent* spatial = nullptr;
-    NPhysicsComponent* physics = nullptr;
-    NCameraComponent* camera = nullptr;
-    NCollisionComponent* collision = nullptr;
-    NBasingComponent* basing = nullptr;
-    NPlayerControllerComponent* controller = nullptr;
-    // The sprite, owned through the renderable component; the main box and
-    // the "FrobSweep" point, owned through the collision component.
-    PlayerSprite* sprite = nullptr;
-    NCollisionBox* mainBox = nullptr;
-
-    SafeSpot safeSpot;
-    bool facingLeft = false;
-    float walkPhase = 0.0f;       // [0, 6)
-    float landingTimer = 0.0f;    // counts down from 0.2
-    float deathTimer = 0.0f;      // counts down from 0.6 after a death
-    float idleAnimTimer = 0.0f;   // wraps at 8
-    float idleInputTime = 0.0f;   // seconds without input, for demo mode
-    float overworldAnimTimer = 0.0f;  // wraps at 8
-    bool crouching = false;
-    float dropThroughTimer = 0.0f;
-    NVec2 facing = NVec2(0.0f, 1.0f);          // overworld, y down
-    NVec2 previousFacing = NVec2(0.0f, 1.0f);  // before the last turn of 45 degrees or more
-    NVec3 stepDirection;
-    int32_t stepState = 0;        // 0 idle, 1 stepping
-    NVec2 stepStart;
-    NVec2 stepTarget;
-    float stepDuration = kOverworldStepTime;
-    float stepElapsed = 0.0f;
-    float smoothedSpeed = 0.0f;   // horizontal, for icy floors
-    bool catchUp = false;
-    // Where the player stood before the last room hand-off.
-    NVec3 storedPosition;
-    // The direction (-1, 0 or 1 per axis) that carried the player through
-    // its last link into another map, as long as it stays held: an edge that
-    // way is the way back out and stays shut until the direction is let go.
-    int32_t arrivalDirectionX = 0;
-    int32_t arrivalDirectionY = 0;
-    float autoWalkDuration = kAutoWalkTime;
-    float autoWalkTimer = -1.0f;  // negative: off
-    NVec3 autoWalkDirection;
-    NString musicTune;
-    bool safeRegion = false;
-    bool inLiquid = false;
-    bool toxicLiquid = false;
-    bool underwaterRegion = false;
-    bool toxicRegion = false;
-    float overworldInputLockout = -1.0f;
-    float wallContactTimer = kWallContactHold;
-    NDefFileNode statusDef;
-    NDefFileNode speedrunStatusDef;
-    NDefFileNode fullMapStatusDef;
-    // In play: set once a campaign is entered and after each respawn; Kill
-    // acts only while it is set.
-    bool alive = false;
-    float musicDelay = -1.0f;
-    bool rejumpQueued = false;
-    float bubbleTimer = -1.0f;
-
-    // Movement state (one Player exists, so these are the game's).
-    bool overworldMode = false;
-    bool inWater = false;   // halves the walking speed, water jump table
-    bool icyFloor = false;
 };
 
 // The player, or null: the world's one way of finding it (FindWorldPlayer).

@@ -259,7 +259,7 @@ void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
     player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
     player->StartEdgeAutoWalk();
     if (enteringPlay)
-        player->alive = true;
+        player->EnterPlay();
     player->SnapCamera();
     player->RefreshLiquidState();
     player->TouchWhatItStandsIn(false);

@@ -294,10 +294,8 @@ void QuorvaneTitleScreenMenu::AcceptPressStart()
 {
     if (MatchesCode(kCodeLength)) {
         PlayStinger();
-        if (Player* player = FindPlayer()) {
-            player->enteredCode = true;
-            player->SetEnteredCode(true);
-        }
+        if (Player* player = FindPlayer())
+            player->RecordEnteredCode();
     }
     RecordInput(Input_Accept);
     // The Accept that completes the code stays here, without the click.

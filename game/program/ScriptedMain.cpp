@@ -314,9 +314,9 @@ private:
             }
             if (NPhysicsComponent* physics = player->GetComponent<NPhysicsComponent>())
                 grounded = physics->IsGrounded();
-            deathTimer = player->deathTimer;
+            deathTimer = player->GetDeathTimer();
             deaths = player->GetDeathsCount();
-            lastSave = player->lastSaveTime;
+            lastSave = player->GetLastSaveTime();
             if (DoorComponent* door = player->GetComponent<DoorComponent>())
                 facingDoor = door->GetFacingDoor().Get() != nullptr;
             if (const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>()) {

@@ -12,6 +12,7 @@
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/world/MapFormat.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace playertest {
 namespace {
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        player->alive = true;
+        PlayerInternal::State(*player).alive = true;
         // Another line type's primitive that stops nothing.
         passThrough = AddLine(NVec3(-10, 300, 0), NVec3(10, 300, 0), -1);
         passThrough->SetBlocksCallback([](NCollisionInterface*, NCollisionInterface*) { return false; });
@@ -83,40 +84,40 @@ TEST_F(PlayerHazardTest, LineContactsActByCollisionType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player->deathTimer = 0.0f;
-        player->inLiquid = c.startWet;
-        player->inWater = c.startWet;
-        player->toxicLiquid = false;
-        player->icyFloor = c.startIcy;
-        player->smoothedSpeed = 50.0f;
+        PlayerInternal::State(*player).deathTimer = 0.0f;
+        PlayerInternal::State(*player).inLiquid = c.startWet;
+        PlayerInternal::State(*player).inWater = c.startWet;
+        PlayerInternal::State(*player).toxicLiquid = false;
+        PlayerInternal::State(*player).icyFloor = c.startIcy;
+        PlayerInternal::State(*player).smoothedSpeed = 50.0f;
         player->ApplyLandWaterPhysics();
         game->zuvuvEvedo->StopAllTunes();
         const uint32_t before = Listed();
         const int32_t deaths = player->GetDeathsCount();
 
         Touch(c.type, c.normal);
-        EXPECT_EQ(player->deathTimer > 0.0f, c.dies);
+        EXPECT_EQ(player->GetDeathTimer() > 0.0f, c.dies);
         EXPECT_EQ(player->GetDeathsCount(), deaths + (c.dies ? 1 : 0));
-        EXPECT_EQ(player->inLiquid, c.inLiquid);
-        EXPECT_EQ(player->inWater, c.inLiquid);
-        EXPECT_EQ(player->toxicLiquid, c.toxic);
-        EXPECT_EQ(player->icyFloor, c.icy);
-        EXPECT_EQ(player->smoothedSpeed, c.smoothed);
+        EXPECT_EQ(PlayerInternal::State(*player).inLiquid, c.inLiquid);
+        EXPECT_EQ(PlayerInternal::State(*player).inWater, c.inLiquid);
+        EXPECT_EQ(PlayerInternal::State(*player).toxicLiquid, c.toxic);
+        EXPECT_EQ(PlayerInternal::State(*player).icyFloor, c.icy);
+        EXPECT_EQ(PlayerInternal::State(*player).smoothedSpeed, c.smoothed);
         EXPECT_EQ(PlayingPriorities(), c.sounds);
         EXPECT_EQ(Listed() - before, c.effects) << "the splash";
     }
 
     // Any other primitive that stops nothing changes nothing, even as a wall
     // under the player.
-    player->icyFloor = true;
-    player->smoothedSpeed = 50.0f;
+    PlayerInternal::State(*player).icyFloor = true;
+    PlayerInternal::State(*player).smoothedSpeed = 50.0f;
     for (const NVec3& normal : {kFloorNormal, NVec3(1, 0, 0)}) {
         NCollisionResult hit;
         hit.other = passThrough;
         hit.normal = normal;
         Player::OnSweepHit(player, hit);
-        EXPECT_TRUE(player->icyFloor);
-        EXPECT_EQ(player->smoothedSpeed, 50.0f);
+        EXPECT_TRUE(PlayerInternal::State(*player).icyFloor);
+        EXPECT_EQ(PlayerInternal::State(*player).smoothedSpeed, 50.0f);
     }
 }
 
@@ -125,48 +126,48 @@ TEST_F(PlayerHazardTest, WaterWithoutTheSuitSplashesThenDrownsAndWithItSlowsTheF
     game->zuvuvEvedo->StopAllTunes();
     Touch(4, NVec3(0, 1, 0));
     EXPECT_EQ(PlayingPriorities(), (std::vector<int32_t>{80, 110})) << "\"splashdown.yms\", then \"death.yms\"";
-    EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime);
-    EXPECT_FALSE(player->inLiquid) << "a death leaves the water";
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime);
+    EXPECT_FALSE(PlayerInternal::State(*player).inLiquid) << "a death leaves the water";
 
     // With the suit the water row takes over, and a fall at the land cap
     // moves 65 % of the way to the water cap.
-    player->deathTimer = 0.0f;
-    player->inWater = false;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
+    PlayerInternal::State(*player).inWater = false;
     player->ApplyLandWaterPhysics();
     player->GrantPowerup(kSwimmingSuit, true);
-    EXPECT_NEAR(player->physics->GetMaximumFallSpeed(), 341.3514f, 0.001f);
-    player->spatial->GetCurrentState().velocity = NVec3(0.0f, 341.3514f, 0.0f);
+    EXPECT_NEAR(player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed(), 341.3514f, 0.001f);
+    player->GetComponent<NSpatialComponent>()->GetCurrentState().velocity = NVec3(0.0f, 341.3514f, 0.0f);
     Touch(4, NVec3(0, 1, 0));
-    EXPECT_EQ(player->deathTimer, 0.0f);
-    EXPECT_TRUE(player->inWater);
-    EXPECT_NEAR(player->physics->GetMaximumFallSpeed(), 170.68f, 0.01f);
+    EXPECT_EQ(player->GetDeathTimer(), 0.0f);
+    EXPECT_TRUE(PlayerInternal::State(*player).inWater);
+    EXPECT_NEAR(player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed(), 170.68f, 0.01f);
     EXPECT_NEAR(Velocity().y, 230.41f, 0.01f);
-    EXPECT_FLOAT_EQ(player->physics->GetWallJumpSpeed(), 44.16f);
+    EXPECT_FLOAT_EQ(player->GetComponent<NPhysicsComponent>()->GetWallJumpSpeed(), 44.16f);
 
     // Toxic water needs the toxic suit too.
     Touch(6, NVec3(0, 1, 0));
-    EXPECT_GT(player->deathTimer, 0.0f);
+    EXPECT_GT(player->GetDeathTimer(), 0.0f);
 }
 
 TEST_F(PlayerHazardTest, AToxicUnderwaterRegionBurnsWithoutLiquidTiles)
 {
     player->GrantPowerup(kSwimmingSuit, true);
     player->RefreshLiquidState();
-    ASSERT_FALSE(player->inLiquid) << "no liquid tile here";
+    ASSERT_FALSE(PlayerInternal::State(*player).inLiquid) << "no liquid tile here";
     player->SetUnderwaterRegion(true, false);
-    EXPECT_TRUE(player->inWater);
-    EXPECT_EQ(player->deathTimer, 0.0f);
+    EXPECT_TRUE(PlayerInternal::State(*player).inWater);
+    EXPECT_EQ(player->GetDeathTimer(), 0.0f);
     player->SetUnderwaterRegion(true, true);
-    EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime);
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime);
 
     // Toxic counts only under water; with both suits nothing happens.
-    player->deathTimer = 0.0f;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
     player->SetUnderwaterRegion(false, true);
-    EXPECT_FALSE(player->toxicRegion);
-    EXPECT_FALSE(player->inWater);
+    EXPECT_FALSE(PlayerInternal::State(*player).toxicRegion);
+    EXPECT_FALSE(PlayerInternal::State(*player).inWater);
     player->GrantPowerup(kToxicSuit, true);
     player->SetUnderwaterRegion(true, true);
-    EXPECT_EQ(player->deathTimer, 0.0f);
+    EXPECT_EQ(player->GetDeathTimer(), 0.0f);
 }
 
 TEST_F(PlayerHazardTest, ADeathCountSavedAtItsLimitStaysThere)
@@ -174,7 +175,7 @@ TEST_F(PlayerHazardTest, ADeathCountSavedAtItsLimitStaysThere)
     player->SetDeathsCount(INT32_MAX);
     player->Kill();
     EXPECT_EQ(player->GetDeathsCount(), INT32_MAX);
-    EXPECT_GT(player->deathTimer, 0.0f) << "the player dies all the same";
+    EXPECT_GT(player->GetDeathTimer(), 0.0f) << "the player dies all the same";
 }
 
 TEST_F(PlayerHazardTest, DeathFreezesThePlayerThenRespawnsAtTheCheckpointAndSaves)
@@ -183,38 +184,38 @@ TEST_F(PlayerHazardTest, DeathFreezesThePlayerThenRespawnsAtTheCheckpointAndSave
     Settle();
     player->SetCheckpointPosition(false, NVec2(60.0f, 190.0f));
     // Room activation would hand over the region's tune: none may run.
-    player->musicTune = NString("(no region)");
+    PlayerInternal::State(*player).musicTune = NString("(no region)");
     game->zuvuvEvedo->StopAllTunes();
 
     player->Kill();
-    EXPECT_FLOAT_EQ(player->deathTimer, 0.6f);
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), 0.6f);
     EXPECT_EQ(player->GetDeathsCount(), 1);
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{110});
-    player->deathTimer = 0.3f;
+    PlayerInternal::State(*player).deathTimer = 0.3f;
     player->Kill();
-    EXPECT_FLOAT_EQ(player->deathTimer, 0.3f) << "a second touch while dying adds nothing";
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), 0.3f) << "a second touch while dying adds nothing";
     EXPECT_EQ(player->GetDeathsCount(), 1);
-    player->deathTimer = 0.6f;
+    PlayerInternal::State(*player).deathTimer = 0.6f;
 
     const NVec3 where = Position();
     int frozen = 0;
-    while (player->deathTimer > 0.0f && frozen < 100) {
+    while (player->GetDeathTimer() > 0.0f && frozen < 100) {
         Step({kRight, kJump});
         ++frozen;
-        if (player->deathTimer > 0.0f) {
+        if (player->GetDeathTimer() > 0.0f) {
             EXPECT_EQ(Position(), where) << "step " << frozen;
         }
     }
     EXPECT_TRUE(frozen == 36 || frozen == 37) << frozen;
     EXPECT_EQ(Position().x, 60.0f);
     EXPECT_NEAR(Position().y, 192.0f, 0.05f) << "on the floor below the checkpoint";
-    EXPECT_EQ(player->landingTimer, 0.0f);
-    EXPECT_TRUE(player->alive);
+    EXPECT_EQ(PlayerInternal::State(*player).landingTimer, 0.0f);
+    EXPECT_TRUE(player->IsAlive());
     EXPECT_EQ(player->GetCheckpointPosition(true).x, 60.0f) << "the quick set at the respawn";
     EXPECT_NEAR(player->GetCheckpointPosition(true).y, 192.0f, 0.05f);
-    EXPECT_GE(player->lastSaveTime, 0.0f) << "saved";
+    EXPECT_GE(player->GetLastSaveTime(), 0.0f) << "saved";
     EXPECT_EQ(atof(actortest::SavedDatum("CheckpointPositionX_QuickSave").c_str()), 60.0);
-    EXPECT_STREQ(player->musicTune.c_str(), "(no region)") << "the checkpoint's own room is not activated again";
+    EXPECT_STREQ(PlayerInternal::State(*player).musicTune.c_str(), "(no region)") << "the checkpoint's own room is not activated again";
     EXPECT_EQ(player->GetDeathsCount(), 1);
 }
 
@@ -259,10 +260,10 @@ TEST_F(PlayerHazardTest, BubblesRiseOnlyInWaterThroughLiquidOrAnUnderwaterRegion
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setAbove(c.above);
-        player->inLiquid = c.inLiquid;
-        player->toxicLiquid = false;
+        PlayerInternal::State(*player).inLiquid = c.inLiquid;
+        PlayerInternal::State(*player).toxicLiquid = false;
         player->SetUnderwaterRegion(c.region, false);
-        player->bubbleTimer = 0.0f;
+        PlayerInternal::State(*player).bubbleTimer = 0.0f;
         const uint32_t before = Listed();
         player->UpdateBubbles(kStep);
         ASSERT_EQ(Listed() - before, c.bubble ? 1u : 0u);
@@ -272,20 +273,20 @@ TEST_F(PlayerHazardTest, BubblesRiseOnlyInWaterThroughLiquidOrAnUnderwaterRegion
             EXPECT_EQ(at.x, 128.0f);
             EXPECT_EQ(at.y, 110.0f) << "two units over the player's middle";
         }
-        if (player->inWater) {
-            EXPECT_GE(player->bubbleTimer, 0.5f);
-            EXPECT_LT(player->bubbleTimer, 2.5f);
+        if (PlayerInternal::State(*player).inWater) {
+            EXPECT_GE(PlayerInternal::State(*player).bubbleTimer, 0.5f);
+            EXPECT_LT(PlayerInternal::State(*player).bubbleTimer, 2.5f);
         }
     }
 
     // The interval counts down: no second bubble before it runs out.
     setAbove(4);
-    player->inLiquid = true;
+    PlayerInternal::State(*player).inLiquid = true;
     player->SetUnderwaterRegion(false, false);
-    player->bubbleTimer = 0.0f;
+    PlayerInternal::State(*player).bubbleTimer = 0.0f;
     uint32_t before = Listed();
     player->UpdateBubbles(kStep);
-    const float interval = player->bubbleTimer;
+    const float interval = PlayerInternal::State(*player).bubbleTimer;
     int steps = 1;
     while (Listed() == before + 1 && steps < 200) {
         player->UpdateBubbles(kStep);

@@ -11,6 +11,7 @@
 #include "engine/entities/FacingComponent.h"
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/menus/QuorvaneMenus.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace playertest {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(PlayerTest, AStickPushedEquallyRightAndDownWalksNot)
     for (int i = 0; i < 10; ++i)
         Step({}, {push, push});
     EXPECT_FLOAT_EQ(Velocity().x, 0.0f);
-    EXPECT_FLOAT_EQ(player->walkPhase, 0.0f);
+    EXPECT_FLOAT_EQ(PlayerInternal::State(*player).walkPhase, 0.0f);
     for (int i = 0; i < 10; ++i)
         Step({}, {push, 0});
     EXPECT_GT(Velocity().x, 0.0f) << "the stick alone walks";
@@ -57,7 +58,7 @@ TEST_P(PlayerDropTest, DownAndJumpDropOrJumpByTheSetting)
     clock.nextDelta = kStep;
     game->BeginFrame();
     game->RunFixedTicks();
-    EXPECT_EQ(player->dropThroughTimer == 0.1f, test.drops);
+    EXPECT_EQ(PlayerInternal::State(*player).dropThroughTimer == 0.1f, test.drops);
     Steps(3, {kDown});
     EXPECT_EQ(Position().y < 111.0f, test.jumps);
 }
@@ -72,19 +73,19 @@ TEST_F(PlayerTest, DownPressedAloneDropsWithoutTheSetting)
     AddFloor(120.0f);
     Settle();
     Step({kDown});
-    EXPECT_FLOAT_EQ(player->dropThroughTimer, 0.1f);
-    EXPECT_TRUE(player->crouching);
+    EXPECT_FLOAT_EQ(PlayerInternal::State(*player).dropThroughTimer, 0.1f);
+    EXPECT_TRUE(PlayerInternal::State(*player).crouching);
     Steps(6, {kDown});
-    EXPECT_NEAR(player->dropThroughTimer, 0.0f, 1e-6f);
+    EXPECT_NEAR(PlayerInternal::State(*player).dropThroughTimer, 0.0f, 1e-6f);
 }
 
 TEST_F(PlayerTest, TheForcedEdgeWalkEasesOutAndBlocksEarlyJumps)
 {
     AddFloor(120.0f);
     Settle();
-    player->autoWalkTimer = player->autoWalkDuration;
-    player->autoWalkDirection = NVec3(1.0f, 0.0f, 0.0f);
-    float timer = player->autoWalkTimer;
+    PlayerInternal::State(*player).autoWalkTimer = PlayerInternal::State(*player).autoWalkDuration;
+    PlayerInternal::State(*player).autoWalkDirection = NVec3(1.0f, 0.0f, 0.0f);
+    float timer = PlayerInternal::State(*player).autoWalkTimer;
     for (int i = 0; i < 13; ++i) {
         // Jump presses in the first 0.225 s do nothing.
         Step(i % 2 == 0 ? std::initializer_list<int>{kJump} : std::initializer_list<int>{});
@@ -103,16 +104,16 @@ TEST_F(PlayerTest, AWallStaysHeldFor015SecondsAfterLettingGo)
     player->GrantPowerup(Player::kClimbingGloves, true);
     AddLine(NVec3(140.0f, 2000.0f, 0.0f), NVec3(140.0f, -2000.0f, 0.0f));
     Steps(40, {kRight});
-    ASSERT_TRUE(player->physics->IsOnWall());
-    EXPECT_FLOAT_EQ(player->wallContactTimer, 0.15f);
+    ASSERT_TRUE(player->GetComponent<NPhysicsComponent>()->IsOnWall());
+    EXPECT_FLOAT_EQ(PlayerInternal::State(*player).wallContactTimer, 0.15f);
     for (int i = 0; i < 8; ++i) {
         Step();
-        EXPECT_TRUE(player->physics->IsOnWall()) << "step " << i;
+        EXPECT_TRUE(player->GetComponent<NPhysicsComponent>()->IsOnWall()) << "step " << i;
     }
     Steps(4);
-    EXPECT_LE(player->wallContactTimer, 0.0f);
+    EXPECT_LE(PlayerInternal::State(*player).wallContactTimer, 0.0f);
     Steps(4);
-    EXPECT_FALSE(player->physics->IsOnWall());
+    EXPECT_FALSE(player->GetComponent<NPhysicsComponent>()->IsOnWall());
 }
 
 TEST_F(PlayerTest, ARejumpTurnsAHeldJumpIntoAPress)
@@ -128,7 +129,7 @@ TEST_F(PlayerTest, ARejumpTurnsAHeldJumpIntoAPress)
     const float standing = Position().y;
     player->QueueRejump();
     Step({kJump});
-    EXPECT_FALSE(player->rejumpQueued);
+    EXPECT_FALSE(PlayerInternal::State(*player).rejumpQueued);
     Step({kJump});
     EXPECT_LT(Position().y, standing - 1.0f);
 }
@@ -137,7 +138,7 @@ TEST_F(PlayerTest, IcyFloorsEaseTheSpeedAndRestBelowFour)
 {
     AddFloor(120.0f, 5);
     Settle();
-    ASSERT_TRUE(player->icyFloor);
+    ASSERT_TRUE(PlayerInternal::State(*player).icyFloor);
     float expected = 0.0f;
     for (int i = 0; i < 30; ++i) {
         Step({kRight});
@@ -164,15 +165,15 @@ TEST_F(PlayerTest, TheWalkPhaseRunsAt9PerSecondAndHalfInWater)
     AddFloor(120.0f);
     Settle();
     Steps(10, {kRight});
-    EXPECT_NEAR(player->walkPhase, 1.5f, 1e-4f);
+    EXPECT_NEAR(PlayerInternal::State(*player).walkPhase, 1.5f, 1e-4f);
     Steps(30, {kRight});
-    EXPECT_NEAR(player->walkPhase, 0.0f, 1e-3f) << "wraps at 6";
+    EXPECT_NEAR(PlayerInternal::State(*player).walkPhase, 0.0f, 1e-3f) << "wraps at 6";
     Step();
-    EXPECT_FLOAT_EQ(player->walkPhase, 0.0f) << "standing";
-    player->inWater = true;
+    EXPECT_FLOAT_EQ(PlayerInternal::State(*player).walkPhase, 0.0f) << "standing";
+    PlayerInternal::State(*player).inWater = true;
     player->ApplyLandWaterPhysics();
     Steps(10, {kRight});
-    EXPECT_NEAR(player->walkPhase, 0.75f, 1e-4f);
+    EXPECT_NEAR(PlayerInternal::State(*player).walkPhase, 0.75f, 1e-4f);
     EXPECT_FLOAT_EQ(Velocity().x, 44.16f);
 }
 
@@ -192,12 +193,12 @@ TEST_F(PlayerTest, FramesFollowTheTable)
     EXPECT_EQ(player->GetAnimationFrame(), NVec2(0.0f, 0.0f)) << "standing";
 
     Steps(3, {kLeft});
-    player->walkPhase = 5.9f;
+    PlayerInternal::State(*player).walkPhase = 5.9f;
     EXPECT_EQ(player->GetAnimationFrame(), NVec2(0.625f, 0.6875f)) << "walking left";
 
     // 7.2 s without input: the idle loop's seventh pose.
     Steps(432);
-    EXPECT_NEAR(player->idleAnimTimer, 7.2f, 0.01f);
+    EXPECT_NEAR(PlayerInternal::State(*player).idleAnimTimer, 7.2f, 0.01f);
     EXPECT_EQ(player->GetAnimationFrame(), NVec2(0.375f, 0.28125f + 0.5f));
 
     Step({kJump});
@@ -210,9 +211,9 @@ TEST_F(PlayerTest, OverworldFramesFaceTheStepAndSwapRows)
     player->SetOverworldMode(true);
     Steps(13);
     Step({kUp});
-    EXPECT_EQ(player->facing, NVec2(0.0f, -1.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).facing, NVec2(0.0f, -1.0f));
     EXPECT_FLOAT_EQ(player->GetAnimationFrame().x, 0.75f);
-    const float timer = player->overworldAnimTimer;
+    const float timer = PlayerInternal::State(*player).overworldAnimTimer;
     const float row = player->GetAnimationFrame().y;
     EXPECT_EQ(row, int(timer * 4.0f) % 2 == 0 ? 0.5f : 0.0f);
     Steps(15);
@@ -227,8 +228,8 @@ TEST_F(PlayerTest, OverworldStepsReachCellCentresIn025Seconds)
 {
     player->SetOverworldMode(true);
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(player->mainBox->GetExtents(), NVec3(4.0f, 4.0f, 1.0f));
-    EXPECT_EQ(player->physics->GetJumpTableSize(), 0);
+    EXPECT_EQ(PlayerInternal::State(*player).mainBox->GetExtents(), NVec3(4.0f, 4.0f, 1.0f));
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpTableSize(), 0);
     Steps(12, {kUp});
     EXPECT_EQ(Position(), NVec3(128.0f, 112.0f, 0.0f)) << "the 0.2 s lockout";
     Steps(2, {kUp});
@@ -253,18 +254,18 @@ TEST_F(PlayerTest, EqualDiagonalsStepNorthOrSouthAndWallsOnlyTurn)
     player->SetOverworldMode(true);
     Steps(13);
     Step({kUp, kRight});
-    EXPECT_EQ(player->facing, NVec2(0.0f, -1.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).facing, NVec2(0.0f, -1.0f));
     Steps(16);
     Step({kDown, kLeft});
-    EXPECT_EQ(player->facing, NVec2(0.0f, 1.0f));
-    EXPECT_EQ(player->previousFacing, NVec2(0.0f, -1.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).facing, NVec2(0.0f, 1.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).previousFacing, NVec2(0.0f, -1.0f));
     Steps(16);
     const NVec3 before = Position();
 
     // A wall just east: the Player turns to it and stays.
     AddLine(NVec3(before.x + 10.0f, before.y + 50.0f, 0.0f), NVec3(before.x + 10.0f, before.y - 50.0f, 0.0f));
     Steps(20, {kRight});
-    EXPECT_EQ(player->facing, NVec2(1.0f, 0.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).facing, NVec2(1.0f, 0.0f));
     EXPECT_EQ(Position(), before);
 }
 
@@ -350,7 +351,7 @@ TEST_F(PlayerTest, DemoModeOpensOneIdlePageAfter45Seconds)
     // Counting down from 15.99 since it was made, on the engine clock.
     EXPECT_LT(idle->countdown, DemoIdleMenu::kDefaultCountdown);
     EXPECT_GT(idle->countdown, DemoIdleMenu::kDefaultCountdown - 0.5f);
-    EXPECT_LT(player->idleInputTime, 1.0f);
+    EXPECT_LT(PlayerInternal::State(*player).idleInputTime, 1.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/PopupComponent.h"
 #include "game/actors/tests/PlayerTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace playertest {
 namespace {
@@ -36,13 +37,13 @@ TEST_F(PlayerTest, IsBuiltWithItsIdentityComponentsAndBox)
     }
     EXPECT_EQ(distinct.size(), 24u);
 
-    ASSERT_NE(player->mainBox, nullptr);
-    EXPECT_EQ(player->mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));
-    EXPECT_EQ(player->collision->GetSweepMask(), 0xFF3FF7FFull);
-    EXPECT_EQ(player->collision->GetPrimitive(NHashedString()), player->mainBox);
-    EXPECT_NE(player->collision->GetPrimitive(NHashedString("FrobSweep")), nullptr);
+    ASSERT_NE(PlayerInternal::State(*player).mainBox, nullptr);
+    EXPECT_EQ(PlayerInternal::State(*player).mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));
+    EXPECT_EQ(player->GetComponent<NCollisionComponent>()->GetSweepMask(), 0xFF3FF7FFull);
+    EXPECT_EQ(player->GetComponent<NCollisionComponent>()->GetPrimitive(NHashedString()), PlayerInternal::State(*player).mainBox);
+    EXPECT_NE(player->GetComponent<NCollisionComponent>()->GetPrimitive(NHashedString("FrobSweep")), nullptr);
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, -1.0f, 0.0f));
-    EXPECT_EQ(player->spatial->GetCurrentState().scale, NVec3(16.0f, 24.0f, 1.0f));
+    EXPECT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().scale, NVec3(16.0f, 24.0f, 1.0f));
 }
 
 TEST_F(PlayerTest, StartUpRegistersTheLightManagerAndPopupBackdrop)
@@ -104,10 +105,10 @@ TEST_F(PlayerTest, WalksAt8832UnitsPerSecond)
     Steps(60, {kRight});
     EXPECT_FLOAT_EQ(Velocity().x, 88.32f);
     EXPECT_NEAR(Position().x - startX, 88.32f, 0.05f);
-    EXPECT_FALSE(player->facingLeft);
+    EXPECT_FALSE(PlayerInternal::State(*player).facingLeft);
     Steps(60, {kLeft});
     EXPECT_FLOAT_EQ(Velocity().x, -88.32f);
-    EXPECT_TRUE(player->facingLeft);
+    EXPECT_TRUE(PlayerInternal::State(*player).facingLeft);
 }
 
 // The lowest y reached (the apex, y down) and the step it came at, counted
@@ -168,7 +169,7 @@ TEST_F(PlayerJumpTest, TheBootsGiveAnAirJumpOfTheSecondHeight)
 {
     LandFirst();
     player->GrantPowerup(Player::kDoubleJumpBoots, true);
-    EXPECT_EQ(player->physics->GetJumpCount(), 2);
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpCount(), 2);
     // Up to the first apex, let go, then the air jump held.
     Steps(23, {kJump});
     Step();
@@ -181,7 +182,7 @@ TEST_F(PlayerTest, FallsCapAtTheTerminalSpeedAndAFifthOfItOnAWall)
     // No floor: the fall speeds up to the land table's cap.
     Steps(120);
     EXPECT_NEAR(Velocity().y, 341.3514f, 0.001f);
-    EXPECT_FLOAT_EQ(player->physics->GetMaximumFallSpeed(), Velocity().y);
+    EXPECT_FLOAT_EQ(player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed(), Velocity().y);
 }
 
 TEST_F(PlayerTest, ClimbingGlovesHoldAFallOnAWallToAFifth)
@@ -189,28 +190,28 @@ TEST_F(PlayerTest, ClimbingGlovesHoldAFallOnAWallToAFifth)
     player->GrantPowerup(Player::kClimbingGloves, true);
     AddLine(NVec3(140.0f, 2000.0f, 0.0f), NVec3(140.0f, -2000.0f, 0.0f));
     Steps(120, {kRight});
-    EXPECT_TRUE(player->physics->IsOnWall());
+    EXPECT_TRUE(player->GetComponent<NPhysicsComponent>()->IsOnWall());
     EXPECT_NEAR(Velocity().y, 68.27f, 0.01f);
 }
 
 TEST_F(PlayerTest, TheWaterRowSlowsAFallByTheBlend)
 {
     Steps(120);
-    const float landCap = player->physics->GetMaximumFallSpeed();
+    const float landCap = player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed();
     const float fall = Velocity().y;
-    player->inWater = true;
+    PlayerInternal::State(*player).inWater = true;
     player->ApplyLandWaterPhysics();
-    const float waterCap = player->physics->GetMaximumFallSpeed();
+    const float waterCap = player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed();
     EXPECT_NEAR(waterCap, 170.6757f, 0.001f);
-    EXPECT_NEAR(player->physics->GetFirstLaunchSpeed(), 2.0f * 103.864319f / 1.5600001f, 0.001f);
-    EXPECT_FLOAT_EQ(player->physics->GetWallJumpSpeed(), 44.16f);
+    EXPECT_NEAR(player->GetComponent<NPhysicsComponent>()->GetFirstLaunchSpeed(), 2.0f * 103.864319f / 1.5600001f, 0.001f);
+    EXPECT_FLOAT_EQ(player->GetComponent<NPhysicsComponent>()->GetWallJumpSpeed(), 44.16f);
     EXPECT_NEAR(Velocity().y, fall + (fall * waterCap / landCap - fall) * 0.65f, 0.001f);
 
-    player->inWater = false;
+    PlayerInternal::State(*player).inWater = false;
     player->ApplyLandWaterPhysics();
-    EXPECT_FLOAT_EQ(player->physics->GetMaximumFallSpeed(), landCap);
-    EXPECT_NEAR(player->physics->GetFirstLaunchSpeed(), 2.0f * 51.932159f / 0.39000002f, 0.001f);
-    EXPECT_FLOAT_EQ(player->physics->GetTimeToApex(), 0.39000002f);
+    EXPECT_FLOAT_EQ(player->GetComponent<NPhysicsComponent>()->GetMaximumFallSpeed(), landCap);
+    EXPECT_NEAR(player->GetComponent<NPhysicsComponent>()->GetFirstLaunchSpeed(), 2.0f * 51.932159f / 0.39000002f, 0.001f);
+    EXPECT_FLOAT_EQ(player->GetComponent<NPhysicsComponent>()->GetTimeToApex(), 0.39000002f);
 }
 
 // ============================================================================
@@ -243,7 +244,7 @@ TEST_F(PlayerTest, JumpsLandingsAndWallHugsPlayTheirSongs)
     bool hugged = false;
     for (int i = 0; i < 60 && !hugged; ++i) {
         Step({kRight, kJump});
-        hugged = player->physics->IsOnWall();
+        hugged = player->GetComponent<NPhysicsComponent>()->IsOnWall();
     }
     ASSERT_TRUE(hugged);
     const std::vector<int32_t> priorities = PlayingPriorities();
@@ -262,7 +263,7 @@ TEST_F(PlayerTest, SilentLinesPlayNoLandingOrWallHug)
         landed = Grounded();
     }
     ASSERT_TRUE(landed);
-    EXPECT_GT(player->landingTimer, 0.0f) << "the squash frame still shows";
+    EXPECT_GT(PlayerInternal::State(*player).landingTimer, 0.0f) << "the squash frame still shows";
     EXPECT_TRUE(PlayingPriorities().empty());
     EXPECT_EQ(game->GetListedEntities().count, 0u) << "no landing puff";
 }

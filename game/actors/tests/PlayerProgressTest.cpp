@@ -26,6 +26,7 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(PlayerProgressTest, AResetHoldsExactlyTheProgressKeysAtTheirDefaults)
     EXPECT_EQ(player->GetCheckpointMap(true), NHashedString());
 
     // The title screen's code survives the reset that a new game makes.
-    player->enteredCode = true;
+    PlayerInternal::State(*player).enteredCode = true;
     player->ResetProgressData();
     EXPECT_TRUE(player->GetEnteredCode());
 }
@@ -194,7 +195,7 @@ TEST_F(PlayerProgressTest, ACheckpointSetsBothSetsAndWritesTheSaveFile)
     EXPECT_EQ(roomY, 2);
     EXPECT_EQ(player->GetCheckpointMap(false), NHashedString("Town"));
     EXPECT_EQ(player->GetCheckpointMap(true), NHashedString("Town"));
-    EXPECT_EQ(player->lastSaveTime, game->GetEngineClock());
+    EXPECT_EQ(player->GetLastSaveTime(), game->GetEngineClock());
 
     ASSERT_TRUE(PathExists(SavePath()));
     NSerialResource::GetInstance()->Load(SavePath().c_str());
@@ -214,29 +215,29 @@ TEST_F(PlayerProgressTest, AQuickSaveWritesOnlyASafeSpotNewerThanTheLastSave)
     player->SaveCheckpoint(player->GetHandle(), false);
     ASSERT_TRUE(PathExists(SavePath()));
     const std::string saved = ReadTextFile(SavePath());
-    const float savedAt = player->lastSaveTime;
+    const float savedAt = player->GetLastSaveTime();
 
     // Right after a save: the reload's quick save writes nothing.
     PlacePlayer(90.0f, 100.0f);
     player->RecordSafeSpot(true);
     player->SaveCheckpoint(player->GetHandle(), true);
     EXPECT_EQ(ReadTextFile(SavePath()), saved);
-    EXPECT_EQ(player->lastSaveTime, savedAt);
+    EXPECT_EQ(player->GetLastSaveTime(), savedAt);
     EXPECT_EQ(player->GetCheckpointPosition(true).x, 60.0f);
 
     // Outside a safe region an unforced record keeps the old spot.
     PassTime(5.0f);
-    player->safeRegion = false;
+    PlayerInternal::State(*player).safeRegion = false;
     player->RecordSafeSpot(false);
     player->SaveCheckpoint(player->GetHandle(), true);
-    EXPECT_EQ(player->lastSaveTime, savedAt);
+    EXPECT_EQ(player->GetLastSaveTime(), savedAt);
 
     // A safe spot stood on later is the resume point the reload saves.
     player->RecordSafeSpot(true);
     PlacePlayer(200.0f, 40.0f);
     player->SaveCheckpoint(player->GetHandle(), true);
     EXPECT_EQ(player->GetCheckpointPosition(true).x, 90.0f) << "the safe spot's place, not the player's";
-    EXPECT_GT(player->lastSaveTime, savedAt);
+    EXPECT_GT(player->GetLastSaveTime(), savedAt);
     EXPECT_NE(ReadTextFile(SavePath()), saved);
 }
 
@@ -246,7 +247,7 @@ TEST_F(PlayerProgressTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndTheLastSave
     player->SaveCheckpoint(player->GetHandle(), false);
     const std::string saved = ReadTextFile(SavePath());
     ASSERT_FALSE(saved.empty());
-    const float savedAt = player->lastSaveTime;
+    const float savedAt = player->GetLastSaveTime();
 
     // A folder where the temporary file goes: the write fails even as root.
     ASSERT_EQ(mkdir((SavePath() + ".tmp").c_str(), 0700), 0);
@@ -255,12 +256,12 @@ TEST_F(PlayerProgressTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndTheLastSave
     player->GrantPowerup(0x20002, true);
     player->SaveCheckpoint(player->GetHandle(), true);
     EXPECT_EQ(ReadTextFile(SavePath()), saved) << "the old file is whole";
-    EXPECT_EQ(player->lastSaveTime, savedAt) << "a failed save is no save";
+    EXPECT_EQ(player->GetLastSaveTime(), savedAt) << "a failed save is no save";
 
     // So the next quick save still writes the spot.
     ASSERT_EQ(rmdir((SavePath() + ".tmp").c_str()), 0);
     player->SaveCheckpoint(player->GetHandle(), true);
-    EXPECT_GT(player->lastSaveTime, savedAt);
+    EXPECT_GT(player->GetLastSaveTime(), savedAt);
     NSerialResource::GetInstance()->Load(SavePath().c_str());
     EXPECT_EQ(SavedDatum("Powerup_00020002"), "true");
 }
@@ -273,7 +274,7 @@ TEST_F(PlayerProgressTest, ACheckpointAtNothingSavesNothing)
     player->SaveCheckpoint(handle, false);
     player->SaveCheckpoint(NHandle(), true);
     EXPECT_FALSE(PathExists(SavePath()));
-    EXPECT_EQ(player->lastSaveTime, -1.0f);
+    EXPECT_EQ(player->GetLastSaveTime(), -1.0f);
 }
 
 TEST_F(PlayerProgressTest, CheckpointValuesThatAreNotNumbersReadAsMissing)

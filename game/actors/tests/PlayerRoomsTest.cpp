@@ -20,6 +20,7 @@
 #include "game/world/DoorComponent.h"
 #include "game/world/MapFormat.h"
 #include "game/world/Transition.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace playertest {
 namespace {
@@ -35,7 +36,7 @@ protected:
     }
 
     WorldMap& Map() { return game->worldMap; }
-    NCamera* View() { return player->camera->GetCamera(); }
+    NCamera* View() { return player->GetComponent<NCameraComponent>()->GetCamera(); }
 
     // Region bounds in units from the current room, as activation sets them.
     void SetBounds(float left, float top, float right, float bottom)
@@ -49,18 +50,18 @@ protected:
     // The player drawn at (x, y) this frame and the frame before.
     void DrawAt(float x, float y)
     {
-        player->spatial->GetCurrentState().position = NVec3(x, y, 0.0f);
-        player->spatial->SnapSpatialHistory();
+        player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
+        player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
     }
 
     // A step of the player from one place to another, with the velocities
     // at its two ends.
     void Move(const NVec3& from, const NVec3& to, const NVec3& fromVelocity, const NVec3& toVelocity)
     {
-        SpatialState& state = player->spatial->GetCurrentState();
+        SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
         state.position = from;
         state.velocity = fromVelocity;
-        player->spatial->SnapSpatialHistory();
+        player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
         state.position = to;
         state.velocity = toVelocity;
     }
@@ -84,10 +85,10 @@ protected:
         }
         Map().currentRoom = RoomCoords{0, 0};
         game->ActivateRoom();
-        player->alive = true;
+        PlayerInternal::State(*player).alive = true;
     }
 
-    bool Saved() const { return player->lastSaveTime >= 0.0f; }
+    bool Saved() const { return player->GetLastSaveTime() >= 0.0f; }
     bool Scrolling() const { return NSubroutineMgr::GetInstance()->IsChannelRunning(Transition::ChannelName()); }
 };
 
@@ -115,13 +116,13 @@ TEST_F(PlayerRoomTest, TheCameraKeepsADeadZoneAndStaysInsideTheRegion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player->overworldMode = c.overworld;
+        PlayerInternal::State(*player).overworldMode = c.overworld;
         View()->SetPosition(NVec3(200.0f, 200.0f, -17.0f));
         DrawAt(c.player.x, c.player.y);
         const NVec3 target = player->GetCameraTarget(false, nullptr);
         EXPECT_EQ(target, NVec3(c.target.x, c.target.y, -17.0f));
     }
-    player->overworldMode = false;
+    PlayerInternal::State(*player).overworldMode = false;
 
     // Walking the width of a two-room region and past it, the camera never
     // leaves [128, 384].
@@ -140,33 +141,33 @@ TEST_F(PlayerRoomTest, AfterAScrollingHandOffTheCameraWaitsForThePlayer)
 {
     SetBounds(0.0f, 0.0f, 768.0f, 224.0f);
     View()->SetPosition(NVec3(300.0f, 112.0f, -17.0f));
-    player->catchUp = true;
+    PlayerInternal::State(*player).catchUp = true;
     // Walking back toward the camera: it holds still until the player is
     // within 12 of it.
     float x = 200.0f;
     for (; x < 288.0f; x += 4.0f) {
         DrawAt(x, 112.0f);
-        View()->SetPosition(player->GetCameraTarget(player->catchUp, &player->catchUp));
+        View()->SetPosition(player->GetCameraTarget(PlayerInternal::State(*player).catchUp, &PlayerInternal::State(*player).catchUp));
         ASSERT_EQ(View()->position.x, 300.0f) << x;
-        ASSERT_TRUE(player->catchUp) << x;
+        ASSERT_TRUE(PlayerInternal::State(*player).catchUp) << x;
     }
     DrawAt(x, 112.0f);
-    View()->SetPosition(player->GetCameraTarget(player->catchUp, &player->catchUp));
-    EXPECT_FALSE(player->catchUp) << "inside the normal zone at " << x;
+    View()->SetPosition(player->GetCameraTarget(PlayerInternal::State(*player).catchUp, &PlayerInternal::State(*player).catchUp));
+    EXPECT_FALSE(PlayerInternal::State(*player).catchUp) << "inside the normal zone at " << x;
     EXPECT_EQ(View()->position.x, 300.0f);
     DrawAt(330.0f, 112.0f);
-    View()->SetPosition(player->GetCameraTarget(player->catchUp, &player->catchUp));
+    View()->SetPosition(player->GetCameraTarget(PlayerInternal::State(*player).catchUp, &PlayerInternal::State(*player).catchUp));
     EXPECT_EQ(View()->position.x, 318.0f) << "following again";
 
     // Moving further away, it follows at once.
     View()->SetPosition(NVec3(300.0f, 112.0f, -17.0f));
-    player->catchUp = true;
+    PlayerInternal::State(*player).catchUp = true;
     DrawAt(200.0f, 112.0f);
-    player->spatial->GetCurrentState().position = NVec3(150.0f, 112.0f, 0.0f);
-    player->spatial->InterpolateSpatial(1.0f);
-    View()->SetPosition(player->GetCameraTarget(player->catchUp, &player->catchUp));
+    player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(150.0f, 112.0f, 0.0f);
+    player->GetComponent<NSpatialComponent>()->InterpolateSpatial(1.0f);
+    View()->SetPosition(player->GetCameraTarget(PlayerInternal::State(*player).catchUp, &PlayerInternal::State(*player).catchUp));
     EXPECT_EQ(View()->position.x, 250.0f) << "the zone is the 100 of the frame before";
-    EXPECT_TRUE(player->catchUp);
+    EXPECT_TRUE(PlayerInternal::State(*player).catchUp);
 }
 
 // ============================================================================
@@ -183,7 +184,7 @@ TEST_F(PlayerRoomTest, LeavingThroughABoundHandsOffAndSavesOnlySideways)
     EXPECT_EQ(Map().currentRoom.y, 0);
     EXPECT_EQ(Position(), NVec3(0.0f, 100.0f, 0.0f));
     EXPECT_EQ(Velocity(), NVec3(82.0f, 5.0f, 0.0f)) << "a quarter of the step, where it met the bound";
-    EXPECT_EQ(player->storedPosition, NVec3(255.5f, 100.0f, 0.0f));
+    EXPECT_EQ(PlayerInternal::State(*player).storedPosition, NVec3(255.5f, 100.0f, 0.0f));
     EXPECT_TRUE(Scrolling());
     EXPECT_TRUE(Saved());
     EXPECT_EQ(Map().regionLeft, 0.0f) << "the new room's region";
@@ -192,7 +193,7 @@ TEST_F(PlayerRoomTest, LeavingThroughABoundHandsOffAndSavesOnlySideways)
     NSubroutineMgr::GetInstance()->Clear();
     Map().currentRoom = RoomCoords{0, 0};
     game->ActivateRoom();
-    player->lastSaveTime = -1.0f;
+    PlayerInternal::State(*player).lastSaveTime = -1.0f;
     Move(NVec3(100.0f, 222.0f, 0.0f), NVec3(102.0f, 226.0f, 0.0f), NVec3(), NVec3(0.0f, 300.0f, 0.0f));
     player->CheckRoomEdges();
     EXPECT_EQ(Map().currentRoom.y, 1);
@@ -225,14 +226,14 @@ TEST_F(PlayerRoomTest, CasesThatStayOrTakeTheRegionsOwnRow)
     game->ActivateRoom();
     NEntity platform;
     platform.AddComponent<NBasingComponent>()->SetParent(true);
-    player->basing->SetBase(platform.GetHandle());
-    ASSERT_EQ(player->basing->GetBase(), &platform);
+    player->GetComponent<NBasingComponent>()->SetBase(platform.GetHandle());
+    ASSERT_EQ(player->GetComponent<NBasingComponent>()->GetBase(), &platform);
     Move(NVec3(254.0f, 100.0f, 0.0f), NVec3(258.0f, 100.0f, 0.0f), NVec3(10.0f, 0.0f, 0.0f), NVec3(60.0f, 0.0f, 0.0f));
     player->CheckRoomEdges();
     EXPECT_EQ(Map().currentRoom.x, 0);
     EXPECT_EQ(Position(), NVec3(254.0f, 100.0f, 0.0f));
     EXPECT_EQ(Velocity(), NVec3(10.0f, 0.0f, 0.0f));
-    EXPECT_EQ(player->basing->GetBase(), nullptr);
+    EXPECT_EQ(player->GetComponent<NBasingComponent>()->GetBase(), nullptr);
     EXPECT_FALSE(Scrolling());
 
     // Rooms of one region scroll into each other without a hand-off.
@@ -261,7 +262,7 @@ TEST_F(PlayerRoomTest, ADoorLinkPutsTheRoomAwayAndStartsTheDoorTransition)
     EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_FALSE(Scrolling());
     EXPECT_EQ(game->GetListedEntities().count, 0u) << "stored and deleted";
-    EXPECT_FALSE(player->sprite->visible);
+    EXPECT_FALSE(player->GetSprite()->visible);
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{120}) << "\"footsteps.yms\"";
     EXPECT_EQ(Map().currentRoom.x, 0) << "the door transition changes the room";
 
@@ -275,13 +276,13 @@ TEST_F(PlayerRoomTest, AnOverworldStepEndingPastABoundHandsOffAndSaves)
 {
     BuildRooms();
     player->SetOverworldMode(true);
-    SpatialState& state = player->spatial->GetCurrentState();
+    SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
     state.position = NVec3(248.0f, 104.0f, 0.0f);
-    player->spatial->SnapSpatialHistory();
-    player->stepState = 1;
-    player->stepStart = NVec2(248.0f, 104.0f);
-    player->stepTarget = NVec2(264.0f, 104.0f);
-    player->stepElapsed = 0.24f;
+    player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
+    PlayerInternal::State(*player).stepState = 1;
+    PlayerInternal::State(*player).stepStart = NVec2(248.0f, 104.0f);
+    PlayerInternal::State(*player).stepTarget = NVec2(264.0f, 104.0f);
+    PlayerInternal::State(*player).stepElapsed = 0.24f;
     NVec3 move;
     // The step's last update reaches the cell past the right bound; the
     // next one ends the step there.
@@ -303,12 +304,12 @@ TEST_F(PlayerRoomTest, APlacementNearASideBoundWalksInward)
     };
     for (const Case& c : {Case{10.0f, 1.0f}, Case{16.0f, 1.0f}, Case{128.0f, 0.0f}, Case{240.0f, -1.0f}}) {
         SCOPED_TRACE(c.x);
-        player->autoWalkTimer = -1.0f;
-        player->autoWalkDirection = NVec3();
+        PlayerInternal::State(*player).autoWalkTimer = -1.0f;
+        PlayerInternal::State(*player).autoWalkDirection = NVec3();
         DrawAt(c.x, 100.0f);
         player->StartEdgeAutoWalk();
-        EXPECT_EQ(player->autoWalkDirection, NVec3(c.direction, 0.0f, 0.0f));
-        EXPECT_EQ(player->autoWalkTimer, c.direction != 0.0f ? 0.3f : -1.0f);
+        EXPECT_EQ(PlayerInternal::State(*player).autoWalkDirection, NVec3(c.direction, 0.0f, 0.0f));
+        EXPECT_EQ(PlayerInternal::State(*player).autoWalkTimer, c.direction != 0.0f ? 0.3f : -1.0f);
     }
 
     // At x 10 the input tick walks right for 0.3 s.
@@ -364,7 +365,7 @@ TEST_F(PlayerRoomTest, TheWrapOffsetMovesThePointByTheReferencesWholeRooms)
         {{1e30f, 1e30f, 0}, {128, 112}, {0, 0}},  // only: it ends
     };
     for (const Case& c : cases) {
-        player->storedPosition = c.reference;
+        PlayerInternal::State(*player).storedPosition = c.reference;
         const NVec2 stored = player->GetRoomWrapOffset(c.point, true, true);
         const NVec2 expected(c.offset.x, c.offset.y);
         if (std::isfinite(c.reference.x) && fabsf(c.reference.x) < 1e6f) {
@@ -418,14 +419,14 @@ TEST_F(PlayerRoomTest, AnEmptySheetNameRestoresTheModesOwnSheet)
     if (renderer == nullptr || !renderer->IsInitialised())
         GTEST_SKIP() << "needs the renderer";
     player->SetSpriteSheet(NString("objects.bmp"));
-    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Alternate_objects.bmp"));
+    EXPECT_EQ(player->GetSprite()->currentTexture, NHashedString("Texture_PlayerSprite_Alternate_objects.bmp"));
     player->SetSpriteSheet(NString());
-    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Default"));
+    EXPECT_EQ(player->GetSprite()->currentTexture, NHashedString("Texture_PlayerSprite_Default"));
     player->SetSpriteSheet(NString("objects.bmp"));
-    player->overworldMode = true;
+    PlayerInternal::State(*player).overworldMode = true;
     player->SetSpriteSheet(NString());
-    EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
-    player->overworldMode = false;
+    EXPECT_EQ(player->GetSprite()->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
+    PlayerInternal::State(*player).overworldMode = false;
 }
 
 TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
@@ -437,9 +438,9 @@ TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
     region.metadataText = "<Underwater/><Speedrun Active=\"True\" Name=\"Dash\"/><Minimap Name=\"DemoMap\"/>";
     BuildMetadataNode(region.metadataText, region.metadata);
     Map().regions.push(region);
-    player->alive = true;
+    PlayerInternal::State(*player).alive = true;
     game->ActivateRoom();
-    EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime) << "under water without the suit";
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime) << "under water without the suit";
     const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
     EXPECT_TRUE(speedrun->onCourse);
     EXPECT_TRUE(speedrun->timerActive);
@@ -449,7 +450,7 @@ TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
     // A name no entry carries leaves no minimap, and "FullMap" opens nothing.
     player->LoadMinimapForMap(true, NString("Nowhere"));
     EXPECT_FALSE(game->currentMapHasMinimap);
-    player->deathTimer = 0.0f;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
     player->SetUnderwaterRegion(false, false);
     Step({kFullMap});
     EXPECT_TRUE(player->GetComponent<NDialogConsumerComponent>()->text.IsEmpty());
@@ -460,17 +461,17 @@ TEST_F(PlayerRoomTest, AnOverworldMapSwitchesTheModeBeforeItsFirstRoom)
     game->LoadCampaign("HXB.qdd", false, false);
     game->LoadMap(NString("Overworld Map"));
     ASSERT_STREQ(Map().mapName.c_str(), "Overworld Map");
-    EXPECT_TRUE(player->overworldMode);
-    EXPECT_EQ(player->mainBox->GetExtents(), NVec3(4.0f, 4.0f, 1.0f));
-    EXPECT_EQ(player->spatial->GetCurrentState().scale, NVec3(16.0f, 16.0f, 1.0f));
+    EXPECT_TRUE(PlayerInternal::State(*player).overworldMode);
+    EXPECT_EQ(PlayerInternal::State(*player).mainBox->GetExtents(), NVec3(4.0f, 4.0f, 1.0f));
+    EXPECT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().scale, NVec3(16.0f, 16.0f, 1.0f));
     EXPECT_EQ(GlobalUpVector, NVec3(0.0f, 0.0f, 1.0f));
     NRenderer* renderer = NRenderer::PeekInstance();
     if (renderer != nullptr && renderer->IsInitialised()) {
-        EXPECT_EQ(player->sprite->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
+        EXPECT_EQ(player->GetSprite()->currentTexture, NHashedString("Texture_PlayerSprite_Overworld"));
     }
     game->LoadMap(NString("Town"));
-    EXPECT_FALSE(player->overworldMode);
-    EXPECT_EQ(player->mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));
+    EXPECT_FALSE(PlayerInternal::State(*player).overworldMode);
+    EXPECT_EQ(PlayerInternal::State(*player).mainBox->GetExtents(), NVec3(5.0f, 8.0f, 1.0f));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Picture DrawPlayerSprite(Player& player)
 {
     NRenderTarget target(NHashedString("Player Sprite Target"), kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB,
                          false, true);
-    materialtest::DrawIntoTarget(target, {player.sprite}, kClear);
+    materialtest::DrawIntoTarget(target, {player.GetSprite()}, kClear);
     return rendertest::ReadTarget(target);
 }
 
@@ -54,7 +54,7 @@ std::string CompareWithCell(const Picture& picture, Player& player, const char* 
                             int cellWidth, int cellHeight)
 {
     return rendertest::CompareWithSheetCell(picture, kClearPixel, sheetFile, frame, cellWidth, cellHeight,
-                                            player.spatial->GetCurrentState().position);
+                                            player.GetComponent<NSpatialComponent>()->GetCurrentState().position);
 }
 
 int TextureRefs(const char* key) { return NTexMgr::GetInstance()->GetRefCount(NHashedString(key)); }
@@ -74,21 +74,21 @@ protected:
         playertest::PlayerTest::SetUp();
         if (HasFatalFailure())
             return;
-        EXPECT_FALSE(player->sprite->IsSheetLoaded()) << "no GL when the Player was built";
+        EXPECT_FALSE(player->GetSprite()->IsSheetLoaded()) << "no GL when the Player was built";
         EXPECT_EQ(TextureRefs("Texture_PlayerSprite_Default"), 0);
         material = std::make_unique<SpriteMaterial>();
         quad = std::make_unique<QuorvaneSprite>();
-        player->sprite->SetTemplate(quad.get());
-        player->sprite->material = material.get();
-        player->sprite->SetTexture(NString("rozavosheetredux.bmp"), NHashedString("Texture_PlayerSprite_Default"));
-        ASSERT_TRUE(player->sprite->IsSheetLoaded());
+        player->GetSprite()->SetTemplate(quad.get());
+        player->GetSprite()->material = material.get();
+        player->GetSprite()->SetTexture(NString("rozavosheetredux.bmp"), NHashedString("Texture_PlayerSprite_Default"));
+        ASSERT_TRUE(player->GetSprite()->IsSheetLoaded());
     }
 
     void TearDown() override
     {
-        if (player != nullptr && player->sprite != nullptr) {
-            player->sprite->SetTemplate(nullptr);
-            player->sprite->material = nullptr;
+        if (player != nullptr && player->GetSprite() != nullptr) {
+            player->GetSprite()->SetTemplate(nullptr);
+            player->GetSprite()->material = nullptr;
         }
         quad.reset();
         material.reset();
@@ -125,7 +125,7 @@ TEST_F(PlayerSpriteMoveTest, ShowsTheLandingSquashAndTheLeftFacingWalk)
         ASSERT_EQ(player->GetAnimationFrame(), step.frame) << step.name;
         // The camera follows the Player; the comparison reads the picture as
         // the frame of a camera at the first screen's middle.
-        NCamera* view = player->camera->GetCamera();
+        NCamera* view = player->GetComponent<NCameraComponent>()->GetCamera();
         ASSERT_NE(view, nullptr);
         view->SetPosition(NVec3(128.0f, 112.0f, view->position.z));
         const Picture picture = DrawPlayerSprite(*player);
@@ -156,12 +156,12 @@ TEST_F(PlayerSpriteStartTest, IsTheGamesSpriteAndShowsTheFrameOfEachSheet)
         return;
     Player* player = game->player;
     ASSERT_NE(player, nullptr);
-    PlayerSprite* sprite = player->sprite;
+    PlayerSprite* sprite = player->GetSprite();
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->GetTemplate(), game->render.spriteTemplate);
     EXPECT_EQ(sprite->material, game->render.spriteMaterial);
     EXPECT_EQ(sprite->GetParentInformant(), static_cast<NShaderParamInformant*>(player));
-    EXPECT_EQ(player->renderable->GetRenderable(NHashedString()), sprite);
+    EXPECT_EQ(player->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()), sprite);
     NRenderGroup* playerSprite = Group("Player Sprite Group");
     ASSERT_NE(playerSprite, nullptr);
     bool grouped = false;

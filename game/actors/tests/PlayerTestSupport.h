@@ -38,6 +38,7 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 // Exact comparisons and printing of the engine's vectors, for the tests' tables.
 inline bool operator==(const NVec2& a, const NVec2& b) { return a.x == b.x && a.y == b.y; }
@@ -164,9 +165,9 @@ protected:
             Step(held);
     }
 
-    NVec3 Position() const { return player->spatial->GetCurrentState().position; }
-    NVec3 Velocity() const { return player->spatial->GetCurrentState().velocity; }
-    bool Grounded() const { return player->physics->IsGrounded(); }
+    NVec3 Position() const { return player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
+    NVec3 Velocity() const { return player->GetComponent<NSpatialComponent>()->GetCurrentState().velocity; }
+    bool Grounded() const { return player->GetComponent<NPhysicsComponent>()->IsGrounded(); }
 
     // Steps until the Player stands, at most two seconds. A Player just
     // placed counts as standing until its first step, so it steps first.

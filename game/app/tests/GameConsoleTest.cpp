@@ -32,6 +32,7 @@
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/tests/WorldTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ protected:
 
     // Room activation hands the region's tune to the player: a tune no
     // region has tells whether an activation ran since it was set.
-    void MarkTune() { player->musicTune = NString("(no region)"); }
-    bool Activated() const { return !(player->musicTune == NString("(no region)")); }
+    void MarkTune() { PlayerInternal::State(*player).musicTune = NString("(no region)"); }
+    bool Activated() const { return !(PlayerInternal::State(*player).musicTune == NString("(no region)")); }
 
     // The camera that new camera components get; one of the test's own when
     // the game has none yet.
@@ -253,11 +254,11 @@ TEST_F(GameConsoleTest, TheKillWordsKillOnlyALivePlayer)
     for (const char* word : words)
         EXPECT_TRUE(Run(word).empty()) << word;
     EXPECT_EQ(player->GetDeathsCount(), 0) << "not alive yet";
-    player->alive = true;
+    PlayerInternal::State(*player).alive = true;
     int32_t deaths = 0;
     for (const char* word : words) {
         // Each kills anew once the last death is over.
-        player->deathTimer = 0.0f;
+        PlayerInternal::State(*player).deathTimer = 0.0f;
         Run(word);
         EXPECT_EQ(player->GetDeathsCount(), ++deaths) << word;
     }
@@ -343,7 +344,7 @@ TEST_F(QuickStartTest, TheFirstPassOnlySkipsTheTitle)
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
     EXPECT_FALSE(Activated());
-    EXPECT_FALSE(player->alive);
+    EXPECT_FALSE(player->IsAlive());
 }
 
 TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
@@ -370,7 +371,7 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     const NVec3 velocity = player->GetComponent<NSpatialComponent>()->GetCurrentState().velocity;
     EXPECT_EQ(velocity.x, 0.0f);
     EXPECT_EQ(velocity.y, 0.0f);
-    EXPECT_TRUE(player->alive);
+    EXPECT_TRUE(player->IsAlive());
     EXPECT_FALSE(player->GetComponent<SpeedrunComponent>()->eligibleForUpload);
     RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
     EXPECT_FALSE(randomizer->IsEnabled());
@@ -449,7 +450,7 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
     EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
     EXPECT_EQ(game->worldMap.currentRoom.x, 0);
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    EXPECT_TRUE(player->alive);
+    EXPECT_TRUE(player->IsAlive());
     EXPECT_EQ(PlayerPosition().x, 40.0f);
     EXPECT_NEAR(PlayerPosition().y, 184.0f, 0.05f) << "standing on the square";
 
@@ -490,7 +491,7 @@ TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)
     EXPECT_FALSE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 0.25f);
     EXPECT_FALSE(Activated());
-    EXPECT_FALSE(player->alive);
+    EXPECT_FALSE(player->IsAlive());
     EXPECT_FALSE(PathExists(SavePath()));
 }
 

@@ -48,6 +48,7 @@
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/TeleportComponent.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -619,7 +620,7 @@ TEST_F(ScriptCommandTest, PlayerAndSpeedrunCommandsReachThePlayersComponents)
     EXPECT_EQ(physics->GetJumpCount(), 1);
 
     Run("rejump", NHandle());
-    EXPECT_TRUE(player->rejumpQueued);
+    EXPECT_TRUE(PlayerInternal::State(*player).rejumpQueued);
 
     // A pickup's powerup goes to the player named and is saved at once.
     speedrun->onCourse = false;

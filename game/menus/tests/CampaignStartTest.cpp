@@ -51,11 +51,11 @@ protected:
     NVec3 SaveInSecondRoom()
     {
         game->LoadCampaign("HXB.qdd", false, true);
-        const NVec3 entry = player->spatial->GetCurrentState().position;
+        const NVec3 entry = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
         game->EnterMapRoom("Town", RoomCoords{1, 0});
         SetResumePoint("HXB.qdd", "Town", 1, 0, NVec2(200.0f, entry.y));
         game->PutPlayerAtCheckpoint(true);
-        const NVec3 standing = player->spatial->GetCurrentState().position;
+        const NVec3 standing = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
         // The loader's menu closer has nothing to close yet: let it end.
         Frame();
         EXPECT_FALSE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
@@ -105,7 +105,7 @@ protected:
         return false;
     }
 
-    bool WorldShown() const { return player->sprite != nullptr && player->sprite->visible; }
+    bool WorldShown() const { return player->GetSprite() != nullptr && player->GetSprite()->visible; }
     bool GameFontShown() const { return game->fonts.gameFont != nullptr && game->fonts.gameFont->visible; }
     // 1 when the spawned entity of the GUID shows its picture, 0 when not,
     // -1 when no such entity has one.
@@ -181,17 +181,17 @@ TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOld
             EXPECT_FALSE(notice->newGameFlag);
             Send(test.answer);
         }
-        const float savedBefore = player->lastSaveTime;
+        const float savedBefore = player->GetLastSaveTime();
         ASSERT_TRUE(RunUntilLoaded());
         EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
         EXPECT_EQ(game->worldMap.currentRoom.x, 1);
         EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-        const SpatialState& state = player->spatial->GetCurrentState();
+        const SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
         EXPECT_NEAR(state.position.x, standing.x, 0.001f);
         EXPECT_NEAR(state.position.y, standing.y, 0.001f);
         EXPECT_EQ(state.velocity.x, 0.0f);
-        EXPECT_TRUE(player->alive);
-        EXPECT_GT(player->lastSaveTime, savedBefore) << "the checkpoint is saved there";
+        EXPECT_TRUE(player->IsAlive());
+        EXPECT_GT(player->GetLastSaveTime(), savedBefore) << "the checkpoint is saved there";
         const RandomizerComponent* randomizer = player->GetComponent<RandomizerComponent>();
         EXPECT_EQ(randomizer->IsEnabled(), test.algorithmVersion != nullptr) << "as saved";
         // Standing in play again, at rest where it was put.
@@ -278,9 +278,9 @@ TEST_F(CampaignStartTest, ASaveInARoomTheMapLacksResumesAtTheCheckpointOrTheEntr
         EXPECT_EQ(game->worldMap.currentRoom.y, expected.y);
         EXPECT_TRUE(game->worldMap.RoomExists(expected.x, expected.y));
         if (!test.checkpointMissing) {
-            EXPECT_NEAR(player->spatial->GetCurrentState().position.x, 200.0f, 0.001f);
+            EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 200.0f, 0.001f);
         }
-        EXPECT_TRUE(player->alive);
+        EXPECT_TRUE(player->IsAlive());
         int32_t savedX = -1;
         int32_t savedY = -1;
         player->GetCheckpointRoom(true, savedX, savedY);
@@ -349,7 +349,7 @@ TEST_F(CampaignStartTest, TheRandomizerChoiceStartsTheOneCampaignOverWithOrWitho
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         SaveInSecondRoom();
-        const float savedBefore = player->lastSaveTime;
+        const float savedBefore = player->GetLastSaveTime();
         OpenTitle(true);
         AcceptWidget("NewGame");
         Settle();
@@ -370,7 +370,7 @@ TEST_F(CampaignStartTest, TheRandomizerChoiceStartsTheOneCampaignOverWithOrWitho
         EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
         EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the campaign's entry, not the old resume point";
         EXPECT_TRUE(PathExists(SavePath())) << "the new game saved once loaded";
-        EXPECT_GT(player->lastSaveTime, savedBefore);
+        EXPECT_GT(player->GetLastSaveTime(), savedBefore);
         EXPECT_EQ(randomizer->IsEnabled(), test.randomized) << "kept through the campaign's load";
         EXPECT_EQ(randomizer->GetSeedHash(), test.hash);
         EXPECT_EQ(std::string(randomizer->GetSeed().c_str()), test.randomized ? "abcd efgh" : "");

@@ -350,12 +350,12 @@ protected:
         return frames;
     }
 
-    NVec3 Position() const { return player->spatial->GetCurrentState().position; }
+    NVec3 Position() const { return player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
     void PutPlayer(const NVec3& at)
     {
-        player->spatial->SetPosition(at);
-        player->spatial->SnapSpatialHistory();
+        player->GetComponent<NSpatialComponent>()->SetPosition(at);
+        player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
     }
 
     NEntity* Listed(uint32_t guid, const char* name) const

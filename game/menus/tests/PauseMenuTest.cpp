@@ -61,8 +61,8 @@ protected:
         EnterTown();
         ASSERT_EQ(game->worldMap.currentRoom.x, 0);
         ASSERT_EQ(game->worldMap.currentRoom.y, 0);
-        ASSERT_NE(player->sprite, nullptr);
-        player->sprite->visible = false;
+        ASSERT_NE(player->GetSprite(), nullptr);
+        player->GetSprite()->visible = false;
         NSubroutineMgr::GetInstance()->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true),
                                              DoorTransition::ChannelName(), 0);
         Frame();
@@ -248,7 +248,7 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         EnterTown();
         // A safe spot newer than the last save: the reload saves it first.
         player->RecordSafeSpot(true);
-        const float savedBefore = player->lastSaveTime;
+        const float savedBefore = player->GetLastSaveTime();
         OpenSettled(new QuorPauseMenu());
         AcceptWidget("Title");
         Settle();
@@ -270,7 +270,7 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         Frame();
         // Every menu closed; one title page, queued with the flags it needs.
         Settle();
-        EXPECT_GT(player->lastSaveTime, savedBefore) << "the world reloads with saving";
+        EXPECT_GT(player->GetLastSaveTime(), savedBefore) << "the world reloads with saving";
         ASSERT_EQ(menus->GetStackSize(), 1u);
         QuorvaneTitleScreenMenu* title = dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu());
         ASSERT_NE(title, nullptr);
@@ -312,7 +312,7 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
     EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
     EXPECT_EQ(game->worldMap.currentRoom.x, 0);
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    EXPECT_TRUE(player->sprite->visible) << "the player shows again";
+    EXPECT_TRUE(player->GetSprite()->visible) << "the player shows again";
 }
 
 // The title saves the last place the player stood safely, and Continue
@@ -356,10 +356,10 @@ TEST_F(PauseMenuTest, TheTitleResumesOnStillGroundNotOnTheSpikesOrTheMovingPlatf
          [&] {
              // Dropped onto the spikes west of the flag's touch.
              putPlayer(200.0f, 160.0f);
-             ASSERT_TRUE(framesUntil([&] { return player->deathTimer > 0.0f; })) << "never died";
+             ASSERT_TRUE(framesUntil([&] { return player->GetDeathTimer() > 0.0f; })) << "never died";
              Frame();
              Frame();
-             ASSERT_GT(player->deathTimer, 0.0f) << "still dying";
+             ASSERT_GT(player->GetDeathTimer(), 0.0f) << "still dying";
          }},
         {"carried over the pool by the moving platform",
          [&] {
@@ -379,7 +379,7 @@ TEST_F(PauseMenuTest, TheTitleResumesOnStillGroundNotOnTheSpikesOrTheMovingPlatf
         EnterTown();
         Seconds(0.5f);
         const NVec3 start = spatial->GetCurrentState().position;
-        ASSERT_TRUE(player->physics->IsGrounded());
+        ASSERT_TRUE(player->GetComponent<NPhysicsComponent>()->IsGrounded());
         test.leaveTheGround();
         if (HasFatalFailure())
             return;
@@ -393,11 +393,11 @@ TEST_F(PauseMenuTest, TheTitleResumesOnStillGroundNotOnTheSpikesOrTheMovingPlatf
         ASSERT_EQ(menus->GetStackSize(), 0u);
         Seconds(1.0f);
         EXPECT_EQ(player->GetDeathsCount(), deaths) << "died again after Continue";
-        EXPECT_EQ(player->deathTimer, 0.0f);
+        EXPECT_EQ(player->GetDeathTimer(), 0.0f);
         const NVec3 resumed = spatial->GetCurrentState().position;
         EXPECT_NEAR(resumed.x, start.x, 0.01f);
         EXPECT_NEAR(resumed.y, start.y, 0.01f);
-        EXPECT_TRUE(player->physics->IsGrounded());
+        EXPECT_TRUE(player->GetComponent<NPhysicsComponent>()->IsGrounded());
     }
 }
 
@@ -407,7 +407,7 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
         return;
     EnterTown();
     player->SaveCheckpoint(player->GetHandle(), false);
-    const float savedBefore = player->lastSaveTime;
+    const float savedBefore = player->GetLastSaveTime();
     Randomizer()->ApplySeed(true, NString("abcd efgh"));
     QuorPauseMenu* page = new QuorPauseMenu();
     OpenSettled(page);
@@ -415,19 +415,19 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
     EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
     EXPECT_EQ(game->worldMap.currentRoom.x, 0);
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    const NVec3& position = player->spatial->GetCurrentState().position;
+    const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f) << "the content's FromIntro";
     EXPECT_EQ(position.y, 184.0f);
     EXPECT_EQ(position.z, 0.0f);
-    EXPECT_GT(player->lastSaveTime, savedBefore) << "the checkpoint is saved there";
+    EXPECT_GT(player->GetLastSaveTime(), savedBefore) << "the checkpoint is saved there";
     Settle();
     EXPECT_EQ(menus->GetStackSize(), 0u) << "the page closes";
 
     // Already on the map, from elsewhere in the room: the same place.
-    player->spatial->GetCurrentState().position = NVec3(40.0f, 40.0f, 0.0f);
+    player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(40.0f, 40.0f, 0.0f);
     QuorPauseMenu::ResetToOverworldStart();
-    EXPECT_EQ(player->spatial->GetCurrentState().position.x, 120.0f);
-    EXPECT_EQ(player->spatial->GetCurrentState().position.y, 184.0f);
+    EXPECT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 120.0f);
+    EXPECT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.y, 184.0f);
     Randomizer()->ApplySeed(false, NString());
 }
 
@@ -451,10 +451,10 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
     EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
     EXPECT_EQ(game->worldMap.currentRoom.x, 0);
     EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    const NVec3& position = player->spatial->GetCurrentState().position;
+    const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f);
     EXPECT_EQ(position.y, 184.0f);
-    EXPECT_TRUE(player->sprite->visible);
+    EXPECT_TRUE(player->GetSprite()->visible);
     Randomizer()->ApplySeed(false, NString());
 }
 
@@ -492,8 +492,8 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities
     game->render.cameras2D[1]->SetPosition(first->position);
     game->worldMap.currentRoom = RoomCoords{1, 0};
     game->ActivateRoom();
-    player->spatial->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
-    player->spatial->SnapSpatialHistory();
+    player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
+    player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
     const NVec2 offset(-256.0f, 0.0f);
     first->SetPosition(NVec3(first->position.x + offset.x, first->position.y, first->position.z));
     NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();

@@ -13,6 +13,7 @@
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/ControlConfig.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(TitleScreenMenuTest, TheCodeOnThePromptAndWhatAcceptAndBackDoThere)
     NSound* stinger = static_cast<NSound*>(NAudioMgr::GetInstance()->FindSound(NHashedString("ZLT Stinger")));
     ASSERT_NE(stinger, nullptr) << "zlt.wav is in the game pack";
     EXPECT_EQ(stinger->GetVoiceCount(), 1u);
-    EXPECT_TRUE(player->enteredCode);
+    EXPECT_TRUE(PlayerInternal::State(*player).enteredCode);
     EXPECT_TRUE(player->GetEnteredCode());
 
     // Inputs made in the list never count: back on the prompt the code's

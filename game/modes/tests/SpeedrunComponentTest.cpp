@@ -35,6 +35,7 @@
 #include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameFonts.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace playertest {
 namespace {
@@ -195,7 +196,7 @@ TEST_F(SpeedrunTest, SamplesFollowTheMovingPlayerAtMostEveryTenthOfASecond)
         last.y = 50.0f;
         speedrun->recording.push(last);
         speedrun->elapsed = c.elapsed;
-        player->spatial->GetCurrentState().position = NVec3(c.x, 50.0f, 0.0f);
+        player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(c.x, 50.0f, 0.0f);
         speedrun->RecordGhostSample(false, false);
         EXPECT_EQ(speedrun->recording.count, c.taken ? 2u : 1u) << c.elapsed << " s, x " << c.x;
         // Forced samples take no notice of either.
@@ -219,10 +220,10 @@ TEST_F(SpeedrunTest, SamplesFollowTheMovingPlayerAtMostEveryTenthOfASecond)
 TEST_F(SpeedrunTest, EnteringTimingFinishingAndLeavingACourse)
 {
     // Deaths off a course are dropped when one is entered.
-    player->alive = true;
+    PlayerInternal::State(*player).alive = true;
     player->Kill();
     EXPECT_EQ(speedrun->deaths, 1);
-    player->deathTimer = 0.0f;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
 
     // The start region: no "Active", so no timer and no sample.
     speedrun->SetCourseState(true, false, NHashedString("OldArcadia"));
@@ -246,7 +247,7 @@ TEST_F(SpeedrunTest, EnteringTimingFinishingAndLeavingACourse)
     EXPECT_NEAR(speedrun->elapsed, 0.5f, 0.001f);
     player->Kill();
     EXPECT_EQ(speedrun->deaths, 1) << "a death on the course counts";
-    player->deathTimer = 0.0f;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
 
     // Moving on within the course keeps the run.
     speedrun->SetCourseState(true, true, NHashedString("OldArcadia"));
@@ -645,7 +646,7 @@ TEST_F(SpeedrunTest, OnACourseItsEquipmentStandsForThePlayersPowerups)
     player->GrantPowerup(Player::kDoubleJumpBoots, true);
     speedrun->SetCourseState(true, false, NHashedString("OldArcadia"));
     EXPECT_FALSE(player->HasPowerup(Player::kDoubleJumpBoots, false));
-    EXPECT_EQ(player->physics->GetJumpCount(), 1) << "applied on entering";
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpCount(), 1) << "applied on entering";
     player->RefreshProgressState();
     NLogicCore::RunAction(NString("speedrun grant 2g002"), NHandle(), NHandle());
     EXPECT_TRUE(speedrun->HasCoursePowerup(0x20002u)) << "non-hexadecimal characters count as 0";
@@ -663,21 +664,21 @@ TEST_F(SpeedrunTest, OnACourseItsEquipmentStandsForThePlayersPowerups)
     // Off the course the player's own are back.
     speedrun->SetCourseState(false, false, NHashedString(""));
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
-    EXPECT_EQ(player->physics->GetJumpCount(), 2);
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpCount(), 2);
 
     // A reset off a course empties the equipment, gives back one jump (not
     // above the allowed two) and ends the coffee boost.
     speedrun->GrantCoursePowerup(NString("30001"));
-    player->physics->SetJumpsLeft(0);
+    player->GetComponent<NPhysicsComponent>()->SetJumpsLeft(0);
     CoffeeComponent* coffee = player->GetComponent<CoffeeComponent>();
     coffee->Caffeinate();
     speedrun->ResetRun();
     EXPECT_FALSE(speedrun->HasCoursePowerup(0x30001u));
-    EXPECT_EQ(player->physics->GetJumpsLeft(), 1);
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpsLeft(), 1);
     EXPECT_EQ(coffee->boostTimer, 0.0f);
     speedrun->ResetRun();
     speedrun->ResetRun();
-    EXPECT_EQ(player->physics->GetJumpsLeft(), 2);
+    EXPECT_EQ(player->GetComponent<NPhysicsComponent>()->GetJumpsLeft(), 2);
 }
 
 // ---- Saving ---------------------------------------------------------------------------
@@ -690,9 +691,9 @@ TEST_F(SpeedrunTest, ARunSavedOnACourseComesBackWithoutItsGhostOrUpload)
     speedrun->GrantCoursePowerup(NString("30001"));
     speedrun->GrantCoursePowerup(NString("20002"));
     Steps(30, {kRight});
-    player->alive = true;
+    PlayerInternal::State(*player).alive = true;
     player->Kill();
-    player->deathTimer = 0.0f;
+    PlayerInternal::State(*player).deathTimer = 0.0f;
     const uint32_t session = speedrun->sessionGUID;
     const float elapsed = speedrun->elapsed;
     const uint32_t samples = speedrun->recording.count;
@@ -839,13 +840,13 @@ TEST_F(SpeedrunTest, ACheckpointSetOnACourseIsNotWhereADeathOffItReturns)
         if (!test.staysOnCourse)
             speedrun->SetCourseState(false, false, NHashedString(""));
         // Where the player came in: the resume point.
-        player->spatial->GetCurrentState().position = NVec3(90.0f, 100.0f, 0.0f);
+        player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(90.0f, 100.0f, 0.0f);
         player->SaveCheckpoint(player->GetHandle(), false);
         speedrun->elapsed = 12.5f;
-        player->alive = true;
+        PlayerInternal::State(*player).alive = true;
         player->Kill();
         player->Respawn();
-        EXPECT_NEAR(player->spatial->GetCurrentState().position.x, test.respawnX, 0.01f);
+        EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, test.respawnX, 0.01f);
         EXPECT_EQ(player->GetCheckpointOnCourse(), test.staysOnCourse);
         if (!test.staysOnCourse) {
             EXPECT_NEAR(player->GetCheckpointPosition(false).x, test.respawnX, 0.01f);
@@ -863,7 +864,7 @@ TEST_F(SpeedrunTest, ASavedRunAtTheMostDeathsStaysThereOnTheNextDeath)
     speedrun->ReadDef(node);
     ASSERT_TRUE(speedrun->onCourse);
     ASSERT_EQ(speedrun->deaths, INT32_MAX);
-    player->alive = true;
+    PlayerInternal::State(*player).alive = true;
     player->Kill();
     EXPECT_EQ(speedrun->deaths, INT32_MAX);
 }

@@ -249,8 +249,8 @@ protected:
     // For tests that read the room's own picture: the player's sprite is not drawn.
     void HidePlayerSprite()
     {
-        if (game != nullptr && game->player != nullptr && game->player->sprite != nullptr)
-            game->player->sprite->visible = false;
+        if (game != nullptr && game->player != nullptr && game->player->GetSprite() != nullptr)
+            game->player->GetSprite()->visible = false;
     }
 
     // The listed entity of that GUID; null when none is listed.

@@ -30,6 +30,7 @@
 #include "game/world/TileAtlas.h"
 #include "game/world/TileSideFileWriter.h"
 #include "game/world/tests/WorldTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -248,8 +249,8 @@ protected:
 
     // Room activation hands the region's tune to the player: a tune no
     // region has tells whether an activation (or a reset) ran since.
-    void MarkTune() { game->player->musicTune = NString("(no region)"); }
-    bool Activated() const { return !(game->player->musicTune == NString("(no region)")); }
+    void MarkTune() { PlayerInternal::State(*game->player).musicTune = NString("(no region)"); }
+    bool Activated() const { return !(PlayerInternal::State(*game->player).musicTune == NString("(no region)")); }
 
     std::vector<uint32_t> SpawnedGUIDs() const
     {
@@ -276,9 +277,9 @@ TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
     EXPECT_EQ(game->tileSetEntries.count, 3u);
     EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
     EXPECT_EQ(game->worldMap.tileSets.count, 0u);
-    EXPECT_FALSE(game->player->overworldMode) << "no map loaded";
+    EXPECT_FALSE(PlayerInternal::State(*game->player).overworldMode) << "no map loaded";
     EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
-    EXPECT_FALSE(game->player->alive);
+    EXPECT_FALSE(game->player->IsAlive());
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, 7.0f);
     ASSERT_EQ(MarkedWords().size(), 1u);
     EXPECT_EQ(MarkedWords()[0].first, "started");
@@ -295,12 +296,12 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
     EXPECT_EQ(game->worldMap.regionMinimum.x, 1) << "the entry room is activated";
     EXPECT_EQ(game->worldMap.regionMinimum.y, 0);
     Player* player = game->player;
-    EXPECT_TRUE(player->overworldMode);
-    EXPECT_STREQ(player->musicTune.c_str(), "Tune.yms") << "the region hooks ran";
-    EXPECT_TRUE(player->underwaterRegion && player->toxicRegion);
-    EXPECT_TRUE(player->inWater);
-    EXPECT_TRUE(player->alive);
-    EXPECT_FLOAT_EQ(player->deathTimer, Player::kDeathTime) << "placed under toxic water without the suits";
+    EXPECT_TRUE(PlayerInternal::State(*player).overworldMode);
+    EXPECT_STREQ(PlayerInternal::State(*player).musicTune.c_str(), "Tune.yms") << "the region hooks ran";
+    EXPECT_TRUE(PlayerInternal::State(*player).underwaterRegion && PlayerInternal::State(*player).toxicRegion);
+    EXPECT_TRUE(PlayerInternal::State(*player).inWater);
+    EXPECT_TRUE(player->IsAlive());
+    EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime) << "placed under toxic water without the suits";
     const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f) << "no checkpoint saved: the room's middle";
     EXPECT_FLOAT_EQ(position.y, 112.0f);
@@ -395,7 +396,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     map.ClearRooms();
     game->LoadMap("both");
     EXPECT_EQ(map.GetRoomCount(), 0);
-    EXPECT_TRUE(game->player->overworldMode);
+    EXPECT_TRUE(PlayerInternal::State(*game->player).overworldMode);
 
     // A "Palette" key wins over the children; a name given twice adds twice.
     game->LoadMap("Keyed");
@@ -417,7 +418,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_STREQ(map.mapName.c_str(), "Twice");
     EXPECT_EQ(map.tileSets.count, 2u);
     EXPECT_EQ(map.GetRoomCount(), 3);
-    EXPECT_FALSE(game->player->overworldMode);
+    EXPECT_FALSE(PlayerInternal::State(*game->player).overworldMode);
 }
 
 TEST_F(CampaignTest, ASheetThatIsNot8BitIsNamedAndLeftOut)

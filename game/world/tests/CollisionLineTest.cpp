@@ -19,6 +19,7 @@
 #include "game/world/CollisionLineDef.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -265,12 +266,12 @@ TEST_F(CollisionLineTest, TheTypeRule)
 
     // A platform lets the player through while the drop-through timer runs.
     std::unique_ptr<CollisionLineDef> plank = Line(Segment(0, 8, 16, 8, 3));
-    owner->dropThroughTimer = 0.1f;
+    PlayerInternal::State(*owner).dropThroughTimer = 0.1f;
     EXPECT_FALSE(plank->PingsOther(movers[0]));
     EXPECT_FALSE(plank->BlocksOther(movers[0]));
     EXPECT_FALSE(plank->BlocksOtherResult(movers[0], contact));
     EXPECT_TRUE(plank->BlocksOther(movers[1])) << "others stand on it all along";
-    owner->dropThroughTimer = 0.0f;
+    PlayerInternal::State(*owner).dropThroughTimer = 0.0f;
     EXPECT_TRUE(plank->BlocksOther(movers[0]));
     EXPECT_FALSE(plank->GetOtherHitMeCallback()(plank.get(), movers[0], contact));
 }

@@ -148,7 +148,7 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
     EXPECT_GT(map.GetRoomCount(), 0);
     EXPECT_GT(map.GetRoom(0, 0).entityInstances.count, 0u);
     EXPECT_EQ(map.mapClearColour, NColor32(0x47, 0xAC, 0xFF, 255));
-    EXPECT_TRUE(game->player->alive);
+    EXPECT_TRUE(game->player->IsAlive());
     ASSERT_EQ(map.tileSets.count, 1u);
     EXPECT_GT(map.tileSets[0].collision.count, 0u);
     EXPECT_GT(map.tileSets[0].customTiles.count, 0u);

@@ -30,6 +30,7 @@
 #include "game/app/GameScriptCommands.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/DoorComponent.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
         gAnswer = true;
         BuildGameObjects();
         // The player draws its own sprite, which the wipe hides and shows.
-        playerSprite = game->player->sprite;
+        playerSprite = game->player->GetSprite();
     }
 
     void TearDown() override
@@ -352,16 +353,16 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
     // Without save no checkpoint; an unknown name leaves the room's middle;
     // the player's spot is saved every time.
     player->GetDataComponent()->data.clear();
-    player->catchUp = true;
-    player->inLiquid = true;
+    PlayerInternal::State(*player).catchUp = true;
+    PlayerInternal::State(*player).inLiquid = true;
     SwapRoom(NHashedString(), 0, 0, NHashedString("Nobody"), false, false);
     EXPECT_FLOAT_EQ(state.position.x, 128.0f);
     EXPECT_FLOAT_EQ(state.position.y, 112.0f);
     EXPECT_FLOAT_EQ(datum("CheckpointPositionX"), -1.0f);
     EXPECT_FLOAT_EQ(datum("CheckpointPositionX_QuickSave"), 128.0f);
-    EXPECT_FALSE(player->catchUp) << "the camera snapped to the player";
-    EXPECT_FALSE(player->inLiquid) << "the liquid state read from the room's tiles";
-    EXPECT_LT(player->autoWalkTimer, 0.0f) << "no walk in from the middle";
+    EXPECT_FALSE(PlayerInternal::State(*player).catchUp) << "the camera snapped to the player";
+    EXPECT_FALSE(PlayerInternal::State(*player).inLiquid) << "the liquid state read from the room's tiles";
+    EXPECT_LT(PlayerInternal::State(*player).autoWalkTimer, 0.0f) << "no walk in from the middle";
 }
 
 TEST_F(DoorTest, WhatLiesWhereTheDoorPutsThePlayerIsTouchedOnceWhenTheWipeEnds)

@@ -15,6 +15,7 @@
 #include "game/world/MinimapComponent.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/tests/WorldTestSupport.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ protected:
         const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
         char text[256];
         snprintf(text, sizeof(text), "music %s, safe %d, underwater %d %d, speedrun %d %d %s",
-                 player->musicTune.c_str(), int(player->safeRegion), int(player->underwaterRegion),
-                 int(player->toxicRegion), int(speedrun->onCourse), int(speedrun->timerActive),
+                 PlayerInternal::State(*player).musicTune.c_str(), int(PlayerInternal::State(*player).safeRegion), int(PlayerInternal::State(*player).underwaterRegion),
+                 int(PlayerInternal::State(*player).toxicRegion), int(speedrun->onCourse), int(speedrun->timerActive),
                  NameText(speedrun->courseId));
         return text;
     }

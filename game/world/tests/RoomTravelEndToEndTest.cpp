@@ -47,6 +47,7 @@
 #include "game/world/QuorEntity.h"
 #include "game/world/Transition.h"
 #include "game/world/WorldMap.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     NCamera* first = game->render.cameras2D[0];
     NCamera* second = game->render.cameras2D[1];
     first->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
-    player->storedPosition = NVec3(250.0f, 176.0f, 0.0f);
+    PlayerInternal::State(*player).storedPosition = NVec3(250.0f, 176.0f, 0.0f);
     second->SetPosition(first->position);
     game->worldMap.currentRoom = RoomCoords{1, 0};
     ReleaseSprites();

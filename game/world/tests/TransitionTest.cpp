@@ -12,6 +12,7 @@
 #include "game/actors/Player.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/Transition.h"
+#include "game/actors/PlayerInternal.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(TransitionTest, OnlyARealMisalignmentGetsARealignmentPhase)
 {
     // The player stood a room below before the change: its wrap offset of
     // the old camera is a whole room high.
-    game->player->storedPosition = NVec3(100.0f, 300.0f, 0.0f);
+    PlayerInternal::State(*game->player).storedPosition = NVec3(100.0f, 300.0f, 0.0f);
     struct Case {
         float across;
         bool realigns;

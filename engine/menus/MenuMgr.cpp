@@ -467,7 +467,10 @@ void NMenuMgr::UpdateInput()
     if (cancel)
         codes[codeCount++] = MenuEvent_Back;
 
-    for (uint32_t i = 0; i < codeCount && keptPresses.count < kMaxKeptPresses; ++i)
+    // A request queued before this step came from the page itself, on a key
+    // it reads on its own: this step's presses are still that page's.
+    const bool askedBefore = messages.count > 0;
+    for (uint32_t i = 0; i < codeCount && keptPresses.count < kMaxKeptPresses && (fading || !askedBefore); ++i)
         keptPresses.push(codes[i]);
     if (fading) {
         // The mouse is still followed, so the first step after the fade does
@@ -486,6 +489,8 @@ void NMenuMgr::UpdateInput()
         ++sent;
     }
     keptPresses.erase(0, sent);
+    for (uint32_t i = 0; i < codeCount && askedBefore; ++i)
+        SendEventCode(codes[i]);
 
     if (controls != nullptr && controls->GetActiveInputCategory() == kKeyboardAndMouseInput) {
         NMenuMouseEvent record;

@@ -70,7 +70,8 @@ NString ReadCampaignName(const NString& file)
     return root.GetChildByName(CampaignTag).GetKeyValue(NameKey);
 }
 
-bool FindSavedCampaign(const NHashedString& campaign, const NHashedString& map, NString& outFile)
+bool FindSavedCampaign(const NHashedString& campaign, const NHashedString& map, NString& outFile,
+                       bool* outCampaignFound)
 {
     static const NHashedString CampaignTag("Campaign");
     static const NHashedString MapsTag("Maps");
@@ -81,6 +82,8 @@ bool FindSavedCampaign(const NHashedString& campaign, const NHashedString& map, 
     for (uint32_t index = 0; index < files.count; ++index) {
         if (NHashedString(files[index].c_str()) != campaign)
             continue;
+        if (outCampaignFound != nullptr)
+            *outCampaignFound = true;
         NDefFileNode root;
         LoadBinaryDefFile(root, files[index].c_str());
         const NDefFileNode& maps = root.GetChildByName(CampaignTag).GetChildByName(MapsTag);

@@ -26,7 +26,9 @@ void ListCampaignFiles(NUtilVector<NString>& outFiles);
 NString ReadCampaignName(const NString& file);
 // The listed campaign file the hashed name names, when that campaign lists
 // the map; false otherwise (a save names them, and the user can change it).
-bool FindSavedCampaign(const NHashedString& campaign, const NHashedString& map, NString& outFile);
+// outCampaignFound, when given, is set when the campaign is listed at all.
+bool FindSavedCampaign(const NHashedString& campaign, const NHashedString& map, NString& outFile,
+                       bool* outCampaignFound = nullptr);
 // A message box with the text of key in section "Loading", opened forward.
 void ShowLoadingNotice(const char* key);
 // What every new game does before its campaign loads: the saved game goes

@@ -6,7 +6,9 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/foundation/LocMgr.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Matrix.h"
+#include "engine/foundation/StringUtil.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
@@ -374,8 +376,15 @@ void QuorvaneTitleScreenMenu::Continue()
     // The save is the user's file: only a campaign the data holds, with a map
     // that campaign lists, is loaded.
     NString campaign;
-    if (player != nullptr &&
-        !FindSavedCampaign(player->GetCheckpointCampaign(true), player->GetCheckpointMap(true), campaign)) {
+    bool campaignFound = false;
+    if (player != nullptr && !FindSavedCampaign(player->GetCheckpointCampaign(true), player->GetCheckpointMap(true),
+                                                campaign, &campaignFound)) {
+        const char* savedCampaign = player->GetCheckpointCampaign(true).GetString();
+        const char* savedMap = player->GetCheckpointMap(true).GetString();
+        NLogger::Log(FormatTempString("The save names campaign \"%s\" and map \"%s\": %s; it is not loaded",
+                                      savedCampaign != nullptr ? savedCampaign : "",
+                                      savedMap != nullptr ? savedMap : "",
+                                      campaignFound ? "that campaign has no such map" : "no such campaign"));
         ShowLoadingNotice("SaveNotFound");
         return;
     }

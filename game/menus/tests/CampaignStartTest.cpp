@@ -212,17 +212,21 @@ TEST_F(CampaignStartTest, ASaveNamingACampaignOrMapTheDataLacksIsKeptAndNotLoade
     SaveInSecondRoom();
     const std::string saved = programtest::ReadTextFile(SavePath());
     ASSERT_FALSE(saved.empty());
+    game->SetDoLogging(true);
     const struct {
         const char* campaign;
         const char* map;
-    } cases[] = {{"Elsewhere.qdd", "Town"}, {"HXB.qdd", "Nowhere"}};
+        const char* reason;
+    } cases[] = {{"Elsewhere.qdd", "Town", "no such campaign"}, {"HXB.qdd", "Nowhere", "has no such map"}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.campaign + std::string(" ") + test.map);
         player->SetCheckpointCampaign(NHashedString(test.campaign), true);
         player->SetCheckpointMap(NHashedString(test.map), true);
         QuorvaneTitleScreenMenu* title = OpenTitle(true);
+        LogCapture log;
         AcceptWidget("Continue");
         Settle();
+        EXPECT_EQ(log.CountLinesWith({"The save names", test.campaign, test.map, test.reason, "not loaded"}), 1);
         NDefaultMessageBoxMenu* notice = dynamic_cast<NDefaultMessageBoxMenu*>(menus->GetTopMenu());
         ASSERT_NE(notice, nullptr);
         EXPECT_NE(std::string(notice->messageLabel->text.c_str()).find("cannot be continued"), std::string::npos);

@@ -183,29 +183,27 @@ TEST_F(TitleScreenMenuTest, ThePromptNamesTheStartKeyAndFollowsARebinding)
     EXPECT_EQ(std::string(page->prompt->text.c_str()), "Press " + after);
 }
 
-// A demo station shows the pad's Start button ("DemoModeHLD" 2): its glyph
-// escape, ids with zero bytes and all, reaches the prompt whole, and the
-// menu font lays it out as a glyph after "Press ".
-TEST_F(TitleScreenMenuTest, OnADemoStationThePromptShowsTheStartButtonsGlyph)
+// A demo station set up for a pad ("DemoModeHLD" 2) but played on the
+// keyboard, no pad plugged in: the prompt names the key, not a pad's button
+// (the pad's glyph, with a pad at hand, is the pad tests' business).
+TEST_F(TitleScreenMenuTest, ADemoStationWithoutItsPadNamesTheStartKey)
 {
     if (!Ready())
         return;
+    QuorvaneTitleScreenMenu* page = OpenTitle(false);
+    const std::string keyboard(page->prompt->text.c_str(), size_t(page->prompt->text.Length()));
+    ASSERT_EQ(keyboard.find('<'), std::string::npos) << keyboard;
+    menus->CloseAll(MenuNavigation_Back);
+    Settle();
+
     game->demoMode = true;
     game->demoModeHLD = InputCategory_Controller;
-    QuorvaneTitleScreenMenu* page = OpenTitle(false);
+    page = OpenTitle(false);
     game->demoMode = false;
     const NString glyph = NString("<img>xbox:start<img>").ParseImageMarkup();
-    ASSERT_EQ(glyph.Length(), NString::kGlyphEscapeLength);
-    const NString& text = page->prompt->text;
-    EXPECT_EQ(std::string(text.c_str(), size_t(text.Length())),
-              "Press " + std::string(glyph.c_str(), size_t(glyph.Length())));
-    NFont* font = game->GetDefaultMenuFont();
-    float press = 0.0f;
-    float whole = 0.0f;
-    float height = 0.0f;
-    font->MeasureString("Press ", 6, &press, &height, 1.0f, 1.0f, 0.0f, 0.0f, 6);
-    font->MeasureString(text.c_str(), text.CharCount(), &whole, &height, 1.0f, 1.0f, 0.0f, 0.0f, text.Length());
-    EXPECT_GT(whole, press + 0.5f * float(font->GetLineHeight())) << "the glyph takes its place";
+    const std::string text(page->prompt->text.c_str(), size_t(page->prompt->text.Length()));
+    EXPECT_EQ(text, keyboard);
+    EXPECT_EQ(text.find(std::string(glyph.c_str(), size_t(glyph.Length()))), std::string::npos);
 }
 
 TEST_F(TitleScreenMenuTest, TheCodeOnThePromptAndWhatAcceptAndBackDoThere)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -418,6 +419,69 @@ TEST_F(ReachCheckTest, APlaceWithNoWayOutIsATrapUnlessAHazardOrADoorLiesThere)
             EXPECT_EQ(found.count(room) != 0 ? found[room] : kNone, kind)
                 << test.what << ", room " << room.first << "," << room.second << "\n"
                 << gamecontent::ReachReportText(report);
+    }
+}
+
+// Two rooms: the entry's room, with a gem on its floor, spikes in its west
+// corner and the ledge of LedgeRoom, above which its east wall opens into a
+// room whose floor is the ledge's top, with a gem of its own. That room and
+// its gem are reached with the boots or the gloves; the entry's gem with
+// nothing. Written needs that say less than that (nothing on the room, only
+// the gloves on its gem) are each reported at their own source line, and
+// written needs that agree are not.
+TEST_F(ReachCheckTest, WrittenNeedsThatDifferFromWhatIsFoundAreReportedWhereTheyAreWritten)
+{
+    const std::string floorGem = "<Location Id=\"00000002\" From=\"T_Item\" At=\"64,200\" Text=\"on the floor\"/>";
+    // With nothing held the spikes are the entry room's way on: no trap.
+    const std::vector<std::string> entryRows =
+        Walled({{20, 30, 17, 25, '#'}, {31, 31, 1, 16, '.'}, {1, 2, 25, 25, '^'}});
+    const std::vector<std::string> upperRows = Walled({{1, 30, 17, 25, '#'}, {0, 0, 1, 16, '.'}});
+    const std::string found = "the solver finds \"Springheel Boots or Spider Gloves\"";
+    const struct {
+        const char* what;
+        const char* roomNeeds;  // on the upper room
+        const char* gemNeeds;   // on its gem, beside the room's
+        std::vector<std::string> findings;  // "ROOM" and "GEM" stand for their source lines
+    } cases[] = {
+        {"written as found", "Springheel Boots or Spider Gloves", "", {}},
+        {"written short of what is found", "", "Spider Gloves",
+         {"ROOM: One (1, 0): written needs \"nothing\", " + found,
+          "GEM: One (1, 0), location 00000003 (up there, at 128,116): written needs \"Spider Gloves\", " + found}},
+    };
+    for (const auto& test : cases) {
+        const std::string upperGem = std::string("<Location Id=\"00000003\" From=\"T_Item\" At=\"128,116\"") +
+                                     (*test.gemNeeds != '\0' ? std::string(" Needs=\"") + test.gemNeeds + "\"" : "") +
+                                     " Text=\"up there\"/>";
+        std::string map = MapText(DrawnRoom(0, 0, entryRows, floorGem) + DrawnRoom(1, 0, upperRows, upperGem));
+        if (*test.roomNeeds != '\0') {
+            const std::string room = "<Room X=\"1\" Y=\"0\"";
+            map.replace(map.find(room) + room.size(), 0, std::string(" Needs=\"") + test.roomNeeds + "\"");
+        }
+        // The source lines the findings must name (1-based).
+        auto lineOf = [&map](const std::string& text) {
+            const std::string before = map.substr(0, map.find(text));
+            return std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+        };
+        const std::string path = folder + "/maps/One.xml";
+        const std::pair<std::string, std::string> sourceLines[] = {
+            {"ROOM", path + ":" + lineOf("<Room X=\"1\"")}, {"GEM", path + ":" + lineOf("Id=\"00000003\"")}};
+
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(map, report)) << test.what;
+        std::vector<std::string> expected;
+        for (std::string finding : test.findings) {
+            for (const auto& [name, source] : sourceLines) {
+                if (finding.compare(0, name.size(), name) == 0)
+                    finding.replace(0, name.size(), source);
+            }
+            expected.push_back(finding);
+        }
+        std::vector<std::string> reported;
+        for (const gamecontent::ReachFinding& finding : report.findings)
+            reported.push_back(finding.Text());
+        EXPECT_EQ(reported, expected) << test.what;
+        EXPECT_EQ(report.locationNeeds.count(0x00000002), 1u) << test.what;
+        EXPECT_EQ(report.locationNeeds[0x00000002], 0u) << test.what << ": the entry's gem needs nothing";
     }
 }
 

@@ -10,7 +10,11 @@ std::atomic<bool> gQuitting{false};
 
 }  // namespace
 
-NCore::~NCore() {}
+NCore::~NCore() {
+    // A deleted object must not be told later that it left the slot.
+    NCore* self = this;
+    gCoreSlot.compare_exchange_strong(self, nullptr);
+}
 
 const char* NCore::GetConfigFolderName() const { return "Config/"; }
 const char* NCore::GetLocalizationFolderName() const { return "Localization/"; }

@@ -34,8 +34,6 @@ bool NCore::DoLogging() const { return false; }
 void NCore::SetDoLogging(bool) {}
 bool NCore::PopulateUnhandledExceptionString(char*, unsigned long) { return false; }
 void NCore::OnQuit() {}
-void NCore::OnEnterCoreSlot() {}
-void NCore::OnLeaveCoreSlot() {}
 
 NCore* NCore::GetInstance() {
     NCore* core = gCoreSlot.load();
@@ -57,10 +55,10 @@ void NCore::SetInstance(NCore* core) {
     NCore* previous = gCoreSlot.exchange(core);
     if (previous == core)
         return;
-    if (previous != nullptr)
-        previous->OnLeaveCoreSlot();
-    if (core != nullptr)
-        core->OnEnterCoreSlot();
+    if (previous != nullptr && previous->slotHook != nullptr)
+        previous->slotHook(previous, false);
+    if (core != nullptr && core->slotHook != nullptr)
+        core->slotHook(core, true);
 }
 bool NCore::IsQuitting() { return gQuitting.load(); }
 void NCore::SetQuitting(bool quitting) { gQuitting.store(quitting); }

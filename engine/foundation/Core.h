@@ -33,9 +33,6 @@ public:
     virtual void SetDoLogging(bool doLogging);
     virtual bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize);
     virtual void OnQuit();
-    // The object took the core slot, or left it.
-    virtual void OnEnterCoreSlot();
-    virtual void OnLeaveCoreSlot();
 
     // The object in the core slot. An empty slot gets a bare NCore, unless the
     // quit flag is set: then the answer is null and nothing is created.
@@ -44,14 +41,21 @@ public:
     // The core slot itself, for the game object's accessors and the program's
     // entry (which stores the game object, and empties the slot after the run).
     static NCore* PeekInstance();
-    // Tells the object leaving the slot and the one taking it (OnLeaveCoreSlot,
-    // then OnEnterCoreSlot), so that a game object hands its hosts in once.
+    // Tells the object leaving the slot and the one taking it, through their
+    // slot hooks (the leaving one first), so a game object hands its hosts in once.
     static void SetInstance(NCore* core);
 
     // The engine's process-wide quit flag: set by the game object's exit, cleared
     // by the game object's constructor.
     static bool IsQuitting();
     static void SetQuitting(bool quitting);
+
+protected:
+    // Called when this object takes the core slot (true) or leaves it (false).
+    // A function set by the derived class, not a virtual: the game object's
+    // table of virtuals is a fixed interface.
+    using SlotHook = void (*)(NCore* core, bool entering);
+    SlotHook slotHook = nullptr;
 };
 
 // True when version (major, minor) is at least (atLeastMajor, atLeastMinor).

@@ -139,6 +139,7 @@ NBaseGame::NBaseGame()
       startupThrottleReached(false),
       window(nullptr)
 {
+    slotHook = &BaseSlotHook;
     videoFlags.vsync = false;
     videoFlags.fullscreen = false;
     videoFlags.fullscreenWindowed = false;
@@ -178,6 +179,7 @@ NBaseGame::~NBaseGame()
     // Nothing may reach a deleted game object through the core slot.
     if (NCore::PeekInstance() == this)
         NCore::SetInstance(nullptr);
+    slotHook = nullptr;
 }
 
 NBaseGame* NBaseGame::GetInstance()
@@ -235,6 +237,15 @@ bool NBaseGame::PopulateUnhandledExceptionString(char* buffer, unsigned long buf
         AppendBounded(buffer, bufferSize, length, name != nullptr ? name : "");
     }
     return true;
+}
+
+void NBaseGame::BaseSlotHook(NCore* core, bool entering)
+{
+    NBaseGame* game = static_cast<NBaseGame*>(core);
+    if (entering)
+        game->OnEnterCoreSlot();
+    else
+        game->OnLeaveCoreSlot();
 }
 
 void NBaseGame::OnEnterCoreSlot()

@@ -142,8 +142,9 @@ public:
     void OnQuit() override;
     // The game object hands itself in as the engine modules' host while it
     // holds the core slot.
-    void OnEnterCoreSlot() override;
-    void OnLeaveCoreSlot() override;
+    void OnEnterCoreSlot();
+    void OnLeaveCoreSlot();
+    static void BaseSlotHook(NCore* core, bool entering);
 
     // ---- Frame and console -------------------------------------------------
     // False ends the run loop: once the quit flag is set, or on a window close.

@@ -135,7 +135,16 @@ int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* com
 // Construction
 // ============================================================================
 
-QuorvaneGame::QuorvaneGame() {}
+QuorvaneGame::QuorvaneGame() { slotHook = &GameSlotHook; }
+
+void QuorvaneGame::GameSlotHook(NCore* core, bool entering)
+{
+    QuorvaneGame* game = static_cast<QuorvaneGame*>(core);
+    if (entering)
+        game->OnEnterCoreSlot();
+    else
+        game->OnLeaveCoreSlot();
+}
 
 QuorvaneGame::~QuorvaneGame()
 {
@@ -149,6 +158,7 @@ QuorvaneGame::~QuorvaneGame()
     // The base's destructor leaves the core slot as a bare game object: the
     // game's hosts go back to their defaults here.
     WithdrawGameHosts();
+    slotHook = &BaseSlotHook;
 }
 
 void QuorvaneGame::OnEnterCoreSlot()

@@ -82,8 +82,9 @@ public:
     ~QuorvaneGame() override;
     // The game modules' hosts follow the engine's: handed in while this
     // object holds the core slot.
-    void OnEnterCoreSlot() override;
-    void OnLeaveCoreSlot() override;
+    void OnEnterCoreSlot();
+    void OnLeaveCoreSlot();
+    static void GameSlotHook(NCore* core, bool entering);
 
     // ==== Life cycle (GameStartup.cpp) =======================================
     // The base's, then the game's component creator and script commands

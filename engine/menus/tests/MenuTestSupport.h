@@ -72,8 +72,13 @@ public:
         std::string text = std::to_string(code);
         if (code == MenuEvent_Mouse && data != nullptr) {
             const NMenuMouseEvent& mouse = *static_cast<const NMenuMouseEvent*>(data);
-            text += "/" + std::to_string(mouse.pressed) + "," + std::to_string(mouse.held) + "," +
-                    std::to_string(mouse.released);
+            // Appended piece by piece: GCC 12 reports a false overlap in "/" + std::string.
+            text += '/';
+            text += std::to_string(mouse.pressed);
+            text += ',';
+            text += std::to_string(mouse.held);
+            text += ',';
+            text += std::to_string(mouse.released);
         }
         return text;
     }

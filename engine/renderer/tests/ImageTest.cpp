@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -183,10 +184,15 @@ Bytes PNGHeaderData(uint32_t width, uint32_t height, uint8_t depth, uint8_t colo
 // A zlib stream of one final stored block.
 Bytes StoredZlib(const Bytes& raw)
 {
-    Bytes stream = {0x78, 0x01, 0x01, 0, 0, 0, 0};
+    // Sized once and copied into: GCC 12 reports a false out-of-bounds copy
+    // when a range is inserted after a short initializer list.
+    Bytes stream(7 + raw.size(), 0);
+    stream[0] = 0x78;
+    stream[1] = 0x01;
+    stream[2] = 0x01;
     PutLE16(stream, 3, uint16_t(raw.size()));
     PutLE16(stream, 5, uint16_t(~raw.size()));
-    stream.insert(stream.end(), raw.begin(), raw.end());
+    std::copy(raw.begin(), raw.end(), stream.begin() + 7);
     return stream;
 }
 
@@ -226,8 +232,10 @@ struct BitWriter {
 
 Bytes ZlibOf(const BitWriter& bits)
 {
-    Bytes stream = {0x78, 0x01};
-    stream.insert(stream.end(), bits.bytes.begin(), bits.bytes.end());
+    Bytes stream(2 + bits.bytes.size(), 0);
+    stream[0] = 0x78;
+    stream[1] = 0x01;
+    std::copy(bits.bytes.begin(), bits.bytes.end(), stream.begin() + 2);
     return stream;
 }
 

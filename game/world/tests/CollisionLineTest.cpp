@@ -19,6 +19,8 @@
 #include "game/world/CollisionLineDef.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
+#include "game/world/WorldHost.h"
+#include "game/world/WorldMap.h"
 #include "game/actors/PlayerInternal.h"
 
 namespace {
@@ -57,6 +59,40 @@ struct Mover {
 
     std::unique_ptr<NEntity> entity;
     std::unique_ptr<NCollisionInstance> primitive;
+};
+
+// The lines tell the world's player by asking the world's host for it; no
+// game runs here, so this host names the test's player and answers the rest
+// as no game would.
+class OnePlayerWorldHost final : public WorldHost {
+public:
+    explicit OnePlayerWorldHost(WorldPlayer* player) : player(player) { WorldHost::Install(this); }
+    ~OnePlayerWorldHost() override { WorldHost::Install(nullptr); }
+    WorldPlayer* GetWorldPlayer() override { return player; }
+    WorldMap& GetWorldMap() override { return map; }
+    const NString& GetCampaignPrefix() const override { return prefix; }
+    bool IsOverworld() const override { return false; }
+    bool CurrentMapHasMinimap() const override { return false; }
+    GroupManager* GetGroupManager() override { return nullptr; }
+    WorldEntity* GetWorldEntity() override { return nullptr; }
+    DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
+    void LoadCampaign(const NString&, bool, bool) override {}
+    void LoadMap(const NString&) override {}
+    void ActivateRoom() override {}
+    void EnterMapRoom(const NString&, RoomCoords) override {}
+    bool LoadCheckpointMap(bool) override { return false; }
+    void ResumeAtCheckpoint() override {}
+    void EnterCampaignEntry() override {}
+    void PlacePlayer(const NVec2&, bool) override {}
+    void SpawnEntityInstances(bool) override {}
+    void PutRegionEntitiesAway() override {}
+    void SetWorldVisible(bool) override {}
+    void RecordPlayerGhostSample() override {}
+
+private:
+    WorldPlayer* player;
+    WorldMap map;
+    NString prefix;
 };
 
 class CollisionLineTest : public testing::Test {
@@ -239,6 +275,7 @@ TEST_F(CollisionLineTest, TheTypeRule)
     std::unique_ptr<Mover> actor = Mover::Make<NCollisionBox>(new NEntity());
     NCollisionBox loose;  // no controller, no owner
     Player* owner = static_cast<Player*>(player->entity.get());
+    OnePlayerWorldHost host(owner);
     const NCollisionResult contact;
 
     // {pings, blocks, result} for the player, another actor, a loose primitive.

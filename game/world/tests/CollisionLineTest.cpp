@@ -67,7 +67,7 @@ struct Mover {
 class OnePlayerWorldHost final : public WorldHost {
 public:
     explicit OnePlayerWorldHost(WorldPlayer* player) : player(player) { WorldHost::Install(this); }
-    ~OnePlayerWorldHost() override { WorldHost::Install(nullptr); }
+    ~OnePlayerWorldHost() { WorldHost::Install(nullptr); }
     WorldPlayer* GetWorldPlayer() override { return player; }
     WorldMap& GetWorldMap() override { return map; }
     const NString& GetCampaignPrefix() const override { return prefix; }

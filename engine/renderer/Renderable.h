@@ -82,6 +82,10 @@ public:
     NRenderableInst* GetInstance() override { return this; }
     NRenderable* GetTemplate() override { return boundTemplate; }
     void RenderWith(NRenderer* renderer, NRenderableInst* instance) override {}
+    // False while the instance has nothing of its own to show yet (a sprite
+    // whose sheet did not load); a template may then skip its draw. Asked
+    // every frame, so a virtual rather than a look at the instance's class.
+    virtual bool IsReadyToDraw() const { return true; }
 
     // Unbinds from the current template, then binds to the new one (null
     // leaves the instance unbound).

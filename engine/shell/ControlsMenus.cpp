@@ -2,6 +2,7 @@
 
 #include "engine/shell/ControlsMenus.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/foundation/LocMgr.h"
@@ -10,6 +11,7 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenusHost.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
@@ -331,7 +333,13 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
         }
     }
 
-    BuildMenuUnderlay();
+    // The columns start at the page's left margin and end wherever the
+    // longest row does: the panel reaches as far on both sides of the centre
+    // line, so it stays centred whichever group is shown.
+    NMenuUnderlay* panel = BuildMenuUnderlay();
+    const float reach = std::fmax(kCentreX - panel->left, panel->left + panel->width - kCentreX);
+    panel->SetPosition(MenuAlign_Center, kCentreX, panel->anchorY);
+    panel->SetSize(2.0f * reach, panel->height);
     if (!initial)
         SetVisible(true);
 }

@@ -16,10 +16,14 @@
 
 namespace {
 
-constexpr float kBackY = 672.0f;
-constexpr float kModeY = 96.0f;
-constexpr float kEyeSwapY = 160.0f;
-constexpr float kResetY = 608.0f;
+// The page holds three panels: theirs are narrower margins than the stock
+// 64, so the top and bottom ones stand as far off the window's edges as the
+// other option pages' panels do.
+constexpr float kPanelMarginY = 32.0f;
+constexpr float kBackY = 656.0f;
+constexpr float kModeY = 164.0f;
+constexpr float kEyeSwapY = 220.0f;
+constexpr float kResetY = 600.0f;
 constexpr float kDescriptionY = 544.0f;
 constexpr float kDescriptionSize = 0.375f;
 // The lower panel frames Back, the description and Reset, exactly this wide.
@@ -92,12 +96,12 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     NMenuLabel* description = static_cast<NMenuLabel*>(
         AddStockWidget(new NMenuLabel(), NString(" "), MenuAlign_Center, kCentreX, kDescriptionY, kDescriptionSize));
 
-    BuildUnderlay(spinners, kStockMarginX, kStockMarginY);
+    BuildUnderlay(spinners, kStockMarginX, kPanelMarginY);
     NUtilVector<NMenuButton*> lower;
     lower.push(widgets[0]);
     lower.push(description);
     lower.push(resetButton);
-    NMenuUnderlay* lowerPanel = BuildUnderlay(lower, kStockMarginX, kStockMarginY);
+    NMenuUnderlay* lowerPanel = BuildUnderlay(lower, kStockMarginX, kPanelMarginY);
     lowerPanel->SetSize(kLowerPanelWidth, lowerPanel->height);
 
     const uint32_t firstRow = widgets.count;

@@ -342,6 +342,10 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
     sample.y = position.y;
     if (const NFacingComponent* facing = owner->GetComponent<NFacingComponent>())
         sample.facing = facing->facing;
+    // A place that is no number would be written as some wrong whole unit,
+    // and as the last sample it would fail every later distance test.
+    if (!IsGhostSampleFinite(sample))
+        return;
     recording.push(sample);
 }
 

@@ -77,7 +77,8 @@ public:
     // Held at the largest count: a saved run may stand there already.
     void AddDeath() { deaths = deaths < INT32_MAX ? deaths + 1 : deaths; }
     // Appends at most one sample of the owner's place; force skips the
-    // distance and time rules, always records off a course or timer too.
+    // distance and time rules, always records off a course or timer too. A
+    // place or time that is no finite number is never recorded.
     void RecordGhostSample(bool force, bool always);
     // The ghost's place, facing and visibility at the current run time: the
     // playback's samples interpolated, drawn relative to the current room

@@ -36,8 +36,7 @@ QuorvaneSprite::~QuorvaneSprite()
 
 void QuorvaneSprite::RenderWith(NRenderer* renderer, NRenderableInst* instance)
 {
-    const SheetSprite* sheet = dynamic_cast<const SheetSprite*>(instance);
-    if (sheet != nullptr && !sheet->IsSheetLoaded())
+    if (instance != nullptr && !instance->IsReadyToDraw())
         return;
     NMesh::RenderWith(renderer, instance);
 }

@@ -29,8 +29,8 @@ public:
     // Releases the buffers.
     ~QuorvaneSprite() override;
 
-    // Draws the quad, except for a sheet sprite whose sheet did not load:
-    // a missing sheet draws nothing rather than a black square.
+    // Draws the quad, except for an instance not ready to draw (a sheet
+    // sprite whose sheet did not load).
     void RenderWith(NRenderer* renderer, NRenderableInst* instance) override;
 
 private:
@@ -57,6 +57,8 @@ public:
     void SetTexture(const NString& fileName, const NHashedString& key) { SetTexture(fileName.c_str(), key); }
     // The current sheet is in the texture cache with a GL texture.
     bool IsSheetLoaded() const;
+    // A missing sheet draws nothing rather than a black square.
+    bool IsReadyToDraw() const override { return IsSheetLoaded(); }
 
     // The NULL name until the first SetTexture.
     NHashedString currentTexture;

@@ -6,12 +6,14 @@
 
 #include <stdlib.h>  // mkdtemp
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/foundation/MessageBox.h"
 #include "game/app/QuorvaneGame.h"
@@ -78,4 +80,13 @@ inline void FinishBenchGame(QuorvaneGame* game)
     std::error_code error;
     if (userHome.rfind("/tmp/", 0) == 0)
         std::filesystem::remove_all(userHome, error);
+}
+
+// The middle value (the upper of the two middle ones), 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }

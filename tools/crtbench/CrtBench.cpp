@@ -336,14 +336,6 @@ struct Samples {
     std::vector<double> gpu;   // the driver's milliseconds, one a frame
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Frames of one way, each after an untimed frame update and flat frame; the
 // work queued before is finished before the clock starts.
 template <class Update, class Frame>

@@ -29,8 +29,13 @@ constexpr int kGuillemetWidth = 5;
 constexpr int kLargeFontHeight = 32;
 constexpr int kAttractPictures = 7;
 // The attract pictures' caption row: below the title logo, which covers
-// frame rows 26 to 108, and above the "Press Enter" prompt from row 176.
-constexpr int kCaptionY = 116;
+// frame rows 26 to 108, and above the "Press Enter" prompt from row 176. The
+// caption is written twice the font's size on a black band, which stays
+// black where the snow and the menus' backdrop grey the picture, so the
+// white letters keep their contrast while the picture fades in and out.
+constexpr int kCaptionY = 114;
+constexpr int kCaptionScale = 2;
+constexpr int kCaptionPadding = 3;
 
 // Colours of the art palette the drawings use (0xAARRGGBB).
 constexpr uint32_t kBlack = 0xFF000000;
@@ -122,10 +127,16 @@ void TileRow(Picture& target, const Picture& tiles, int column, int row, int til
         DrawCell(target, tiles, column, row, kTile, kTile, tileX * kTile, tileY * kTile);
 }
 
-// Text in the small font, centred, white with a black outline.
-void Caption(Picture& target, const BitmapFont& font, int y, const char* text, int scale) {
-    const int width = font.TextWidth(text, scale);
-    contentgen::DrawOutlinedText(target, font, (target.width - width) / 2, y, text, kWhite, kBlack, scale);
+// Text in the small font, centred, white on a black band.
+void Caption(Picture& target, const BitmapFont& font, const char* text) {
+    const int width = font.TextWidth(text, kCaptionScale);
+    const int x = (target.width - width) / 2;
+    const int height = kSmallFontHeight * kCaptionScale;
+    for (int y = kCaptionY - kCaptionPadding; y < kCaptionY + height + kCaptionPadding; ++y) {
+        for (int bandX = x - kCaptionPadding - 1; bandX < x + width + kCaptionPadding; ++bandX)
+            target.Set(bandX, y, kBlack);
+    }
+    font.DrawText(target, x, kCaptionY, text, kWhite, kCaptionScale);
 }
 
 struct Art {
@@ -152,14 +163,14 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
     case 1:
         ground(0, 32);
         player(0, 0, 120, 168);
-        Caption(picture, font, kCaptionY, "MIGHTY LEAP QUEST", 1);
+        Caption(picture, font, "MIGHTY LEAP QUEST");
         break;
     case 2:
         ground(0, 12);
         ground(20, 32);
         TileRow(picture, art.tiles, 4, 0, 27, 12, 20);
         player(1, 3, 120, 136);
-        Caption(picture, font, kCaptionY, "LEAP THE GAPS", 1);
+        Caption(picture, font, "LEAP THE GAPS");
         break;
     case 3:
         ground(0, 32);
@@ -167,21 +178,21 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
             TileRow(picture, art.tiles, row == 18 ? 10 : 14, 0, row, 4, 28);
         player(0, 3, 110, 160);
         DrawCell(picture, art.objects, 6, 2, 16, 16, 132, 150);
-        Caption(picture, font, kCaptionY, "SWIM DEEP", 1);
+        Caption(picture, font, "SWIM DEEP");
         break;
     case 4:
         ground(0, 32);
         for (int row = 4; row < 24; ++row)
             DrawCell(picture, art.tiles, 9, 0, kTile, kTile, 24 * kTile, row * kTile);
         player(2, 1, 24 * kTile - 16, 136);
-        Caption(picture, font, kCaptionY, "CLING TO WALLS", 1);
+        Caption(picture, font, "CLING TO WALLS");
         break;
     case 5:
         ground(0, 32);
         for (int gem = 0; gem < 5; ++gem)
             DrawCell(picture, art.objects, gem % 2, 0, 16, 16, 56 + gem * 32, 140);
         player(3, 2, 24, 168);
-        Caption(picture, font, kCaptionY, "GATHER GEMS", 1);
+        Caption(picture, font, "GATHER GEMS");
         break;
     case 6:
         ground(0, 8);
@@ -189,7 +200,7 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
         DrawCell(picture, art.objects, 0, 1, 16, 16, 112, 158);
         DrawCell(picture, art.objects, 0, 1, 16, 16, 128, 158);
         player(0, 0, 116, 134);
-        Caption(picture, font, kCaptionY, "RIDE THE LIFTS", 1);
+        Caption(picture, font, "RIDE THE LIFTS");
         break;
     default:
         ground(0, 32);
@@ -197,7 +208,7 @@ Picture AttractPicture(int number, const Art& art, const BitmapFont& font) {
         DrawCell(picture, art.tiles, 2, 1, kTile, kTile, 40, 184);
         DrawCell(picture, art.tiles, 5, 1, kTile, kTile, 64, 184);
         player(1, 2, 140, 168);
-        Caption(picture, font, kCaptionY, "FIND EVERY DOOR", 1);
+        Caption(picture, font, "FIND EVERY DOOR");
         break;
     }
     return picture;

@@ -2,7 +2,10 @@
 // it (the renderer up, so the tile meshes are built into GL buffers):
 //
 //   - the demo campaign's busiest room: every room of every map the campaign
-//     lists activated in turn, the one of most collision lines reported;
+//     lists activated in turn, the slowest reported. A shared machine's load
+//     can slow any one room's timing, so the few slowest are timed again in
+//     alternating rounds and the one of the highest median is kept (the room
+//     of most collision lines is named beside it: lines are not the cost);
 //   - a worst-case room: a checkerboard of solid and empty cells, so that
 //     every cell boundary is a face and nothing merges;
 //   - a region of 4 x 3 rooms of mixed cells.
@@ -25,6 +28,18 @@
 #include "tools/benchsupport/BenchGame.h"
 
 namespace {
+
+// The slowest rooms of the first pass timed again, and the rounds each gets
+// (the first pass included).
+constexpr size_t kBusiestCandidates = 3;
+constexpr int kBusiestRounds = 5;
+
+struct DemoRoom {
+    std::string mapName;
+    RoomCoords coords;
+    uint32_t lines;
+    double milliseconds;  // per activation, the first pass
+};
 
 // Milliseconds per activation of the current room, over repeats.
 double TimeActivation(QuorvaneGame& game, int repeats)
@@ -71,9 +86,6 @@ int main(int argc, char** argv)
     WorldMap& map = game->worldMap;
 
     printf("worldbench: %d activations each, meshes included\n", repeats);
-    double busiest = 0.0;
-    uint32_t busiestLines = 0;
-    std::string busiestName;
     // Every map the campaign lists, in its order.
     static const NHashedString NameKey("Name");
     std::vector<std::string> mapNames;
@@ -84,24 +96,57 @@ int main(int argc, char** argv)
         return 1;
     }
     printf("  %zu maps in the campaign\n", mapNames.size());
-    for (const std::string& mapEntry : mapNames) {
-        const char* mapName = mapEntry.c_str();
-        game->LoadMap(mapName);
+    std::vector<DemoRoom> demoRooms;
+    for (const std::string& mapName : mapNames) {
+        game->LoadMap(mapName.c_str());
         for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(map.rooms); column.isValid(); column.next()) {
             for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next()) {
-                map.currentRoom = RoomCoords{column.current->key, room.current->key};
-                const double time = TimeActivation(*game, repeats);
-                const uint32_t lines = LineCount(*game);
-                printf("  %-14s room (%d, %d): %4u lines  %7.3f ms\n", mapName, map.currentRoom.x,
-                       map.currentRoom.y, lines, time);
-                if (lines > busiestLines || (lines == busiestLines && time > busiest)) {
-                    busiest = time;
-                    busiestLines = lines;
-                    busiestName = std::string(mapName) + " (" + std::to_string(map.currentRoom.x) + ", " +
-                                  std::to_string(map.currentRoom.y) + ")";
-                }
+                DemoRoom timed{mapName, RoomCoords{column.current->key, room.current->key}, 0, 0.0};
+                map.currentRoom = timed.coords;
+                timed.milliseconds = TimeActivation(*game, repeats);
+                timed.lines = LineCount(*game);
+                printf("  %-14s room (%d, %d): %4u lines  %7.3f ms\n", mapName.c_str(), timed.coords.x,
+                       timed.coords.y, timed.lines, timed.milliseconds);
+                demoRooms.push_back(timed);
             }
         }
+    }
+    if (demoRooms.empty()) {
+        fprintf(stderr, "worldbench: the campaign's maps have no rooms\n");
+        return 1;
+    }
+
+    // The slowest few again, in alternating rounds; the first pass's time is
+    // one of each room's samples.
+    std::vector<DemoRoom*> candidates;
+    for (DemoRoom& room : demoRooms)
+        candidates.push_back(&room);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const DemoRoom* a, const DemoRoom* b) { return a->milliseconds > b->milliseconds; });
+    candidates.resize(std::min<size_t>(candidates.size(), kBusiestCandidates));
+    std::vector<std::vector<double>> samples(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i)
+        samples[i].push_back(candidates[i]->milliseconds);
+    for (int round = 1; round < kBusiestRounds; ++round) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            game->LoadMap(candidates[i]->mapName.c_str());
+            map.currentRoom = candidates[i]->coords;
+            samples[i].push_back(TimeActivation(*game, repeats));
+        }
+    }
+    const DemoRoom* busiest = nullptr;
+    double busiestMedian = 0.0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const double median = Median(samples[i]);
+        if (busiest == nullptr || median > busiestMedian) {
+            busiest = candidates[i];
+            busiestMedian = median;
+        }
+    }
+    const DemoRoom* mostLines = &demoRooms[0];
+    for (const DemoRoom& room : demoRooms) {
+        if (room.lines > mostLines->lines)
+            mostLines = &room;
     }
 
     // Synthetic rooms far from the demo's, on the loaded map's tile set 0
@@ -157,8 +202,12 @@ int main(int argc, char** argv)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - linesStart).count() / repeats;
     segments.free();
 
-    printf("  busiest demo room, %s: %u lines  %7.3f ms per activation\n", busiestName.c_str(), busiestLines,
-           busiest);
+    printf("  busiest demo room, %s (%d, %d): %u lines  %7.3f ms per activation (median of %d rounds)\n",
+           busiest->mapName.c_str(), busiest->coords.x, busiest->coords.y, busiest->lines, busiestMedian,
+           kBusiestRounds);
+    printf("  demo room of most lines, %s (%d, %d): %u lines  %7.3f ms per activation (first round)\n",
+           mostLines->mapName.c_str(), mostLines->coords.x, mostLines->coords.y, mostLines->lines,
+           mostLines->milliseconds);
     printf("  worst-case room (checkerboard): %u lines  %7.3f ms per activation\n", worstLines, worst);
     printf("  of which its faces found and merged: %7.3f ms\n", facesOnly);
     printf("  of which its %u collision lines made (the last ones destroyed): %7.3f ms\n", worstLines, linesOnly);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/menus/DialogMenus.h"
+#include "engine/menus/MenuQuads.h"
 #include "engine/menus/VideoMenus.h"
 #include "engine/menus/tests/MenuTestSupport.h"
 #include "engine/shell/ControlConfig.h"
@@ -305,6 +306,28 @@ TEST_F(ControlsPageTest, ARowOfManyBindingsIsWrittenSmallerToEndByThePageMargin)
         EXPECT_LE(row.left + row.width, 1024.0f - 48.0f + 0.01f) << TextOf(*page, i);
         if (int32_t(i) != click && row.left == 272.0f) {
             EXPECT_EQ(row.textScale, listScale) << TextOf(*page, i);
+        }
+    }
+    delete page;
+}
+
+TEST_F(ControlsPageTest, ThePanelStaysOnThePagesCentreLineWhateverGroupIsShown)
+{
+    // Utility's one short row ended the panel far left of the centre; Menus'
+    // long rows reach the right margin. Every widget stays on the panel.
+    NDefaultControlGroupsMenu* page = static_cast<NDefaultControlGroupsMenu*>(game->GetControlGroupsMenu());
+    for (int32_t group : {0, 1, 2}) {
+        SCOPED_TRACE(group);
+        page->chosenGroup = group;
+        page->BuildPage(true);
+        ASSERT_EQ(page->underlays.count, 1u);
+        const NMenuUnderlay& panel = *page->underlays[0];
+        // Placement floors to whole units.
+        EXPECT_NEAR(panel.left + panel.width * 0.5f, NGameMenu::kCentreX, 1.0f);
+        for (uint32_t i = 0; i < page->widgets.count; ++i) {
+            const NMenuButton& widget = *page->widgets[i];
+            EXPECT_GE(widget.left, panel.left) << TextOf(*page, i);
+            EXPECT_LE(widget.left + widget.width, panel.left + panel.width) << TextOf(*page, i);
         }
     }
     delete page;

@@ -3,6 +3,7 @@
 // mode that excludes the CRT simulation, the eye swap, the reset question's
 // answers and the sliders' snap at 0.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "engine/menus/MenuSlider.h"
 #include "engine/shell/ConfigFile.h"
 #include "game/menus/AnaglyphMenu.h"
+#include "game/menus/CRTMenu.h"
+#include "game/menus/GameOptionsMenu.h"
+#include "game/menus/QuorvaneAudioMenu.h"
 #include "game/menus/NoBackdropConfirmationMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
@@ -73,10 +77,10 @@ TEST_F(AnaglyphMenuTest, SpinnersAndResetInTheirPanelsAndTheSlidersOutside)
         std::string text;
     };
     const Expected widgets[] = {
-        {nullptr, 672.0f, "Back"},
-        {"SpinnerButton_ANAGLYPH", 96.0f, "< Stereo: off >"},
-        {"SpinnerButton_EYE_SWAP", 160.0f, "< Swap: off >"},
-        {"ResetButton", 608.0f, "reset"},
+        {nullptr, 656.0f, "Back"},
+        {"SpinnerButton_ANAGLYPH", 164.0f, "< Stereo: off >"},
+        {"SpinnerButton_EYE_SWAP", 220.0f, "< Swap: off >"},
+        {"ResetButton", 600.0f, "reset"},
         {nullptr, 544.0f, " "},
     };
     for (uint32_t i = 0; i < 5; ++i) {
@@ -133,6 +137,43 @@ TEST_F(AnaglyphMenuTest, SpinnersAndResetInTheirPanelsAndTheSlidersOutside)
     // Selecting a slider shows its description, line breaks and all.
     page->SetSelection(IndexOf(*page, sliders[0]));
     EXPECT_EQ(Text(*page->widgets[4]), kSliders[0].description);
+}
+
+TEST_F(AnaglyphMenuTest, ItsPanelsKeepTheEdgeMarginsOfTheOtherOptionPages)
+{
+    if (!Ready())
+        return;
+    // The nearest any panel of the neighbouring pages comes to the menu
+    // space's top and bottom edge, menu units.
+    constexpr float kMenuHeight = 768.0f;
+    float topMargin = kMenuHeight;
+    float bottomMargin = kMenuHeight;
+    const auto nearestEdges = [&](const NGameMenu& page, float& top, float& bottom) {
+        top = bottom = kMenuHeight;
+        for (uint32_t i = 0; i < page.underlays.count; ++i) {
+            const NMenuUnderlay& panel = *page.underlays[i];
+            top = std::fmin(top, panel.top);
+            bottom = std::fmin(bottom, kMenuHeight - (panel.top + panel.height));
+        }
+    };
+    NGameMenu* others[] = {new QuorvaneCRTMenu(), new QuorvaneGameOptionsMenu(), new QuorvaneAudioMenu()};
+    for (NGameMenu* other : others) {
+        float top = 0.0f;
+        float bottom = 0.0f;
+        nearestEdges(*other, top, bottom);
+        topMargin = std::fmin(topMargin, top);
+        bottomMargin = std::fmin(bottomMargin, bottom);
+        delete other;
+    }
+    ASSERT_GT(topMargin, 32.0f) << "the other pages leave a margin";
+    ASSERT_GT(bottomMargin, 32.0f);
+
+    AnaglyphMenu* page = OpenPage();
+    float top = 0.0f;
+    float bottom = 0.0f;
+    nearestEdges(*page, top, bottom);
+    EXPECT_GE(top, topMargin) << "the upper panel stands off the window's top";
+    EXPECT_GE(bottom, bottomMargin) << "the lower panel stands off the window's bottom";
 }
 
 TEST_F(AnaglyphMenuTest, TheModeExcludesTheTubeAndTheEyeSwapOnlyStoresItsValue)

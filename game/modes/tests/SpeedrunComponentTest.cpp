@@ -215,6 +215,42 @@ TEST_F(SpeedrunTest, SamplesFollowTheMovingPlayerAtMostEveryTenthOfASecond)
     EXPECT_GE(speedrun->recording.capacity, SpeedrunComponent::kSampleCapacity) << "room kept";
 }
 
+// A place that is no number (a body flung by a broken step) is not
+// recorded, forced or not: the file would keep it as some wrong whole unit,
+// and as the last sample it would stop every later one from being taken.
+TEST_F(SpeedrunTest, APlaceThatIsNoNumberIsNotRecordedAndSamplingGoesOn)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const struct {
+        float x;
+        float y;
+    } cases[] = {{nan, 50.0f}, {inf, 50.0f}, {-inf, 50.0f}, {10.0f, nan}, {10.0f, inf}, {nan, -inf}};
+    NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
+    speedrun->SetCourseState(true, true, NHashedString("Run"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
+        speedrun->recording.setSize(0);
+        GhostSample last;
+        last.y = 50.0f;
+        speedrun->recording.push(last);
+        speedrun->elapsed = 1.0f;
+        spatial->GetCurrentState().position = NVec3(c.x, c.y, 0.0f);
+        speedrun->RecordGhostSample(false, false);
+        speedrun->RecordGhostSample(true, false);
+        speedrun->RecordGhostSample(false, true);
+        EXPECT_EQ(speedrun->recording.count, 1u);
+
+        // Back on a number, the next move is taken as ever.
+        speedrun->elapsed = 2.0f;
+        spatial->GetCurrentState().position = NVec3(20.0f, 50.0f, 0.0f);
+        speedrun->RecordGhostSample(false, false);
+        ASSERT_EQ(speedrun->recording.count, 2u);
+        EXPECT_EQ(speedrun->recording[1].x, 20.0f);
+        EXPECT_EQ(speedrun->recording[1].time, 2.0f);
+    }
+}
+
 // ---- Course state ---------------------------------------------------------------------
 
 TEST_F(SpeedrunTest, EnteringTimingFinishingAndLeavingACourse)

@@ -4,6 +4,7 @@
 // showing its attract picture, the tuner textures' references, the backdrop
 // colour and the "crtref" word.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -154,6 +155,62 @@ TEST_F(TunerAndStaticTest, TheStaticCyclesThroughItsPicturesAndShowsOneClear)
     }
     picture->Unlock(0);
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(TunerAndStaticTest, EveryCaptionIsWhiteOnABlackBandThatTheSnowCannotGrey)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Frame rows between the title logo and the scene below the caption.
+    constexpr int kCaptionTop = 100;
+    constexpr int kCaptionBottom = 134;
+    gRandom = 0;
+    gClock = 300.0f;
+    StaticMaterial material(FakeClock, FakeRandom);
+    PipelineQuad& quad = game->render.quads[PIPELINE_QUAD_STATIC];
+    ASSERT_NE(quad.mesh, nullptr);
+    quad.mesh->visible = true;
+    quad.mesh->material = &material;
+    // The pipeline's own material goes back however the test ends.
+    struct Restore {
+        PipelineQuad& quad;
+        ~Restore() { quad.mesh->material = quad.material; }
+    } restore{quad};
+    for (int picture = 0; picture < StaticMaterial::kPictureCount; ++picture) {
+        SCOPED_TRACE(picture);
+        gClock = 310.0f + 15.0f * float(picture);  // each cycle's clear picture
+        DrawFrame();
+        const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+        ASSERT_EQ(frame.width, 256);
+        // The letters: the white pixels of the caption rows.
+        int left = frame.width;
+        int right = -1;
+        int top = frame.height;
+        int bottom = -1;
+        const rendertest::Pixel white{255, 255, 255};
+        for (int y = kCaptionTop; y < kCaptionBottom; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                if (rendertest::Near(frame.At(x, y), white, 8)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left) << "no caption";
+        EXPECT_GT(bottom - top + 1, 8) << "capitals taller than the 8-pixel font draws them";
+        // Round the letters, a band no lighter than the darkest grey.
+        int light = 0;
+        for (int y = top - 2; y <= bottom + 2; ++y) {
+            for (int x = left - 2; x <= right + 2; ++x) {
+                const rendertest::Pixel pixel = frame.At(x, y);
+                if (!rendertest::Near(pixel, white, 8) && pixel.r + pixel.g + pixel.b > 3 * 32)
+                    ++light;
+            }
+        }
+        EXPECT_EQ(light, 0);
+    }
 }
 
 TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColours)

@@ -7,6 +7,7 @@
 //
 // QV_DUMP_TRACE=1 prints every run's trace.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -344,6 +345,56 @@ TEST_P(DemoCampaignCourseTest, IsRunToItsFinish)
     // entered (Bonehoard's from its cliff, above the floor).
     EXPECT_TRUE(std::filesystem::exists(scripted.run.userFolder + "Ghosts/" + c.course + ".qgd"))
         << "the finish never committed the run";
+}
+
+// The pads that start or restart a course stand on plinths off the floor,
+// in the hall and in the finish rooms with a flat floor: the player walks
+// the floor from its west end past the room's door to the east wall, where
+// the pad's plinth stops the walk, and back a way (a finish room's west edge
+// leads on into the course), without the pad taking the player anywhere.
+TEST_F(DemoCampaignRunTest, AWalkAlongTheFloorNeverTouchesACoursePad)
+{
+    const struct {
+        const char* room;
+        std::vector<std::string> quickStart;
+        float doorX;
+        float padX;
+    } rooms[] = {
+        {"the hall", {"HXB.qdd", "Town Interiors", "13", "0", "2", "22"}, 16.0f, 236.0f},
+        {"Bonehoard's finish", {"HXB.qdd", "Speedrun Maps", "1", "6", "5", "21"}, 200.0f, 232.0f},
+        {"Dreamscape's finish", {"HXB.qdd", "Speedrun Maps", "9", "-6", "5", "21"}, 200.0f, 232.0f},
+        {"LegacyCaves's finish", {"HXB.qdd", "Speedrun Maps", "14", "6", "5", "21"}, 200.0f, 232.0f},
+        {"Gallery's finish", {"HXB.qdd", "Speedrun Maps", "16", "3", "5", "21"}, 200.0f, 232.0f},
+    };
+    const char* script =
+        "1, Gameplay, MoveRight, 1\n"
+        "260, Gameplay, MoveRight, 0\n"
+        "270, Gameplay, MoveLeft, 1\n"
+        "400, Gameplay, MoveLeft, 0\n";
+    constexpr int kLastStep = 430;
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        ASSERT_NO_FATAL_FAILURE(Run(script, kLastStep, r.quickStart));
+        ExpectNoDeath();
+        const TraceRow& first = Row(1);
+        float east = first.x;
+        float west = first.x;
+        bool passedDoor = false;
+        for (const TraceRow& row : scripted.trace) {
+            ASSERT_EQ(row.map, r.quickStart[1]) << "taken away at step " << row.step;
+            ASSERT_EQ(row.roomX, std::stoi(r.quickStart[2])) << "taken away at step " << row.step;
+            ASSERT_EQ(row.roomY, std::stoi(r.quickStart[3])) << "taken away at step " << row.step;
+            ASSERT_EQ(row.onCourse, first.onCourse) << row.step;
+            ASSERT_EQ(row.timerActive, first.timerActive) << row.step;
+            EXPECT_EQ(row.elapsed, first.elapsed) << "the run restarted at step " << row.step;
+            east = std::max(east, row.x);
+            west = std::min(west, row.x);
+            passedDoor = passedDoor || std::fabs(row.x - r.doorX) < 12.0f;
+        }
+        EXPECT_TRUE(passedDoor) << "the walk never reached the door";
+        EXPECT_GT(east, r.padX - 32.0f) << "the walk stopped short of the pad's plinth";
+        EXPECT_LT(west, first.x + 1.0f);
+    }
 }
 
 }  // namespace

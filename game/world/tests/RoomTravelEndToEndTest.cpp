@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/DefMgr.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/shell/Subroutine.h"
@@ -343,6 +345,78 @@ TEST_F(RoomTravelTest, MoversPassTheGemsOnTheirWayAndOnlyThePlayerTakesThem)
     EXPECT_NE(std::string(listener->text.c_str()).find("\nGems found here 1/6"), std::string::npos)
         << listener->text.c_str();
     listener->CloseDialog();
+}
+
+// The status page, opened in town and in the speedrun hall: every key item a
+// touch has granted has its line, by the name its grant shows, and so has a
+// heart piece; the gem line shows only where the room's area counts gems.
+TEST_F(RoomTravelTest, TheStatusPageListsEachItemTakenAndGemsOnlyWhereTheAreaHasThem)
+{
+    if (IsSkipped())
+        return;
+    NDialogConsumerComponent* listener = player->GetComponent<NDialogConsumerComponent>();
+    const auto statusText = [&] {
+        player->OpenStatusScreen();
+        const std::string text = listener->text.c_str();
+        listener->CloseDialog();
+        return text;
+    };
+    const auto lineOf = [](const std::string& text, const std::string& line) {
+        return ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos;
+    };
+    // The town's area counts its gems.
+    const std::string town = statusText();
+    EXPECT_NE(town.find("\nGems found here "), std::string::npos) << town;
+    player->ResetProgressData();
+    ASSERT_TRUE(lineOf(statusText(), "-- STATUS --"));
+    EXPECT_EQ(statusText().find("* "), std::string::npos) << "nothing held";
+
+    const struct {
+        const char* file;
+        const char* line;
+    } items[] = {
+        {"HXB_Item_RedAura.ydd", "* Red Aura"},
+        {"HXB_Item_BlueAura.ydd", "* Blue Aura"},
+        {"HXB_Item_Boots.ydd", "* Springheel Boots"},
+        {"HXB_Item_Gloves.ydd", "* Spider Gloves"},
+        {"HXB_Item_Snorkel.ydd", "* Magic Snorkel"},
+        {"HXB_Item_Mask.ydd", "* Mask of the Arcadians"},
+        {"HXB_Item_Badge.ydd", "* Tesla Badge"},
+        {"HXB_Item_Seal.ydd", "* Arcadians' Seal"},
+        {"HXB_Item_Catalyst.ydd", "* Steelskin Catalyst"},
+        {"HXB_Item_Ticket.ydd", "* Underworld Ticket"},
+        {"HXB_Item_Key.ydd", "* Skeleton Key"},
+        {"HXB_Item_HeartPiece.ydd", "Heart pieces 1/6"},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.file);
+        // Built here, so the test owns it: its touch only marks it deleted.
+        std::unique_ptr<NEntity> pickup(SpawnDefEntity(NHashedString(item.file), player->GetHandle()));
+        ASSERT_NE(pickup, nullptr);
+        // The name the grant shows is the status line's.
+        const NDefFileNode& grant = NDefMgr::GetInstance()
+                                        ->GetDefFile(NHashedString(item.file))
+                                        .GetChildByName(NHashedString("Randomizer"))
+                                        .GetChildByName(NHashedString("Opportunity"))
+                                        .GetChildByName(NHashedString("Grant"));
+        const std::string glyph = grant.GetKeyValue(NHashedString("Glyph")).c_str();
+        EXPECT_NE(std::string(item.line).find(glyph == "Heart Piece" ? "Heart piece" : glyph), std::string::npos)
+            << glyph;
+        EXPECT_FALSE(lineOf(statusText(), item.line)) << "before the touch";
+        Touch(pickup.get());
+        ReleaseSprites();
+        Run(1.0f / 60.0f);
+        EXPECT_TRUE(lineOf(statusText(), item.line));
+    }
+
+    // The hall has no gems to count, and its page still lists what is held.
+    ReleaseSprites();
+    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    const std::string hall = statusText();
+    EXPECT_EQ(hall.find("Gems"), std::string::npos) << hall;
+    for (const auto& item : items)
+        EXPECT_TRUE(lineOf(hall, item.line)) << item.line << " in " << hall;
+    ReleaseSprites();
 }
 
 // The crown on the throne of Keep (6, 0): the Player's touch wins the game and

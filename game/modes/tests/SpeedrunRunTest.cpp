@@ -57,10 +57,11 @@ protected:
 
 // Right all the way; a jump onto the plinth of the hall's pad; at the wall
 // of (1, 0) a jump and, at its top, the course's second jump; the same at the
-// block of (2, 0), over its spikes. Past the finish the player stops at the
-// plinth of the restart pad, and a jump onto it sends the player back to the
-// start, still walking: the second run waits two seconds longer at the wall.
-// After the second restart the player stops at the start. The scrolls run
+// block of (2, 0), over its spikes. Past the finish a jump clears the
+// podium; the player stops at the plinth of the restart pad, and a jump onto
+// it sends the player back to the start, still walking: the second run waits
+// two seconds longer at the wall. After the second restart the player stops
+// at the start. The scrolls run
 // on the engine clock: a loaded machine takes other steps for them, so the
 // script waits at each obstacle and the tests look for the rooms rather
 // than for fixed steps.
@@ -78,23 +79,27 @@ const std::string kFirstRun =
     "985, Gameplay, Jump, 1\n"
     "1005, Gameplay, Jump, 0\n"
     "1360, Gameplay, Jump, 1\n"
-    "1375, Gameplay, Jump, 0\n";
+    "1375, Gameplay, Jump, 0\n"
+    "1500, Gameplay, Jump, 1\n"
+    "1515, Gameplay, Jump, 0\n";
 
 const std::string kScript = kFirstRun +
     "# the second run\n"
-    "1920, Gameplay, Jump, 1\n"
-    "1943, Gameplay, Jump, 0\n"
-    "1945, Gameplay, Jump, 1\n"
-    "1965, Gameplay, Jump, 0\n"
-    "2260, Gameplay, Jump, 1\n"
-    "2283, Gameplay, Jump, 0\n"
-    "2285, Gameplay, Jump, 1\n"
-    "2305, Gameplay, Jump, 0\n"
-    "2660, Gameplay, Jump, 1\n"
-    "2675, Gameplay, Jump, 0\n"
-    "2690, Gameplay, MoveRight, 0\n";
+    "2105, Gameplay, Jump, 1\n"
+    "2128, Gameplay, Jump, 0\n"
+    "2130, Gameplay, Jump, 1\n"
+    "2150, Gameplay, Jump, 0\n"
+    "2445, Gameplay, Jump, 1\n"
+    "2468, Gameplay, Jump, 0\n"
+    "2470, Gameplay, Jump, 1\n"
+    "2490, Gameplay, Jump, 0\n"
+    "2845, Gameplay, Jump, 1\n"
+    "2860, Gameplay, Jump, 0\n"
+    "2985, Gameplay, Jump, 1\n"
+    "3000, Gameplay, Jump, 0\n"
+    "3012, Gameplay, MoveRight, 0\n";
 
-constexpr int kLastStep = 2720;
+constexpr int kLastStep = 3100;
 
 // The first row at or after from that satisfies the test, or the trace's
 // size.
@@ -302,31 +307,31 @@ TEST_F(SpeedrunRunTest, ADeathOnTheCourseStartsTheRunAgainAtItsStartNotInTown)
 // run stays the best.
 const std::string kRaceScript = kFirstRun +
     "# back at the start after the restart pad: to the hall\n"
-    "1385, Gameplay, MoveRight, 0\n"
-    "1390, Gameplay, MoveLeft, 1\n"
-    "1400, Gameplay, Jump, 1\n"
-    "1415, Gameplay, Jump, 0\n"
-    "1470, Gameplay, MoveLeft, 0\n"
+    "1539, Gameplay, MoveRight, 0\n"
+    "1544, Gameplay, MoveLeft, 1\n"
+    "1554, Gameplay, Jump, 1\n"
+    "1569, Gameplay, Jump, 0\n"
+    "1624, Gameplay, MoveLeft, 0\n"
     "# to the kiosk, and its page\n"
-    "1480, Gameplay, MoveRight, 1\n"
-    "1612, Gameplay, MoveRight, 0\n"
-    "1650, Gameplay, Interact, 1\n"
-    "1655, Gameplay, Interact, 0\n"
-    "1710, MenuEvent, Accept, 0\n"
-    "1770, MenuEvent, Left, 0\n"
-    "1810, MenuEvent, Accept, 0\n"
+    "1634, Gameplay, MoveRight, 1\n"
+    "1766, Gameplay, MoveRight, 0\n"
+    "1804, Gameplay, Interact, 1\n"
+    "1809, Gameplay, Interact, 0\n"
+    "1864, MenuEvent, Accept, 0\n"
+    "1924, MenuEvent, Left, 0\n"
+    "1964, MenuEvent, Accept, 0\n"
     "# the race\n"
-    "1870, Gameplay, MoveRight, 1\n"
-    "2360, Gameplay, Jump, 1\n"
-    "2383, Gameplay, Jump, 0\n"
-    "2385, Gameplay, Jump, 1\n"
-    "2405, Gameplay, Jump, 0\n"
-    "2700, Gameplay, Jump, 1\n"
-    "2723, Gameplay, Jump, 0\n"
-    "2725, Gameplay, Jump, 1\n"
-    "2745, Gameplay, Jump, 0\n";
+    "2024, Gameplay, MoveRight, 1\n"
+    "2514, Gameplay, Jump, 1\n"
+    "2537, Gameplay, Jump, 0\n"
+    "2539, Gameplay, Jump, 1\n"
+    "2559, Gameplay, Jump, 0\n"
+    "2854, Gameplay, Jump, 1\n"
+    "2877, Gameplay, Jump, 0\n"
+    "2879, Gameplay, Jump, 1\n"
+    "2899, Gameplay, Jump, 0\n";
 
-constexpr int kRaceLastStep = 3000;
+constexpr int kRaceLastStep = 3160;
 
 // A place in whole-map units: the room's corner plus the place in it.
 float MapX(int roomX, float x) { return float(roomX) * 256.0f + x; }
@@ -351,7 +356,7 @@ TEST_F(SpeedrunRunTest, TheKioskRacesTheFirstRunsGhost)
     ASSERT_LT(hall, trace.size()) << "never back in the hall";
     const size_t race = FindRow(trace, hall, [](const TraceRow& row) { return row.map == "Speedrun Maps"; });
     ASSERT_LT(race, trace.size()) << "the race never began";
-    EXPECT_GT(trace[race].step, 1800) << "not before the page's Yes";
+    EXPECT_GT(trace[race].step, 1954) << "not before the page's Yes";
     EXPECT_EQ(trace[race].roomX, 0);
     EXPECT_NEAR(trace[race].x, 40.0f, 0.01f) << "at SpeedrunIntro";
     EXPECT_EQ(trace[race].elapsed, 0.0f);
@@ -420,10 +425,10 @@ TEST_F(SpeedrunRunTest, TheKioskRacesTheFirstRunsGhost)
 // The race of the kiosk as above, but its first jump at the block of (2, 0)
 // lands on the spikes: the race starts again at the course's start, the
 // raced ghost with it.
-const std::string kRaceDeathScript = kRaceScript.substr(0, kRaceScript.find("2725, Gameplay, Jump, 1")) +
+const std::string kRaceDeathScript = kRaceScript.substr(0, kRaceScript.find("2879, Gameplay, Jump, 1")) +
     "# no second jump: onto the spikes\n";
 
-constexpr int kRaceDeathLastStep = 3200;
+constexpr int kRaceDeathLastStep = 3360;
 
 TEST_F(SpeedrunRunTest, ADeathInAGhostRaceStartsTheRaceAgain)
 {

@@ -274,8 +274,6 @@ std::string ClimbTaps()
     return taps;
 }
 
-// Dreamscape's and Gallery's runs are out until their scripts are played
-// again through the new start rooms (the hill and the balcony).
 const CourseRun kCourseRuns[] = {
     {"OldArcadia", {"HXB.qdd", "Town Interiors", "13", "0"},
      "1, Gameplay, MoveRight, 1\n"
@@ -294,6 +292,13 @@ const CourseRun kCourseRuns[] = {
      0, 0, 4, 0x20002, 1400},
     {"Bonehoard", {"HXB.qdd", "Speedrun Maps", "-1", "6", "5", "23"},
      "1, Gameplay, MoveRight, 1\n" + ClimbTaps() + "700, Gameplay, MoveRight, 0\n", -1, 6, 3, 0x30001, 760},
+    {"Dreamscape", {"HXB.qdd", "Speedrun Maps", "7", "-6", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n"
+     "# over the hill past the gate\n"
+     "100, Gameplay, Jump, 1\n"
+     "115, Gameplay, Jump, 0\n"
+     "700, Gameplay, MoveRight, 0\n",
+     7, -6, 3, 0x10001, 760},
     {"LegacyCaves", {"HXB.qdd", "Speedrun Maps", "12", "6", "5", "23"},
      "1, Gameplay, MoveRight, 1\n"
      "# a long stroke up over the rock\n"
@@ -301,6 +306,15 @@ const CourseRun kCourseRuns[] = {
      "460, Gameplay, Jump, 0\n"
      "800, Gameplay, MoveRight, 0\n",
      12, 6, 3, 0x60001, 860},
+    {"Gallery", {"HXB.qdd", "Speedrun Maps", "14", "3", "5", "23"},
+     "1, Gameplay, MoveRight, 1\n"
+     "# onto the dais under the balcony\n"
+     "100, Gameplay, Jump, 1\n"
+     "115, Gameplay, Jump, 0\n"
+     "330, Gameplay, Jump, 1\n"
+     "345, Gameplay, Jump, 0\n"
+     "700, Gameplay, MoveRight, 0\n",
+     14, 3, 3, 0x40001, 760},
 };
 
 void PrintTo(const CourseRun& run, std::ostream* out) { *out << run.course; }

@@ -92,8 +92,11 @@ std::vector<std::string>* gCallLines = nullptr;
 std::string LineOf(const NUtilVector<NString>& words)
 {
     std::string line;
-    for (uint32_t i = 0; i < words.count; ++i)
-        line += (line.empty() ? "" : " ") + std::string(words[i].c_str());
+    for (uint32_t i = 0; i < words.count; ++i) {
+        if (!line.empty())
+            line += ' ';
+        line += words[i].c_str();
+    }
     return line;
 }
 

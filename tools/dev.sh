@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian machine:
 #   bash tools/dev.sh run    install what is missing, build, start the program
-#   bash tools/dev.sh test   install what is missing, build with sanitizers and run every test
+#   bash tools/dev.sh test   install what is missing, build with sanitizers and run every test,
+#                            then build the Release tree and run every test in it
 #   bash tools/dev.sh test Debug|Release|RelWithDebInfo|MinSizeRel
 #                            every test in that one build type (Debug with sanitizers in
 #                            build-test, the others without in build-test-<type>)
@@ -74,9 +75,10 @@ case "$mode" in
     # no xdotool) fails (tools/testmain).
     export QV_SKIP_IS_FAILURE=1
     if [[ -z "$build_type" ]]; then
+      # Under the sanitizers, then as shipped: the Release tree, tests
+      # included, with warnings as errors, and the whole suite in it.
       test_in Debug
-      # The Release tree does not yet build its tests with warnings as errors
-      # under GCC 12 (README); "test Release" builds and runs it on its own.
+      test_in Release
     else
       test_in "$build_type"
     fi

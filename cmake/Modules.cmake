@@ -84,12 +84,6 @@ endfunction()
 function(qv_add_test_main)
   add_library(qv_test_main STATIC "${PROJECT_SOURCE_DIR}/tools/testmain/TestMain.cpp")
   target_link_libraries(qv_test_main PUBLIC GTest::gtest)
-  # The test programs' own code is compiled at -O1 in the optimised builds:
-  # the code under test (the engine's and the game's libraries, the
-  # programs) keeps the build type's flags, and the tests' assertion macros
-  # compile in less time than at -O2 or -O3. The precompiled headers take
-  # the same flag, so the test programs inherit it.
-  target_compile_options(qv_test_main PUBLIC $<$<NOT:$<CONFIG:Debug>>:-O1>)
   if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     target_precompile_headers(qv_test_main PRIVATE
       <gtest/gtest.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>

@@ -207,15 +207,15 @@ public:
     virtual NHashedString GetActualRTSetterName();
     virtual NHashedString GetFinalPassName();
     virtual NHashedString GetDefaultGroupName();
-    virtual NHashedString GetDefaultBackdropGroupName();
+    virtual NHashedString GetDefaultBackdropGroupName() override;
     virtual NHashedString GetDefaultAlphaGroupName();
     virtual NHashedString GetPreHUDGroupName();
     virtual NHashedString GetHUDGroupName();
     virtual NHashedString GetHUDGlyphGroupName();
     virtual NHashedString GetMenuGroupName();
     virtual NHashedString GetMenuGlyphGroupName();
-    virtual NHashedString GetMenuBackdropGroupName();
-    virtual NHashedString GetMenuUnderlayGroupName();
+    virtual NHashedString GetMenuBackdropGroupName() override;
+    virtual NHashedString GetMenuUnderlayGroupName() override;
     virtual NHashedString GetConsoleBackdropGroupName();
     virtual NHashedString GetConsoleGroupName();
     virtual NHashedString GetConsoleGlyphGroupName();
@@ -230,7 +230,7 @@ public:
     virtual const char* GetLanguageListFileName();
     virtual const char* GetVersionFileName();
     virtual const char* GetScreenshotPrefix();
-    virtual const char* GetProjectName();
+    virtual const char* GetProjectName() override;
     virtual const char* GetProjectVersion();
     virtual const char* GetProjectSite();
     virtual const char* GetEngineName();
@@ -238,7 +238,7 @@ public:
     virtual const char* GetEngineVersion();
     virtual const char* GetCopyright();
     virtual const char* GetAuthorName();
-    virtual const char* GetAuthorSite();
+    virtual const char* GetAuthorSite() override;
     virtual const char* GetScriptHost();
 
     // ---- Window, pause and reset -------------------------------------------
@@ -247,29 +247,29 @@ public:
     virtual void ReleaseWindowGrab();
     virtual void WindowEventHook();
     // Adds (true) or withdraws (false) one pause request.
-    virtual void SetPaused(bool paused);
+    virtual void SetPaused(bool paused) override;
     // Starts the end of the program: the loop ends at the next event pump.
-    virtual void Exit();
-    virtual void ResetToTitle(bool save);
+    virtual void Exit() override;
+    virtual void ResetToTitle(bool save) override;
     virtual void ResetGameState(bool save);
     virtual void ReloadWorld(bool save);
-    virtual bool RevealWorld();
-    virtual void ResetForNewGame();
+    virtual bool RevealWorld() override;
+    virtual void ResetForNewGame() override;
     // A menu is open or queued, the console is open or edit mode is on; game
     // time stands still meanwhile.
-    virtual bool IsPaused();
+    virtual bool IsPaused() override;
 
     // ---- Camera, depth backdrop, screenshots and rings ---------------------
-    virtual NCamera* GetCamera();
-    virtual NCamera* GetDefaultCameraForComponents();
-    virtual NCamera* GetCameraForPass(NHashedString passName);
+    virtual NCamera* GetCamera() override;
+    virtual NCamera* GetDefaultCameraForComponents() override;
+    virtual NCamera* GetCameraForPass(NHashedString passName) override;
     // Told when the first pause request arrives and the last is withdrawn.
     virtual void PauseChanged(bool paused);
     virtual bool GameWantsDepthBackdrop();
     // The three depth-backdrop getters hand the caller a new object it owns.
     virtual NEntity* GetNewDepthBackdropEntity();
-    virtual NMaterial* GetNewDepthBackdropMaterial();
-    virtual NRenderable* GetNewDepthBackdropRenderable();
+    virtual NMaterial* GetNewDepthBackdropMaterial() override;
+    virtual NRenderable* GetNewDepthBackdropRenderable() override;
     virtual void RequestScreenshot();
     virtual void ClearScreenshotRequest();
     virtual int GetNumFrameTimes();
@@ -277,10 +277,10 @@ public:
 
     // ---- Assets, fonts, edit mode and numeric defaults ---------------------
     virtual void PreLoadEngineAssets();
-    virtual NFont* GetDefaultFont();
-    virtual NFont* GetDefaultMenuFont();
+    virtual NFont* GetDefaultFont() override;
+    virtual NFont* GetDefaultMenuFont() override;
     virtual NFont* GetDefaultConsoleFont();
-    virtual NFont* GetDefaultInGameFont();
+    virtual NFont* GetDefaultInGameFont() override;
     virtual bool AllowEditMode();
     virtual void ToggleEditMode();
     virtual float GetDefaultCameraFOV();
@@ -296,28 +296,28 @@ public:
     virtual bool IsEditMode();
 
     // ---- Default menus: each call hands the caller a new page it owns ------
-    virtual NGameMenu* GetTitleScreenMenu(bool unused);
+    virtual NGameMenu* GetTitleScreenMenu(bool unused) override;
     virtual NGameMenu* GetPauseMenu();
-    virtual NGameMenu* GetTopLevelControlsMenu();
-    virtual NGameMenu* GetControlGroupsMenu();
-    virtual NGameMenu* GetJoysticksMenu();
-    virtual NGameMenu* GetMouseControlsMenu();
-    virtual NGameMenu* GetOptionsMenu();
-    virtual NGameMenu* GetAboutMenu();
-    virtual NGameMenu* GetLanguageMenu();
-    virtual NGameMenu* GetVideoMenu();
-    virtual NGameMenu* GetBrightnessMenu();
-    virtual NGameMenu* GetAudioMenu();
-    virtual NGameMenu* GetGameOptionsMenu();
-    virtual NGameMenu* GetConfirmationMenu(bool withCancel);
-    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
+    virtual NGameMenu* GetTopLevelControlsMenu() override;
+    virtual NGameMenu* GetControlGroupsMenu() override;
+    virtual NGameMenu* GetJoysticksMenu() override;
+    virtual NGameMenu* GetMouseControlsMenu() override;
+    virtual NGameMenu* GetOptionsMenu() override;
+    virtual NGameMenu* GetAboutMenu() override;
+    virtual NGameMenu* GetLanguageMenu() override;
+    virtual NGameMenu* GetVideoMenu() override;
+    virtual NGameMenu* GetBrightnessMenu() override;
+    virtual NGameMenu* GetAudioMenu() override;
+    virtual NGameMenu* GetGameOptionsMenu() override;
+    virtual NGameMenu* GetConfirmationMenu(bool withCancel) override;
+    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control) override;
     virtual NGameMenu* GetTextEntryMenu(bool flag);
     virtual bool AllowConsoleInDemoMode();
 
     // ---- Materials and the splash: new objects owned by the caller ---------
     virtual NMaterial* GetNewPreHUDPassMaterial();
     virtual NMaterial* GetNewFinalPassMaterial();
-    virtual NMaterial* GetMeshUnderlayMaterial();
+    virtual NMaterial* GetMeshUnderlayMaterial() override;
     virtual NSubroutine* GetSplashCinematic();
 
     // ---- Entity clean-up and visibility ------------------------------------
@@ -331,15 +331,15 @@ public:
     virtual void SetMappedEntitiesVisible(bool visible);
 
     // ---- Title screen and calibration defaults -----------------------------
-    virtual bool DrawTextualTitle();
-    virtual bool DrawTexturalTitle();
-    virtual NHashedString GetDefaultTitleScreenGroupName();
-    virtual const char* GetDefaultTitleScreenTextureFilename();
-    virtual float GetDefaultTitleScreenScale();
-    virtual float GetDefaultTitleScreenOffset();
-    virtual const char* GetDefaultCalibrationTextureFilename();
-    virtual float GetDefaultCalibrationScale();
-    virtual float GetDefaultCalibrationOffset();
+    virtual bool DrawTextualTitle() override;
+    virtual bool DrawTexturalTitle() override;
+    virtual NHashedString GetDefaultTitleScreenGroupName() override;
+    virtual const char* GetDefaultTitleScreenTextureFilename() override;
+    virtual float GetDefaultTitleScreenScale() override;
+    virtual float GetDefaultTitleScreenOffset() override;
+    virtual const char* GetDefaultCalibrationTextureFilename() override;
+    virtual float GetDefaultCalibrationScale() override;
+    virtual float GetDefaultCalibrationOffset() override;
 
     // ---- Diagnostics, renderer hooks, sprites, dialogue and game hooks -----
     virtual NString GetLibConfig();
@@ -348,33 +348,33 @@ public:
     virtual void OnLostDevice();
     virtual bool GameWantsDebugCameraMovement();
     virtual void UpdateDebugCamera();
-    virtual bool GameWantsMenuUnderlays();
-    virtual NMesh* GetSpriteRenderableTemplate();
-    virtual NMaterial* GetSpriteRenderableMaterial();
-    virtual NHashedString GetSpriteRenderableGroupName();
-    virtual NHashedString GetDialogLocFilename();
-    virtual void OnEntityRebuilt(NEntity* entity);
-    virtual void OnCheckpointActivated(NHandle checkpoint, NHandle activator);
-    virtual NHandle GetPlayerHandle();
+    virtual bool GameWantsMenuUnderlays() override;
+    virtual NMesh* GetSpriteRenderableTemplate() override;
+    virtual NMaterial* GetSpriteRenderableMaterial() override;
+    virtual NHashedString GetSpriteRenderableGroupName() override;
+    virtual NHashedString GetDialogLocFilename() override;
+    virtual void OnEntityRebuilt(NEntity* entity) override;
+    virtual void OnCheckpointActivated(NHandle checkpoint, NHandle activator) override;
+    virtual NHandle GetPlayerHandle() override;
 
     // ---- Reset data, audio defaults and hooks of the game modes ------------
     virtual NString GetAdditionalDataForReset();
-    virtual void PlayDialogAudio(DialogAudioCue cue);
+    virtual void PlayDialogAudio(DialogAudioCue cue) override;
     virtual float GetDefaultMasterVolume();
     virtual float GetDefaultBGMVolume();
     virtual float GetDefaultSFXVolume();
     // The anaglyph values are shared statics: a write through one reference
     // is what the next caller reads.
-    virtual float& HACK_GetAnaglyphDistance();
-    virtual float& HACK_GetAnaglyphDistanceOffset();
-    virtual NVec4& HACK_GetAnaglyphColor();
+    virtual float& HACK_GetAnaglyphDistance() override;
+    virtual float& HACK_GetAnaglyphDistanceOffset() override;
+    virtual NVec4& HACK_GetAnaglyphColor() override;
     virtual bool HACK_GetAnaglyphSilhFix();
-    virtual float& HACK_GetAnaglyphDesat();
-    virtual NVec4& HACK_GetAnaglyphGamma();
+    virtual float& HACK_GetAnaglyphDesat() override;
+    virtual NVec4& HACK_GetAnaglyphGamma() override;
     virtual uint32_t HACK_GetSessionGUID();
-    virtual bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode& node);
-    virtual bool HACK_IsSpeedrunBest();
-    virtual bool HACK_IsRandomizerMode();
+    virtual bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode& node) override;
+    virtual bool HACK_IsSpeedrunBest() override;
+    virtual bool HACK_IsRandomizerMode() override;
 
     // ==== Non-virtual operations ===========================================
 
@@ -416,13 +416,13 @@ public:
     float GetTimerElapsed() const { return timerElapsed; }
     float GetMeasuredDelta() const { return measuredDelta; }
     float GetEngineClock() const { return engineClock; }
-    float GetEngineStep() const { return engineStep; }
+    float GetEngineStep() const override { return engineStep; }
     float GetGameClock() const { return gameClock; }
     float GetGameStep() const { return gameStep; }
-    float GetFixedClock() const { return fixedClock; }
-    float GetStepLength() const { return stepLength; }
+    float GetFixedClock() const override { return fixedClock; }
+    float GetStepLength() const override { return stepLength; }
     int32_t GetStepCount() const { return stepCount; }
-    float GetBlendFactor() const { return blendFactor; }
+    float GetBlendFactor() const override { return blendFactor; }
     float GetAccumulator() const { return accumulator; }
     float GetClampedStep() const { return clampedStep; }
     float GetRenderTime() const { return renderTime; }
@@ -432,14 +432,14 @@ public:
     // console's "slomo" (0 to 10).
     float GetTimeScale1() const { return timeScale1; }
     float GetTimeScale2() const { return timeScale2; }
-    void SetTimeScale1(float scale) { timeScale1 = scale; }
+    void SetTimeScale1(float scale) override { timeScale1 = scale; }
     void SetTimeScale2(float scale) { timeScale2 = scale; }
 
     // ---- Window and video (filled in with the window) ----------------------
     bool HasWindow() const { return window != nullptr; }
     SDL_Window* GetSDLWindow() const;
     void SetAllVideoOptions(int width, int height, bool vsync, bool fullscreen, bool fullscreenWindowed, bool stretch,
-                            int fxaa, int tate);
+                            int fxaa, int tate) override;
     // The same with every other option as stored.
     void SetAllVideoOptions(int width, int height);
     // The stored size of the current mode and every stored option.
@@ -467,7 +467,7 @@ public:
     // Full screen windowed, or windowed with the back buffer at the desktop size.
     bool IsDesktopSized() const;
     // In back-buffer pixels, or normalised (-1 to 1, y up).
-    NVec2 GetMousePosition(bool normalised);
+    NVec2 GetMousePosition(bool normalised) override;
     // Captures the mouse when the cursor settings want it.
     void ApplyInputGrab(bool unused);
     // Releases or captures the mouse as pause, edit mode and the input
@@ -502,8 +502,8 @@ public:
     // standard error when headless).
     void ReportStartFailure();
     // Start and stop the input back end (the controls menus restart input).
-    void InitInput();
-    void DeinitInput();
+    void InitInput() override;
+    void DeinitInput() override;
     // Splits the text into words and hands them to RunCommandLineArguments;
     // pass 0 runs in preinit, pass 1 at the end of postinit.
     void RunCommandLine(const char* commandLine, int pass);
@@ -524,12 +524,12 @@ public:
     // the window (see WantFinalPicture) or when the file cannot be written.
     bool WriteFinalPicture(const char* path);
     // The string files of the table of contents into "Localization/English/".
-    void DumpStringTables();
+    void DumpStringTables() override;
     // Every pack entry into "Content Dump/".
     void DumpContent();
     // Logs the request; nothing is opened on this platform, so no address
     // ever reaches a shell.
-    void OpenURL(const NString& address);
+    void OpenURL(const NString& address) override;
     void PushCheckedStack(NHashedString name);
     void PopCheckedStack();
     const NUtilVector<NHashedString>& GetCheckedStack() const { return checkedStack; }
@@ -564,9 +564,9 @@ public:
     // when there is a backdrop to take it, else it is deleted.
     void SetDepthBackdropMaterial(NMaterial* material);
     // The list owns its entities: whoever removes one deletes it.
-    NUtilVector<NEntity*>& GetListedEntities() { return listedEntities; }
+    NUtilVector<NEntity*>& GetListedEntities() override { return listedEntities; }
     // The map owns its entities too.
-    NUtilMap<NEntity*, NHashedString>& GetNamedEntities() { return namedEntities; }
+    NUtilMap<NEntity*, NHashedString>& GetNamedEntities() override { return namedEntities; }
 
     // ---- Console commands (ConsoleCommands.cpp) -----------------------------
     // A word added again replaces the earlier entry.

@@ -27,7 +27,6 @@ void ReleaseGameEffect(const NHashedString& key)
 
 const QuorvaneSettings& GameSettings()
 {
-    static const QuorvaneSettings Defaults;
     return GameRenderHost::Get().GetSettings();
 }
 

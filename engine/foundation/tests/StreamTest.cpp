@@ -218,7 +218,7 @@ TEST_F(StreamTest, OpenReportsFilesThatCannotBeOpened) {
 }
 
 TEST_F(StreamTest, ReadsADataPathFromAPackAndRunsOnPastTheEntry) {
-    NStreamMgr::GetInstance()->AddPackFile((std::string(QV_TEST_FIXTURES) + "/packs/current.ypk").c_str());
+    NStreamMgr::GetInstance()->AddPackFile(QV_TEST_FIXTURES "/packs/current.ypk");
     NStream stream("README.TXT", NStream::MODE_READ);
     ASSERT_TRUE(stream.IsOpen());
     std::string text;

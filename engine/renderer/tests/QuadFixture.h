@@ -26,10 +26,7 @@
 
 namespace quadfixture {
 
-inline const char* EffectFolder() {
-    static const std::string folder = std::string(QV_TEST_FIXTURES) + "/effects/";
-    return folder.c_str();
-}
+inline const char* EffectFolder() { return QV_TEST_FIXTURES "/effects/"; }
 
 inline void MountEffects() {
     NStreamMgr::GetInstance()->AddFolder(EffectFolder());

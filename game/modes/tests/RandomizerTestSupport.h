@@ -22,7 +22,7 @@ namespace randomizertest {
 constexpr const char* kFixtures = QV_TEST_FIXTURES;
 constexpr const char* kCompiledDefinitions = QV_MODES_TEST_DEFINITIONS;
 
-inline std::string FixturePath(const std::string& name) { return std::string(kFixtures) + "/" + name; }
+inline std::string FixturePath(const std::string& name) { return QV_TEST_FIXTURES "/" + name; }
 
 // Copies the fixture files a generation reads into folder: the manifest
 // (from manifestFolder under the fixtures), the strings and Minimaps.ydd.

@@ -179,7 +179,7 @@ inline std::string CompareWithSheetCell(const Picture& picture, const Pixel& cle
     return best;
 }
 
-inline std::string Pack(const char* name) { return std::string(QV_BINARY_DIR) + "/bin/" + name; }
+inline std::string Pack(const char* name) { return QV_BINARY_DIR "/bin/" + std::string(name); }
 
 // The game object started as the program starts it, on the built packs.
 class GameStartTest : public apptest::QuorvaneGameTest {

@@ -137,8 +137,8 @@ protected:
                 cells = std::string(32, '#');
             cells[x == 0 ? 0 : 31] = '#';
             if (row <= wallBottom)
-                cells.replace(16, 2, "##");
-            text += "      <Row>" + cells + "</Row>\n";
+                std::fill_n(cells.begin() + 16, 2, '#');
+            text.append("      <Row>").append(cells).append("</Row>\n");
         }
         return text + "    </Back>\n  </Room>\n";
     }

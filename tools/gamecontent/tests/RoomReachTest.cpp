@@ -4,6 +4,7 @@
 // gloves climb, spikes on the way, a pocket with no way out, a shaft of
 // water too deep to jump out of.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -322,8 +323,8 @@ std::vector<std::string> Pocket(int ledgeRow)
 {
     std::vector<std::string> rows = Box();
     for (int r = ledgeRow; r <= 25; ++r)
-        rows[size_t(r)].replace(9, 2, "##");
-    rows[size_t(ledgeRow)].replace(9, 12, std::string(12, '#'));
+        std::fill_n(rows[size_t(r)].begin() + 9, 2, '#');
+    std::fill_n(rows[size_t(ledgeRow)].begin() + 9, 12, '#');
     for (int r = 22; r <= 25; ++r)
         rows[size_t(r)][31] = '.';
     return rows;
@@ -346,7 +347,7 @@ TEST(RoomReach, EachStretchOfFloorKnowsItsOwnWayOut)
     };
     for (const auto& test : cases) {
         std::vector<std::string> rows = Pocket(10);
-        rows[25].replace(1, 8, test.pocketRow);
+        std::copy_n(test.pocketRow, 8, rows[25].begin() + 1);
         gamecontent::RoomSolver solver(Draw(rows), test.abilities, {});
         EXPECT_GE(solver.Add({120.0f, 72.0f, 0.0f}), 0) << test.what;
         solver.Run();

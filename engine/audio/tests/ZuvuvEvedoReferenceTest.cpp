@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kCallbacks = 56;
-const char* const kReferenceName = "synth_reference_s16le_mono.raw";
+#define QV_SYNTH_REFERENCE_NAME "synth_reference_s16le_mono.raw"
 
 ZOVEvent Note(float time, uint8_t channel, int note, int velocity, int bend = -1) {
     ZOVEvent event;
@@ -130,7 +130,7 @@ TEST(ZuvuvEvedoReference, OutputMatchesTheRecordingSampleForSample) {
     const std::vector<int16_t> rendered = RenderReferenceRun();
     NAudioMgr::DestroyInstance();
     ASSERT_EQ(rendered.size(), size_t(kCallbacks) * qvtest::kRigCallbackFrames);
-    const std::string path = std::string(QV_TEST_FIXTURES) + "/" + kReferenceName;
+    const std::string path = QV_TEST_FIXTURES "/" QV_SYNTH_REFERENCE_NAME;
 
     const char* write = getenv("QV_WRITE_SYNTH_REFERENCE");
     if (write != nullptr && write[0] == '1') {

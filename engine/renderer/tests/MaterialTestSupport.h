@@ -29,17 +29,11 @@
 
 namespace materialtest {
 
-inline const char* EngineEffectsFolder() {
-    static const std::string folder = std::string(QV_SOURCE_DIR) + "/content/engine/effects/";
-    return folder.c_str();
-}
+inline const char* EngineEffectsFolder() { return QV_SOURCE_DIR "/content/engine/effects/"; }
 
 // Effect files the content build writes from templates (the anti-aliasing
 // shaders that differ only in their tuning).
-inline const char* GeneratedEffectsFolder() {
-    static const std::string folder = std::string(QV_BINARY_DIR) + "/content/engine_generated_effects/";
-    return folder.c_str();
-}
+inline const char* GeneratedEffectsFolder() { return QV_BINARY_DIR "/content/engine_generated_effects/"; }
 
 inline void MountEngineEffects() {
     NStreamMgr::GetInstance()->AddFolder(EngineEffectsFolder());

@@ -50,7 +50,7 @@ protected:
     int Run(const std::string& arguments, std::string& errors)
     {
         const std::string errorFile = root + "errors.txt";
-        const std::string command = std::string("'") + QV_DEFCOMPILE_PATH + "' " + arguments + " 2> '" + errorFile + "'";
+        const std::string command = std::string("'" QV_DEFCOMPILE_PATH "' ") + arguments + " 2> '" + errorFile + "'";
         const int status = system(command.c_str());
         errors = qvtest::ReadBytes(errorFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -46,7 +46,7 @@ public:
 
 inline const std::string& SpriteFixtureFolder()
 {
-    static const std::string folder = std::string(QV_SOURCE_DIR) + "/engine/renderer/tests/fixtures/sprites/";
+    static const std::string folder = QV_SOURCE_DIR "/engine/renderer/tests/fixtures/sprites/";
     return folder;
 }
 

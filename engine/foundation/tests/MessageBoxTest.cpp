@@ -223,15 +223,16 @@ TEST(MessageBoxTest, HeadlessBoxGoesToTheLog) {
         ShowMessageBox("Possible deadlock waiting for threads to shut down.", "Quorvane", MESSAGEBOX_WARNING);
     });
     EXPECT_TRUE(run.finished);
-    const char* expectedLine = "Message box (warning) \"Quorvane\": Possible deadlock waiting for threads to shut down.";
-    EXPECT_EQ(run.errorOutput, std::string(expectedLine) + "\n");
+#define QV_EXPECTED_LINE "Message box (warning) \"Quorvane\": Possible deadlock waiting for threads to shut down."
+    EXPECT_EQ(run.errorOutput, QV_EXPECTED_LINE "\n");
 
     const std::string logPath = FindFile(userFolder, "Log.txt");
     ASSERT_FALSE(logPath.empty()) << "no Log.txt below " << userFolder;
     std::ifstream logFile(logPath, std::ios::binary);
     std::stringstream contents;
     contents << logFile.rdbuf();
-    EXPECT_NE(contents.str().find(std::string(": ") + expectedLine + "\r\n"), std::string::npos) << contents.str();
+    EXPECT_NE(contents.str().find(": " QV_EXPECTED_LINE "\r\n"), std::string::npos) << contents.str();
+#undef QV_EXPECTED_LINE
 
     std::error_code ignored;
     std::filesystem::remove_all(userFolder, ignored);

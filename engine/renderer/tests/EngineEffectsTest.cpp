@@ -86,7 +86,7 @@ protected:
         GLTest::TearDown();
     }
 
-    static std::string PackPath() { return std::string(QV_BINARY_DIR) + "/bin/Engine.ypk"; }
+    static std::string PackPath() { return QV_BINARY_DIR "/bin/Engine.ypk"; }
 };
 
 TEST_F(EngineEffectsTest, EveryEngineEffectCompilesLinksAndMatchesItsSettings) {

@@ -32,7 +32,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string FixtureFolder() { return std::string(QV_TEST_FIXTURES) + "/images/"; }
+std::string FixtureFolder() { return QV_TEST_FIXTURES "/images/"; }
 
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {

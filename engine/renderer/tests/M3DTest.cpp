@@ -27,7 +27,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string FixtureFolder() { return std::string(QV_TEST_FIXTURES) + "/m3d/"; }
+std::string FixtureFolder() { return QV_TEST_FIXTURES "/m3d/"; }
 
 Bytes Fixture(const char* name)
 {

@@ -17,7 +17,7 @@ using namespace materialtest;
 namespace {
 
 const std::string& SpriteFixtures() {
-    static const std::string folder = std::string(QV_TEST_FIXTURES) + "/sprites/";
+    static const std::string folder = QV_TEST_FIXTURES "/sprites/";
     return folder;
 }
 

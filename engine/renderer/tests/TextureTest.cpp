@@ -237,7 +237,7 @@ protected:
         objectsBefore = NGLObjMgr::GetObjectCount();
     }
     void TearDown() override {
-        NStreamMgr::GetInstance()->RemoveFolder((std::string(kFixtureFolder) + "/").c_str());
+        NStreamMgr::GetInstance()->RemoveFolder(QV_TEST_FIXTURES "/dds/");
         NStreamMgr::GetInstance()->RemoveFolder((NGLTestContext::TemporaryFolder() + "/").c_str());
         EXPECT_EQ(NTexMgr::GetInstance()->GetTextureCount(), 0);
         EXPECT_EQ(NGLObjMgr::GetObjectCount(), objectsBefore);

@@ -41,7 +41,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
     fclose(file);
 }
 
-std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES) + "/" + name; }
+std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES "/") + name; }
 
 NHashedString Name(const char* text) { return NHashedString(text); }
 

@@ -224,7 +224,7 @@ class EngineProgramRun {
 public:
     static std::string ProgramPath(const std::string& programName = ProgramIdentity().programName)
     {
-        return std::string(QV_BINARY_DIR) + "/bin/" + programName;
+        return std::string(QV_BINARY_DIR "/bin/") + programName;
     }
     static bool CanRun(const std::string& programName = ProgramIdentity().programName)
     {

@@ -54,8 +54,8 @@ TEST_F(QuorvaneGameTest, ATouchRunsTheGamesCommandsFromAPackedDefinitionInTheFix
     NUtilVector<uint8_t> bytes;
     ASSERT_TRUE(EncodeZOVSong(chime, bytes));
     ASSERT_TRUE(WriteFile(stage + "chime.yms", std::string(reinterpret_cast<const char*>(bytes.items), bytes.count)));
-    const std::string pack = std::string("'") + QV_PACKTOOL_PATH + "' create '" + resources + "Quorvane.ypk' -C '" +
-                             stage + "' . > /dev/null";
+    const std::string pack = std::string("'" QV_PACKTOOL_PATH "' create '") + resources + "Quorvane.ypk' -C '" + stage +
+                             "' . > /dev/null";
     ASSERT_EQ(std::system(pack.c_str()), 0);
     ASSERT_EQ(std::system(("rm -r '" + stage + "'").c_str()), 0);
 

@@ -54,7 +54,7 @@ inline std::vector<std::string> Ids(const NGameMenu& page, const std::vector<std
 // spinner's text tells its section, label and value apart.
 inline std::string FixtureStrings()
 {
-    return programtest::ReadTextFile(std::string(QV_TEST_FIXTURES) + "/QuorvaneMenus.txt");
+    return programtest::ReadTextFile(QV_TEST_FIXTURES "/QuorvaneMenus.txt");
 }
 
 // The fixture's strings without the line that starts with the text.

@@ -181,7 +181,7 @@ TEST_F(RandomizedItemRunTest, OnTheFieldTheSeedsItemIsGivenAndWithoutASeedTheHom
         {NameText(origin.file), Compiled("definitions/MaskLocation.ydd")},
         {kManifest, qvtest::ReadBytes(randomizertest::FixturePath("randomizer/HXB_RndMnfst.txt"))},
         {"QuorvaneGame.txt", qvtest::ReadBytes(randomizertest::FixturePath("randomizer/QuorvaneGame.txt"))},
-        {"Minimaps.ydd", qvtest::ReadBytes(std::string(randomizertest::kCompiledDefinitions) + "/Minimaps.ydd")},
+        {"Minimaps.ydd", qvtest::ReadBytes(QV_MODES_TEST_DEFINITIONS "/Minimaps.ydd")},
     };
     // From the field's left, right over the location at x 96.
     ItemRun run;

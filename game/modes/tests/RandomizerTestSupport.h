@@ -20,7 +20,6 @@
 namespace randomizertest {
 
 constexpr const char* kFixtures = QV_TEST_FIXTURES;
-constexpr const char* kCompiledDefinitions = QV_MODES_TEST_DEFINITIONS;
 
 inline std::string FixturePath(const std::string& name) { return QV_TEST_FIXTURES "/" + name; }
 
@@ -32,7 +31,7 @@ inline void CopyRandomizerData(const std::string& folder, const char* manifestFo
     qvtest::WriteBytes(folder + "HXB_RndMnfst.txt", qvtest::ReadBytes(manifest));
     qvtest::WriteBytes(folder + "QuorvaneGame.txt", qvtest::ReadBytes(FixturePath("randomizer/QuorvaneGame.txt")));
     qvtest::WriteBytes(folder + "Minimaps.ydd",
-                       qvtest::ReadBytes(std::string(kCompiledDefinitions) + "/Minimaps.ydd"));
+                       qvtest::ReadBytes(QV_MODES_TEST_DEFINITIONS "/Minimaps.ydd"));
 }
 
 class RandomizerTest : public apptest::QuorvaneGameTest {

@@ -45,7 +45,7 @@ constexpr float kStep = 1.0f / 60.0f;
 
 std::string FixturePath(const std::string& name)
 {
-    return std::string(QV_SOURCE_DIR) + "/game/render/tests/fixtures/pictures/" + name + ".png";
+    return std::string(QV_SOURCE_DIR "/game/render/tests/fixtures/pictures/") + name + ".png";
 }
 
 // The stored rows of a window read-back, top row first.

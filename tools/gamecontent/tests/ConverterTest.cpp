@@ -30,7 +30,7 @@ protected:
     // it wrote to standard error.
     int Run(const std::string& arguments) {
         const std::string errors = folder + "/stderr.txt";
-        const std::string command = std::string(QV_GAMECONTENT_PATH) + " " + arguments + " 2> " + errors;
+        const std::string command = std::string(QV_GAMECONTENT_PATH " ") + arguments + " 2> " + errors;
         const int status = system(command.c_str());
         stderrText = qvtest::ReadBytes(errors);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -118,7 +118,7 @@ TEST_F(ConverterTest, BadSourcesStopWithFileAndLineAndWriteNothing) {
     // A 16 x 8 picture: two tiles side by side.
     std::string tiles = "color w FFFFFFFF\npixels\n";
     for (int row = 0; row < 8; ++row)
-        tiles += std::string(16, 'w') + "\n";
+        tiles.append(16, 'w').push_back('\n');
     qvtest::WriteBytes(folder + "/tiles.pxa", tiles);
     const std::vector<Case> cases = {
         {"unknown cell code", "Unknown.xml", unknownCode, "map", "Unknown.map", unknownCodeLine, "unknown cell code 'Z'"},

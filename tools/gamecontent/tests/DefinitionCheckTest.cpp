@@ -100,7 +100,7 @@ TEST_F(DefinitionCheckTest, TheProgramRefusesTheFolderWithFileAndLineAndWritesNo
     const std::string stamp = folder + "/checked.txt";
     const std::string errors = folder + "/stderr.txt";
     auto run = [&] {
-        const int status = system((std::string(QV_GAMECONTENT_PATH) + " definitions " + definitions + " " + stamp +
+        const int status = system((std::string(QV_GAMECONTENT_PATH " definitions ") + definitions + " " + stamp +
                                    " 2> " + errors)
                                       .c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -200,7 +200,7 @@ TEST_F(LayoutCheckTest, TheProgramStampsOnlyACampaignWhoseRoomsMeetAndDiffer)
     const std::string stamp = folder + "/layouts.checked";
     const std::string errors = folder + "/stderr.txt";
     auto run = [&](const std::string& campaign) {
-        const std::string command = std::string(QV_GAMECONTENT_PATH) + " layouts " + campaign + " " + folder +
+        const std::string command = std::string(QV_GAMECONTENT_PATH " layouts ") + campaign + " " + folder +
                                     "/maps " + folder + "/definitions " + folder + "/tilesets " + stamp + " 2> " +
                                     errors;
         const int status = system(command.c_str());

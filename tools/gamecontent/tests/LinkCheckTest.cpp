@@ -75,7 +75,7 @@ protected:
 
     int RunProgram(const std::string& campaign, const std::string& stamp) {
         const std::string errors = folder + "/stderr.txt";
-        const std::string command = std::string(QV_GAMECONTENT_PATH) + " links " + campaign + " " + folder +
+        const std::string command = std::string(QV_GAMECONTENT_PATH " links ") + campaign + " " + folder +
                                     "/maps " + folder + "/definitions " + stamp + " 2> " + errors;
         const int status = system(command.c_str());
         stderrText = qvtest::ReadBytes(errors);

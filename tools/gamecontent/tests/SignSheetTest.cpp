@@ -109,7 +109,7 @@ TEST_F(SignSheetTest, ABadSignListIsRefusedAtItsLine) {
 TEST_F(SignSheetTest, EverySignSpriteOfTheGameShowsOneWholeSign) {
     SignSheet sheet;
     ASSERT_TRUE(ReadSignSheet(kSheetPath, letters, sheet, problem)) << problem.Text();
-    const std::string definitions = std::string(QV_SOURCE_DIR) + "/content/game/definitions";
+    const std::string definitions = QV_SOURCE_DIR "/content/game/definitions";
     DIR* dir = opendir(definitions.c_str());
     ASSERT_NE(dir, nullptr);
     int frames = 0;

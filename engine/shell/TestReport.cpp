@@ -21,6 +21,7 @@ struct ReportState {
     uint64_t frames = 0;
     uint64_t fixedSteps = 0;
     uint32_t keyFrames[SDL_NUM_SCANCODES] = {};
+    NTestReport::ExtraLines extraLines = nullptr;
 };
 
 ReportState* State()
@@ -69,6 +70,12 @@ bool NTestReport::IsEnabled()
     return State() != nullptr;
 }
 
+void NTestReport::SetExtraLines(ExtraLines source)
+{
+    if (ReportState* state = State())
+        state->extraLines = source;
+}
+
 void NTestReport::EndFrame(const NTestReportFrame& frame)
 {
     ReportState* state = State();
@@ -99,7 +106,9 @@ void NTestReport::EndFrame(const NTestReportFrame& frame)
                   menus != nullptr ? menus->GetStackSize() : 0u,
                   menus != nullptr ? int(menus->GetTransitionState()) : 0,
                   top != nullptr ? int(top->selectedIndex) : -1);
-    const std::string report = std::string(head) + keys + "\n";
+    std::string report = std::string(head) + keys + "\n";
+    if (state->extraLines != nullptr)
+        state->extraLines(report);
     if (!IsGateClosed(*state)) {
         WriteReport(*state, report + "gated 0\n");
         return;

@@ -15,6 +15,9 @@
 //     keys 40:3 225:1    keys down (SDL scancodes) and the frames each has been
 //     gated 0            1 while the program waits at the gate after this frame
 //
+// and, before "gated", the lines a layer above adds (SetExtraLines: the game
+// tells where its player stands).
+//
 // The file is written beside and renamed over, so a reader never sees half.
 //
 // The gate: while a file of the report's name plus ".gate" holds a frame
@@ -26,6 +29,7 @@
 // for the key repeat's delay would move a menu twice).
 
 #include <cstdint>
+#include <string>
 
 struct NTestReportFrame {
     int32_t fixedSteps = 0;  // of this frame
@@ -41,5 +45,10 @@ bool IsEnabled();
 // At the end of every frame: writes the report, then waits at the gate
 // while it is closed.
 void EndFrame(const NTestReportFrame& frame);
+
+// Appends "name value" lines, each ending in a newline, to every report
+// from then on; null adds none.
+using ExtraLines = void (*)(std::string& lines);
+void SetExtraLines(ExtraLines source);
 
 }  // namespace NTestReport

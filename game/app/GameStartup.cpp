@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/ComponentRegistry.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/SerialResource.h"
@@ -13,6 +14,8 @@
 #include "engine/foundation/PackFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/StringUtil.h"
+#include "engine/shell/TestReport.h"
+#include "game/actors/Player.h"
 #include "game/app/GameComponentFactory.h"
 #include "game/app/GameScriptCommands.h"
 #include "game/app/QuorvaneGame.h"
@@ -109,11 +112,30 @@ void QuorvaneGame::MountPack(const char* path)
 // Initialisation and the save file
 // ============================================================================
 
+namespace {
+
+// Where the player stands, for the tests that drive the program as a player
+// does and read the walk a tap made.
+void AddPlayerLines(std::string& lines)
+{
+    Player* player = FindPlayer();
+    NSpatialComponent* spatial = player != nullptr ? player->GetComponent<NSpatialComponent>() : nullptr;
+    if (spatial == nullptr)
+        return;
+    const NVec3& at = spatial->GetCurrentState().position;
+    char text[96];
+    std::snprintf(text, sizeof(text), "player_x %.3f\nplayer_y %.3f\n", double(at.x), double(at.y));
+    lines += text;
+}
+
+}  // namespace
+
 void QuorvaneGame::init()
 {
     NBaseGame::init();
     if (StartFailed())
         return;
+    NTestReport::SetExtraLines(&AddPlayerLines);
     NLogger::Log("Loading the save file...");
     LoadSaveFile();
     NLogger::Log("Building the render pipeline...");

@@ -123,6 +123,18 @@ struct ProgramReport {
     }
     // No page fading (pages take no input while they fade).
     bool MenusSettled() const { return valid && fade == 0; }
+    // The value of a line that a layer above adds ("player_x 40.000"), or
+    // fallback when the report has none.
+    double ReportValue(const std::string& name, double fallback) const
+    {
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.size() > name.size() && line[name.size()] == ' ' && line.compare(0, name.size(), name) == 0)
+                return std::strtod(line.c_str() + name.size() + 1, nullptr);
+        }
+        return fallback;
+    }
 };
 
 inline ProgramReport ParseReport(const std::string& text)
@@ -149,7 +161,8 @@ inline ProgramReport ParseReport(const std::string& text)
         double value = 0.0;
         if (!(lines >> value))
             break;
-        ++fields;
+        // Lines a layer above adds are read from the text by the tests
+        // that want them (ReportValue).
         if (name == "frame")
             report.frame = uint64_t(value);
         else if (name == "steps")
@@ -168,6 +181,9 @@ inline ProgramReport ParseReport(const std::string& text)
             report.selected = int(value);
         else if (name == "gated")
             report.gated = value != 0.0;
+        else
+            continue;
+        ++fields;
     }
     report.valid = fields == 10;
     return report;

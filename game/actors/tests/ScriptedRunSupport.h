@@ -30,7 +30,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -418,8 +420,16 @@ public:
         return true;
     }
 
-    // Why the last Run failed, or the program's error output.
-    std::string Explain() const { return error + "\n" + run.waitFailure + run.Stderr(); }
+    // Why the last Run failed, or the program's error output, and the signal
+    // that ended it, if one did.
+    std::string Explain() const
+    {
+        char ended[96] = "";
+        if (status != -1 && WIFSIGNALED(status))
+            std::snprintf(ended, sizeof(ended), "the program was ended by signal %d (%s)\n", WTERMSIG(status),
+                          strsignal(WTERMSIG(status)));
+        return error + "\n" + ended + run.waitFailure + run.Stderr();
+    }
 
     programtest::EngineProgramRun run{ScriptedProgram()};
     // More variables for the program (QV_TICK_ORDER_FILE, say).
@@ -450,6 +460,12 @@ protected:
               const std::vector<std::string>& consoleLines = {})
     {
         ASSERT_TRUE(scripted.Run(game, script, lastStep, quickStart, consoleLines)) << scripted.Explain();
+        // Set when re-timing a script: every step's place, as the run went.
+        if (std::getenv("QV_DUMP_TRACE") != nullptr) {
+            for (const TraceRow& r : scripted.trace)
+                std::printf("TRACE %d %s (%d, %d) %.3f %.3f v %.3f %.3f grounded %d deaths %d\n", r.step,
+                            r.map.c_str(), r.roomX, r.roomY, r.x, r.y, r.vx, r.vy, int(r.grounded), r.deaths);
+        }
         ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
         ASSERT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
         ASSERT_EQ(scripted.trace.size(), size_t(lastStep)) << scripted.Explain();

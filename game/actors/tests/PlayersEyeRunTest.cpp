@@ -692,14 +692,17 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         const Shot& status = Picture(kStatusStep, false);
         const Shot& before = Picture(kPromptStep, false);
         // The panel's top and bottom where it differs from the picture
-        // before (left of the full-map key's prompt, which goes away while
-        // a text screen is open).
+        // before, down the column at x 172: left of the full-map key's
+        // prompt, which goes away while a text screen is open, and east of
+        // the pool, whose water moves under the boardwalk.
+        constexpr int kColumn = 172;
         int panelTop = 0;
-        while (panelTop < 112 && Same(FlatFramePixel(status, 150, panelTop), FlatFramePixel(before, 150, panelTop), 6.0f))
+        while (panelTop < 112 &&
+               Same(FlatFramePixel(status, kColumn, panelTop), FlatFramePixel(before, kColumn, panelTop), 6.0f))
             ++panelTop;
         int panelBottom = 223;
         while (panelBottom > panelTop &&
-               Same(FlatFramePixel(status, 150, panelBottom), FlatFramePixel(before, 150, panelBottom), 6.0f))
+               Same(FlatFramePixel(status, kColumn, panelBottom), FlatFramePixel(before, kColumn, panelBottom), 6.0f))
             --panelBottom;
         EXPECT_GT(panelBottom - panelTop, 120) << "ten lines' panel";
         // The text block: title, time, deaths, gems and, when they were

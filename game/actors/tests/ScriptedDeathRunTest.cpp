@@ -4,8 +4,9 @@
 // the gate's switch and back, through the gate and out of the region into
 // the edge room (2, 0), down onto its deadly pit floor; then the death, the
 // frozen steps, the respawn at the checkpoint and the save file the run
-// leaves. A drowning before the checkpoint comes back at the start, and a
-// death in the cave at the checkpoint, on the cave door's side of the spikes.
+// leaves. A drop through the pool's boardwalk before the checkpoint drowns
+// and comes back at the start (Right held alone crosses it dry), and a death
+// in the cave at the checkpoint, on the cave door's side of the spikes.
 
 #include <cmath>
 #include <cstdio>
@@ -132,19 +133,45 @@ TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheChec
     ExpectOneDeathThenTheCheckpoint(crossing, "Town", 2, kCheckpointX, kCheckpointY);
 }
 
-// West of the spikes, before the flag: back where the QuickStart put the
-// Player.
-TEST_F(ScriptedDeathRunTest, WalkingIntoThePoolWithoutTheSuitDrownsAndRespawnsAtTheStart)
+// A new player's first steps: Right held from the start for well over a
+// second walks along the square and over the pool's boardwalk, on the
+// ground all the way, and stops short of the spikes.
+TEST_F(ScriptedDeathRunTest, RightHeldFromTheStartCrossesThePoolDry)
 {
     const char* script =
         "1, Gameplay, MoveRight, 1\n"
-        "# off the bank at step 43, into the water\n"
-        "50, Gameplay, MoveRight, 0\n";
+        "86, Gameplay, MoveRight, 0\n";
+    ASSERT_TRUE(scripted.Run(game, script, 110, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), 110u) << scripted.Explain();
+    for (const TraceRow& row : scripted.trace) {
+        ASSERT_EQ(row.deaths, 0) << "step " << row.step;
+        EXPECT_EQ(row.roomX, 0) << "step " << row.step;
+        if (row.step > 1) {
+            EXPECT_TRUE(row.grounded) << "step " << row.step;
+            EXPECT_NEAR(row.y, kGroundY, 0.05f) << "step " << row.step;
+        }
+    }
+    // The pool spans x 96 to 160; the spikes start at 184.
+    EXPECT_GT(scripted.trace.back().x, 160.0f) << "past the pool";
+    EXPECT_LT(scripted.trace.back().x, 176.0f) << "short of the spikes";
+}
+
+// West of the spikes, before the flag: Down and Jump on the boardwalk drop
+// through it into the pool, which drowns a player without the suit; back
+// where the QuickStart put the Player.
+TEST_F(ScriptedDeathRunTest, DroppingThroughTheBoardwalkWithoutTheSuitDrownsAndRespawnsAtTheStart)
+{
+    const char* script =
+        "1, Gameplay, MoveRight, 1\n"
+        "# on the boardwalk from step 43\n"
+        "50, Gameplay, MoveRight, 0\n"
+        "56, Gameplay, JumpDown, 1\n"
+        "60, Gameplay, JumpDown, 0\n";
     ASSERT_TRUE(scripted.Run(game, script, 130, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
     ASSERT_EQ(scripted.trace.size(), 130u) << scripted.Explain();
-    ExpectOneDeathThenTheCheckpoint(0, "Town", 0, kStartX, kStartY);
+    ExpectOneDeathThenTheCheckpoint(56, "Town", 0, kStartX, kStartY);
 }
 
 // Over the pool and the spikes to the cave door, in, and right from the

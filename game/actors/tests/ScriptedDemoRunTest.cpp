@@ -154,14 +154,17 @@ TEST_F(ScriptedDemoRunTest, TheWestGateLeadsOntoTheOverworldWhoseEdgeLeadsBack)
 // The pool room
 // ============================================================================
 
-// With the suit: into the pool, through the plank under the shaft to the
-// pool room's floor, then back up the planks (west, middle, shaft) and out
-// of the square's pool onto its west bank.
+// With the suit: through the square's boardwalk into the pool, through the
+// plank under the shaft to the pool room's floor, then back up the planks
+// (west, middle, shaft) and out of the square's pool onto its west bank.
 TEST_F(ScriptedDemoRunTest, WithTheSuitThePoolRoomIsClimbedOutOfByItsPlanks)
 {
     const char* script =
         "1, Gameplay, MoveRight, 1\n"
         "48, Gameplay, MoveRight, 0\n"
+        "# through the boardwalk into the pool, down onto the shaft's plank\n"
+        "50, Gameplay, JumpDown, 1\n"
+        "54, Gameplay, JumpDown, 0\n"
         "# on the shaft's plank: drop through it, drifting east, to the floor\n"
         "142, Gameplay, JumpDown, 1\n"
         "142, Gameplay, MoveRight, 1\n"

@@ -87,9 +87,10 @@ constexpr const char* kTownToTheShutGate =
     "330, Gameplay, MoveRight, 0\n";
 
 // From there through the gate: back west over the block, the toxic water
-// and the spikes, into the pool, down its shaft to the floor of the pool
-// room and left onto the gate's switch; up its planks and out of the
-// shaft's top onto the square's east bank, then right again, the gate open
+// and the spikes, down through the boardwalk into the pool and its shaft to
+// the floor of the pool room and left onto the gate's switch; up its planks
+// and out of the shaft's top onto the square's east bank, then right again,
+// the gate open
 // now, into the edge of town (2, 0), reached at about step 1801. Right
 // stays held from step 1562 on.
 constexpr const char* kShutGateThroughTheGate =
@@ -100,8 +101,10 @@ constexpr const char* kShutGateThroughTheGate =
     "410, Gameplay, Jump, 0\n"
     "500, Gameplay, Jump, 1\n"
     "524, Gameplay, Jump, 0\n"
-    "# off the bank into the pool, sinking down the shaft\n"
+    "# through the boardwalk into the pool, sinking down the shaft\n"
     "553, Gameplay, MoveLeft, 0\n"
+    "553, Gameplay, JumpDown, 1\n"
+    "557, Gameplay, JumpDown, 0\n"
     "# along the floor onto the switch\n"
     "755, Gameplay, MoveLeft, 1\n"
     "872, Gameplay, MoveLeft, 0\n"

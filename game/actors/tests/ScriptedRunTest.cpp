@@ -44,7 +44,7 @@ TEST_F(ScriptedRunTest, AQuickStartRunTracesEveryStepAndLeavesThePlayersSave)
     const char* script =
         "# step, group, control, value\n"
         "1, Gameplay, MoveRight, 1\n"
-        // Stops short of the pool, which drowns a player without the suit.
+        // Stops on the west end of the pool's boardwalk.
         "41, Gameplay, MoveRight, 0\n";
     ASSERT_TRUE(scripted.Run(game, script, 90, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();

@@ -319,7 +319,8 @@ namespace {
 
 // Sweeps through the lines of the demo campaign's square, room (0, 0) of
 // "Town": a brick wall at column 0 from row 8, the grass floor at row 24
-// (y 192) with the pool's water surface at columns 12..19.
+// (y 192) with the pool's boardwalk at columns 12..19 and the pool's water
+// surface two rows below it (y 208).
 class DemoRoomSweepTest : public apptest::QuorvaneGameTest {
 protected:
     void SetUp() override
@@ -391,12 +392,18 @@ TEST_F(DemoRoomSweepTest, ABoxLandsSlidesAndSwims)
 
     types.clear();
     end = Sweep(NVec3(128.0f, 170.0f, 0.0f), NVec3(128.0f, 210.0f, 0.0f), &types);
-    EXPECT_FLOAT_EQ(end.y, 210.0f) << "water does not stop it";
+    EXPECT_NEAR(end.y, 192.0f - 6.0f, 2.0f * skin) << "the boardwalk holds it";
+    EXPECT_EQ(types, std::vector<int>{3});
+
+    // Under the boardwalk, into the water and out into the air above it.
+    types.clear();
+    end = Sweep(NVec3(128.0f, 198.0f, 0.0f), NVec3(128.0f, 226.0f, 0.0f), &types);
+    EXPECT_FLOAT_EQ(end.y, 226.0f) << "water does not stop it";
     EXPECT_EQ(types, std::vector<int>{4}) << "but its surface is touched";
 
     types.clear();
-    end = Sweep(NVec3(128.0f, 210.0f, 0.0f), NVec3(128.0f, 170.0f, 0.0f), &types);
-    EXPECT_FLOAT_EQ(end.y, 170.0f);
+    end = Sweep(NVec3(128.0f, 226.0f, 0.0f), NVec3(128.0f, 198.0f, 0.0f), &types);
+    EXPECT_FLOAT_EQ(end.y, 198.0f);
     EXPECT_EQ(types, std::vector<int>{0x80}) << "leaving, the open side above the water";
 }
 

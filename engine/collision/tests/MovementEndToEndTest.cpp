@@ -116,7 +116,8 @@ protected:
     void CopyDefinitions(std::initializer_list<const char*> files)
     {
         for (const char* file : files) {
-            const std::string copy = std::string("cp '" QV_COLLISION_TEST_DEFINITIONS "/") + file + "' '" + userFolder + "Mods/'";
+            const std::string copy =
+                std::string("cp '" QV_COLLISION_TEST_DEFINITIONS "/") + file + "' '" + userFolder + "Mods/'";
             ASSERT_EQ(std::system(copy.c_str()), 0) << file;
         }
     }

@@ -55,7 +55,8 @@ protected:
 TEST_F(SaveEndToEndTest, SavedStateComesBackThroughTheFileAndTheDeadStayDead)
 {
     const std::string pack = resources + "Engine.ypk";
-    const std::string command = std::string("'" QV_PACKTOOL_PATH "' create '") + pack + "' -C '" QV_ENTITY_TEST_DEFINITIONS "' . > /dev/null";
+    const std::string command =
+        std::string("'" QV_PACKTOOL_PATH "' create '") + pack + "' -C '" QV_ENTITY_TEST_DEFINITIONS "' . > /dev/null";
     ASSERT_EQ(system(command.c_str()), 0);
     const std::string saves = userFolder + "Saves/";
     ASSERT_EQ(mkdir(saves.c_str(), 0700), 0);

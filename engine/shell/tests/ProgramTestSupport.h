@@ -114,6 +114,7 @@ struct ProgramReport {
     int selected = -1;  // the top page's selected widget
     std::map<int, uint32_t> keysDown;  // scancode, frames down
     bool gated = false;                // waiting at the gate after this frame
+    std::map<std::string, double> extra;  // the lines a layer above adds
     std::string text;
 
     uint32_t KeyFrames(int scancode) const
@@ -127,13 +128,8 @@ struct ProgramReport {
     // fallback when the report has none.
     double ReportValue(const std::string& name, double fallback) const
     {
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.size() > name.size() && line[name.size()] == ' ' && line.compare(0, name.size(), name) == 0)
-                return std::strtod(line.c_str() + name.size() + 1, nullptr);
-        }
-        return fallback;
+        const auto found = extra.find(name);
+        return found == extra.end() ? fallback : found->second;
     }
 };
 
@@ -161,8 +157,6 @@ inline ProgramReport ParseReport(const std::string& text)
         double value = 0.0;
         if (!(lines >> value))
             break;
-        // Lines a layer above adds are read from the text by the tests
-        // that want them (ReportValue).
         if (name == "frame")
             report.frame = uint64_t(value);
         else if (name == "steps")
@@ -181,8 +175,10 @@ inline ProgramReport ParseReport(const std::string& text)
             report.selected = int(value);
         else if (name == "gated")
             report.gated = value != 0.0;
-        else
+        else {
+            report.extra[name] = value;
             continue;
+        }
         ++fields;
     }
     report.valid = fields == 10;

@@ -14,6 +14,7 @@
 #include "engine/menus/tests/MenuProgramSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/tests/AppTestSupport.h"
+#include "game/world/PlayerMovement.h"
 
 namespace {
 
@@ -138,7 +139,6 @@ TEST_F(PlayerTapsEndToEnd, EachTapOfRightWalksAboutAsLongAsTheKeyWasDown)
         ASSERT_TRUE(TapLikeAPlayer(run.server, "Return", 60));
         Settled(run);
     }
-    constexpr float kWalkSpeed = 88.32f;
     // In play, the Player standing still: the same place over a few frames.
     const auto standing = [&run] {
         double x = -1.0;
@@ -171,7 +171,7 @@ TEST_F(PlayerTapsEndToEnd, EachTapOfRightWalksAboutAsLongAsTheKeyWasDown)
             ASSERT_TRUE(TapLikeAPlayer(run.server, "Right", milliseconds));
             const double after = standing();
             const double walked = after - x;
-            const double most = kWalkSpeed * (milliseconds / 1000.0 + 2.0 / framesPerSecond);
+            const double most = PlayerMovement::kLandWalkSpeed * (milliseconds / 1000.0 + 2.0 / framesPerSecond);
             EXPECT_GT(walked, 0.5) << "the tap was lost";
             EXPECT_LE(walked, most);
             std::printf("%s walked %.2f units (at most %.2f)\n", tap, walked, most);

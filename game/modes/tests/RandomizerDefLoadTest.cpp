@@ -111,7 +111,8 @@ protected:
 
     static void CopyDefinition(const char* name, const std::string& to)
     {
-        qvtest::WriteBytes(to, qvtest::ReadBytes(std::string(QV_MODES_TEST_DEFINITIONS "/definitions/") + name + ".ydd"));
+        qvtest::WriteBytes(to,
+                           qvtest::ReadBytes(std::string(QV_MODES_TEST_DEFINITIONS "/definitions/") + name + ".ydd"));
     }
 
     static NDefFileNode Stored(const char* file)

@@ -133,16 +133,16 @@ TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheChec
     ExpectOneDeathThenTheCheckpoint(crossing, "Town", 2, kCheckpointX, kCheckpointY);
 }
 
-// A new player's first steps: Right held from the start for well over a
-// second walks along the square and over the pool's boardwalk, on the
-// ground all the way, and stops short of the spikes.
-TEST_F(ScriptedDeathRunTest, RightHeldFromTheStartCrossesThePoolDry)
+// A new player's first steps: Right held from the start, for as long as a
+// player might hold it, walks along the square and over the pool's
+// boardwalk, on the ground all the way, and stops against the stone kerb
+// before the spikes: only a jump reaches them.
+TEST_F(ScriptedDeathRunTest, RightHeldFromTheStartCrossesThePoolDryAndStopsAtTheKerb)
 {
-    const char* script =
-        "1, Gameplay, MoveRight, 1\n"
-        "86, Gameplay, MoveRight, 0\n";
-    ASSERT_TRUE(scripted.Run(game, script, 110, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
-    ASSERT_EQ(scripted.trace.size(), 110u) << scripted.Explain();
+    constexpr int kSteps = 400;
+    const char* script = "1, Gameplay, MoveRight, 1\n";
+    ASSERT_TRUE(scripted.Run(game, script, kSteps, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), size_t(kSteps)) << scripted.Explain();
     for (const TraceRow& row : scripted.trace) {
         ASSERT_EQ(row.deaths, 0) << "step " << row.step;
         EXPECT_EQ(row.roomX, 0) << "step " << row.step;
@@ -151,9 +151,12 @@ TEST_F(ScriptedDeathRunTest, RightHeldFromTheStartCrossesThePoolDry)
             EXPECT_NEAR(row.y, kGroundY, 0.05f) << "step " << row.step;
         }
     }
-    // The pool spans x 96 to 160; the spikes start at 184.
-    EXPECT_GT(scripted.trace.back().x, 160.0f) << "past the pool";
-    EXPECT_LT(scripted.trace.back().x, 176.0f) << "short of the spikes";
+    // The pool spans x 96 to 160; the kerb's west face stands at 184, the
+    // spikes east of it.
+    const TraceRow& last = scripted.trace.back();
+    EXPECT_GT(last.x, 160.0f) << "past the pool";
+    EXPECT_LT(last.x, 184.0f) << "held at the kerb";
+    EXPECT_NEAR(last.x, scripted.trace[kSteps / 2].x, 0.01f) << "standing there, Right still held";
 }
 
 // West of the spikes, before the flag: Down and Jump on the boardwalk drop

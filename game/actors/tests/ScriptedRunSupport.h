@@ -78,12 +78,12 @@ constexpr const char* kTownToTheShutGate =
     "1, Gameplay, MoveRight, 1\n"
     "42, Gameplay, Jump, 1\n"
     "66, Gameplay, Jump, 0\n"
-    "100, Gameplay, Jump, 1\n"
-    "124, Gameplay, Jump, 0\n"
-    "209, Gameplay, Jump, 1\n"
-    "233, Gameplay, Jump, 0\n"
-    "275, Gameplay, Jump, 1\n"
-    "299, Gameplay, Jump, 0\n"
+    "94, Gameplay, Jump, 1\n"
+    "118, Gameplay, Jump, 0\n"
+    "212, Gameplay, Jump, 1\n"
+    "236, Gameplay, Jump, 0\n"
+    "278, Gameplay, Jump, 1\n"
+    "302, Gameplay, Jump, 0\n"
     "330, Gameplay, MoveRight, 0\n";
 
 // From there through the gate: back west over the block, the toxic water

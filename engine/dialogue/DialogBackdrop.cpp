@@ -181,11 +181,12 @@ DialogBackdropQuad::~DialogBackdropQuad()
 // ---- NDialogBackdrop -----------------------------------------------------------------
 
 NDialogBackdrop::NDialogBackdrop(const NHashedString& renderGroup)
+    : panel(nullptr), panelMaterial(new DialogBackdropMaterial())
 {
     NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
-    DialogBackdropQuad* quad = new DialogBackdropQuad();
-    NRenderer::GetInstance()->AddToRenderGroup(quad, renderGroup);
-    renderables->SetRenderable(quad, NHashedString());
+    panel = new DialogBackdropQuad(panelMaterial);
+    NRenderer::GetInstance()->AddToRenderGroup(panel, renderGroup);
+    renderables->SetRenderable(panel, NHashedString());
 }
 
 NDialogBackdrop::~NDialogBackdrop()

@@ -5,8 +5,8 @@
 //
 // The game makes one NDialogBackdrop at start-up in its HUD backdrop group
 // and files it in its named entities as "Dialog Backdrop"; the dialogue
-// consumer finds it there every frame, shows or hides it and writes its
-// material's size and placement.
+// consumer finds it there once, keeps its handle, and every frame shows or
+// hides its panel and writes the panel material's size and placement.
 //
 // Placement (w, h the width and height fractions of the 256 x 224 screen):
 // the panel's right edge stays at x 240, its width is w x 256 units; with
@@ -94,4 +94,12 @@ public:
     explicit NDialogBackdrop(const NHashedString& renderGroup);
     // Takes the quad out of its groups and deletes it.
     ~NDialogBackdrop() override;
+
+    // The quad and its material, as made.
+    DialogBackdropQuad* GetPanel() const { return panel; }
+    DialogBackdropMaterial* GetPanelMaterial() const { return panelMaterial; }
+
+private:
+    DialogBackdropQuad* panel;
+    DialogBackdropMaterial* panelMaterial;
 };

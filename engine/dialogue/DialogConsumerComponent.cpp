@@ -14,7 +14,6 @@
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicActions.h"
 #include "engine/entities/LogicCore.h"
-#include "engine/entities/RenderableComponent.h"
 #include "engine/renderer/Font.h"
 
 namespace {
@@ -310,18 +309,20 @@ void NDialogConsumerComponent::SizeBackdrop(int placement, int columns, float te
                                             float lineHeight)
 {
     static const NHashedString BackdropName("Dialog Backdrop");
-    // The game makes the panel at start-up; without it the box draws bare.
-    const NUtilMapNode<NEntity*, NHashedString>* entry = NEntitiesHost::Get().GetNamedEntities().findDeleteNode(BackdropName);
-    NEntity* backdrop = entry != nullptr ? entry->value : nullptr;
-    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
-    NRenderableInterface* panel = renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
-    if (panel == nullptr)
-        return;
-    panel->visible = !text.IsEmpty();
-    if (DialogBackdropMaterial* material = dynamic_cast<DialogBackdropMaterial*>(panel->GetMaterial())) {
-        material->widthFraction =
-            columns > 0 ? float(columns + 2) * kColumnWidth / kScreenWidth : kDefaultBackdropWidth;
-        material->heightFraction = (4.0f * lineHeight + optionsHeight + textHeight) / kScreenHeight;
-        material->placement = placement;
+    // Found by name once, and again only when the one held has gone; the
+    // game makes the panel at start-up, and without it the box draws bare.
+    NDialogBackdrop* found = Cast<NDialogBackdrop>(backdrop.Get());
+    if (found == nullptr) {
+        const NUtilMapNode<NEntity*, NHashedString>* entry =
+            NEntitiesHost::Get().GetNamedEntities().findDeleteNode(BackdropName);
+        found = Cast<NDialogBackdrop>(entry != nullptr ? entry->value : nullptr);
+        if (found == nullptr)
+            return;
+        backdrop = found->GetHandle();
     }
+    found->GetPanel()->visible = !text.IsEmpty();
+    DialogBackdropMaterial* material = found->GetPanelMaterial();
+    material->widthFraction = columns > 0 ? float(columns + 2) * kColumnWidth / kScreenWidth : kDefaultBackdropWidth;
+    material->heightFraction = (4.0f * lineHeight + optionsHeight + textHeight) / kScreenHeight;
+    material->placement = placement;
 }

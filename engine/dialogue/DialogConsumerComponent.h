@@ -147,4 +147,7 @@ private:
     // Sizes and shows or hides the game's "Dialog Backdrop" panel; nothing
     // when the game has none.
     void SizeBackdrop(int placement, int columns, float textHeight, float optionsHeight, float lineHeight);
+
+    // The "Dialog Backdrop" last found.
+    NHandle backdrop;
 };

@@ -12,10 +12,14 @@ NDeleteComponent* DeleteComponentOf(NEntity* entity)
 
 }  // namespace
 
+uint32_t NDeleteComponent::markedCount = 0;
+
 NDeleteComponent::NDeleteComponent() : notifyCallback(nullptr), deleteState(DELETE_NONE) {}
 
 NDeleteComponent::~NDeleteComponent()
 {
+    if (deleteState != DELETE_NONE)
+        --markedCount;
     // A watcher or watched entity that outlives this one must not keep a
     // pointer to it. Its siblings may already be gone, so only the other
     // side's lists are touched.
@@ -71,6 +75,8 @@ void NDeleteComponent::Delete(int kind, const NDefFileNode& replacement)
 {
     if (kind == DELETE_NONE)
         return;
+    if (deleteState == DELETE_NONE)
+        ++markedCount;
     deleteState = kind;
     if (kind == DELETE_HALFDEAD)
         replacementNode = replacement;

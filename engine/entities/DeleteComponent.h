@@ -42,6 +42,10 @@ public:
     // a copy of replacement) and the entity's renderables are hidden.
     void Delete(int kind, const NDefFileNode& replacement);
     int32_t GetDeleteState() const { return deleteState; }
+    // Delete components of any entity that are marked and not yet deleted:
+    // while there are none, no entity waits to be destroyed, and the fixed
+    // step need not look for one.
+    static uint32_t GetMarkedCount() { return markedCount; }
 
     // Tells every watcher that this entity goes, then unlinks both ways.
     void NotifyDeleted();
@@ -54,5 +58,6 @@ private:
     NUtilVector<NEntity*> watchedList;  // entities whose notify lists hold this one
     NDeleteNotifyCallback notifyCallback;
     int32_t deleteState;
+    static uint32_t markedCount;
     NDefFileNode replacementNode;
 };

@@ -26,7 +26,7 @@ const NHashedString& DepthBackdropShaderKey() {
 NDepthBackdrop::NDepthBackdrop() {
     NRenderableComponent* renderables = AddComponent<NRenderableComponent>();
     NEntitiesHost& host = NEntitiesHost::Get();
-    NRenderable* quad = host.GetNewDepthBackdropRenderable();
+    quad = host.GetNewDepthBackdropRenderable();
     if (quad == nullptr)
         return;
     NRenderer::GetInstance()->AddToRenderGroup(quad, host.GetDefaultBackdropGroupName());
@@ -36,6 +36,7 @@ NDepthBackdrop::NDepthBackdrop() {
 NDepthBackdrop::~NDepthBackdrop() {
     if (NRenderableComponent* renderables = GetComponent<NRenderableComponent>())
         renderables->DestroyRenderables();
+    quad = nullptr;
 }
 
 // ---- NDepthBackdropQuad --------------------------------------------------------------

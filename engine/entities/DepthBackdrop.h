@@ -25,6 +25,12 @@ public:
     NDepthBackdrop();
     // The quad leaves every group and is deleted.
     ~NDepthBackdrop() override;
+
+    // The quad it was given, while it holds it; null when the game made none.
+    NRenderable* GetQuad() const { return quad; }
+
+private:
+    NRenderable* quad = nullptr;
 };
 
 class NDepthBackdropQuad : public NMesh {

@@ -58,6 +58,7 @@ void NEntity::DeleteComponents()
         delete doomed;
     }
     components.clear();
+    ++componentsVersion;
 }
 
 const char* GetGameModuleBanner()

@@ -46,8 +46,14 @@ public:
     // a component may appear under several keys.
     const ComponentMap& GetComponentMap() const { return components; }
 
+    // Changes when a component is added and when the components are
+    // deleted: while it stays the same, every GetComponent answers as it
+    // did, so a caller on a hot path may keep the pointers it found.
+    uint32_t GetComponentsVersion() const { return componentsVersion; }
+
 private:
     ComponentMap components;
+    uint32_t componentsVersion = 0;
 };
 
 template <typename T>
@@ -78,6 +84,7 @@ T* NEntity::AddComponent()
     component->SetOwner(this);
     component->OnSetOwner();
     components.insert(component, T::StaticGetClassName());
+    ++componentsVersion;
     return component;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/UtilMap.h"
+#include "engine/foundation/Vector.h"
 #include "engine/renderer/ShaderParams.h"
 
 class NMaterial;
@@ -28,6 +29,10 @@ public:
     virtual void FlushParams() {}
     virtual NMaterialInst* GetInstance() { return nullptr; }
     virtual NMaterial* GetTemplate() { return nullptr; }
+    // A material that paints its whole quad in one opaque colour answers
+    // true with the colour, so that a pass may clear to it rather than draw
+    // the quad; false in the base.
+    virtual bool GetFlatOpaqueColour(NVec4& colour) const { return false; }
 };
 
 class NMaterial : public NMaterialInterface {

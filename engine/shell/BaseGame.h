@@ -563,6 +563,9 @@ public:
     // Takes ownership of material: it becomes the depth backdrop's material
     // when there is a backdrop to take it, else it is deleted.
     void SetDepthBackdropMaterial(NMaterial* material);
+    // The quad of the depth backdrop the engine's assets made, while that
+    // entity lives; null without one.
+    NRenderableInterface* GetDepthBackdropQuad() const;
     // The list owns its entities: whoever removes one deletes it.
     NUtilVector<NEntity*>& GetListedEntities() override { return listedEntities; }
     // The map owns its entities too.
@@ -790,6 +793,8 @@ protected:
     // ---- World -------------------------------------------------------------
     NUtilVector<NEntity*> listedEntities;
     NUtilMap<NEntity*, NHashedString> namedEntities;
+    // The depth backdrop filed in namedEntities by LoadEngineAssets.
+    NHandle depthBackdrop;
 
     // ---- "Version.ini" -----------------------------------------------------
     NINIFile versionInfo;

@@ -15,6 +15,7 @@
 //                         a plain copy of it is a framebuffer blit instead)
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/Entity.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Log.h"
 #include "engine/renderer/Backdrop.h"
@@ -387,8 +388,10 @@ void NBaseGame::LoadEngineAssets()
     BindSetterPass(GetActualRTSetterName(), nullptr);
 
     if (GameWantsDepthBackdrop()) {
-        if (NEntity* backdrop = GetNewDepthBackdropEntity())
+        if (NEntity* backdrop = GetNewDepthBackdropEntity()) {
             namedEntities.insert(backdrop, DepthBackdropName);
+            depthBackdrop = backdrop->GetHandle();
+        }
     }
 }
 

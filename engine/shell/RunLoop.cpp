@@ -419,6 +419,10 @@ void NBaseGame::FixedTick()
 
 void NBaseGame::DestroyMarkedListedEntities()
 {
+    // Most steps mark nothing: a look at every listed entity's components
+    // would find no mark.
+    if (NDeleteComponent::GetMarkedCount() == 0)
+        return;
     uint32_t index = 0;
     while (index < listedEntities.count) {
         NEntity* entity = listedEntities[index];

@@ -8,6 +8,7 @@
 // entity with a GUID comes back as it was when it is built again.
 
 #include "engine/entities/DeleteComponent.h"
+#include "engine/entities/DepthBackdrop.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
@@ -129,6 +130,12 @@ void NBaseGame::SetMappedEntitiesVisible(bool visible)
 {
     for (NUtilMapIter<NEntity*, NHashedString> it(namedEntities); it.isValid(); it.next())
         SetEntityVisible(it.current->value, visible);
+}
+
+NRenderableInterface* NBaseGame::GetDepthBackdropQuad() const
+{
+    const NDepthBackdrop* backdrop = Cast<NDepthBackdrop>(depthBackdrop.Get());
+    return backdrop != nullptr ? backdrop->GetQuad() : nullptr;
 }
 
 void NBaseGame::SetDepthBackdropMaterial(NMaterial* material)

@@ -177,9 +177,10 @@ void RouteWorldPicture(void*)
     NRenderPass* setter = game != nullptr ? FindPass(game->GetPreHUDRTSetterName()) : nullptr;
     if (setter == nullptr || game->preHUDQuad == nullptr)
         return;
-    const QuorvanePreHUDPassMaterial* material =
-        dynamic_cast<const QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
-    const bool copyOnly = !game->settings.crtSim && material != nullptr && !material->Antialiases();
+    const QuorvanePreHUDPassMaterial* material = game->render.preHUDMaterial;
+    // A material the game did not make is taken to anti-alias.
+    const bool antialiases = material == nullptr || game->preHUDQuad->material != material || material->Antialiases();
+    const bool copyOnly = !game->settings.crtSim && !antialiases;
     setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
     RouteDepthBackdrop(*game, game->settings.crtSim);
     game->preHUDQuad->visible = !copyOnly;
@@ -655,7 +656,8 @@ void QuorvaneGame::AssignGroupsToPasses()
 
 NMaterial* QuorvaneGame::GetNewPreHUDPassMaterial()
 {
-    return new QuorvanePreHUDPassMaterial(videoFlags.fxaa);
+    render.preHUDMaterial = new QuorvanePreHUDPassMaterial(videoFlags.fxaa);
+    return render.preHUDMaterial;
 }
 
 NCamera* QuorvaneGame::GetDefaultCameraForComponents()

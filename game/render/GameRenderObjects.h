@@ -29,6 +29,7 @@ class NRenderTarget;
 class NResSensQuad;
 class NResSensTarget;
 class NTexture;
+class QuorvanePreHUDPassMaterial;
 class QuorvaneSprite;
 class SpriteMaterial;
 
@@ -90,6 +91,10 @@ struct GameRenderObjects {
     SpriteMaterial* spriteMaterial = nullptr;
     // The CRT reference picture, named "Debug Background Entity".
     CRTRef* crtReference = nullptr;
+    // The pre-HUD material last made (the engine's pre-HUD quad owns it and
+    // replaces it when the anti-aliasing changes); compared with the quad's
+    // before use.
+    QuorvanePreHUDPassMaterial* preHUDMaterial = nullptr;
     // The colour each room clears its frame to (room activation sets it).
     NColor32 roomClearColour = NColor32(0, 0, 0, 255);
     // Set while the CRT option page is open.

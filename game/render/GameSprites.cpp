@@ -55,7 +55,7 @@ SheetSprite::~SheetSprite()
         technique->shader->FlushParams();
 
     NRenderer* renderer = NRenderer::PeekInstance();
-    for (NUtilMapIter<bool, NHashedString> it(ownedTextures); it.isValid(); it.next()) {
+    for (NUtilMapIter<NTexture*, NHashedString> it(ownedTextures); it.isValid(); it.next()) {
         if (renderer != nullptr)
             renderer->ReleaseTexture(it.current->key);
     }
@@ -76,8 +76,11 @@ bool SheetSprite::InformShaderParam(NShaderParamMapping* mapping, NHashedString 
 void SheetSprite::SetTexture(const char* fileName, const NHashedString& key)
 {
     currentTexture = key;
-    if (ownedTextures.exists(key))
+    if (const NUtilMapNode<NTexture*, NHashedString>* owned = ownedTextures.findDeleteNode(key)) {
+        currentSheet = owned->value;
         return;
+    }
+    currentSheet = nullptr;
     // Game objects built before the renderer (the rules' tests) have no GL
     // to make a texture in; the sheet loads once a call finds it running.
     NRenderer* renderer = NRenderer::PeekInstance();
@@ -85,17 +88,21 @@ void SheetSprite::SetTexture(const char* fileName, const NHashedString& key)
         return;
     // A sheet that does not load still takes its reference: the key is
     // owned and released like any other, and draws nothing meanwhile.
-    renderer->LoadTexture(fileName, key);
-    ownedTextures.insert(true, key);
+    currentSheet = renderer->LoadTexture(fileName, key);
+    ownedTextures.insert(currentSheet, key);
 }
 
 bool SheetSprite::IsSheetLoaded() const
 {
     NTexMgr* cache = NTexMgr::PeekInstance();
-    if (cache == nullptr || !cache->textures.exists(currentTexture))
+    if (cache == nullptr)
         return false;
-    const NTexture* texture = cache->textures[currentTexture].texture;
-    return texture != nullptr && texture->glTexture != nullptr;
+    // Asked every frame: the sheet this sprite holds is known without a look-up.
+    if (currentSheet != nullptr)
+        return currentSheet->glTexture != nullptr;
+    // A key set before the renderer ran may be cached by another owner.
+    const NUtilMapNode<NTexMgr::NRefCtdTexture, NHashedString>* entry = cache->textures.findDeleteNode(currentTexture);
+    return entry != nullptr && entry->value.texture != nullptr && entry->value.texture->glTexture != nullptr;
 }
 
 PlayerSprite::PlayerSprite()

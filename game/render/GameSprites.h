@@ -21,6 +21,8 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
 
+class NTexture;
+
 class QuorvaneSprite : public NMesh {
 public:
     // Positions (-0.5, -0.5) (0.5, -0.5) (-0.5, 0.5) (0.5, 0.5) with texture
@@ -62,8 +64,13 @@ public:
 
     // The NULL name until the first SetTexture.
     NHashedString currentTexture;
-    // Keys this sprite has loaded (one reference each).
-    NUtilMap<bool, NHashedString> ownedTextures;
+    // Keys this sprite has loaded (one reference each), with their textures.
+    NUtilMap<NTexture*, NHashedString> ownedTextures;
+
+private:
+    // The current key's texture when this sprite holds a reference on it
+    // (which keeps it cached), else null.
+    NTexture* currentSheet = nullptr;
 
 protected:
     SheetSprite() = default;

@@ -3,8 +3,6 @@
 
 #include "game/render/PipelineGraph.h"
 
-#include "engine/entities/Entity.h"
-#include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/String.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
@@ -68,16 +66,6 @@ void SetPassEnabled(const NHashedString& name, bool enabled)
 
 namespace {
 
-// The engine's depth backdrop quad, or null.
-NRenderableInterface* FindDepthBackdropQuad(NBaseGame& game)
-{
-    static const NHashedString DepthBackdropName("Depth Backdrop");
-    NUtilMap<NEntity*, NHashedString>& named = game.GetNamedEntities();
-    NEntity* backdrop = named.exists(DepthBackdropName) ? named[DepthBackdropName] : nullptr;
-    NRenderableComponent* renderables = backdrop != nullptr ? backdrop->GetComponent<NRenderableComponent>() : nullptr;
-    return renderables != nullptr ? renderables->GetRenderable(NHashedString()) : nullptr;
-}
-
 // The byte an 8-bit target stores for a shader's output of value.
 uint8_t StoredByte(float value)
 {
@@ -88,26 +76,27 @@ uint8_t StoredByte(float value)
 
 void RouteDepthBackdrop(NBaseGame& game, bool crt)
 {
-    NRenderableInterface* quad = FindDepthBackdropQuad(game);
-    const QuorvaneBackdropMaterial* flat =
-        quad != nullptr ? dynamic_cast<const QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr;
+    NRenderableInterface* quad = game.GetDepthBackdropQuad();
+    const NMaterialInterface* material = quad != nullptr ? quad->GetMaterial() : nullptr;
+    NVec4 colour;
+    const bool flat = material != nullptr && material->GetFlatOpaqueColour(colour);
     if (quad != nullptr)
-        quad->visible = crt && flat == nullptr;
+        quad->visible = crt && !flat;
     NRenderPass* world = FindPass(game.GetDefaultPassName());
     if (world == nullptr)
         return;
-    const bool backdropClear = crt && flat != nullptr;
+    const bool backdropClear = crt && flat;
     world->clearColor = !crt || backdropClear;
-    world->clearColorValue = backdropClear ? NColor32(StoredByte(flat->colour.x), StoredByte(flat->colour.y),
-                                                      StoredByte(flat->colour.z), 255)
-                                           : NColor32(0, 0, 0, 255);
+    world->clearColorValue = backdropClear
+                                 ? NColor32(StoredByte(colour.x), StoredByte(colour.y), StoredByte(colour.z), 255)
+                                 : NColor32(0, 0, 0, 255);
 }
 
 void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)
 {
     ShowTube(settings.crtSim);
     ShowGroup(PipelineNames().noCRTGroup, !settings.crtSim);
-    NRenderableInterface* quad = FindDepthBackdropQuad(game);
+    NRenderableInterface* quad = game.GetDepthBackdropQuad();
     // Only the game's own backdrop material has the colour to set.
     if (QuorvaneBackdropMaterial* material =
             quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)

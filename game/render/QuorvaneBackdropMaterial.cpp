@@ -35,3 +35,11 @@ bool QuorvaneBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, N
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);
 }
+
+bool QuorvaneBackdropMaterial::GetFlatOpaqueColour(NVec4& flat) const
+{
+    if (colour.w < 1.0f)
+        return false;
+    flat = colour;
+    return true;
+}

@@ -17,6 +17,8 @@ public:
     // "BackdropColor": the colour; others as NMaterial.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
+    // True with the colour when it is opaque.
+    bool GetFlatOpaqueColour(NVec4& flat) const override;
 
     NVec4 colour;
 

@@ -17,11 +17,20 @@ QuorEntity::~QuorEntity()
         collision->DestroyPrimitives();
 }
 
+void QuorEntity::FindStepComponents()
+{
+    if (stepComponentsVersion == GetComponentsVersion())
+        return;
+    physics = GetComponent<NPhysicsComponent>();
+    spatial = GetComponent<NSpatialComponent>();
+    stepComponentsVersion = GetComponentsVersion();
+}
+
 void QuorEntity::PreTick(uint8_t mask, float timeStep)
 {
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
-    NPhysicsComponent* physics = GetComponent<NPhysicsComponent>();
+    FindStepComponents();
     if (physics == nullptr)
         return;
     physics->UpdateJumpHold(false);
@@ -31,9 +40,9 @@ void QuorEntity::PreTick(uint8_t mask, float timeStep)
 
 void QuorEntity::Tick(uint8_t mask, float timeStep)
 {
-    NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
+    FindStepComponents();
     if ((mask & TICKGROUP_GAME_FIXED) != 0) {
-        if (NPhysicsComponent* physics = GetComponent<NPhysicsComponent>()) {
+        if (physics != nullptr) {
             physics->UpdateWallJumpPush(timeStep);
             physics->Move(timeStep);
             physics->ApplyGravity();

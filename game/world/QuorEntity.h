@@ -15,6 +15,8 @@
 #include "engine/foundation/HashedString.h"
 
 class NEntity;
+class NPhysicsComponent;
+class NSpatialComponent;
 
 class QuorEntity : public NActorEntity {
     DECLARE_RTTI(QuorEntity, NActorEntity)
@@ -32,6 +34,16 @@ public:
     // Answers nothing itself.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
+
+private:
+    // The step's components, looked up again only when the entity's
+    // components change: most entities have no physics, and a component
+    // not there is a walk over all of them.
+    void FindStepComponents();
+
+    uint32_t stepComponentsVersion = UINT32_MAX;
+    NPhysicsComponent* physics = nullptr;
+    NSpatialComponent* spatial = nullptr;
 };
 
 class _SampleComponent : public NSerialComponent {

@@ -175,12 +175,8 @@ TEST_F(DialogBackdropTest, TheBoxSizesThePanelShowsItWhileTextShowsAndDrawsBareW
     CreateRenderGraph(*game);
     game->LoadEngineAssets();
     const NHashedString groupName("Dialog Test Group");
+    const NHashedString backdropName("Dialog Backdrop");
     NRenderer::GetInstance()->CreateRenderGroup(groupName);
-    NDialogBackdrop* backdrop = new NDialogBackdrop(groupName);
-    game->GetNamedEntities().insert(backdrop, NHashedString("Dialog Backdrop"));
-    NRenderableInterface* panel = backdrop->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
-    const DialogBackdropMaterial* material = dynamic_cast<DialogBackdropMaterial*>(panel->GetMaterial());
-    ASSERT_NE(material, nullptr);
     // The engine's font: lh 16.
     NFont* font = game->GetDefaultInGameFont();
     ASSERT_EQ(font->GetLineHeight(), 16);
@@ -191,6 +187,18 @@ TEST_F(DialogBackdropTest, TheBoxSizesThePanelShowsItWhileTextShowsAndDrawsBareW
     NLogicCore::RunAction(NString("initdialog"), chooser->GetHandle(), listener->GetOwner()->GetHandle());
     NDialogProviderComponent* speaker = chooser->GetComponent<NDialogProviderComponent>();
     ASSERT_STREQ(listener->text.c_str(), "hello");
+
+    // Without its panel the box still draws; a panel filed later is found.
+    font->ClearQueue();
+    listener->shown = listener->text.CharCount();
+    listener->DrawDialogBox(1);
+    EXPECT_GT(font->queue.count, 0u);
+    NDialogBackdrop* backdrop = new NDialogBackdrop(groupName);
+    game->GetNamedEntities().insert(backdrop, backdropName);
+    NRenderableInterface* panel = backdrop->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
+    const DialogBackdropMaterial* material = dynamic_cast<DialogBackdropMaterial*>(panel->GetMaterial());
+    ASSERT_NE(material, nullptr);
+    panel->visible = false;
 
     // One line of 16: 4 lh and the line.
     listener->DrawDialogBox(1);
@@ -214,13 +222,20 @@ TEST_F(DialogBackdropTest, TheBoxSizesThePanelShowsItWhileTextShowsAndDrawsBareW
     listener->DrawDialogBox(0);
     EXPECT_FLOAT_EQ(material->heightFraction, (64.0f + 48.0f) / 224.0f);
 
-    // Without its panel the box still draws.
-    game->GetNamedEntities().remove(NHashedString("Dialog Backdrop"));
+    // A panel that goes is let go of (the sanitizer build reads no freed
+    // memory), and its successor is found.
+    game->GetNamedEntities().remove(backdropName);
+    delete backdrop;
     font->ClearQueue();
     listener->shown = listener->text.CharCount();
     listener->DrawDialogBox(0);
     EXPECT_GT(font->queue.count, 0u);
-    game->GetNamedEntities().insert(backdrop, NHashedString("Dialog Backdrop"));
+    backdrop = new NDialogBackdrop(groupName);
+    game->GetNamedEntities().insert(backdrop, backdropName);
+    panel = backdrop->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
+    panel->visible = false;
+    listener->DrawDialogBox(0);
+    EXPECT_TRUE(panel->visible);
 
     listener->CloseDialog();
     listener->DrawDialogBox(0);

@@ -169,9 +169,16 @@ TEST_F(EntityTest, DestroyingAnEntityDeletesEachComponentOnce)
 TEST_F(EntityTest, DeleteComponentsKeepsTheEntity)
 {
     NEntity entity;
+    // The version moves with every change a kept pointer must see, and only then.
+    uint32_t version = entity.GetComponentsVersion();
     entity.AddComponent<TestSpatial>();
+    EXPECT_NE(entity.GetComponentsVersion(), version);
+    version = entity.GetComponentsVersion();
     entity.GetComponent<TestSpatialBase>();
+    entity.AddComponent<TestSpatial>();
+    EXPECT_EQ(entity.GetComponentsVersion(), version);
     entity.DeleteComponents();
+    EXPECT_NE(entity.GetComponentsVersion(), version);
     EXPECT_EQ(gDestroyed.size(), 1u);
     EXPECT_EQ(entity.GetComponentMap().count, 0u);
     EXPECT_EQ(entity.GetComponent<TestSpatial>(), nullptr);

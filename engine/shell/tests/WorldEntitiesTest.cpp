@@ -158,6 +158,16 @@ TEST_F(WorldEntities, TheFixedTickRemovesMarkedEntitiesAfterUnbasingNotifyingAnd
     // Nothing marked: nothing changes.
     game->FixedTick();
     EXPECT_EQ(Listed().size(), 3u);
+
+    // An entity marked before it is listed goes with the first step after.
+    NEntity* early = Spawn(7, true, false);
+    const NHandle earlyHandle = early->GetHandle();
+    MarkDeleted(early);
+    game->FixedTick();
+    game->GetListedEntities().push(early);
+    game->FixedTick();
+    EXPECT_EQ(earlyHandle.Get(), nullptr);
+    EXPECT_EQ(Listed(), std::vector<NEntity*>({keeper, rider, watcher}));
 }
 
 TEST_F(WorldEntities, DeferredDestructionChangesNoContainerUntilTheNextFixedTick)

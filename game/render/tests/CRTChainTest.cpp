@@ -641,8 +641,10 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
         game->settings.crtSim = c.crt;
         OnCRTSimChanged();
         game->UpdateScreenGroups();
+        // As the video options replace it.
         delete game->preHUDQuad->material;
-        game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(c.quality);
+        game->videoFlags.fxaa = c.quality;
+        game->preHUDQuad->material = game->GetNewPreHUDPassMaterial();
         DrawFrame();
         DrawFrame();
         EXPECT_EQ(preHUD->enabled, c.runs);
@@ -672,8 +674,14 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
         else
             EXPECT_LT(difference / (640.0 * 480.0 * 3.0), 1.0);
     }
+    // A material the game did not make is not known to skip anti-aliasing:
+    // the pass runs.
     delete game->preHUDQuad->material;
     game->preHUDQuad->material = new QuorvanePreHUDPassMaterial(0);
+    DrawFrame();
+    EXPECT_TRUE(preHUD->enabled);
+    delete game->preHUDQuad->material;
+    game->preHUDQuad->material = game->GetNewPreHUDPassMaterial();
 }
 
 // The world pass with the tube on shades each window pixel at most once: the

@@ -251,6 +251,7 @@ TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColo
     NRenderableInterface* backdrop =
         named[NHashedString("Depth Backdrop")]->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
     ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(game->GetDepthBackdropQuad(), backdrop);
     QuorvaneBackdropMaterial* backdropMaterial = dynamic_cast<QuorvaneBackdropMaterial*>(backdrop->GetMaterial());
     ASSERT_NE(backdropMaterial, nullptr);
     ExpectVector(Ask(*backdropMaterial, "BackdropColor").vectorValue, 0.0f, 0.0f, 0.0f, 1.0f);

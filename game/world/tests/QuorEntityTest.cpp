@@ -89,6 +89,14 @@ TEST_F(QuorEntityTest, WithoutPhysicsTheSpatialComponentMovesIt)
     RunSteps(60);
     EXPECT_NEAR(drifting->GetComponent<NSpatialComponent>()->GetPosition().x, 40.0f, 0.01f);
     EXPECT_EQ(empty->GetComponent<NSpatialComponent>(), nullptr);
+
+    // A component added after the steps began is stepped from the next one.
+    const NDefFileNode late = ComponentNode("Spatial", {}, {VectorNode("Position", NVec3(10, 10, 0)), velocity});
+    NDefinedComponent* spatial = CreateEngineComponentByName(empty, late.name);
+    ASSERT_NE(spatial, nullptr);
+    spatial->ReadDef(late);
+    RunSteps(60);
+    EXPECT_NEAR(empty->GetComponent<NSpatialComponent>()->GetPosition().x, 40.0f, 0.01f);
 }
 
 TEST_F(QuorEntityTest, DestructionTakesRenderablesAndPrimitivesOutFirst)

@@ -135,10 +135,10 @@ TEST_F(GameFontsTest, TheAnaglyphViewMergesBothEyesIntoTheCleanFrame)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    const NHashedString& WorldTilesKey = WorldTilesTextureName();
     while (NTexMgr::GetInstance()->GetRefCount(WorldTilesKey) > 0)
         NRenderer::GetInstance()->ReleaseTexture(WorldTilesKey);
-    ASSERT_NE(materialtest::MakeTexture("Texture_WorldTiles", 1, 1, {materialtest::kWhite}), nullptr);
+    ASSERT_NE(materialtest::MakeTexture(WorldTilesKey.GetString(), 1, 1, {materialtest::kWhite}), nullptr);
 
     // A white tile of depth -2 over clip x -0.5..0.5 (pixels 64..191) on
     // opaque black, neutral filter, untinted masks.

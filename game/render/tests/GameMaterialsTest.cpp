@@ -51,11 +51,11 @@ protected:
     // The atlas key holds a texture of the test's own: the placeholder goes.
     void ReplaceWorldTiles(int width, int height, const std::vector<uint32_t>& pixels)
     {
-        static const NHashedString WorldTilesKey("Texture_WorldTiles");
+        const NHashedString& WorldTilesKey = WorldTilesTextureName();
         while (NTexMgr::GetInstance()->GetRefCount(WorldTilesKey) > 0)
             NRenderer::GetInstance()->ReleaseTexture(WorldTilesKey);
         game->GetRenderObjects().worldTilesPlaceholder = true;
-        ASSERT_NE(materialtest::MakeTexture("Texture_WorldTiles", width, height, pixels), nullptr);
+        ASSERT_NE(materialtest::MakeTexture(WorldTilesKey.GetString(), width, height, pixels), nullptr);
     }
 };
 

@@ -48,6 +48,7 @@
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/GameFonts.h"
+#include "game/render/GameMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
@@ -97,7 +98,7 @@ protected:
     {
         const WorldMap& map = game->GetWorldMap();
         ASSERT_EQ(map.tileSets.count, sheets.size());
-        NTexture* atlas = NTexMgr::GetInstance()->FindTexture(NHashedString("Texture_WorldTiles"));
+        NTexture* atlas = NTexMgr::GetInstance()->FindTexture(WorldTilesTextureName());
         ASSERT_NE(atlas, nullptr);
         const int side = atlas->width;
         ASSERT_EQ(atlas->height, side);
@@ -401,7 +402,7 @@ TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToT
     StartGame(320, 240);
     if (IsSkipped())
         return;
-    const NHashedString atlasName("Texture_WorldTiles");
+    const NHashedString& atlasName = WorldTilesTextureName();
     NTexMgr* textures = NTexMgr::GetInstance();
     ASSERT_EQ(textures->GetRefCount(atlasName), 1) << "the placeholder";
     const int placeholderWidth = textures->FindTexture(atlasName)->width;
@@ -445,7 +446,7 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     ASSERT_EQ(frame.width, 256);
 
-    NTexture* atlas = NTexMgr::GetInstance()->FindTexture(NHashedString("Texture_WorldTiles"));
+    NTexture* atlas = NTexMgr::GetInstance()->FindTexture(WorldTilesTextureName());
     ASSERT_NE(atlas, nullptr);
     const int side = atlas->width;
     const uint8_t* texels = static_cast<const uint8_t*>(atlas->Lock(0));

@@ -16,21 +16,13 @@
 DebugStartComponent::DebugStartComponent()
 {
     if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
-        game->debugStarts.push(GetHandle());
+        game->AddDebugStart(GetHandle());
 }
 
 DebugStartComponent::~DebugStartComponent()
 {
-    QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    NUtilVector<NHandle>& list = game->debugStarts;
-    for (uint32_t i = 0; i < list.count; ++i) {
-        if (list[i].Get() == this) {
-            list.erase(i, 1);
-            break;
-        }
-    }
+    if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
+        game->RemoveDebugStart(this);
 }
 
 void DebugStartComponent::ReadDef(const NDefFileNode& node)
@@ -52,6 +44,18 @@ void DebugStartComponent::Serialize(NDefFileNode& node) {}
 // ============================================================================
 // The game object's list
 // ============================================================================
+
+void QuorvaneGame::AddDebugStart(NHandle start) { debugStarts.push(start); }
+
+void QuorvaneGame::RemoveDebugStart(const DebugStartComponent* start)
+{
+    for (uint32_t i = 0; i < debugStarts.count; ++i) {
+        if (debugStarts[i].Get() == start) {
+            debugStarts.erase(i, 1);
+            break;
+        }
+    }
+}
 
 int QuorvaneGame::CompareDebugStartPriority(const NHandle* first, const NHandle* second, void* context)
 {

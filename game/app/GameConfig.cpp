@@ -203,7 +203,7 @@ uint32_t PackReverbWord(const QuorvaneSettings& values)
 void OnReverbChanged()
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    if (game == nullptr || game->zuvuvEvedo == nullptr)
+    if (game == nullptr || game->GetZuvuvEvedo() == nullptr)
         return;
-    game->zuvuvEvedo->PassMsg(PackReverbWord(game->settings));
+    game->GetZuvuvEvedo()->PassMsg(PackReverbWord(game->GetSettings()));
 }

@@ -36,7 +36,7 @@ constexpr float kTileSize = 8.0f;
 Player* GamePlayer()
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    return game != nullptr ? game->player : nullptr;
+    return game != nullptr ? game->GetPlayer() : nullptr;
 }
 
 bool IsWord(const char* word, const char* name) { return strcasecmp(word, name) == 0; }
@@ -57,8 +57,8 @@ void MultiSynth(NUtilVector<char*>& words)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     NUtilVector<ZOVTune_Playing> tunes;
-    if (game != nullptr && game->zuvuvEvedo != nullptr)
-        game->zuvuvEvedo->GetPlayingTunes(tunes);
+    if (game != nullptr && game->GetZuvuvEvedo() != nullptr)
+        game->GetZuvuvEvedo()->GetPlayingTunes(tunes);
     ConsolePrint(FormatTempString("The multisynth is playing %d tunes:", int(tunes.count)));
     tunes.free();
 }

@@ -27,6 +27,7 @@
 #include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/RandomizerDefLoad.h"
 #include "game/render/Anaglyph.h"
 #include "game/render/CRTMaterials.h"
@@ -96,14 +97,14 @@ void HoldSessionLooks(QuorvaneGame& game)
     NPCMaterial::HoldEffect();
     GetMenuQuad().Acquire();
     GetUnderlayQuad().Acquire();
-    game.render.sessionLooksHeld = true;
+    game.GetRenderObjects().sessionLooksHeld = true;
 }
 
 void ReleaseSessionLooks(QuorvaneGame& game)
 {
-    if (!game.render.sessionLooksHeld)
+    if (!game.GetRenderObjects().sessionLooksHeld)
         return;
-    game.render.sessionLooksHeld = false;
+    game.GetRenderObjects().sessionLooksHeld = false;
     GetUnderlayQuad().Release();
     GetMenuQuad().Release();
     NPCMaterial::ReleaseHeldEffect();
@@ -120,15 +121,15 @@ void CreateTargets(QuorvaneGame& game)
     static const NHashedString DownsampledName("Downsampled Buffer");
     static const NHashedString UpsampledName("Upsampled Buffer");
 
-    GameRenderObjects& render = game.render;
+    GameRenderObjects& render = game.GetRenderObjects();
     render.cleanFrame = new NRenderTarget(CleanFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
     render.cln3DFrame = new NRenderTarget(Cln3DFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
     render.ntscFrame = new NRenderTarget(NTSCFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    game.compositeFrame1 =
+    QuorvaneGameInternal::State(game).compositeFrame1 =
         new NRenderTarget(Composite1Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    game.compositeFrame2 =
+    QuorvaneGameInternal::State(game).compositeFrame2 =
         new NRenderTarget(Composite2Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    game.compositeFrameFlag = false;
+    QuorvaneGameInternal::State(game).compositeFrameFlag = false;
 
     render.downsampledBuffer =
         new NResSensTarget(DownsampledName, TEXTURE_FORMAT_RGB, false, false, kBloomDownFactor, kBloomDownFactor);
@@ -146,7 +147,7 @@ void CreateTargets(QuorvaneGame& game)
 void CreateBloomQuads(QuorvaneGame& game)
 {
     NRenderer* renderer = NRenderer::GetInstance();
-    GameRenderObjects& render = game.render;
+    GameRenderObjects& render = game.GetRenderObjects();
     render.downsampleQuad = new NResSensQuad(false, kBloomDownFactor, kBloomDownFactor);
     renderer->AddToRenderGroup(render.downsampleQuad, N().downsampleGroup);
     render.downsampleQuad->material = new DownsampleMaterial();
@@ -177,12 +178,12 @@ void RouteWorldPicture(void*)
     NRenderPass* setter = game != nullptr ? FindPass(game->GetPreHUDRTSetterName()) : nullptr;
     if (setter == nullptr || game->preHUDQuad == nullptr)
         return;
-    const QuorvanePreHUDPassMaterial* material = game->render.preHUDMaterial;
+    const QuorvanePreHUDPassMaterial* material = game->GetRenderObjects().preHUDMaterial;
     // A material the game did not make is taken to anti-alias.
     const bool antialiases = material == nullptr || game->preHUDQuad->material != material || material->Antialiases();
-    const bool copyOnly = !game->settings.crtSim && !antialiases;
+    const bool copyOnly = !game->GetSettings().crtSim && !antialiases;
     setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
-    RouteDepthBackdrop(*game, game->settings.crtSim);
+    RouteDepthBackdrop(*game, game->GetSettings().crtSim);
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     NRenderer* renderer = NRenderer::PeekInstance();
@@ -197,7 +198,7 @@ void RouteWorldPicture(void*)
 // Steps 6 to 10.
 void SetUpPasses(QuorvaneGame& game)
 {
-    GameRenderObjects& render = game.render;
+    GameRenderObjects& render = game.GetRenderObjects();
     // Every sampler of the pre-HUD picture (the glow's shrink, the pre-HUD
     // pass at each quality) reads its first level only: mip levels rebuilt
     // after every frame would go unread.
@@ -224,9 +225,9 @@ void SetUpPasses(QuorvaneGame& game)
     SetPassTarget(N().anaglyphPass, render.cleanFrame);
     SetPassEnabled(N().anaglyphPass, true);
     SetPassTarget(N().ntscPass, render.ntscFrame);
-    SetPassEnabled(N().ntscPass, game.settings.crtSim);
-    SetPassTarget(N().compositePass, game.compositeFrame1);
-    SetPassEnabled(N().compositePass, game.settings.crtSim);
+    SetPassEnabled(N().ntscPass, game.GetSettings().crtSim);
+    SetPassTarget(N().compositePass, QuorvaneGameInternal::State(game).compositeFrame1);
+    SetPassEnabled(N().compositePass, game.GetSettings().crtSim);
     // Neither picture shows until the CRT switch or a new game picks one.
     ShowTube(false);
     ShowGroup(N().noCRTGroup, false);
@@ -247,7 +248,7 @@ void PlaceMainCamera(QuorvaneGame& game)
 void CreateNTSCLookup(QuorvaneGame& game)
 {
     static const NHashedString LUTKey("NTSC_LUT_Texture");
-    game.render.ntscLUT = NRenderer::GetInstance()->CreateTexture(kNTSCLUTWidth, kNTSCLUTHeight,
+    game.GetRenderObjects().ntscLUT = NRenderer::GetInstance()->CreateTexture(kNTSCLUTWidth, kNTSCLUTHeight,
                                                                   TEXTURE_FORMAT_RGBA, LUTKey, false, false, false);
     RebuildNTSCLUT();
 }
@@ -256,7 +257,7 @@ void CreateNTSCLookup(QuorvaneGame& game)
 PipelineQuad& AddQuad(QuorvaneGame& game, PipelineQuadIndex index, NMesh* mesh, NMaterial* material,
                       const NHashedString& group)
 {
-    PipelineQuad& quad = game.render.quads[index];
+    PipelineQuad& quad = game.GetRenderObjects().quads[index];
     quad.mesh = mesh;
     quad.material = material;
     quad.holder = new NPlainEntity();
@@ -370,8 +371,8 @@ void CreateFullMapQuads(QuorvaneGame& game)
                                       new FullMapIndicatorMaterial(), NHashedString("Full Map Group (Indicator)"));
     content.mesh->visible = false;
     indicator.mesh->visible = false;
-    game.fullMapContentQuad = content.mesh;
-    game.fullMapIndicatorQuad = indicator.mesh;
+    QuorvaneGameInternal::State(game).fullMapContentQuad = content.mesh;
+    QuorvaneGameInternal::State(game).fullMapIndicatorQuad = indicator.mesh;
 }
 
 void CreateScreenModels(QuorvaneGame& game)
@@ -383,7 +384,7 @@ void CreateScreenModels(QuorvaneGame& game)
         NLogger::Log("Render pipeline: the tube's face has no triangles to light");
     PipelineQuad& monitor =
         AddQuad(game, PIPELINE_QUAD_MONITOR, LoadModel("Monitor2.m3d"), new MonitorMaterial(), N().monitorGroup);
-    monitor.mesh->visible = game.settings.showBorder;
+    monitor.mesh->visible = game.GetSettings().showBorder;
 }
 
 void CreateNoCRTQuad(QuorvaneGame& game)
@@ -392,7 +393,7 @@ void CreateNoCRTQuad(QuorvaneGame& game)
     NResSensQuad* quad = new NResSensQuad();
     NRenderer::GetInstance()->AddToRenderGroup(quad, N().noCRTGroup);
     quad->material = new NoCRTMaterial();
-    game.render.noCRTQuad = quad;
+    game.GetRenderObjects().noCRTQuad = quad;
 }
 
 // Step 14.
@@ -413,15 +414,15 @@ void LoadDialogueBlip(QuorvaneGame& game)
 // Step 15.
 void CreateSpriteTemplate(QuorvaneGame& game)
 {
-    game.render.spriteMaterial = new SpriteMaterial();
-    game.render.spriteTemplate = new QuorvaneSprite();
+    game.GetRenderObjects().spriteMaterial = new SpriteMaterial();
+    game.GetRenderObjects().spriteTemplate = new QuorvaneSprite();
 }
 
 // Step 16: both look at the room from (128, 112, -17) toward +z with y down,
 // so world (0, 0) is the frame's top-left pixel and z -16..16 is seen.
 void CreateCameras2D(QuorvaneGame& game)
 {
-    for (NCamera*& slot : game.render.cameras2D) {
+    for (NCamera*& slot : game.GetRenderObjects().cameras2D) {
         NCamera* camera = new NCamera(90.0f, float(kFrameWidth) / float(kFrameHeight), 0.1f, 100.0f);
         camera->SetOrthographic(true, float(kFrameHeight));
         camera->SetPixelSnap(true);
@@ -439,8 +440,8 @@ void CreateCameras2D(QuorvaneGame& game)
 // group values saved last.
 void CreateGroupManager(QuorvaneGame& game)
 {
-    game.groupManager = new GroupManager();
-    NEntityFactory::PostBuildEntity(game.groupManager, NHashedString(), NHandle());
+    QuorvaneGameInternal::State(game).groupManager = new GroupManager();
+    NEntityFactory::PostBuildEntity(game.GetGroupManager(), NHashedString(), NHandle());
 }
 
 // Step 18: before the player and the campaign load any entity instance, so
@@ -454,18 +455,18 @@ void InstallRandomizerHook(QuorvaneGame&)
 // saved state.
 void CreatePlayer(QuorvaneGame& game)
 {
-    game.player = new Player();
-    NEntityFactory::PostBuildEntity(game.player, NHashedString(), NHandle());
-    game.player->RefreshProgressState();
+    QuorvaneGameInternal::State(game).player = new Player();
+    NEntityFactory::PostBuildEntity(game.GetPlayer(), NHashedString(), NHandle());
+    game.GetPlayer()->RefreshProgressState();
 }
 
 // Step 20: post-built like the player.
 void CreateWorldEntities(QuorvaneGame& game)
 {
-    game.worldEntity = new WorldEntity();
-    NEntityFactory::PostBuildEntity(game.worldEntity, NHashedString(), NHandle());
-    game.dynWorldEntity = new DynWorldEntity();
-    NEntityFactory::PostBuildEntity(game.dynWorldEntity, NHashedString(), NHandle());
+    QuorvaneGameInternal::State(game).worldEntity = new WorldEntity();
+    NEntityFactory::PostBuildEntity(game.GetWorldEntity(), NHashedString(), NHandle());
+    QuorvaneGameInternal::State(game).dynWorldEntity = new DynWorldEntity();
+    NEntityFactory::PostBuildEntity(game.GetDynWorldEntity(), NHashedString(), NHandle());
 }
 
 // The engine's light manager and popup backdrop, which its light and popup
@@ -529,7 +530,7 @@ void CreateCRTReference(QuorvaneGame& game)
 {
     static const NHashedString DebugBackgroundEntity("Debug Background Entity");
     CRTRef* reference = new CRTRef();
-    game.render.crtReference = reference;
+    game.GetRenderObjects().crtReference = reference;
     game.GetNamedEntities().insert(reference, DebugBackgroundEntity);
     if (NRenderableInterface* quad = reference->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()))
         quad->visible = false;
@@ -554,9 +555,10 @@ void StartZuvuvEvedo(QuorvaneGame& game)
 {
     NAudioInterface* stream =
         NAudioMgr::GetInstance()->LoadSound(nullptr, QuorvaneGame::ZuvuvEvedoSoundName(), NHashedString(), true);
-    game.zuvuvEvedo = stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
-    if (game.zuvuvEvedo != nullptr)
-        game.zuvuvEvedo->Play(true);
+    QuorvaneGameInternal::State(game).zuvuvEvedo =
+        stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
+    if (game.GetZuvuvEvedo() != nullptr)
+        game.GetZuvuvEvedo()->Play(true);
 }
 
 // ============================================================================

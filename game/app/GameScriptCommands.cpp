@@ -88,7 +88,7 @@ QuorvaneGame* Game()
 Player* GamePlayer()
 {
     QuorvaneGame* game = Game();
-    return game != nullptr ? game->player : nullptr;
+    return game != nullptr ? game->GetPlayer() : nullptr;
 }
 
 // True when self moves slower than an impact needs; false without a spatial
@@ -175,7 +175,7 @@ void GroupGetCommand(const NUtilVector<NString>& words, NHandle self, NHandle ot
 void PlaySoundCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
     QuorvaneGame* game = Game();
-    if (words.count < 2 || game == nullptr || game->zuvuvEvedo == nullptr)
+    if (words.count < 2 || game == nullptr || game->GetZuvuvEvedo() == nullptr)
         return;
     const int32_t priority = words.count >= 3 ? words[2].ToInt() : kSoundPriority;
     int32_t mode = kSoundMode;
@@ -194,12 +194,12 @@ void PlaySoundCommand(const NUtilVector<NString>& words, NHandle self, NHandle o
                 return;
         }
     }
-    const NString fileName = game->campaignPrefix + words[1] + ".yms";
+    const NString fileName = game->GetCampaignPrefix() + words[1] + ".yms";
     ZOVTune song;
     // A song no data source holds plays nothing.
     if (!LoadZOVSong(fileName.c_str(), priority, kSoundChannelMask, song))
         return;
-    game->zuvuvEvedo->PlayTune(song, tag, mode, force);
+    game->GetZuvuvEvedo()->PlayTune(song, tag, mode, force);
 }
 
 // "playfx name": the effect entity "<name>.ydd" at self's place.
@@ -405,7 +405,7 @@ void SetLeadingScaleCommand(const NUtilVector<NString>& words, NHandle self, NHa
 void FullMapHackCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
     QuorvaneGame* game = Game();
-    if (game == nullptr || !game->currentMapHasMinimap)
+    if (game == nullptr || !game->CurrentMapHasMinimap())
         return;
     game->ShowFullMap(true);
 }

@@ -36,6 +36,7 @@
 #include "engine/shell/BaseGame.h"
 #include "game/actors/ActorsHost.h"
 #include "game/app/GameConfig.h"
+#include "game/app/QuorvaneGameState.h"
 #include "game/menus/PagesHost.h"
 #include "game/modes/ModesHost.h"
 #include "game/modes/RandomizerState.h"
@@ -45,15 +46,8 @@
 #include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 
-class GroupManager;
+class DebugStartComponent;
 class NEntity;
-class NFont;
-class NRenderTarget;
-class NRenderableInterface;
-class NStreamingAudio_ZOV;
-class Player;
-class WorldEntity;
-class DynWorldEntity;
 
 // The build banner of the game library, for GetLibConfig.
 const char* GetQuorvaneBuildBanner();
@@ -65,7 +59,9 @@ const char* GetQuorvaneBuildBanner();
 int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* commandLine, int32_t showMode);
 
 class QuorvaneGame : public NBaseGame, public GameRenderHost, public WorldHost, public ModesHost,
-                     public ActorsHost, public GamePagesHost {
+                     public ActorsHost, public GamePagesHost, private QuorvaneGameState {
+    friend struct QuorvaneGameInternal;
+
 public:
     // The game object of the core slot; the first call makes it. Null once
     // the program is quitting without one, or when another kind of game
@@ -125,6 +121,10 @@ public:
     void RunCommandLineArguments(NUtilVector<char*>& words, bool secondPass) override;
 
     // ==== Debug start points (DebugStart.cpp) ================================
+    // A live DebugStartComponent joins the list, and leaves it (its first
+    // entry) when it goes.
+    void AddDebugStart(NHandle start);
+    void RemoveDebugStart(const DebugStartComponent* start);
     // Highest Priority first; 0 when either handle names no debug start.
     static int CompareDebugStartPriority(const NHandle* first, const NHandle* second, void* context);
     // Sorts the list and answers its first entry, the null handle when empty.
@@ -301,21 +301,22 @@ public:
     NVec4 GetEyeColorMask(int eye) const;
 
     // ==== What the lower modules ask (their host interfaces) ================
-    QuorvaneSettings& GetSettings() override { return settings; }
-    GameRenderObjects& GetRenderObjects() override { return render; }
+    // The accessors are final, so the game's own calls to them inline.
+    QuorvaneSettings& GetSettings() final { return settings; }
+    GameRenderObjects& GetRenderObjects() final { return render; }
     WorldPlayer* GetWorldPlayer() override;
-    WorldMap& GetWorldMap() override { return worldMap; }
-    const NString& GetCampaignPrefix() const override { return campaignPrefix; }
-    bool IsOverworld() const override { return overworld; }
-    bool CurrentMapHasMinimap() const override { return currentMapHasMinimap; }
-    GroupManager* GetGroupManager() override { return groupManager; }
-    WorldEntity* GetWorldEntity() override { return worldEntity; }
-    DynWorldEntity* GetDynWorldEntity() override { return dynWorldEntity; }
+    WorldMap& GetWorldMap() final { return worldMap; }
+    const NString& GetCampaignPrefix() const final { return campaignPrefix; }
+    bool IsOverworld() const final { return overworld; }
+    bool CurrentMapHasMinimap() const final { return currentMapHasMinimap; }
+    GroupManager* GetGroupManager() final { return groupManager; }
+    WorldEntity* GetWorldEntity() final { return worldEntity; }
+    DynWorldEntity* GetDynWorldEntity() final { return dynWorldEntity; }
     // The player's speedrun course records a forced ghost sample
     // (CampaignLoader.cpp).
     void RecordPlayerGhostSample() override;
-    LocationKeyMap& GetLocationMap() override { return locationMap; }
-    NStreamingAudio_ZOV* GetZuvuvEvedo() override { return zuvuvEvedo; }
+    LocationKeyMap& GetLocationMap() final { return locationMap; }
+    NStreamingAudio_ZOV* GetZuvuvEvedo() final { return zuvuvEvedo; }
     void SetCurrentMapHasMinimap(bool hasMinimap) override { currentMapHasMinimap = hasMinimap; }
     void SuppressPause() override { suppressPause = true; }
     // The full map's quads shown or hidden (QuorvaneGame.cpp).
@@ -324,73 +325,9 @@ public:
     void OpenDemoIdlePage() override;
     void ApplyReverbSettings() override { OnReverbChanged(); }
 
-    // ==== Fields =============================================================
-    // Bound to the game's configuration variables (GameConfig.cpp).
-    QuorvaneSettings settings;
-
-    // The demo-mode hashtag's font; null until the game's fonts are loaded.
-    NFont* demoHashtagFont = nullptr;
-    // The game's fonts and glyph sets (PreLoadEngineAssets).
-    GameFontObjects fonts;
-
-    // The pipeline's targets, quads, materials and cameras.
-    GameRenderObjects render;
-
-    // The composite frames written in turn, and which one this frame writes.
-    NRenderTarget* compositeFrame1 = nullptr;
-    NRenderTarget* compositeFrame2 = nullptr;
-    bool compositeFrameFlag = false;
-
-    // The current map has a minimap (set by the minimap loader).
-    bool currentMapHasMinimap = false;
-    // The full map's two quads, made hidden by the render graph; null until
-    // then.
-    NRenderableInterface* fullMapContentQuad = nullptr;
-    NRenderableInterface* fullMapIndicatorQuad = nullptr;
-
-    // Anaglyph per-eye state, written by the anaglyph clear passes.
-    float anaglyphEyeDistance = 0.0f;
-    float anaglyphDistanceOffset = 0.0f;
-    NVec4 anaglyphEyeColor;
-    bool anaglyphSilhouetteFix = false;
-
-    Player* player = nullptr;
-    // The tile world's two drawing entities (the first owns the collision
-    // lines); made with the player by the pipeline's build.
-    WorldEntity* worldEntity = nullptr;
-    DynWorldEntity* dynWorldEntity = nullptr;
-    // The store of the entity groups' values (game/world/GroupComponent.h).
-    GroupManager* groupManager = nullptr;
-    // The game's chip-music and sound-effect channel ("ZuvuvEvedo").
-    NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
-
-    WorldMap worldMap;
-    // The randomizer's location map: empty while the game is not randomized.
-    LocationKeyMap locationMap;
-    // The loaded campaign file, and copies of its map and tile-set entries.
-    NDefFileNode campaignRoot;
-    NUtilVector<NDefFileNode> mapEntries;
-    NUtilVector<NDefFileNode> tileSetEntries;
-    // The loaded campaign's ID followed by "_"; empty without a campaign.
-    NString campaignPrefix;
-    // Filled by room activation, spawned by SpawnEntityInstances.
-    NUtilVector<EntityInstanceID> pendingEntityInstances;
-    // A texture cache hold is open from PutRegionEntitiesAway until nothing
-    // is pending (or the world is reset).
-    bool regionTexturesHeld = false;
-    // The room of each entity instance of the active region, by instance id.
-    NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
-    // The loaded map is the overworld map.
-    bool overworld = false;
-    // Every live DebugStartComponent, in creation order until sorted.
-    NUtilVector<NHandle> debugStarts;
-    // The spawned entities' pictures that hiding the world hid, by entity
-    // and renderable name, to show again with the world.
-    struct HiddenPicture {
-        NHandle entity;
-        NHashedString name;
-    };
-    NUtilVector<HiddenPicture> hiddenWithWorld;
+    // ==== For the programs and benches that drive the game ===================
+    // The player; null until the pipeline's build makes it.
+    Player* GetPlayer() const { return player; }
 
 private:
     void WithdrawGameHosts();

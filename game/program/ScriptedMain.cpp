@@ -193,7 +193,7 @@ public:
 
     void Shutdown() override
     {
-        WriteText("RandomizerMap.txt", DescribeLocationMap(locationMap));
+        WriteText("RandomizerMap.txt", DescribeLocationMap(GetLocationMap()));
         WriteText("RandomizerCriticalPath.txt", RandomizerCriticalPath);
         QuorvaneGame::Shutdown();
     }
@@ -268,9 +268,9 @@ public:
             return;
         }
         if (shotsWritten == 0)
-            settingBefore = settings.crtSim;
+            settingBefore = GetSettings().crtSim;
         const bool crt = shotsWritten == 0 ? settingBefore : !settingBefore;
-        settings.crtSim = crt;
+        GetSettings().crtSim = crt;
         OnCRTSimChanged();
         WantFinalPicture();
         QuorvaneGame::Render();
@@ -279,7 +279,7 @@ public:
             return;
         WriteShot(dueShots.front(), crt);
         if (++shotsWritten == 2) {
-            settings.crtSim = settingBefore;
+            GetSettings().crtSim = settingBefore;
             OnCRTSimChanged();
             dueShots.pop_front();
             shotsWritten = 0;
@@ -289,6 +289,8 @@ public:
 private:
     void WriteTraceLine()
     {
+        const WorldMap& worldMap = GetWorldMap();
+        Player* player = GetPlayer();
         const char* map = worldMap.mapId.GetString();
         NVec3 position;
         NVec3 velocity;

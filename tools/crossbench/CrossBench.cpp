@@ -86,20 +86,19 @@ struct Figures {
 
 class CrossBench {
 public:
-    CrossBench(QuorvaneGame& game) : game(game), player(*game.player), cache(*NTexMgr::GetInstance()) {}
+    CrossBench(QuorvaneGame& game) : game(game), player(*game.GetPlayer()), cache(*NTexMgr::GetInstance()) {}
 
     // One round: square to pool and back, street to edge and back, the cave
     // door and the pad back.
     void Round(bool dropAtOnce, Figures& figures)
     {
-        const float squareX = 100.0f - float(game.worldMap.currentRoom.x) * kRoomWidth;
-        Scroll(dropAtOnce, figures, squareX, game.worldMap.regionBottom - 1.0f, squareX,
-               game.worldMap.regionBottom + 2.0f);
-        Scroll(dropAtOnce, figures, 100.0f, game.worldMap.regionTop + 1.0f, 100.0f, game.worldMap.regionTop - 2.0f);
-        Scroll(dropAtOnce, figures, game.worldMap.regionRight - 1.0f, 100.0f, game.worldMap.regionRight + 2.0f,
-               100.0f);
-        Scroll(dropAtOnce, figures, game.worldMap.regionLeft + 1.0f, 100.0f, game.worldMap.regionLeft - 2.0f,
-               100.0f);
+        // A reference: each scroll moves the region the next one reads.
+        const WorldMap& map = game.GetWorldMap();
+        const float squareX = 100.0f - float(map.currentRoom.x) * kRoomWidth;
+        Scroll(dropAtOnce, figures, squareX, map.regionBottom - 1.0f, squareX, map.regionBottom + 2.0f);
+        Scroll(dropAtOnce, figures, 100.0f, map.regionTop + 1.0f, 100.0f, map.regionTop - 2.0f);
+        Scroll(dropAtOnce, figures, map.regionRight - 1.0f, 100.0f, map.regionRight + 2.0f, 100.0f);
+        Scroll(dropAtOnce, figures, map.regionLeft + 1.0f, 100.0f, map.regionLeft - 2.0f, 100.0f);
         Door(dropAtOnce, figures);
     }
 
@@ -183,12 +182,12 @@ private:
         double swap = 0.0;
         double last = 0.0;
         for (int frame = 0; frame < kFrameLimit && Settling(); ++frame) {
-            const bool town = game.worldMap.mapName == "Town";
+            const bool town = game.GetWorldMap().mapName == "Town";
             last = Frame();
-            if (town && game.worldMap.mapName == "Cave")
+            if (town && game.GetWorldMap().mapName == "Cave")
                 swap = last;
         }
-        if (game.worldMap.mapName != "Cave") {
+        if (game.GetWorldMap().mapName != "Cave") {
             fprintf(stderr, "crossbench: the door did not lead to the cave\n");
             failed = true;
             return;
@@ -261,13 +260,13 @@ int main(int argc, char** argv)
     game->SetFrameClock(&clock);
     game->SetStartupThrottleReached(true);
     game->LoadCampaign("HXB.qdd", false, true);
-    if (game->player == nullptr || game->worldMap.mapName != "Town") {
+    if (game->GetPlayer() == nullptr || game->GetWorldMap().mapName != "Town") {
         fprintf(stderr, "crossbench: the demo campaign did not start in Town\n");
         return 1;
     }
     // The pool does not drown a player with the snorkel.
-    game->player->GrantPowerup(kMagicSnorkel, true);
-    game->player->ApplyPowerupsToPhysics();
+    game->GetPlayer()->GrantPowerup(kMagicSnorkel, true);
+    game->GetPlayer()->ApplyPowerupsToPhysics();
 
     CrossBench bench(*game);
     Figures kept;

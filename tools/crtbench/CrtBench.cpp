@@ -412,7 +412,7 @@ int main(int argc, char** argv)
     delete bare;
     BenchFrameClock clock;
     QuorvaneGame* started = StartBenchGame("crtbench", kWidth, kHeight);
-    if (started == nullptr || started->render.cleanFrame == nullptr) {
+    if (started == nullptr || started->GetRenderObjects().cleanFrame == nullptr) {
         fprintf(stderr, "crtbench: the game did not start\n");
         return 1;
     }
@@ -420,19 +420,19 @@ int main(int argc, char** argv)
     game->SetFrameClock(&clock);
     game->SetStartupThrottleReached(true);
     game->RunCommandLine("QuickStart HXB.qdd Town 0 0", 1);
-    if (game->player == nullptr) {
+    if (game->GetPlayer() == nullptr) {
         fprintf(stderr, "crtbench: no player after the QuickStart into the town\n");
         return 1;
     }
     // As play starts: the attract static and the wipe give way to the world.
     game->RevealWorld();
-    const NMesh* attractStatic = game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    const NMesh* attractStatic = game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh;
     if (attractStatic != nullptr && attractStatic->visible) {
         fprintf(stderr, "crtbench: the attract static still covers the town\n");
         return 1;
     }
-    if (!game->settings.crtSim) {
-        game->settings.crtSim = true;
+    if (!game->GetSettings().crtSim) {
+        game->GetSettings().crtSim = true;
         OnCRTSimChanged();
     }
     game->UpdateScreenGroups();
@@ -454,9 +454,9 @@ int main(int argc, char** argv)
     }
 
     OnePassCRT onePass;
-    if (!onePass.Create(game->render.cleanFrame->colourTexture->id))
+    if (!onePass.Create(game->GetRenderObjects().cleanFrame->colourTexture->id))
         return 1;
-    const GLuint frameFramebuffer = game->render.cleanFrame->framebuffer->id;
+    const GLuint frameFramebuffer = game->GetRenderObjects().cleanFrame->framebuffer->id;
     GLuint query = 0;
     glGenQueries(1, &query);
 
@@ -479,7 +479,7 @@ int main(int argc, char** argv)
     };
     auto onePassFrame = [&]() { onePass.Draw(); };
     auto setTube = [&](bool on) {
-        game->settings.crtSim = on;
+        game->GetSettings().crtSim = on;
         OnCRTSimChanged();
     };
 
@@ -658,7 +658,7 @@ int main(int argc, char** argv)
         printf("  the chain with one piece of the tube off: what it saves (medians; the whole chain beside it)\n");
         if (NRenderGroup* screen = renderer->FindRenderGroup(NHashedString("Screen Group")))
             costOf("the face", screen->enabled);
-        if (NMesh* housing = game->render.quads[PIPELINE_QUAD_MONITOR].mesh)
+        if (NMesh* housing = game->GetRenderObjects().quads[PIPELINE_QUAD_MONITOR].mesh)
             costOf("the housing", housing->visible);
     }
 

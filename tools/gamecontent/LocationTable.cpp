@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -175,19 +176,12 @@ std::vector<uint32_t> SplitWay(uint32_t way, const std::vector<uint32_t>& elemen
     return parts;
 }
 
-int CountBits(uint32_t bits) {
-    int count = 0;
-    for (; bits != 0; bits &= bits - 1)
-        ++count;
-    return count;
-}
-
 }  // namespace
 
 NeedsWays LeastWays(NeedsWays sets) {
     // Fewest bits first: a set can only hold one that comes before it.
     std::sort(sets.begin(), sets.end(), [](uint32_t a, uint32_t b) {
-        return CountBits(a) != CountBits(b) ? CountBits(a) < CountBits(b) : a < b;
+        return std::popcount(a) != std::popcount(b) ? std::popcount(a) < std::popcount(b) : a < b;
     });
     NeedsWays least;
     for (const uint32_t set : sets) {
@@ -276,7 +270,7 @@ uint32_t ManifestNeeds(const NeedsWays& ways) {
     }
     uint32_t fewest = ways[0];
     for (const uint32_t way : ways) {
-        if (CountBits(way) < CountBits(fewest))
+        if (std::popcount(way) < std::popcount(fewest))
             fewest = way;
     }
     return fewest;

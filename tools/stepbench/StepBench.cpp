@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     NCore::SetInstance(owned);
     delete bare;
     QuorvaneGame* started = StartBenchGame("stepbench", 640, 480);
-    if (started == nullptr || started->worldEntity == nullptr) {
+    if (started == nullptr || started->GetWorldEntity() == nullptr) {
         fprintf(stderr, "stepbench: the game did not start\n");
         return 1;
     }
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     for (char* word : {quickStart, campaign, map, roomX, roomY})
         words.push(word);
     game->RunCommandLineArguments(words, true);
-    if (game->player == nullptr) {
+    if (game->GetPlayer() == nullptr) {
         fprintf(stderr, "stepbench: no player after the QuickStart into %s (%s, %s)\n", map, roomX, roomY);
         return 1;
     }

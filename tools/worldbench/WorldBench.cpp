@@ -23,6 +23,7 @@
 
 #include "engine/collision/CollisionComponent.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
 #include "tools/benchsupport/BenchGame.h"
@@ -47,17 +48,17 @@ double TimeActivation(QuorvaneGame& game, int repeats)
     game.ActivateRoom();  // warm-up
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i) {
-        game.pendingEntityInstances.setSize(0);
+        QuorvaneGameInternal::State(game).pendingEntityInstances.setSize(0);
         game.ActivateRoom();
     }
     const auto end = std::chrono::steady_clock::now();
-    game.pendingEntityInstances.setSize(0);
+    QuorvaneGameInternal::State(game).pendingEntityInstances.setSize(0);
     return std::chrono::duration<double, std::milli>(end - start).count() / repeats;
 }
 
 uint32_t LineCount(QuorvaneGame& game)
 {
-    return game.worldEntity != nullptr ? game.worldEntity->collision->GetPrimitives().count : 0;
+    return game.GetWorldEntity() != nullptr ? game.GetWorldEntity()->collision->GetPrimitives().count : 0;
 }
 
 void FillRoom(WorldMapRoom& room, const std::function<TileCell(int, int)>& cell)
@@ -78,19 +79,19 @@ int main(int argc, char** argv)
     QuorvaneGame* game = StartBenchGame("worldbench", 640, 480);
     if (game == nullptr)
         return 1;
-    if (game->StartFailed() || game->worldEntity == nullptr) {
+    if (game->StartFailed() || game->GetWorldEntity() == nullptr) {
         fprintf(stderr, "worldbench: the game did not start\n");
         return 1;
     }
     game->LoadCampaign("HXB.qdd", false, false);
-    WorldMap& map = game->worldMap;
+    WorldMap& map = game->GetWorldMap();
 
     printf("worldbench: %d activations each, meshes included\n", repeats);
     // Every map the campaign lists, in its order.
     static const NHashedString NameKey("Name");
     std::vector<std::string> mapNames;
-    for (uint32_t i = 0; i < game->mapEntries.count; ++i)
-        mapNames.push_back(game->mapEntries[i].GetKeyValue(NameKey).c_str());
+    for (uint32_t i = 0; i < QuorvaneGameInternal::State(*game).mapEntries.count; ++i)
+        mapNames.push_back(QuorvaneGameInternal::State(*game).mapEntries[i].GetKeyValue(NameKey).c_str());
     if (mapNames.empty()) {
         fprintf(stderr, "worldbench: the campaign lists no maps\n");
         return 1;
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
     // The lines alone: the worst-case room's segments made into lines again.
     const auto linesStart = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i)
-        game->worldEntity->Build(segments, nullptr, RoomCoords{100, 100}, RoomCoords{101, 101});
+        game->GetWorldEntity()->Build(segments, nullptr, RoomCoords{100, 100}, RoomCoords{101, 101});
     const double linesOnly =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - linesStart).count() / repeats;
     segments.free();

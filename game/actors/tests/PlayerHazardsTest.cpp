@@ -91,7 +91,7 @@ TEST_F(PlayerHazardTest, LineContactsActByCollisionType)
         PlayerInternal::State(*player).icyFloor = c.startIcy;
         PlayerInternal::State(*player).smoothedSpeed = 50.0f;
         player->ApplyLandWaterPhysics();
-        game->zuvuvEvedo->StopAllTunes();
+        game->GetZuvuvEvedo()->StopAllTunes();
         const uint32_t before = Listed();
         const int32_t deaths = player->GetDeathsCount();
 
@@ -123,7 +123,7 @@ TEST_F(PlayerHazardTest, LineContactsActByCollisionType)
 
 TEST_F(PlayerHazardTest, WaterWithoutTheSuitSplashesThenDrownsAndWithItSlowsTheFall)
 {
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
     Touch(4, NVec3(0, 1, 0));
     EXPECT_EQ(PlayingPriorities(), (std::vector<int32_t>{80, 110})) << "\"splashdown.yms\", then \"death.yms\"";
     EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime);
@@ -185,7 +185,7 @@ TEST_F(PlayerHazardTest, DeathFreezesThePlayerThenRespawnsAtTheCheckpointAndSave
     player->SetCheckpointPosition(false, NVec2(60.0f, 190.0f));
     // Room activation would hand over the region's tune: none may run.
     PlayerInternal::State(*player).musicTune = NString("(no region)");
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
 
     player->Kill();
     EXPECT_FLOAT_EQ(player->GetDeathTimer(), 0.6f);
@@ -224,7 +224,7 @@ TEST_F(PlayerHazardTest, BubblesRiseOnlyInWaterThroughLiquidOrAnUnderwaterRegion
     player->GrantPowerup(kSwimmingSuit, true);
     // Tile column c of the test's set has collision type c; the cell above
     // the player's head (column 16, row 12 at (128, 112)) shows one of them.
-    WorldMap& map = game->worldMap;
+    WorldMap& map = game->GetWorldMap();
     TileSet tiles;
     tiles.collisionRows = 1;
     tiles.collisionColumns = 8;

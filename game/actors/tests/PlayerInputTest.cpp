@@ -10,6 +10,7 @@
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/FacingComponent.h"
 #include "game/actors/tests/PlayerTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -47,7 +48,7 @@ class PlayerDropTest : public PlayerTest, public ::testing::WithParamInterface<D
 TEST_P(PlayerDropTest, DownAndJumpDropOrJumpByTheSetting)
 {
     const DropCase& test = GetParam();
-    game->settings.altDownJump = test.altDownJump;
+    game->GetSettings().altDownJump = test.altDownJump;
     AddFloor(120.0f);
     Settle();
     Step({kDown});  // down held first, so only Jump is new in the next step
@@ -326,7 +327,7 @@ TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
     Step();
     Step({kFullMap});
     EXPECT_EQ(provider->columns, -1);
-    game->currentMapHasMinimap = true;
+    QuorvaneGameInternal::State(*game).currentMapHasMinimap = true;
     Step();
     Step({kFullMap});
     EXPECT_EQ(provider->textLines, 10);

@@ -225,12 +225,12 @@ TEST_F(PlayerTest, JumpsLandingsAndWallHugsPlayTheirSongs)
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{80}) << "the landing";
     player->GrantPowerup(Player::kDoubleJumpBoots, true);
     player->GrantPowerup(Player::kClimbingGloves, true);
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
     Step({kJump});
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{100});
     Steps(10, {kJump});
     Step();
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
     Step({kJump});
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{105}) << "the air jump";
 
@@ -239,7 +239,7 @@ TEST_F(PlayerTest, JumpsLandingsAndWallHugsPlayTheirSongs)
     AddLine(NVec3(200.0f, 2000.0f, 0.0f), NVec3(200.0f, -2000.0f, 0.0f));
     while (Position().x < 180.0f)
         Step({kRight});
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
     Step({kRight, kJump});
     bool hugged = false;
     for (int i = 0; i < 60 && !hugged; ++i) {

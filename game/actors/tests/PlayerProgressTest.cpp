@@ -69,7 +69,7 @@ protected:
     {
         QuorvaneGameTest::SetUp();
         BuildGameObjects();
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         player->ResetProgressData();
         player->RefreshProgressState();
@@ -171,8 +171,8 @@ TEST_F(PlayerProgressTest, AResetHoldsExactlyTheProgressKeysAtTheirDefaults)
 
 TEST_F(PlayerProgressTest, ACheckpointSetsBothSetsAndWritesTheSaveFile)
 {
-    game->worldMap.currentRoom = RoomCoords{3, 2};
-    game->worldMap.mapId = NHashedString("Town");
+    game->GetWorldMap().currentRoom = RoomCoords{3, 2};
+    game->GetWorldMap().mapId = NHashedString("Town");
     NEntity* checkpoint = new NEntity();
     checkpoint->AddComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(40.0f, 160.0f, 0.0f);
     PlacePlayer(52.0f, 171.0f);

@@ -16,6 +16,7 @@
 #include "engine/renderer/Sprite.h"
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/app/QuorvaneGame.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MapFormat.h"
@@ -30,12 +31,12 @@ protected:
     void TearDown() override
     {
         NSubroutineMgr::GetInstance()->Clear();
-        game->worldMap.ClearRooms();
-        game->worldMap.regions.free();
+        game->GetWorldMap().ClearRooms();
+        game->GetWorldMap().regions.free();
         PlayerTest::TearDown();
     }
 
-    WorldMap& Map() { return game->worldMap; }
+    WorldMap& Map() { return game->GetWorldMap(); }
     NCamera* View() { return player->GetComponent<NCameraComponent>()->GetCamera(); }
 
     // Region bounds in units from the current room, as activation sets them.
@@ -255,7 +256,7 @@ TEST_F(PlayerRoomTest, ADoorLinkPutsTheRoomAwayAndStartsTheDoorTransition)
     link.entity = NHashedString("Arrival");
     NEntity* listed = new NEntity();
     game->GetListedEntities().push(listed);
-    game->zuvuvEvedo->StopAllTunes();
+    game->GetZuvuvEvedo()->StopAllTunes();
 
     Move(NVec3(255.0f, 100.0f, 0.0f), NVec3(257.0f, 100.0f, 0.0f), NVec3(), NVec3());
     player->CheckRoomEdges();
@@ -384,33 +385,33 @@ TEST_F(PlayerRoomTest, TheWrapOffsetMovesThePointByTheReferencesWholeRooms)
 TEST_F(PlayerRoomTest, AnotherTuneStopsTheOldAtOnceAndStartsOnceAfterADelay)
 {
     static const NHashedString Tag("BGMusicTune");
-    game->campaignPrefix = NString("HXB_");
+    QuorvaneGameInternal::State(*game).campaignPrefix = NString("HXB_");
     player->SetBGMusicTune(NString("Town.yms"));
     Steps(20);
-    EXPECT_FALSE(game->zuvuvEvedo->IsTunePlaying(Tag)) << "0.33 s";
+    EXPECT_FALSE(game->GetZuvuvEvedo()->IsTunePlaying(Tag)) << "0.33 s";
     Steps(2);
-    ASSERT_TRUE(game->zuvuvEvedo->IsTunePlaying(Tag)) << "0.37 s";
+    ASSERT_TRUE(game->GetZuvuvEvedo()->IsTunePlaying(Tag)) << "0.37 s";
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{1});
 
     // The same tune goes on.
     player->SetBGMusicTune(NString("Town.yms"));
-    EXPECT_TRUE(game->zuvuvEvedo->IsTunePlaying(Tag));
+    EXPECT_TRUE(game->GetZuvuvEvedo()->IsTunePlaying(Tag));
     Steps(30);
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{1});
 
     // Another stops it at once, starts 0.35 s later, and only once.
     player->SetBGMusicTune(NString("Edge.yms"));
-    EXPECT_FALSE(game->zuvuvEvedo->IsTunePlaying(Tag));
+    EXPECT_FALSE(game->GetZuvuvEvedo()->IsTunePlaying(Tag));
     Steps(22);
-    EXPECT_TRUE(game->zuvuvEvedo->IsTunePlaying(Tag));
-    game->zuvuvEvedo->StopTune(Tag);
+    EXPECT_TRUE(game->GetZuvuvEvedo()->IsTunePlaying(Tag));
+    game->GetZuvuvEvedo()->StopTune(Tag);
     Steps(60);
-    EXPECT_FALSE(game->zuvuvEvedo->IsTunePlaying(Tag));
+    EXPECT_FALSE(game->GetZuvuvEvedo()->IsTunePlaying(Tag));
 
     // An empty name leaves silence.
     player->SetBGMusicTune(NString());
     Steps(30);
-    EXPECT_FALSE(game->zuvuvEvedo->IsTunePlaying(Tag));
+    EXPECT_FALSE(game->GetZuvuvEvedo()->IsTunePlaying(Tag));
 }
 
 TEST_F(PlayerRoomTest, AnEmptySheetNameRestoresTheModesOwnSheet)
@@ -445,11 +446,11 @@ TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
     EXPECT_TRUE(speedrun->onCourse);
     EXPECT_TRUE(speedrun->timerActive);
     EXPECT_EQ(speedrun->courseId, NHashedString("Dash"));
-    EXPECT_TRUE(game->currentMapHasMinimap) << "\"DemoMap\" of the pack's \"Minimaps.ydd\"";
+    EXPECT_TRUE(game->CurrentMapHasMinimap()) << "\"DemoMap\" of the pack's \"Minimaps.ydd\"";
 
     // A name no entry carries leaves no minimap, and "FullMap" opens nothing.
     player->LoadMinimapForMap(true, NString("Nowhere"));
-    EXPECT_FALSE(game->currentMapHasMinimap);
+    EXPECT_FALSE(game->CurrentMapHasMinimap());
     PlayerInternal::State(*player).deathTimer = 0.0f;
     player->SetUnderwaterRegion(false, false);
     Step({kFullMap});

@@ -154,12 +154,12 @@ TEST_F(PlayerSpriteStartTest, IsTheGamesSpriteAndShowsTheFrameOfEachSheet)
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
     PlayerSprite* sprite = player->GetSprite();
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->GetTemplate(), game->render.spriteTemplate);
-    EXPECT_EQ(sprite->material, game->render.spriteMaterial);
+    EXPECT_EQ(sprite->GetTemplate(), game->GetRenderObjects().spriteTemplate);
+    EXPECT_EQ(sprite->material, game->GetRenderObjects().spriteMaterial);
     EXPECT_EQ(sprite->GetParentInformant(), static_cast<NShaderParamInformant*>(player));
     EXPECT_EQ(player->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString()), sprite);
     NRenderGroup* playerSprite = Group("Player Sprite Group");

@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
         game->SetFrameClock(&clock);
         game->SetStartupThrottleReached(true);
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         current = this;
         roomLineTypeQuery = Player::collisionLineTypeQuery;
@@ -184,7 +184,7 @@ protected:
     std::vector<int32_t> PlayingPriorities()
     {
         NUtilVector<ZOVTune_Playing> playing;
-        game->zuvuvEvedo->GetPlayingTunes(playing);
+        game->GetZuvuvEvedo()->GetPlayingTunes(playing);
         std::vector<int32_t> priorities;
         // The silent placeholder (priority 0) always runs.
         for (uint32_t i = 0; i < playing.count; ++i) {

@@ -10,6 +10,7 @@
 
 #include "engine/entities/DataComponent.h"
 #include "engine/foundation/Steamworks.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/CoffeeComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "game/actors/Player.h"
@@ -126,25 +127,25 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
     for (const ProgressCase& entry : cases) {
         SCOPED_TRACE(entry.name);
         // The player's sprite goes with its renderables, as when it is deleted.
-        if (NRenderableComponent* renderables = game->player->GetComponent<NRenderableComponent>())
+        if (NRenderableComponent* renderables = game->GetPlayer()->GetComponent<NRenderableComponent>())
             renderables->DestroyRenderables();
-        game->player->DeleteComponents();
-        NDataComponent* data = game->player->AddComponent<NDataComponent>();
+        game->GetPlayer()->DeleteComponents();
+        NDataComponent* data = game->GetPlayer()->AddComponent<NDataComponent>();
         for (const Datum& datum : entry.data) {
             data->AddDatum(NHashedString(datum.name));
             data->SetDatum(NHashedString(datum.name), datum.value);
         }
         for (uint32_t powerup : entry.powerups)
-            game->player->GrantPowerup(powerup, true);
+            game->GetPlayer()->GrantPowerup(powerup, true);
         if (!entry.courseGear.empty()) {
-            SpeedrunComponent* speedrun = game->player->AddComponent<SpeedrunComponent>();
+            SpeedrunComponent* speedrun = game->GetPlayer()->AddComponent<SpeedrunComponent>();
             speedrun->SetCourseState(true, false, NHashedString("Course"));
             for (const char* gear : entry.courseGear)
                 speedrun->GrantCoursePowerup(NString(gear));
         }
         // The player's data hooks, through which the course lends its gear.
-        game->player->RefreshProgressState();
-        game->campaignPrefix = entry.campaignPrefix;
+        game->GetPlayer()->RefreshProgressState();
+        QuorvaneGameInternal::State(*game).campaignPrefix = entry.campaignPrefix;
         listener.unlocked.clear();
         game->UpdateAchievements(NString(entry.scope));
         EXPECT_EQ(listener.unlocked, entry.expected);
@@ -153,11 +154,11 @@ TEST_F(AchievementsTest, ProgressUnlocksWhatItHasEarned)
 
 TEST_F(AchievementsTest, TheRandomizerWinNeedsTheRandomizerOn)
 {
-    game->campaignPrefix = "HXB_";
-    NDataComponent* data = game->player->GetDataComponent();
+    QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
+    NDataComponent* data = game->GetPlayer()->GetDataComponent();
     data->AddDatum(NHashedString("wongame"));
     data->SetDatum(NHashedString("wongame"), GenericData::MakeBool(true));
-    RandomizerComponent* randomizer = game->player->AddComponent<RandomizerComponent>();
+    RandomizerComponent* randomizer = game->GetPlayer()->AddComponent<RandomizerComponent>();
     game->UpdateAchievements(NString());
     EXPECT_EQ(listener.unlocked, std::set<std::string>({"ACH_WONGAME"}));
     randomizer->ApplySeed(true, NString("SEED"));
@@ -167,12 +168,12 @@ TEST_F(AchievementsTest, TheRandomizerWinNeedsTheRandomizerOn)
 
 TEST_F(AchievementsTest, SpeedrunsAndCoffeeCountEvenWithoutProgressData)
 {
-    game->campaignPrefix = "HXB_";
-    if (NRenderableComponent* renderables = game->player->GetComponent<NRenderableComponent>())
+    QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
+    if (NRenderableComponent* renderables = game->GetPlayer()->GetComponent<NRenderableComponent>())
         renderables->DestroyRenderables();
-    game->player->DeleteComponents();
-    SpeedrunComponent* speedrun = game->player->AddComponent<SpeedrunComponent>();
-    CoffeeComponent* coffee = game->player->AddComponent<CoffeeComponent>();
+    game->GetPlayer()->DeleteComponents();
+    SpeedrunComponent* speedrun = game->GetPlayer()->AddComponent<SpeedrunComponent>();
+    CoffeeComponent* coffee = game->GetPlayer()->AddComponent<CoffeeComponent>();
     const char* const courses[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 
     game->UpdateAchievements(NString());

@@ -11,6 +11,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/foundation/DefFile.h"
 #include "game/app/DebugStart.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(QuorvaneGameTest, TheBestDebugStartHasTheHighestPriority)
         std::vector<std::unique_ptr<NEntity>> starts;
         for (const char* priority : c.priorities)
             starts.push_back(MakeStart(priority));
-        ASSERT_EQ(game->debugStarts.count, uint32_t(c.priorities.size()));
+        ASSERT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, uint32_t(c.priorities.size()));
         // The pivot is random: a few sorts each.
         for (int round = 0; round < 8; ++round) {
             DebugStartComponent* best = Cast<DebugStartComponent>(game->FindBestDebugStart().Get());
@@ -57,7 +58,7 @@ TEST_F(QuorvaneGameTest, TheBestDebugStartHasTheHighestPriority)
             EXPECT_EQ(best->priority, c.best) << c.priorities.size() << " starts, round " << round;
         }
         starts.clear();
-        EXPECT_EQ(game->debugStarts.count, 0u);
+        EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 0u);
     }
     EXPECT_EQ(game->FindBestDebugStart(), NHandle());
 }
@@ -71,9 +72,9 @@ TEST_F(QuorvaneGameTest, DestroyingADebugStartRemovesExactlyItsEntry)
     const NHandle thirdHandle = third->GetComponent<DebugStartComponent>()->GetHandle();
 
     second.reset();
-    ASSERT_EQ(game->debugStarts.count, 2u);
-    EXPECT_EQ(game->debugStarts[0], firstHandle);
-    EXPECT_EQ(game->debugStarts[1], thirdHandle);
+    ASSERT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 2u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts[0], firstHandle);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts[1], thirdHandle);
     // A handle of something else compares as no preference.
     NEntity plain;
     const NHandle stranger = plain.GetHandle();

@@ -14,6 +14,7 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/renderer/Camera.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/SpeedrunComponent.h"
@@ -64,7 +65,7 @@ TEST_F(QuorvaneGameTest, TheConstantAnswers)
     ASSERT_GT(banner.Length(), int(strlen(gameBanner)));
     EXPECT_STREQ(banner.c_str() + banner.Length() - strlen(gameBanner), gameBanner);
 
-    game->campaignPrefix = "HXB_";
+    QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
     EXPECT_EQ(game->GetDialogLocFilename(), NHashedString("HXB_Strings"));
 }
 
@@ -145,12 +146,12 @@ TEST_F(QuorvaneGameTest, TheFieldOfViewPutsTheMainCameraWhereAUnitObjectFillsThe
 
 TEST_F(QuorvaneGameTest, AnaglyphAnswersAreNeutralWhenOffAndFollowTheSettingsWhenOn)
 {
-    game->anaglyphEyeDistance = 0.25f;
-    game->anaglyphDistanceOffset = -0.5f;
-    game->anaglyphEyeColor = NVec4(1.0f, 0.0f, 0.0f, 1.0f);
-    game->anaglyphSilhouetteFix = true;
-    game->settings.anaglyphBrightness = 0.5f;
-    game->settings.anaglyphDesaturation = 0.875f;
+    QuorvaneGameInternal::State(*game).anaglyphEyeDistance = 0.25f;
+    QuorvaneGameInternal::State(*game).anaglyphDistanceOffset = -0.5f;
+    QuorvaneGameInternal::State(*game).anaglyphEyeColor = NVec4(1.0f, 0.0f, 0.0f, 1.0f);
+    QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix = true;
+    game->GetSettings().anaglyphBrightness = 0.5f;
+    game->GetSettings().anaglyphDesaturation = 0.875f;
 
     struct Case {
         bool on;
@@ -166,7 +167,7 @@ TEST_F(QuorvaneGameTest, AnaglyphAnswersAreNeutralWhenOffAndFollowTheSettingsWhe
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.on ? "on" : "off");
-        game->settings.anaglyph3D = entry.on;
+        game->GetSettings().anaglyph3D = entry.on;
         EXPECT_FLOAT_EQ(game->HACK_GetAnaglyphDistance(), entry.distance);
         EXPECT_FLOAT_EQ(game->HACK_GetAnaglyphDistanceOffset(), entry.offset);
         const NVec4 colour = game->HACK_GetAnaglyphColor();
@@ -211,7 +212,7 @@ TEST_F(QuorvaneGameTest, DialogueCuesPlayOneBlipPerTagAndStopTheTextBlip)
     game->PlayDialogAudio(DialogAudioCue_Typing);
 
     BuildGameObjects();
-    NStreamingAudio_ZOV& stream = *game->zuvuvEvedo;
+    NStreamingAudio_ZOV& stream = *game->GetZuvuvEvedo();
     game->PlayDialogAudio(DialogAudioCue_Typing);
     game->PlayDialogAudio(DialogAudioCue_Typing);
     EXPECT_EQ(TunesTagged(stream, "DialogText"), 1) << "a text blip plays once at a time";
@@ -270,7 +271,7 @@ TEST_F(QuorvaneGameTest, AnEntityHalfDeletedInTheRunningSpeedrunSessionStaysDele
     const NHashedString gem("Gem.ydd");
     EXPECT_TRUE(NEntityFactory::AllowEntityCreation(gem)) << "no speedrun: it comes back";
 
-    SpeedrunComponent* speedrun = game->player->AddComponent<SpeedrunComponent>();
+    SpeedrunComponent* speedrun = game->GetPlayer()->AddComponent<SpeedrunComponent>();
     speedrun->SetSessionGUID(0x1A2B);
     EXPECT_FALSE(NEntityFactory::AllowEntityCreation(gem)) << "the session that deleted it still runs";
     EXPECT_EQ(game->HACK_GetSessionGUID(), 0x1A2Bu);

@@ -16,6 +16,7 @@
 #include "engine/shell/EngineComponents.h"
 #include "game/app/DebugStart.h"
 #include "game/app/GameComponentFactory.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/TeleportComponent.h"
 
@@ -126,9 +127,9 @@ TEST_F(ComponentFactoryTest, StartAndDebugStartNodesAreReadInOrderByOneStartPoin
         DebugStartComponent* start = point->GetComponent<DebugStartComponent>();
         ASSERT_NE(start, nullptr);
         EXPECT_EQ(start->priority, entry.priority) << "the later node is read last";
-        EXPECT_EQ(game->debugStarts.count, 1u) << "one start point in the game's list";
+        EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 1u) << "one start point in the game's list";
         delete point;
-        EXPECT_EQ(game->debugStarts.count, 0u);
+        EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 0u);
     }
 }
 

@@ -127,11 +127,11 @@ TEST_F(QuorvaneGameTest, WithoutConfigIniEveryVariableHoldsItsDefaultAfterPreini
         EXPECT_FLOAT_EQ(maximum, entry.maximum);
     }
     // The variables are bound to the game object's members.
-    EXPECT_FLOAT_EQ(game->settings.pixelAspectRatio, 1.1428572f);
-    EXPECT_FLOAT_EQ(game->settings.reverbWetMix, 0.2f);
-    EXPECT_TRUE(game->settings.crtSim);
+    EXPECT_FLOAT_EQ(game->GetSettings().pixelAspectRatio, 1.1428572f);
+    EXPECT_FLOAT_EQ(game->GetSettings().reverbWetMix, 0.2f);
+    EXPECT_TRUE(game->GetSettings().crtSim);
     EXPECT_FLOAT_EQ(game->fov, 30.0f);
-    EXPECT_FLOAT_EQ(game->settings.speedBlendRate, 1.5f);
+    EXPECT_FLOAT_EQ(game->GetSettings().speedBlendRate, 1.5f);
     EXPECT_FLOAT_EQ(game->masterVolume, 0.7f);
     EXPECT_FLOAT_EQ(game->musicVolume, 0.4f);
     EXPECT_FLOAT_EQ(game->soundVolume, 0.7f);
@@ -144,10 +144,10 @@ TEST_F(QuorvaneGameTest, ValuesFromConfigIniAreBroughtIntoTheSliderRanges)
                           "FOV: 75\r\n[CRT]\r\nSharp: 9.5\r\nPixelAspectRatio: 0\r\nBloom: 1.5\r\n"
                           "[Anaglyph]\r\nBrightness: -3\r\n"));
     game->preinit();
-    EXPECT_FLOAT_EQ(game->settings.sharp, 4.0f);
-    EXPECT_FLOAT_EQ(game->settings.pixelAspectRatio, 0.5f);
-    EXPECT_FLOAT_EQ(game->settings.bloom, 1.5f) << "a value inside its range stays";
-    EXPECT_FLOAT_EQ(game->settings.anaglyphBrightness, 0.0f);
+    EXPECT_FLOAT_EQ(game->GetSettings().sharp, 4.0f);
+    EXPECT_FLOAT_EQ(game->GetSettings().pixelAspectRatio, 0.5f);
+    EXPECT_FLOAT_EQ(game->GetSettings().bloom, 1.5f) << "a value inside its range stays";
+    EXPECT_FLOAT_EQ(game->GetSettings().anaglyphBrightness, 0.0f);
     EXPECT_FLOAT_EQ(game->fov, 60.0f);
 
     // Every default, the engine's and the game's, lies inside its range: a
@@ -170,7 +170,7 @@ TEST_F(QuorvaneGameTest, TheChangeCallbacksAreInPlaceAndRanWithNothingBuilt)
     // Registration runs every callback once: no stream, no renderer, no
     // lookup texture exist yet.
     game->registerConfigVars();
-    EXPECT_EQ(game->zuvuvEvedo, nullptr);
+    EXPECT_EQ(game->GetZuvuvEvedo(), nullptr);
 
     struct CallbackCase {
         const char* section;
@@ -261,7 +261,7 @@ TEST_F(QuorvaneGameTest, ReverbChangesReachTheStreamsReverbChain)
 {
     game->registerConfigVars();
     BuildGameObjects();
-    NStreamingAudio_ZOV* stream = game->zuvuvEvedo;
+    NStreamingAudio_ZOV* stream = game->GetZuvuvEvedo();
     ASSERT_NE(stream, nullptr);
     // The music thread does not run here: the test runs the stream's queue.
     stream->Fill();

@@ -28,6 +28,7 @@
 #include "game/actors/Player.h"
 #include "game/app/DebugStart.h"
 #include "game/app/GameComponentFactory.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
@@ -49,8 +50,8 @@ protected:
         QuorvaneGameTest::SetUp();
         game->RegisterConsoleCommands();
         BuildGameObjects();
-        ASSERT_NE(game->player, nullptr);
-        player = game->player;
+        ASSERT_NE(game->GetPlayer(), nullptr);
+        player = game->GetPlayer();
         physics = player->GetComponent<NPhysicsComponent>();
         ASSERT_NE(physics, nullptr);
     }
@@ -173,7 +174,7 @@ TEST_F(GameConsoleTest, DoubleJumpWallJumpAndGimmeSetTheJumpPowerupsAndTheJumpsL
     EXPECT_FALSE(physics->CanClimbWalls());
 
     physics->SetJumpsLeft(0);
-    game->worldMap.currentRoom = RoomCoords{4, 1};
+    game->GetWorldMap().currentRoom = RoomCoords{4, 1};
     MarkTune();
     EXPECT_TRUE(Run("gimme").empty());
     EXPECT_TRUE(Activated());
@@ -186,8 +187,8 @@ TEST_F(GameConsoleTest, DoubleJumpWallJumpAndGimmeSetTheJumpPowerupsAndTheJumpsL
     EXPECT_EQ(physics->GetJumpsLeft(), 2) << "at most the allowed count";
     // Each word activates the room again.
     EXPECT_TRUE(Activated());
-    EXPECT_EQ(game->worldMap.regionMinimum.x, 4);
-    EXPECT_EQ(game->worldMap.regionMinimum.y, 1);
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.x, 4);
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 1);
 }
 
 TEST_F(GameConsoleTest, GlitchPrintsAndMovesTheComponentCamera)
@@ -208,7 +209,7 @@ TEST_F(GameConsoleTest, GlitchPrintsAndMovesTheComponentCamera)
 
 TEST_F(GameConsoleTest, RoomWordsPrintTheCurrentRoomAndTheQuietWordsPrintNothing)
 {
-    game->worldMap.currentRoom = RoomCoords{2, 3};
+    game->GetWorldMap().currentRoom = RoomCoords{2, 3};
     for (const char* word : {"room", "currentroom", "Which"})
         EXPECT_EQ(Run(word), (std::vector<std::string>{"The active room is located at ( 2, 3 )."})) << word;
     for (const char* word : {"testlbui", "saveghost", "loadghost", "speedrunclear", "clearspeedrun", "reveal",
@@ -219,13 +220,13 @@ TEST_F(GameConsoleTest, RoomWordsPrintTheCurrentRoomAndTheQuietWordsPrintNothing
 
 TEST_F(GameConsoleTest, MultisynthCountsThePlayingTunes)
 {
-    ASSERT_NE(game->zuvuvEvedo, nullptr);
+    ASSERT_NE(game->GetZuvuvEvedo(), nullptr);
     NUtilVector<ZOVTune_Playing> tunes;
-    game->zuvuvEvedo->GetPlayingTunes(tunes);
+    game->GetZuvuvEvedo()->GetPlayingTunes(tunes);
     const int before = int(tunes.count);
     tunes.free();
     ZOVTune song;
-    game->zuvuvEvedo->PlayTune(song, NHashedString("Probe"), 1, false);
+    game->GetZuvuvEvedo()->PlayTune(song, NHashedString("Probe"), 1, false);
     EXPECT_EQ(Run("multisynth"),
               (std::vector<std::string>{"The multisynth is playing " + std::to_string(before + 1) + " tunes:"}));
 }
@@ -267,7 +268,7 @@ TEST_F(GameConsoleTest, TheKillWordsKillOnlyALivePlayer)
 TEST_F(GameConsoleTest, WithoutAPlayerThePlayerWordsDoNothing)
 {
     game->ReleaseRenderPipeline();
-    ASSERT_EQ(game->player, nullptr);
+    ASSERT_EQ(game->GetPlayer(), nullptr);
     for (const char* line : {"power all", "power 20002", "gimme", "doublejump true", "walljump true", "kill",
                              "nukesave", "saveghost"})
         EXPECT_TRUE(Run(line).empty()) << line;
@@ -353,17 +354,17 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     MarkTune();
     RunPass(kStandardStart, true);
 
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
-    EXPECT_STREQ(game->campaignPrefix.c_str(), "HXB_");
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
-    EXPECT_GT(game->worldMap.GetRoomCount(), 0);
+    EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("HXB.qdd"));
+    EXPECT_STREQ(game->GetCampaignPrefix().c_str(), "HXB_");
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
+    EXPECT_GT(game->GetWorldMap().GetRoomCount(), 0);
     EXPECT_TRUE(Activated());
-    EXPECT_EQ(game->worldMap.regionMinimum.x, 2) << "the room of the line is activated";
-    EXPECT_EQ(game->worldMap.regionMinimum.y, 3);
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.x, 2) << "the room of the line is activated";
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 3);
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->titleFade, 1.0f);
-    EXPECT_EQ(game->worldMap.currentRoom.x, 2);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 3);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 2);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 3);
     const NVec3 position = PlayerPosition();
     EXPECT_EQ(position.x, 128.0f);
     EXPECT_EQ(position.y, 112.0f);
@@ -404,8 +405,9 @@ TEST_F(QuickStartTest, TheDebugStartOfTheEnteredRoomWins)
     // Stood on the grass top (y 192) under the start: the box reaches 8 down.
     EXPECT_NEAR(position.y, 184.0f, 0.05f);
     EXPECT_EQ(player->GetCheckpointPosition(false).x, 40.0f);
-    ASSERT_EQ(game->debugStarts.count, 1u);
-    EXPECT_NE(game->debugStarts[0], stale->GetComponent<DebugStartComponent>()->GetHandle());
+    ASSERT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 1u);
+    EXPECT_NE(QuorvaneGameInternal::State(*game).debugStarts[0],
+              stale->GetComponent<DebugStartComponent>()->GetHandle());
 }
 
 TEST_F(QuickStartTest, TileWordsPlaceThePlayerAndASeedWordOfItsOwnTurnsTheRandomizerOn)
@@ -447,9 +449,9 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
         RunPass({"QuickStart", "HXB.qdd", "Overworld", "3", "2"}, true);
         EXPECT_EQ(log.CountLinesWith({"QuickStart", "\"Overworld\"", "\"Town\" room (0, 0)"}), 1);
     }
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     EXPECT_TRUE(player->IsAlive());
     EXPECT_EQ(PlayerPosition().x, 40.0f);
     EXPECT_NEAR(PlayerPosition().y, 184.0f, 0.05f) << "standing on the square";
@@ -457,8 +459,8 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
     LogCapture quiet;
     RunPass({"QuickStart", "HXB.qdd", "overworld map", "0", "0"}, true);
     EXPECT_EQ(quiet.CountLinesWith({"has no map"}), 0);
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "overworld map");
-    EXPECT_TRUE(game->overworld);
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "overworld map");
+    EXPECT_TRUE(game->IsOverworld());
 }
 
 // "gimme" activates the room again for the boots and gloves it gives: the
@@ -470,13 +472,13 @@ TEST_F(QuickStartTest, GimmeKeepsTheThingsOfTheRoom)
     RunPass({"QuickStart", "HXB.qdd", "Town", "0", "0"}, true);
     const uint32_t things = game->GetListedEntities().count;
     ASSERT_GT(things, 5u);
-    ASSERT_EQ(game->debugStarts.count, 1u);
+    ASSERT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 1u);
     EXPECT_TRUE(Run("gimme").empty());
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
     EXPECT_EQ(game->GetListedEntities().count, things);
-    EXPECT_EQ(game->debugStarts.count, 1u);
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 1u);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
 }
 
 TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)

@@ -43,6 +43,7 @@
 #include "game/actors/Player.h"
 #include "game/actors/PowerupComponent.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/menus/LeaderboardMenu.h"
 #include "game/modes/SpeedrunComponent.h"
@@ -106,14 +107,14 @@ float FloatDatum(NEntity* entity, const char* name)
 TEST_F(ScriptCommandTest, TheGameTakesItsWordsInAnyCaseAndOnlyThose)
 {
     BuildGameObjects();
-    game->worldMap.currentRoom = RoomCoords{2, 3};
+    game->GetWorldMap().currentRoom = RoomCoords{2, 3};
     NEntity door;
     door.AddComponent<TeleportComponent>();
     RegisterLogicActionHandler(LaterHandler);
 
     Run("TELEPORT Player", door.GetHandle());
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "\"teleport\" ran";
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "\"teleport\" ran";
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
 
     const NUtilVector<NString> none;
     struct Case {
@@ -268,13 +269,13 @@ std::vector<ZOVTune_Playing> SongsPlaying(NStreamingAudio_ZOV* stream)
 TEST_F(ScriptCommandTest, PlaySoundLoadsTheCampaignsSongAndPlaysItTheWayItsWordsSay)
 {
     BuildGameObjects();
-    game->campaignPrefix = "HXB_";
+    QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
     WriteSong(resources + "HXB_jump.yms", 30.0f);
     WriteSong(resources + "HXB_thud.yms", 30.0f);
     NStreamMgr::GetInstance()->AddFolder(resources.c_str());
     NEntity self;
     NSpatialComponent* spatial = self.AddComponent<NSpatialComponent>();
-    NStreamingAudio_ZOV* stream = game->zuvuvEvedo;
+    NStreamingAudio_ZOV* stream = game->GetZuvuvEvedo();
     ASSERT_NE(stream, nullptr);
 
     struct Case {
@@ -377,7 +378,7 @@ TEST_F(ScriptCommandTest, ScriptWordsFindNoSongOrDefinitionOutsideTheDataSources
 
     Run("playsound ../escape", self.GetHandle());
     Run((std::string("playsound ") + temp.path + "/escape").c_str(), self.GetHandle());
-    EXPECT_TRUE(SongsPlaying(game->zuvuvEvedo).empty());
+    EXPECT_TRUE(SongsPlaying(game->GetZuvuvEvedo()).empty());
 
     Run("playfx ../escape", self.GetHandle());
     Run((std::string("playfx ") + temp.path + "/escape").c_str(), self.GetHandle());
@@ -471,15 +472,15 @@ TEST_F(ScriptCommandTest, AMapHelperCountsItsInvalidationsInItsOwnDataAndTheOthe
 TEST_F(ScriptCommandTest, TeleportToANameNotHeldGoesToRoomZeroOfThisMapAndKeepsTheName)
 {
     BuildGameObjects();
-    Player* player = game->player;
-    game->worldMap.currentRoom = RoomCoords{4, 2};
+    Player* player = game->GetPlayer();
+    game->GetWorldMap().currentRoom = RoomCoords{4, 2};
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(10.0f, 20.0f, 3.0f));
     NEntity door;
     TeleportComponent* teleport = door.AddComponent<TeleportComponent>();
 
     Run("teleport Other Nowhere", door.GetHandle(), player->GetHandle());
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f);
     EXPECT_FLOAT_EQ(position.y, 112.0f);
@@ -492,7 +493,7 @@ TEST_F(ScriptCommandTest, TeleportToANameNotHeldGoesToRoomZeroOfThisMapAndKeepsT
 TEST_F(ScriptCommandTest, TeleportWithTheSaveWordRecordsACheckpointAtTheDestination)
 {
     BuildGameObjects();
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     NEntity door;
     door.AddComponent<TeleportComponent>()->AddTarget(NHashedString("Up"), NHashedString(), 1, 1,
                                                       NHashedString("Pad"), false, false);
@@ -519,14 +520,14 @@ TEST_F(ScriptCommandTest, TeleportWithTheSaveWordRecordsACheckpointAtTheDestinat
     pad.children.push(name);
     pad.children.push(spatial);
     ASSERT_TRUE(SaveBinaryDefFile(pad, (resources + "T_EntInst_00000001.ydd").c_str()));
-    game->campaignPrefix = "T_";
+    QuorvaneGameInternal::State(*game).campaignPrefix = "T_";
 
-    game->pendingEntityInstances.push(1);
+    QuorvaneGameInternal::State(*game).pendingEntityInstances.push(1);
     Run("teleport Player Up", door.GetHandle());
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionX"), 128.0f) << "the target's own flag is clear";
     EXPECT_FLOAT_EQ(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.z, 0.0f);
 
-    game->pendingEntityInstances.push(1);
+    QuorvaneGameInternal::State(*game).pendingEntityInstances.push(1);
     Run("teleport Player Up SAVE", door.GetHandle());
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionX"), 40.0f);
     EXPECT_FLOAT_EQ(FloatDatum(player, "CheckpointPositionY"), 50.0f);
@@ -538,7 +539,7 @@ TEST_F(ScriptCommandTest, TeleportWithTheSaveWordRecordsACheckpointAtTheDestinat
 TEST_F(ScriptCommandTest, TeleportWithAWipeSavesAndClearsTheRoomHidesThePlayerAndStartsTheDoorTransition)
 {
     BuildGameObjects();
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     // The player's own sprite.
     NRenderableInterface& sprite = *player->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());
     NEntity door;
@@ -557,12 +558,12 @@ TEST_F(ScriptCommandTest, TeleportWithAWipeSavesAndClearsTheRoomHidesThePlayerAn
         NSubroutineMgr::GetInstance()->FindRecord(NHashedString("Door Transition"));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->priority, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the swap waits for the wipe";
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "the swap waits for the wipe";
 
     // Stopped early, the transition still arrives and shows the player again.
     NSubroutineMgr::GetInstance()->StopChannel(NHashedString("Door Transition"));
-    EXPECT_EQ(game->worldMap.currentRoom.x, 3);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 1);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 3);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 1);
     EXPECT_TRUE(sprite.visible);
 }
 
@@ -579,8 +580,8 @@ TEST_F(ScriptCommandTest, CheckachEvaluatesTheAchievementsInItsScope)
     BuildGameObjects();
     UnlockListener listener;
     NSteamworks::SetListener(&listener);
-    game->campaignPrefix = "Other_";
-    NDataComponent* data = game->player->GetDataComponent();
+    QuorvaneGameInternal::State(*game).campaignPrefix = "Other_";
+    NDataComponent* data = game->GetPlayer()->GetDataComponent();
     data->AddDatum(NHashedString("EnteredCode"));
     data->SetDatum(NHashedString("EnteredCode"), GenericData::MakeBool(true));
 
@@ -594,7 +595,7 @@ TEST_F(ScriptCommandTest, CheckachEvaluatesTheAchievementsInItsScope)
 TEST_F(ScriptCommandTest, PlayerAndSpeedrunCommandsReachThePlayersComponents)
 {
     BuildGameObjects();
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     SpeedrunComponent* speedrun = player->AddComponent<SpeedrunComponent>();
     NPhysicsComponent* physics = player->AddComponent<NPhysicsComponent>();
     speedrun->racingLeaderboardGhost = true;

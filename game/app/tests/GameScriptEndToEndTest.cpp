@@ -65,7 +65,7 @@ TEST_F(QuorvaneGameTest, ATouchRunsTheGamesCommandsFromAPackedDefinitionInTheFix
     BuildGameObjects();
     game->SetFrameClock(&clock);
     game->SetStartupThrottleReached(true);
-    ASSERT_NE(game->zuvuvEvedo, nullptr);
+    ASSERT_NE(game->GetZuvuvEvedo(), nullptr);
 
     NEntity* pad = NEntityFactory::BuildEntity<NEntity>(NHashedString("TouchPad.ydd"), NHandle());
     NEntity* mover = NEntityFactory::BuildEntity<NEntity>(NHashedString("Mover.ydd"), NHandle());
@@ -100,7 +100,7 @@ TEST_F(QuorvaneGameTest, ATouchRunsTheGamesCommandsFromAPackedDefinitionInTheFix
     for (int frames = 0; frames < 5; ++frames)
         frame();
     NUtilVector<ZOVTune_Playing> playing;
-    game->zuvuvEvedo->GetPlayingTunes(playing);
+    game->GetZuvuvEvedo()->GetPlayingTunes(playing);
     int chimes = 0;
     for (uint32_t i = 0; i < playing.count; ++i) {
         if (playing[i].tag == NHashedString("chime")) {

@@ -123,11 +123,11 @@ TEST_F(QuorvaneGameTest, InitReadsTheSaveFileBeforeThePlayerIsBuilt)
     game->preinit();
     game->init();
     ASSERT_FALSE(game->StartFailed());
-    ASSERT_NE(game->player, nullptr);
+    ASSERT_NE(game->GetPlayer(), nullptr);
     GenericData coins;
-    EXPECT_TRUE(game->player->GetDataComponent()->GetDatum(NHashedString("Coins"), coins));
+    EXPECT_TRUE(game->GetPlayer()->GetDataComponent()->GetDatum(NHashedString("Coins"), coins));
     EXPECT_EQ(coins.data.intValue, 12);
-    EXPECT_NE(game->zuvuvEvedo, nullptr);
+    EXPECT_NE(game->GetZuvuvEvedo(), nullptr);
     game->Shutdown();
 }
 
@@ -152,13 +152,13 @@ TEST_F(QuorvaneGameTest, ADamagedSaveStartsTheGameEmptyAndIsKept)
     ASSERT_EQ(std::system(("mkdir -p '" + userFolder + "Saves'").c_str()), 0);
     ASSERT_TRUE(WriteFile(SavePath(), ".ysd\x01\x00\x01\x00\xff\xff\xff\x7f cut short"));
     BuildGameObjects();
-    ASSERT_NE(game->player, nullptr);
+    ASSERT_NE(game->GetPlayer(), nullptr);
     // Nothing of the damaged file: only the keys of the new Player's reset
     // (14 powerups, 12 checkpoint keys, play time, deaths, the entered code
     // and the two tiers).
-    EXPECT_EQ(game->player->GetDataComponent()->data.count, 31u);
-    EXPECT_TRUE(game->player->GetDataComponent()->HasDatum(NHashedString("EnteredCode")));
-    EXPECT_EQ(game->player->GetDeathsCount(), 0);
+    EXPECT_EQ(game->GetPlayer()->GetDataComponent()->data.count, 31u);
+    EXPECT_TRUE(game->GetPlayer()->GetDataComponent()->HasDatum(NHashedString("EnteredCode")));
+    EXPECT_EQ(game->GetPlayer()->GetDeathsCount(), 0);
     EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
     EXPECT_TRUE(PathExists(SavePath() + ".bad")) << "the damaged file is kept for the user";
 }

@@ -32,6 +32,7 @@
 #include "engine/renderer/RendererHost.h"
 #include "game/actors/ActorsHost.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/menus/PagesHost.h"
 #include "game/modes/ModesHost.h"
@@ -190,7 +191,7 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
 TEST_F(QuorvaneGameTest, ReloadingReturnsToTheFileOnDiskOrSavesAQuickCheckpointFirst)
 {
     BuildGameObjects();
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
     SetCoins(player, 1);
     player->SaveCheckpoint(player->GetHandle(), false);
@@ -238,8 +239,8 @@ TEST_F(QuorvaneGameTest, ReloadingReturnsToTheFileOnDiskOrSavesAQuickCheckpointF
 TEST_F(QuorvaneGameTest, OnlyACheckpointThatReachesThePlayerSaves)
 {
     BuildGameObjects();
-    Player* player = game->player;
-    game->worldMap.currentRoom = RoomCoords{4, 1};
+    Player* player = game->GetPlayer();
+    game->GetWorldMap().currentRoom = RoomCoords{4, 1};
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(90.0f, 100.0f, 0.0f));
     NEntity checkpoint;
     checkpoint.AddComponent<NSpatialComponent>()->SetPosition(NVec3(40.0f, 50.0f, 0.0f));
@@ -329,9 +330,9 @@ TEST_F(QuorvaneGameTest, ARespawnedEntityMovesByItsRoomsOffsetFromTheCurrentRoom
 {
     RegisterComponentCreator(CreateEngineComponentByName);
     NStreamMgr::GetInstance()->AddFolder(resources.c_str());
-    game->worldMap.currentRoom = RoomCoords{2, 2};
-    game->entityInstanceRooms.insert(RoomCoords{3, 2}, 0x51u);
-    game->entityInstanceRooms.insert(RoomCoords{1, 4}, 0x53u);
+    game->GetWorldMap().currentRoom = RoomCoords{2, 2};
+    QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{3, 2}, 0x51u);
+    QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{1, 4}, 0x53u);
 
     struct Case {
         const char* guid;
@@ -367,7 +368,7 @@ TEST_F(QuorvaneGameTest, ARespawnedEntityMovesByItsRoomsOffsetFromTheCurrentRoom
 TEST_F(QuorvaneGameTest, PauseTurnsTheChipMusicDownUntilTheStreamIsReleasedAtExit)
 {
     BuildGameObjects();
-    NStreamingAudio_ZOV* stream = game->zuvuvEvedo;
+    NStreamingAudio_ZOV* stream = game->GetZuvuvEvedo();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(NAudioMgr::GetInstance()->FindSound(QuorvaneGame::ZuvuvEvedoSoundName())->GetStreamingSound(), stream);
 
@@ -377,9 +378,9 @@ TEST_F(QuorvaneGameTest, PauseTurnsTheChipMusicDownUntilTheStreamIsReleasedAtExi
     EXPECT_FLOAT_EQ(stream->GetVolume(), 1.0f);
 
     // The player stood somewhere safe: the exit has a resume point to save.
-    game->player->RecordSafeSpot(true);
+    game->GetPlayer()->RecordSafeSpot(true);
     game->Exit();
-    EXPECT_EQ(game->zuvuvEvedo, nullptr);
+    EXPECT_EQ(game->GetZuvuvEvedo(), nullptr);
     EXPECT_EQ(NAudioMgr::GetInstance()->FindSound(QuorvaneGame::ZuvuvEvedoSoundName()), nullptr);
     // The stream is gone: a touch of it would be a use after free.
     game->SetPaused(true);
@@ -471,11 +472,11 @@ TEST_F(QuorvaneGameTest, ANewGameResetsWhatExistsAndSkipsWhatDoesNot)
     game->ResetForNewGame();
 
     BuildGameObjects();
-    RandomizerComponent* randomizer = game->player->AddComponent<RandomizerComponent>();
+    RandomizerComponent* randomizer = game->GetPlayer()->AddComponent<RandomizerComponent>();
     randomizer->ApplySeed(true, NString("LEAP"));
     const NHashedString tag("Theme");
-    game->zuvuvEvedo->PlayTune(ZOVTune(), tag, 1, false);
-    ASSERT_TRUE(game->zuvuvEvedo->IsTunePlaying(tag));
+    game->GetZuvuvEvedo()->PlayTune(ZOVTune(), tag, 1, false);
+    ASSERT_TRUE(game->GetZuvuvEvedo()->IsTunePlaying(tag));
     NCamera camera(75.0f, 4.0f / 3.0f, 1.0f, 100.0f);
     camera.SetLookDirection(NVec3(0.0f, 1.0f, 0.0f));
     game->mainCamera = &camera;
@@ -485,7 +486,7 @@ TEST_F(QuorvaneGameTest, ANewGameResetsWhatExistsAndSkipsWhatDoesNot)
     game->mainCamera = nullptr;
     EXPECT_FALSE(randomizer->IsEnabled());
     EXPECT_TRUE(randomizer->GetSeed().IsEmpty());
-    EXPECT_FALSE(game->zuvuvEvedo->IsTunePlaying(tag));
+    EXPECT_FALSE(game->GetZuvuvEvedo()->IsTunePlaying(tag));
     EXPECT_NEAR(camera.position.x, -3.7320507f, 1e-5f);
     EXPECT_FLOAT_EQ(camera.position.y, 0.0f);
     EXPECT_NEAR(camera.forward.x, 1.0f, 1e-6f);
@@ -503,11 +504,11 @@ TEST_F(QuorvaneGameTest, ShutdownWithNothingBuiltStillTearsTheEngineDown)
 TEST_F(QuorvaneGameTest, ShutdownDeletesThePlayerAndReleasesTheStream)
 {
     BuildGameObjects();
-    ASSERT_NE(game->player, nullptr);
+    ASSERT_NE(game->GetPlayer(), nullptr);
     game->Shutdown();
     // The leak check at exit sees a player that was not deleted.
-    EXPECT_EQ(game->player, nullptr);
-    EXPECT_EQ(game->zuvuvEvedo, nullptr);
+    EXPECT_EQ(game->GetPlayer(), nullptr);
+    EXPECT_EQ(game->GetZuvuvEvedo(), nullptr);
     EXPECT_EQ(NAudioMgr::PeekInstance(), nullptr);
 }
 

@@ -50,7 +50,7 @@ protected:
         StartInDemoCampaign();
         if (IsSkipped() || HasFatalFailure())
             return;
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         NStreamMgr::GetInstance()->AddFolder(kDefinitions);
         NDataComponent* data = player->GetComponent<NDataComponent>();
@@ -116,7 +116,7 @@ protected:
         return entity->GetHandle();
     }
 
-    std::pair<int, int> Room() const { return {game->worldMap.currentRoom.x, game->worldMap.currentRoom.y}; }
+    std::pair<int, int> Room() const { return {game->GetWorldMap().currentRoom.x, game->GetWorldMap().currentRoom.y}; }
     NVec3 PlayerPlace() const { return player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
     int Ticks() const

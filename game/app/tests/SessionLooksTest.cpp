@@ -31,7 +31,7 @@ protected:
     {
         game->EnterMapRoom(NString(map), RoomCoords{0, 0});
         Frame();
-        ASSERT_STREQ(game->worldMap.mapName.c_str(), map);
+        ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), map);
     }
 
     static int ShaderRefs(const char* key) { return NShaderMgr::GetInstance()->GetRefCount(NHashedString(key)); }
@@ -57,7 +57,7 @@ TEST_F(SessionLooksTest, RoomsAndPagesLeftKeepTheirEffectsUntilThePipelineGoes)
         return;
     game->LoadCampaign("HXB.qdd", false, true);
     Frame();
-    ASSERT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     ASSERT_GT(Townsfolk(), 0) << "the square has its townsfolk";
 
     for (int round = 0; round < 2; ++round) {

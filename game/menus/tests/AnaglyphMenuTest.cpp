@@ -180,7 +180,7 @@ TEST_F(AnaglyphMenuTest, TheModeExcludesTheTubeAndTheEyeSwapOnlyStoresItsValue)
 {
     if (!Ready())
         return;
-    ASSERT_TRUE(game->settings.crtSim);
+    ASSERT_TRUE(game->GetSettings().crtSim);
     AnaglyphMenu* page = OpenPage();
     NMenuButton& mode = *page->widgets[1];
     NMenuButton& swap = *page->widgets[2];
@@ -189,37 +189,37 @@ TEST_F(AnaglyphMenuTest, TheModeExcludesTheTubeAndTheEyeSwapOnlyStoresItsValue)
     // The eye swap while the mode is off: stored, nothing drawn differently
     // (the flat frame without the attract static, which changes every frame).
     const auto drawFrame = [&] {
-        game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
+        game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
         DrawFrame();
-        return rendertest::ReadTarget(*game->render.cleanFrame);
+        return rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     };
     const rendertest::Picture before = drawFrame();
     page->SetSelection(2);
     Tap(SDL_SCANCODE_RIGHT);
-    EXPECT_TRUE(game->settings.eyeSwap);
+    EXPECT_TRUE(game->GetSettings().eyeSwap);
     EXPECT_TRUE(NConfigFile::GetBool(NHashedString("Anaglyph"), NHashedString("EyeSwap")));
     EXPECT_EQ(Text(swap), "< Swap: on >");
     EXPECT_FALSE(StereoPassesOn());
     EXPECT_TRUE(drawFrame().rgba == before.rgba);
     Tap(SDL_SCANCODE_LEFT);
-    EXPECT_FALSE(game->settings.eyeSwap);
+    EXPECT_FALSE(game->GetSettings().eyeSwap);
 
     // On: the tube goes off and the stereo passes on; off again leaves the tube off.
     page->SetSelection(1);
     Tap(SDL_SCANCODE_LEFT);
-    EXPECT_TRUE(game->settings.anaglyph3D);
-    EXPECT_FALSE(game->settings.crtSim);
+    EXPECT_TRUE(game->GetSettings().anaglyph3D);
+    EXPECT_FALSE(game->GetSettings().crtSim);
     EXPECT_TRUE(StereoPassesOn());
     EXPECT_EQ(Text(mode), "< Stereo: on >");
     page->SetSelection(0);
     ClickHalf(mode, true);
     EXPECT_EQ(page->selectedIndex, 1);
-    EXPECT_FALSE(game->settings.anaglyph3D);
-    EXPECT_FALSE(game->settings.crtSim);
+    EXPECT_FALSE(game->GetSettings().anaglyph3D);
+    EXPECT_FALSE(game->GetSettings().crtSim);
     EXPECT_FALSE(StereoPassesOn());
     EXPECT_EQ(Text(mode), "< Stereo: off >");
     ClickHalf(swap, false);
-    EXPECT_TRUE(game->settings.eyeSwap) << "a click on either half toggles";
+    EXPECT_TRUE(game->GetSettings().eyeSwap) << "a click on either half toggles";
 }
 
 TEST_F(AnaglyphMenuTest, YesResetsTheColoursAndLeavesForTheOptionsPage)
@@ -236,7 +236,7 @@ TEST_F(AnaglyphMenuTest, YesResetsTheColoursAndLeavesForTheOptionsPage)
                                                    changed[i]));
     const auto expectChanged = [&](const char* after) {
         SCOPED_TRACE(after);
-        EXPECT_TRUE(game->settings.eyeSwap);
+        EXPECT_TRUE(game->GetSettings().eyeSwap);
         for (size_t i = 0; i < 5; ++i)
             EXPECT_FLOAT_EQ(Anaglyph(kSliders[i].key), 0.1f * float(i + 1)) << kSliders[i].key;
     };
@@ -264,10 +264,10 @@ TEST_F(AnaglyphMenuTest, YesResetsTheColoursAndLeavesForTheOptionsPage)
     Tap(SDL_SCANCODE_RETURN);
     Settle();
     EXPECT_EQ(menus->GetTopMenu(), options) << "the page closed behind the question";
-    EXPECT_FALSE(game->settings.eyeSwap);
+    EXPECT_FALSE(game->GetSettings().eyeSwap);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_FLOAT_EQ(Anaglyph(kSliders[i].key), kSliders[i].defaultValue) << kSliders[i].key;
-    EXPECT_TRUE(game->settings.anaglyph3D) << "the mode stays";
+    EXPECT_TRUE(game->GetSettings().anaglyph3D) << "the mode stays";
 }
 
 TEST_F(AnaglyphMenuTest, TheTintsStickToZero)

@@ -56,10 +56,10 @@ protected:
 
     bool TuningPictureShown()
     {
-        const NMesh* back = game->render.quads[PIPELINE_QUAD_TUNER_BACK].mesh;
-        const NMesh* ball = game->render.quads[PIPELINE_QUAD_TUNER_BALL].mesh;
+        const NMesh* back = game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BACK].mesh;
+        const NMesh* ball = game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BALL].mesh;
         EXPECT_EQ(back->visible, ball->visible);
-        EXPECT_EQ(back->visible, game->render.crtMenuOpen) << "the game's flag goes with the picture";
+        EXPECT_EQ(back->visible, game->GetRenderObjects().crtMenuOpen) << "the game's flag goes with the picture";
         return back->visible;
     }
 
@@ -67,9 +67,9 @@ protected:
     // and which changes every frame.
     rendertest::Picture DrawCleanFrame()
     {
-        game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
+        game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
         DrawFrame();
-        return rendertest::ReadTarget(*game->render.cleanFrame);
+        return rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     }
 
     // Of the tuner panel's place in the flat frame (x 160 to 224, rows 64 to
@@ -123,7 +123,7 @@ TEST_F(CRTMenuTest, TheSpinnerSwitchesTheTubeAndGatesTheTunerButtons)
     NMenuButton& spinner = *page->widgets[1];
     const auto expectTube = [&](bool on, const char* after) {
         SCOPED_TRACE(after);
-        EXPECT_EQ(game->settings.crtSim, on);
+        EXPECT_EQ(game->GetSettings().crtSim, on);
         EXPECT_EQ(page->crtSim, on);
         EXPECT_EQ(Text(spinner), on ? "< Tube: on >" : "< Tube: off >");
         // The rows that cannot be chosen draw darker than those that can.
@@ -142,10 +142,10 @@ TEST_F(CRTMenuTest, TheSpinnerSwitchesTheTubeAndGatesTheTunerButtons)
     ASSERT_EQ(page->selectedIndex, 1);
     Tap(SDL_SCANCODE_RIGHT);
     expectTube(true, "right");
-    EXPECT_FALSE(game->settings.anaglyph3D) << "the tube on turns the anaglyph mode off";
+    EXPECT_FALSE(game->GetSettings().anaglyph3D) << "the tube on turns the anaglyph mode off";
     Tap(SDL_SCANCODE_LEFT);
     expectTube(false, "left");
-    EXPECT_FALSE(game->settings.anaglyph3D) << "and the tube off leaves it off";
+    EXPECT_FALSE(game->GetSettings().anaglyph3D) << "and the tube off leaves it off";
     page->SetSelection(0);
     ClickHalf(spinner, true);
     expectTube(true, "a click on the right half");
@@ -205,13 +205,13 @@ TEST_F(CRTMenuTest, ThePanelsLeaveTheTuningPictureInSight)
 {
     if (!Ready())
         return;
-    game->settings.crtSim = false;
+    game->GetSettings().crtSim = false;
     OnCRTSimChanged();
-    NMesh* back = game->render.quads[PIPELINE_QUAD_TUNER_BACK].mesh;
-    NMesh* ball = game->render.quads[PIPELINE_QUAD_TUNER_BALL].mesh;
+    NMesh* back = game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BACK].mesh;
+    NMesh* ball = game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BALL].mesh;
     // The static changes every frame and the ball moves with the clock.
     const auto draw = [&](bool picture) {
-        game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
+        game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh->visible = false;
         back->visible = picture;
         ball->visible = false;
         Frame();
@@ -245,9 +245,9 @@ TEST_F(CRTMenuTest, TheBackdropFadesOnlyAsThePageComesAndGoes)
     NGameMenu* options = game->GetOptionsMenu();
     OpenSettled(options);
     // Over the attract static the composite's persistence follows the backdrop.
-    NMaterial* composite = game->render.quads[PIPELINE_QUAD_COMPOSITE].material;
+    NMaterial* composite = game->GetRenderObjects().quads[PIPELINE_QUAD_COMPOSITE].material;
     ASSERT_NE(composite, nullptr);
-    game->render.quads[PIPELINE_QUAD_STATIC].mesh->visible = true;
+    game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh->visible = true;
     rendertest::ExpectVector(Ask(*composite, "Tuning_Persistence").vectorValue, 0.975f, 0.975f, 0.975f, 1.0f);
 
     // Every frame of: the CRT page coming in, a tuner page coming and going,
@@ -279,8 +279,8 @@ TEST_F(CRTMenuTest, TheBackdropFadesOnlyAsThePageComesAndGoes)
     watch(0.8f);
     ASSERT_EQ(menus->GetTopMenu(), page);
     const NVec4 persistence = Ask(*composite, "Tuning_Persistence").vectorValue;
-    const float pers = game->settings.pers;
-    const NVec4 colour = game->settings.persColor;
+    const float pers = game->GetSettings().pers;
+    const NVec4 colour = game->GetSettings().persColor;
     rendertest::ExpectVector(persistence, colour.x * pers, colour.y * pers, colour.z * pers, colour.w * pers);
     page->SetSelection(IndexOf(*page, page->shapeButton));
     Tap(SDL_SCANCODE_RETURN);
@@ -325,14 +325,14 @@ TEST_F(CRTMenuTest, YesResetsEveryTunerSettingAndNothingElse)
     ASSERT_FALSE(defaultLookup.empty());
     NCamera* camera = game->GetCamera();
     ASSERT_NE(camera, nullptr);
-    const NMesh* monitor = game->render.quads[PIPELINE_QUAD_MONITOR].mesh;
+    const NMesh* monitor = game->GetRenderObjects().quads[PIPELINE_QUAD_MONITOR].mesh;
     ASSERT_NE(monitor, nullptr);
 
     const auto change = [&] {
         SetSetting(nullptr, "FOV", "50");
         SetSetting("CRT", "Overscan", "1.5");
         SetSetting("CRT", "Bloom", "1");
-        game->settings.persColor = NVec4(0.1f, 0.2f, 0.3f, 0.4f);
+        game->GetSettings().persColor = NVec4(0.1f, 0.2f, 0.3f, 0.4f);
         SetSetting("NTSC", "Tint", "1");
         SetSetting("NTSC", "QScalar", "3");
         SetSetting("Lighting", "ShowBorder", "false");
@@ -341,10 +341,10 @@ TEST_F(CRTMenuTest, YesResetsEveryTunerSettingAndNothingElse)
     const auto expectChanged = [&](const char* after) {
         SCOPED_TRACE(after);
         EXPECT_FLOAT_EQ(Float(nullptr, "FOV"), 50.0f);
-        EXPECT_FLOAT_EQ(game->settings.overscan, 1.5f);
-        EXPECT_FLOAT_EQ(game->settings.persColor.x, 0.1f);
-        EXPECT_FLOAT_EQ(game->settings.tint, 1.0f);
-        EXPECT_FALSE(game->settings.showBorder);
+        EXPECT_FLOAT_EQ(game->GetSettings().overscan, 1.5f);
+        EXPECT_FLOAT_EQ(game->GetSettings().persColor.x, 0.1f);
+        EXPECT_FLOAT_EQ(game->GetSettings().tint, 1.0f);
+        EXPECT_FALSE(game->GetSettings().showBorder);
         EXPECT_FALSE(monitor->visible);
         EXPECT_NE(LookupTexels(), defaultLookup);
     };
@@ -396,16 +396,16 @@ TEST_F(CRTMenuTest, YesResetsEveryTunerSettingAndNothingElse)
         for (uint32_t i = 0; i < variables.variables.count; ++i)
             EXPECT_FALSE(variables.variables[i].Changed()) << section << " " << variables.variables[i].name.GetString();
     }
-    rendertest::ExpectVector(game->settings.persColor, 1.0f, 0.75f, 0.6f, 0.0f);
-    EXPECT_TRUE(game->settings.showBorder);
+    rendertest::ExpectVector(game->GetSettings().persColor, 1.0f, 0.75f, 0.6f, 0.0f);
+    EXPECT_TRUE(game->GetSettings().showBorder);
     EXPECT_TRUE(monitor->visible) << "its callback ran";
     EXPECT_EQ(LookupTexels(), defaultLookup) << "the lookup rebuilt from the defaults";
-    EXPECT_TRUE(game->settings.crtSim);
+    EXPECT_TRUE(game->GetSettings().crtSim);
     EXPECT_TRUE(page->crtSim);
     EXPECT_FLOAT_EQ(Float("Video", "BloomDown"), 0.5f);
     EXPECT_FLOAT_EQ(Float("Video", "BloomUp"), 0.75f);
     EXPECT_FLOAT_EQ(Float("Anaglyph", "Desaturation"), 0.25f);
-    EXPECT_TRUE(game->settings.eyeSwap);
+    EXPECT_TRUE(game->GetSettings().eyeSwap);
 }
 
 // The page without the render pipeline's tuner quads: it skips them.
@@ -414,10 +414,10 @@ class CRTMenuWithoutPipelineTest : public apptest::QuorvaneGameTest {};
 TEST_F(CRTMenuWithoutPipelineTest, ThePageOpensAndClosesCleanly)
 {
     game->registerConfigVars();
-    ASSERT_EQ(game->render.quads[PIPELINE_QUAD_TUNER_BACK].mesh, nullptr);
+    ASSERT_EQ(game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BACK].mesh, nullptr);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     QuorvaneCRTMenu* page = new QuorvaneCRTMenu();
-    EXPECT_TRUE(game->render.crtMenuOpen);
+    EXPECT_TRUE(game->GetRenderObjects().crtMenuOpen);
     menus->OpenMenu(page, MenuNavigation_Forward);
     float now = 0.0f;
     for (int i = 0; i < 3; ++i)
@@ -428,7 +428,7 @@ TEST_F(CRTMenuWithoutPipelineTest, ThePageOpensAndClosesCleanly)
     for (int i = 0; i < 3; ++i)
         menus->Update(now += 1.0f);
     EXPECT_EQ(menus->GetStackSize(), 0u);
-    EXPECT_FALSE(game->render.crtMenuOpen);
+    EXPECT_FALSE(game->GetRenderObjects().crtMenuOpen);
     NMenuMgr::DestroyInstance();
 }
 

@@ -227,7 +227,7 @@ TEST_F(CRTTunerMenusTest, TintRebuildsTheLookupAndTheScreenFollowsOverscanAndAsp
 {
     if (!Ready())
         return;
-    NMaterial* screen = game->render.quads[PIPELINE_QUAD_SCREEN].material;
+    NMaterial* screen = game->GetRenderObjects().quads[PIPELINE_QUAD_SCREEN].material;
     ASSERT_NE(screen, nullptr);
 
     CRTTunerMenu* color = OpenTuner(Color);

@@ -25,6 +25,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/menus/RandomizerMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
@@ -106,7 +107,11 @@ protected:
     }
 
     bool WorldShown() const { return player->GetSprite() != nullptr && player->GetSprite()->visible; }
-    bool GameFontShown() const { return game->fonts.gameFont != nullptr && game->fonts.gameFont->visible; }
+    bool GameFontShown() const
+    {
+        const NFont* font = QuorvaneGameInternal::State(*game).fonts.gameFont;
+        return font != nullptr && font->visible;
+    }
     // 1 when the spawned entity of the GUID shows its picture, 0 when not,
     // -1 when no such entity has one.
     int PictureShown(uint32_t guid) const
@@ -183,9 +188,9 @@ TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOld
         }
         const float savedBefore = player->GetLastSaveTime();
         ASSERT_TRUE(RunUntilLoaded());
-        EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
-        EXPECT_EQ(game->worldMap.currentRoom.x, 1);
-        EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+        EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
+        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 1);
+        EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
         const SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
         EXPECT_NEAR(state.position.x, standing.x, 0.001f);
         EXPECT_NEAR(state.position.y, standing.y, 0.001f);
@@ -277,10 +282,10 @@ TEST_F(CampaignStartTest, ASaveInARoomTheMapLacksResumesAtTheCheckpointOrTheEntr
         RoomCoords entryRoom;
         game->GetCampaignEntry(entryMap, entryRoom);
         const RoomCoords expected = test.checkpointMissing ? entryRoom : RoomCoords{1, 0};
-        EXPECT_STREQ(game->worldMap.mapName.c_str(), test.checkpointMissing ? entryMap.c_str() : "Town");
-        EXPECT_EQ(game->worldMap.currentRoom.x, expected.x);
-        EXPECT_EQ(game->worldMap.currentRoom.y, expected.y);
-        EXPECT_TRUE(game->worldMap.RoomExists(expected.x, expected.y));
+        EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), test.checkpointMissing ? entryMap.c_str() : "Town");
+        EXPECT_EQ(game->GetWorldMap().currentRoom.x, expected.x);
+        EXPECT_EQ(game->GetWorldMap().currentRoom.y, expected.y);
+        EXPECT_TRUE(game->GetWorldMap().RoomExists(expected.x, expected.y));
         if (!test.checkpointMissing) {
             EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 200.0f, 0.001f);
         }
@@ -370,9 +375,9 @@ TEST_F(CampaignStartTest, TheRandomizerChoiceStartsTheOneCampaignOverWithOrWitho
         EXPECT_FALSE(PathExists(SavePath()));
         EXPECT_EQ(NSerialResource::GetInstance()->GetCount(), 0u);
         ASSERT_TRUE(RunUntilLoaded());
-        EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
-        EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
-        EXPECT_EQ(game->worldMap.currentRoom.x, 0) << "the campaign's entry, not the old resume point";
+        EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("HXB.qdd"));
+        EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
+        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "the campaign's entry, not the old resume point";
         EXPECT_TRUE(PathExists(SavePath())) << "the new game saved once loaded";
         EXPECT_GT(player->GetLastSaveTime(), savedBefore);
         EXPECT_EQ(randomizer->IsEnabled(), test.randomized) << "kept through the campaign's load";
@@ -442,12 +447,12 @@ TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIs
     Frame();
     ASSERT_EQ(menus->GetTopMenu(), loading);
     EXPECT_EQ(menus->GetTransitionState(), MenuState_FadingIn);
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString()) << "nothing is loaded during the fade-in";
+    EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString()) << "nothing is loaded during the fade-in";
     // The frame whose update ends the fade loads the campaign; the close-all
     // waits for the closer, a later subroutine update.
     while (menus->GetTransitionState() == MenuState_FadingIn)
         Frame();
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString("HXB.qdd"));
+    EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("HXB.qdd"));
     EXPECT_EQ(menus->GetTopMenu(), loading);
     EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
     EXPECT_TRUE(DoorTransition::IsWipeShown());
@@ -582,8 +587,8 @@ TEST_F(CampaignStartTest, TheCampaignChoicePagesItsRowsAndStartsTheChosenOne)
     Send(MenuEvent_Accept);
     EXPECT_FALSE(PathExists(SavePath()));
     ASSERT_TRUE(RunUntilLoaded());
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString("C.qdd"));
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town") << "entered";
+    EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("C.qdd"));
+    EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town") << "entered";
     EXPECT_TRUE(randomizer->IsEnabled());
     EXPECT_EQ(std::string(randomizer->GetSeed().c_str()), "LEAP");
     Settle();

@@ -190,14 +190,14 @@ TEST_F(GameOptionsMenuTest, TheMinimapRowHidesAndShowsTheMinimapOfTheMap)
     if (!Ready())
         return;
     game->LoadCampaign("HXB.qdd", false, true);
-    ASSERT_TRUE(game->currentMapHasMinimap);
+    ASSERT_TRUE(game->CurrentMapHasMinimap());
     // The loader's closer takes the title page away.
     Settle();
     const auto minimapShown = [&](bool shown) {
         for (PipelineQuadIndex index :
              {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
-            ASSERT_NE(game->render.quads[index].mesh, nullptr);
-            EXPECT_EQ(game->render.quads[index].mesh->visible, shown) << index;
+            ASSERT_NE(game->GetRenderObjects().quads[index].mesh, nullptr);
+            EXPECT_EQ(game->GetRenderObjects().quads[index].mesh->visible, shown) << index;
         }
     };
     minimapShown(true);
@@ -205,10 +205,10 @@ TEST_F(GameOptionsMenuTest, TheMinimapRowHidesAndShowsTheMinimapOfTheMap)
     ASSERT_NE(page, nullptr);
     page->SetSelection(3);
     Tap(SDL_SCANCODE_RIGHT);
-    EXPECT_FALSE(game->settings.showMinimap);
+    EXPECT_FALSE(game->GetSettings().showMinimap);
     minimapShown(false);
     Tap(SDL_SCANCODE_LEFT);
-    EXPECT_TRUE(game->settings.showMinimap);
+    EXPECT_TRUE(game->GetSettings().showMinimap);
     minimapShown(true);
     // Another row leaves the minimap alone.
     page->SetSelection(2);

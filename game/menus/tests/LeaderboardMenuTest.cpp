@@ -31,6 +31,7 @@
 #include "game/actors/Player.h"
 #include "game/app/GameComponentFactory.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/menus/LeaderboardMenu.h"
 #include "game/modes/Ghost.h"
@@ -52,8 +53,8 @@ protected:
         apptest::QuorvaneGameTest::SetUp();
         game->SetDoLogging(true);
         BuildGameObjects();
-        ASSERT_NE(game->player, nullptr);
-        speedrun = game->player->GetComponent<SpeedrunComponent>();
+        ASSERT_NE(game->GetPlayer(), nullptr);
+        speedrun = game->GetPlayer()->GetComponent<SpeedrunComponent>();
         NStreamMgr* streams = NStreamMgr::GetInstance();
         // The strings first, from the folder; then the packs.
         const std::string strings =
@@ -74,7 +75,7 @@ protected:
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         menuFont = new FuturaFont();
-        game->fonts.menuFont = menuFont;
+        QuorvaneGameInternal::State(*game).fonts.menuFont = menuFont;
         ASSERT_GT(menuFont->GetLineHeight(), 0) << "the menu font's glyphs";
         static bool registered = false;
         if (!registered) {
@@ -91,7 +92,7 @@ protected:
     {
         NMenuMgr::DestroyInstance();
         worldtest::DestroySpawnedEntities(*game);
-        game->fonts.menuFont = nullptr;
+        QuorvaneGameInternal::State(*game).fonts.menuFont = nullptr;
         delete menuFont;
         NGLTestContext::Close();
         apptest::QuorvaneGameTest::TearDown();
@@ -346,7 +347,7 @@ protected:
         for (std::string& word : words)
             pointers.push(&word[0]);
         game->RunCommandLineArguments(pointers, true);
-        ASSERT_STREQ(NameText(game->worldMap.mapId), "Town Interiors");
+        ASSERT_STREQ(NameText(game->GetWorldMap().mapId), "Town Interiors");
         ASSERT_FALSE(speedrun->onCourse);
     }
 
@@ -363,7 +364,7 @@ protected:
         Send(MenuEvent_Accept);
     }
 
-    NVec3 PlayerPosition() { return game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
+    NVec3 PlayerPosition() { return game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 };
 
 TEST_F(LeaderboardRaceTest, YesCopiesTheGhostAndSendsThePlayerToTheCourseToRaceIt)
@@ -375,8 +376,8 @@ TEST_F(LeaderboardRaceTest, YesCopiesTheGhostAndSendsThePlayerToTheCourseToRaceI
     EXPECT_EQ(programtest::ReadTextFile(GhostPath("Leaderboard Ghost")),
               programtest::ReadTextFile(GhostPath("OldArcadia")));
     EXPECT_TRUE(speedrun->racingLeaderboardGhost);
-    EXPECT_STREQ(NameText(game->worldMap.mapId), "Speedrun Maps");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_STREQ(NameText(game->GetWorldMap().mapId), "Speedrun Maps");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
     EXPECT_NEAR(PlayerPosition().x, 40.0f, 0.5f) << "at SpeedrunIntro";
 
     // Entering the course loaded the ghost's run; the start hides it.
@@ -390,9 +391,9 @@ TEST_F(LeaderboardRaceTest, YesCopiesTheGhostAndSendsThePlayerToTheCourseToRaceI
     EXPECT_FALSE(speedrun->ghost->sprite->visible) << "its rooms are not the start's";
 
     // In the course's timed room it shows.
-    game->worldMap.currentRoom = RoomCoords{1, 0};
-    game->worldMap.regionMinimum = RoomCoords{1, 0};
-    game->worldMap.regionMaximum = RoomCoords{2, 1};
+    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
+    game->GetWorldMap().regionMinimum = RoomCoords{1, 0};
+    game->GetWorldMap().regionMaximum = RoomCoords{2, 1};
     speedrun->elapsed = 1.5f;
     speedrun->ghost->Tick(TICKGROUP_GAME_FRAME, 0.0f);
     EXPECT_TRUE(speedrun->ghost->sprite->visible);
@@ -406,7 +407,7 @@ TEST_F(LeaderboardRaceTest, WithoutACourseFileTheRaceHasAnEmptyGhost)
     EXPECT_TRUE(NMenuMgr::GetInstance()->IsEmpty());
     EXPECT_EQ(programtest::ReadTextFile(GhostPath("Leaderboard Ghost")), "");
     EXPECT_TRUE(programtest::PathExists(GhostPath("Leaderboard Ghost")));
-    EXPECT_STREQ(NameText(game->worldMap.mapId), "Speedrun Maps");
+    EXPECT_STREQ(NameText(game->GetWorldMap().mapId), "Speedrun Maps");
     EXPECT_EQ(speedrun->playback.count, 0u);
     ASSERT_NE(speedrun->ghost, nullptr);
     speedrun->ghost->Tick(TICKGROUP_GAME_FRAME, 0.0f);
@@ -424,7 +425,7 @@ TEST_F(LeaderboardRaceTest, ACourseOfSeveralWordsOrAFailedCopyRacesNothing)
     }
     EXPECT_TRUE(NMenuMgr::GetInstance()->IsEmpty()) << "the page closes";
     EXPECT_FALSE(speedrun->racingLeaderboardGhost);
-    EXPECT_STREQ(NameText(game->worldMap.mapId), "Town Interiors") << "nothing moves";
+    EXPECT_STREQ(NameText(game->GetWorldMap().mapId), "Town Interiors") << "nothing moves";
     EXPECT_FALSE(programtest::PathExists(GhostPath("Leaderboard Ghost")));
 
     // The race copy cannot be written: the old one stays, nothing races.
@@ -438,7 +439,7 @@ TEST_F(LeaderboardRaceTest, ACourseOfSeveralWordsOrAFailedCopyRacesNothing)
     }
     EXPECT_EQ(programtest::ReadTextFile(GhostPath("Leaderboard Ghost")), "old");
     EXPECT_FALSE(speedrun->racingLeaderboardGhost);
-    EXPECT_STREQ(NameText(game->worldMap.mapId), "Town Interiors");
+    EXPECT_STREQ(NameText(game->GetWorldMap().mapId), "Town Interiors");
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ protected:
         game->UpdateFrameRateSteps();
         NInputHandler::GetInstance()->SetStateSource(&input);
         menus = NMenuMgr::GetInstance();
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
     }
 
@@ -281,7 +281,7 @@ protected:
     // The texels of the NTSC lookup texture.
     std::vector<uint8_t> LookupTexels()
     {
-        NTexture* lookup = game->render.ntscLUT;
+        NTexture* lookup = game->GetRenderObjects().ntscLUT;
         if (lookup == nullptr)
             return {};
         const uint8_t* data = static_cast<const uint8_t*>(lookup->Lock(0));

@@ -177,7 +177,7 @@ protected:
         game->SetStartupThrottleReached(true);
         game->postinit();
         menus = NMenuMgr::GetInstance();
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         // SDL drops pad presses while none of the program's windows has the
         // keyboard focus (a game in the background). The wait follows the
@@ -226,7 +226,7 @@ protected:
         EXPECT_EQ(Top() != nullptr ? Top()->selectedIndex : -1, RandomizerMenu::Widget_Original);
         Press(pad, SDL_CONTROLLER_BUTTON_A);
         WaitForPlay();
-        EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+        EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
         return Ready() ? pad : nullptr;
     }
 
@@ -461,7 +461,7 @@ TEST_F(PadPlayTest, AControllerFromTheStartPlaysTheTitleATownDoorAndThePause)
     WaitForPlay();
     if (HasFatalFailure())
         return;
-    ASSERT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
 
     // Walking with the stick, standing with it resting off centre, jumping.
     const NVec3 start = Position();
@@ -484,7 +484,7 @@ TEST_F(PadPlayTest, AControllerFromTheStartPlaysTheTitleATownDoorAndThePause)
     Frames(30);
     Push(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767, 3);
     Push(pad, SDL_CONTROLLER_AXIS_LEFTY, 0, 90);
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Cave");
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Cave");
 
     // Start pauses; B resumes.
     PressSettled(pad, SDL_CONTROLLER_BUTTON_START);

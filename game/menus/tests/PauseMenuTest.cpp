@@ -59,8 +59,8 @@ protected:
     void StartDoorWipeInTheSquare()
     {
         EnterTown();
-        ASSERT_EQ(game->worldMap.currentRoom.x, 0);
-        ASSERT_EQ(game->worldMap.currentRoom.y, 0);
+        ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
+        ASSERT_EQ(game->GetWorldMap().currentRoom.y, 0);
         ASSERT_NE(player->GetSprite(), nullptr);
         player->GetSprite()->visible = false;
         NSubroutineMgr::GetInstance()->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true),
@@ -68,7 +68,7 @@ protected:
         Frame();
         Frame();
         ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()));
-        ASSERT_EQ(game->worldMap.currentRoom.x, 0) << "still before the swap";
+        ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0) << "still before the swap";
     }
 };
 
@@ -309,9 +309,9 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
     AcceptWidget("Continue");
     Settle();
     EXPECT_EQ(menus->GetStackSize(), 0u);
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Town");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     EXPECT_TRUE(player->GetSprite()->visible) << "the player shows again";
 }
 
@@ -412,9 +412,9 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
     QuorPauseMenu* page = new QuorPauseMenu();
     OpenSettled(page);
     AcceptWidget("DebugReset");
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f) << "the content's FromIntro";
     EXPECT_EQ(position.y, 184.0f);
@@ -448,9 +448,9 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
     Seconds(1.0f);
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_FALSE(DoorTransition::IsWipeShown());
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f);
     EXPECT_EQ(position.y, 184.0f);
@@ -488,9 +488,9 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities
     // From the square into (1, 0) as the player's hand-off leaves it: the
     // new room active, its view a room to the left, the scroll started.
     EnterTown();
-    NCamera* first = game->render.cameras2D[0];
-    game->render.cameras2D[1]->SetPosition(first->position);
-    game->worldMap.currentRoom = RoomCoords{1, 0};
+    NCamera* first = game->GetRenderObjects().cameras2D[0];
+    game->GetRenderObjects().cameras2D[1]->SetPosition(first->position);
+    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
     game->ActivateRoom();
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
     player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
@@ -502,7 +502,7 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities
     ASSERT_TRUE(subroutines->IsChannelRunning(Transition::ChannelName()));
     resetToTheStart();
     EXPECT_FALSE(subroutines->IsChannelRunning(Transition::ChannelName()));
-    EXPECT_EQ(std::string(game->worldMap.mapName.c_str()), "Overworld Map");
+    EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Overworld Map");
     EXPECT_EQ(names(), plain);
     Randomizer()->ApplySeed(false, NString());
 }

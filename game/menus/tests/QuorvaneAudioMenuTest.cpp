@@ -58,7 +58,7 @@ protected:
     // chain's length (outLinks); its bits stay 0 here.
     uint32_t ReverbWordRunning(uint32_t& outLinks)
     {
-        NStreamingAudio_ZOV* stream = game->zuvuvEvedo;
+        NStreamingAudio_ZOV* stream = game->GetZuvuvEvedo();
         if (stream == nullptr)
             return 0xFFFFFFFF;
         stream->Fill();
@@ -164,13 +164,13 @@ TEST_F(GameAudioMenuTest, TheSpinnerSwitchesTheSynthesisersReverb)
             EXPECT_EQ(page->selectedIndex, 1);
         }
         on = !on;
-        EXPECT_EQ(game->settings.reverb, on);
+        EXPECT_EQ(game->GetSettings().reverb, on);
         EXPECT_EQ(Text(spinner), on ? "< Echo: yes >" : "< Echo: no >");
         EXPECT_EQ(ReverbWordRunning(links), on ? kDefaultReverbWord & ~0xFF000u : 0u);
         EXPECT_EQ(links, on ? defaultLinks : 0u);
     }
     Tap(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(game->settings.reverb) << "accept on the spinner changes nothing";
+    EXPECT_TRUE(game->GetSettings().reverb) << "accept on the spinner changes nothing";
     EXPECT_EQ(menus->GetTopMenu(), page);
 }
 
@@ -221,14 +221,14 @@ TEST_F(GameAudioMenuTest, VolumesStepInHundredthsAndStickToTheirDefaults)
     page->SetSelection(1);
     Tap(SDL_SCANCODE_RIGHT);
     const float music = Volume("MusicVolume");
-    ASSERT_FALSE(game->settings.reverb);
+    ASSERT_FALSE(game->GetSettings().reverb);
     Tap(SDL_SCANCODE_ESCAPE);
     Settle();
     EXPECT_NE(menus->GetTopMenu(), page);
     EXPECT_EQ(menus->GetStackSize(), 1u) << "closed once";
     EXPECT_FLOAT_EQ(Volume("MusicVolume"), music);
     EXPECT_FLOAT_EQ(Volume("MasterVolume"), 0.7f);
-    EXPECT_FALSE(game->settings.reverb);
+    EXPECT_FALSE(game->GetSettings().reverb);
 }
 
 TEST_F(GameAudioMenuTest, AcceptOnBackClosesThePageOnce)

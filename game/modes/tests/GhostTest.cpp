@@ -69,9 +69,9 @@ protected:
 
     void SetRoom(RoomCoords current, RoomCoords regionMinimum, RoomCoords regionMaximum)
     {
-        game->worldMap.currentRoom = current;
-        game->worldMap.regionMinimum = regionMinimum;
-        game->worldMap.regionMaximum = regionMaximum;
+        game->GetWorldMap().currentRoom = current;
+        game->GetWorldMap().regionMinimum = regionMinimum;
+        game->GetWorldMap().regionMaximum = regionMaximum;
     }
 
     std::unique_ptr<NEntity> owner;
@@ -218,12 +218,12 @@ TEST_F(GhostDrawingTest, ShowsItsSheetsFrameWhereItStandsAndNothingWhileHidden)
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    SpeedrunComponent* speedrun = game->player->GetComponent<SpeedrunComponent>();
+    SpeedrunComponent* speedrun = game->GetPlayer()->GetComponent<SpeedrunComponent>();
     speedrun->SetCourseState(true, false, NHashedString("Course"));
     Ghost* ghost = speedrun->ghost;
     ASSERT_NE(ghost, nullptr);
-    EXPECT_EQ(ghost->sprite->GetTemplate(), game->render.spriteTemplate);
-    EXPECT_EQ(ghost->sprite->material, game->render.spriteMaterial);
+    EXPECT_EQ(ghost->sprite->GetTemplate(), game->GetRenderObjects().spriteTemplate);
+    EXPECT_EQ(ghost->sprite->material, game->GetRenderObjects().spriteMaterial);
     EXPECT_EQ(ghost->sprite->currentTexture, NHashedString("Texture_GhostSprite_Default"));
     NRenderGroup* worldSprites = Group("World Sprites Group");
     ASSERT_NE(worldSprites, nullptr);
@@ -232,9 +232,9 @@ TEST_F(GhostDrawingTest, ShowsItsSheetsFrameWhereItStandsAndNothingWhileHidden)
         grouped = grouped || worldSprites->renderables[i] == ghost->sprite;
     EXPECT_TRUE(grouped);
 
-    game->worldMap.currentRoom = RoomCoords{0, 0};
-    game->worldMap.regionMinimum = RoomCoords{0, 0};
-    game->worldMap.regionMaximum = RoomCoords{1, 1};
+    game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+    game->GetWorldMap().regionMinimum = RoomCoords{0, 0};
+    game->GetWorldMap().regionMaximum = RoomCoords{1, 1};
     speedrun->playback.push(Sample(0.0f, 0, 0, 120.0f, 100.0f, 1));
     RenderClock::Set(*game, 0.2f);
     ghost->Tick(TICKGROUP_GAME_FRAME, 0.0f);

@@ -127,11 +127,11 @@ protected:
     bool FindSeed(const LocationKey& target, std::string& seed, LocationKey& origin)
     {
         for (const char* word : kSeedWords) {
-            ResetRandomizer(game->locationMap);
-            GenerateRandomizedWorld(game->locationMap, SeedHash(word));
-            if (!game->locationMap.exists(target))
+            ResetRandomizer(game->GetLocationMap());
+            GenerateRandomizedWorld(game->GetLocationMap(), SeedHash(word));
+            if (!game->GetLocationMap().exists(target))
                 continue;
-            origin = game->locationMap[target];
+            origin = game->GetLocationMap()[target];
             if (origin != target && NameText(origin.opportunity)[0] == '\0') {
                 seed = word;
                 return true;
@@ -229,12 +229,12 @@ TEST_F(RandomizedItemRunTest, OnTheCampaignTheSeedsItemIsGivenAndWithoutASeedThe
     NDefFileNode targetDefinition;
     NDefFileNode originDefinition;
     for (const char* word : kSeedWords) {
-        ResetRandomizer(game->locationMap);
-        GenerateRandomizedWorld(game->locationMap, SeedHash(word));
+        ResetRandomizer(game->GetLocationMap());
+        GenerateRandomizedWorld(game->GetLocationMap(), SeedHash(word));
         for (uint32_t i = 0; i < table.count && seed.empty(); ++i) {
-            if (NameText(table[i].opportunity)[0] != '\0' || !game->locationMap.exists(table[i]))
+            if (NameText(table[i].opportunity)[0] != '\0' || !game->GetLocationMap().exists(table[i]))
                 continue;
-            const LocationKey& moved = game->locationMap[table[i]];
+            const LocationKey& moved = game->GetLocationMap()[table[i]];
             if (moved == table[i] || NameText(moved.opportunity)[0] != '\0')
                 continue;
             if (!LoadBinaryDefFile(targetDefinition, NameText(table[i].file)) || !IsPickup(targetDefinition) ||

@@ -44,7 +44,7 @@ protected:
         randomizertest::RandomizerTest::SetUp();
         UseFixture();
         BuildGameObjects();
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         randomizer = player->GetComponent<RandomizerComponent>();
         ASSERT_NE(randomizer, nullptr);
@@ -52,7 +52,7 @@ protected:
         goldenLog = qvtest::ReadBytes(FixturePath("golden/seed_06789ee8_log.txt"));
     }
 
-    std::string Map() const { return Text(DescribeLocationMap(game->locationMap)); }
+    std::string Map() const { return Text(DescribeLocationMap(game->GetLocationMap())); }
 
     // A cached definition whose file then changes: whether the next read
     // still sees the cached form tells whether the cache was dropped.
@@ -109,7 +109,7 @@ TEST_F(RandomizerComponentTest, SeedsKeepTheirTextAndHashTheirCapitalsWithoutSpa
         EXPECT_TRUE(randomizer->IsEnabled()) << c.text;
         EXPECT_EQ(Text(randomizer->GetSeed()), c.text);
         EXPECT_EQ(randomizer->GetSeedHash(), c.hash) << c.text;
-        EXPECT_EQ(game->locationMap.count, 166u) << c.text;
+        EXPECT_EQ(game->GetLocationMap().count, 166u) << c.text;
         if (c.hash == 0x06789EE8) {
             EXPECT_EQ(Map(), golden) << c.text;
             EXPECT_EQ(Text(RandomizerCriticalPath), goldenLog) << c.text;
@@ -135,7 +135,7 @@ TEST_F(RandomizerComponentTest, SwitchingOffForgetsTheSeedAndResetsTheRandomizer
         EXPECT_FALSE(randomizer->IsEnabled());
         EXPECT_STREQ(randomizer->GetSeed().c_str(), "");
         EXPECT_EQ(randomizer->GetSeedHash(), 0u);
-        EXPECT_EQ(game->locationMap.count, 0u);
+        EXPECT_EQ(game->GetLocationMap().count, 0u);
         EXPECT_TRUE(RandomizerCriticalPath.IsEmpty());
         EXPECT_TRUE(RandomizerSeenLocations.isEmpty());
         EXPECT_TRUE(RandomizerSeenGlobalIDs.isEmpty());
@@ -183,7 +183,7 @@ TEST_F(RandomizerComponentTest, ReadingTheNodeTurnsItOnOrReappliesWhatItHad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(game->GetLocationMap());
         randomizer->ResetAlgorithmVersion();
         randomizer->ApplySeed(c.onBefore, NString("ABCDEFGH"));
         CacheProbe();
@@ -221,7 +221,7 @@ TEST_F(RandomizerComponentTest, ASavedSeedComesBackFromTheSaveFileWithTheSameWor
     game->ResetForNewGame();
     player->ResetForNewGame();
     ASSERT_FALSE(randomizer->IsEnabled());
-    ASSERT_EQ(game->locationMap.count, 0u);
+    ASSERT_EQ(game->GetLocationMap().count, 0u);
     game->LoadSaveFile();
     NEntityFactory::PostBuildEntity(player, NHashedString(), NHandle());
 

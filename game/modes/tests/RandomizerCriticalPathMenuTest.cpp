@@ -45,8 +45,8 @@ protected:
             return;
         game->SetStartupThrottleReached(true);
         game->LoadCampaign("HXB.qdd", false, true);
-        ASSERT_NE(game->player, nullptr);
-        randomizer = game->player->GetComponent<RandomizerComponent>();
+        ASSERT_NE(game->GetPlayer(), nullptr);
+        randomizer = game->GetPlayer()->GetComponent<RandomizerComponent>();
         ASSERT_NE(randomizer, nullptr);
         menus = NMenuMgr::GetInstance();
         menus->CloseAll(MenuNavigation_Back);
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         NMenuMgr::DestroyInstance();
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(game->GetLocationMap());
         rendertest::GameStartTest::TearDown();
     }
 
@@ -217,7 +217,7 @@ TEST_F(RandomizerCriticalPathMenuTest, BeforeAnyGenerationTheLogIsEmptyInItsPane
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    ResetRandomizer(game->locationMap);
+    ResetRandomizer(game->GetLocationMap());
     OpenPausePage();
     page = new RandomizerCriticalPathMenu();
     menus->OpenMenu(page, MenuNavigation_Forward);

@@ -16,6 +16,7 @@
 #include "engine/foundation/DefMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/RandomizerDefLoad.h"
 #include "game/modes/tests/RandomizerTestSupport.h"
 
@@ -99,7 +100,7 @@ protected:
         loc->AddStringFile("HXB_Strings.txt");
         loc->SetDefaultPath("", false);
         // Lines without "File" are the campaign's.
-        game->campaignPrefix = NString("HXB_");
+        QuorvaneGameInternal::State(*game).campaignPrefix = NString("HXB_");
         game->SetDoLogging(true);
     }
 
@@ -129,11 +130,11 @@ protected:
         return NDefMgr::GetInstance()->GetDefFile(NHashedString(file));
     }
 
-    void Map(const LocationKey& location, const LocationKey& origin) { game->locationMap[location] = origin; }
+    void Map(const LocationKey& location, const LocationKey& origin) { game->GetLocationMap()[location] = origin; }
     // A map of this one location, the string overrides of earlier ones gone.
     void MapOnly(const LocationKey& location, const LocationKey& origin)
     {
-        game->locationMap.clear();
+        game->GetLocationMap().clear();
         NLocMgr::GetInstance()->ClearOverrides();
         Map(location, origin);
     }
@@ -142,7 +143,7 @@ protected:
     NDefFileNode Rewritten(const LocationKey& target)
     {
         NDefFileNode node = Stored(NameText(target.file));
-        ApplyRandomizedGrant(game->locationMap, node, target);
+        ApplyRandomizedGrant(game->GetLocationMap(), node, target);
         return node;
     }
 
@@ -258,7 +259,7 @@ TEST_F(RandomizerDefLoadTest, ADefinitionCachedBeforeAGenerationKeepsItsFormUnti
     Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
     EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots") << "still the cached form";
 
-    ResetRandomizer(game->locationMap);
+    ResetRandomizer(game->GetLocationMap());
     Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
     EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Aura");
 }
@@ -404,7 +405,7 @@ TEST_F(RandomizerDefLoadTest, AMarkedFunctionKeepsItsContentAndName)
     sell->values[NHashedString("Randomized")] = NString("True");
     const std::string before = Dump(*sell);
 
-    ApplyRandomizedGrant(game->locationMap, shop, Location("Shop.ydd", "tier1"));
+    ApplyRandomizedGrant(game->GetLocationMap(), shop, Location("Shop.ydd", "tier1"));
     EXPECT_EQ(Dump(Function(shop, "SellTier1")), before);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/foundation/Random.h"
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/RandomizerGeneration.h"
@@ -352,8 +353,8 @@ TEST_F(RandomizerTest, AMissingOrMalformedMinimapsFileLeavesOnlyNotFoundNames)
         EXPECT_EQ(areas.minimapCollections.count, 0u);
         EXPECT_STREQ(areas.AreaName(NString("TownMap")).c_str(), notFound);
 
-        GenerateRandomizedWorld(game->locationMap, 0x06789EE8);
-        EXPECT_EQ(game->locationMap.count, 166u) << "generation goes on";
+        GenerateRandomizedWorld(game->GetLocationMap(), 0x06789EE8);
+        EXPECT_EQ(game->GetLocationMap().count, 166u) << "generation goes on";
         const std::string log = Text(RandomizerCriticalPath);
         EXPECT_EQ(CountLines(log), 17);
         EXPECT_NE(log.find(std::string(", ") + notFound + " {"), std::string::npos) << log;
@@ -373,8 +374,8 @@ TEST_F(RandomizerTest, GoldenMapsAndLogsOfThreeSeeds)
     for (const char* seed : {"06789ee8", "00004563", "00000000"}) {
         SCOPED_TRACE(seed);
         const uint32_t value = uint32_t(std::stoul(seed, nullptr, 16));
-        GenerateRandomizedWorld(game->locationMap, value);
-        const std::string map = Text(DescribeLocationMap(game->locationMap));
+        GenerateRandomizedWorld(game->GetLocationMap(), value);
+        const std::string map = Text(DescribeLocationMap(game->GetLocationMap()));
         const std::string log = Text(RandomizerCriticalPath);
         EXPECT_EQ(map, ReadFixture(std::string("golden/seed_") + seed + "_map.txt"));
         EXPECT_EQ(log, ReadFixture(std::string("golden/seed_") + seed + "_log.txt"));
@@ -411,11 +412,11 @@ TEST_F(RandomizerTest, GoldenMapsAndLogsOfThreeSeeds)
         EXPECT_EQ(CountLines(path), 17);
 
         // Again, after a reset and over a map that holds something else.
-        ResetRandomizer(game->locationMap);
-        game->locationMap[LocationKey("HXB_EntInst_00000001.ydd", "")] = LocationKey();
+        ResetRandomizer(game->GetLocationMap());
+        game->GetLocationMap()[LocationKey("HXB_EntInst_00000001.ydd", "")] = LocationKey();
         RandomizerSeenGlobalIDs.insert(NHashedString("tier1"));
-        GenerateRandomizedWorld(game->locationMap, value);
-        EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), map);
+        GenerateRandomizedWorld(game->GetLocationMap(), value);
+        EXPECT_EQ(Text(DescribeLocationMap(game->GetLocationMap())), map);
         EXPECT_EQ(Text(RandomizerCriticalPath), log);
         EXPECT_TRUE(RandomizerSeenGlobalIDs.exists(NHashedString("tier1"))) << "generation leaves the sets";
     }
@@ -431,9 +432,9 @@ TEST_F(RandomizerTest, EachGenerationFollowsItsSeedAndTheManifestOfTheMoment)
     const std::string goldenMap = ReadFixture("golden/seed_06789ee8_map.txt");
     const std::string goldenLog = ReadFixture("golden/seed_06789ee8_log.txt");
     for (uint32_t seed : {0x06789EE8u, 0x00004563u, 0x06789EE8u, 0x06789EE8u}) {
-        GenerateRandomizedWorld(game->locationMap, seed);
+        GenerateRandomizedWorld(game->GetLocationMap(), seed);
         const bool golden = seed == 0x06789EE8u;
-        EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)) == goldenMap, golden) << seed;
+        EXPECT_EQ(Text(DescribeLocationMap(game->GetLocationMap())) == goldenMap, golden) << seed;
         EXPECT_EQ(Text(RandomizerCriticalPath) == goldenLog, golden) << seed;
     }
 
@@ -445,37 +446,37 @@ TEST_F(RandomizerTest, EachGenerationFollowsItsSeedAndTheManifestOfTheMoment)
     }
     ASSERT_NE(renamed, manifest);
     Write("HXB_RndMnfst.txt", renamed);
-    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
-    EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), goldenMap);
+    GenerateRandomizedWorld(game->GetLocationMap(), 0x06789EE8u);
+    EXPECT_EQ(Text(DescribeLocationMap(game->GetLocationMap())), goldenMap);
     const std::string renamedLog = Text(RandomizerCriticalPath);
     EXPECT_NE(renamedLog, goldenLog);
     EXPECT_EQ(renamedLog.size(), goldenLog.size());
 
     Write("HXB_RndMnfst.txt", ReadFixture("unplaceable/HXB_RndMnfst.txt"));
-    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
-    EXPECT_EQ(game->locationMap.count, 0u);
+    GenerateRandomizedWorld(game->GetLocationMap(), 0x06789EE8u);
+    EXPECT_EQ(game->GetLocationMap().count, 0u);
 
     Write("HXB_RndMnfst.txt", manifest);
-    GenerateRandomizedWorld(game->locationMap, 0x06789EE8u);
-    EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), goldenMap);
+    GenerateRandomizedWorld(game->GetLocationMap(), 0x06789EE8u);
+    EXPECT_EQ(Text(DescribeLocationMap(game->GetLocationMap())), goldenMap);
     EXPECT_EQ(Text(RandomizerCriticalPath), goldenLog);
 }
 
 TEST_F(RandomizerTest, TheSeedComponentGeneratesFromTheHashOfItsNormalisedText)
 {
     UseFixture();
-    game->player = new Player();
-    RandomizerComponent* randomizer = game->player->GetComponent<RandomizerComponent>();
+    QuorvaneGameInternal::State(*game).player = new Player();
+    RandomizerComponent* randomizer = game->GetPlayer()->GetComponent<RandomizerComponent>();
     ASSERT_NE(randomizer, nullptr);
     const std::string golden = ReadFixture("golden/seed_06789ee8_map.txt");
     for (const char* seed : {"ABCDEFGH", "abcd efgh"}) {
         randomizer->ApplySeed(true, NString(seed));
         EXPECT_EQ(randomizer->GetSeedHash(), 0x06789EE8u) << seed;
-        EXPECT_EQ(Text(DescribeLocationMap(game->locationMap)), golden) << seed;
+        EXPECT_EQ(Text(DescribeLocationMap(game->GetLocationMap())), golden) << seed;
     }
     RandomizerSeenLocations.insert(LocationKey("HXB_EntInst_286b357a.ydd", ""));
     randomizer->ApplySeed(false, NString("ABCDEFGH"));
-    EXPECT_EQ(game->locationMap.count, 0u);
+    EXPECT_EQ(game->GetLocationMap().count, 0u);
     EXPECT_TRUE(RandomizerCriticalPath.IsEmpty());
     EXPECT_TRUE(RandomizerSeenLocations.isEmpty());
 }
@@ -496,7 +497,7 @@ TEST_P(RandomizerPropertiesTest, HoldForEverySeed)
     check.Load();
     const uint32_t first = GetParam() * (kPropertySeeds / kPropertySlices);
     for (uint32_t seed = first; seed < first + kPropertySeeds / kPropertySlices; ++seed)
-        ASSERT_NO_FATAL_FAILURE(check.Check(game->locationMap, seed * 2654435761u));
+        ASSERT_NO_FATAL_FAILURE(check.Check(game->GetLocationMap(), seed * 2654435761u));
 }
 
 // ============================================================================
@@ -509,10 +510,10 @@ TEST_F(RandomizerTest, AnItemThatFitsNowhereLeavesTheDesignedGameAndSaysSo)
     game->SetDoLogging(true);
     for (uint32_t seed : {0u, 0x06789EE8u, 12345u}) {
         SCOPED_TRACE(seed);
-        game->locationMap[LocationKey("HXB_EntInst_286b357a.ydd", "")] = LocationKey();
+        game->GetLocationMap()[LocationKey("HXB_EntInst_286b357a.ydd", "")] = LocationKey();
         LogCapture log;
-        GenerateRandomizedWorld(game->locationMap, seed);
-        EXPECT_EQ(game->locationMap.count, 0u);
+        GenerateRandomizedWorld(game->GetLocationMap(), seed);
+        EXPECT_EQ(game->GetLocationMap().count, 0u);
         const std::string path = Text(RandomizerCriticalPath);
         EXPECT_EQ(CountLines(path), 1) << path;
         EXPECT_TRUE(path == "Could not place Steelskin Catalyst: no location can take it" ||
@@ -538,8 +539,8 @@ TEST_F(RandomizerTest, AMissingOrMalformedManifestGivesAnEmptyMap)
             Remove("HXB_RndMnfst.txt");
         else
             Write("HXB_RndMnfst.txt", manifest);
-        GenerateRandomizedWorld(game->locationMap, 0x06789EE8);
-        EXPECT_EQ(game->locationMap.count, 0u);
+        GenerateRandomizedWorld(game->GetLocationMap(), 0x06789EE8);
+        EXPECT_EQ(game->GetLocationMap().count, 0u);
         EXPECT_STREQ(RandomizerCriticalPath.c_str(), "Could not place Heart Piece 6: no location can take it");
     }
 }

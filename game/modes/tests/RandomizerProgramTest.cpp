@@ -102,7 +102,7 @@ TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShow
     // The same generation in this process: the log's lines and the
     // campaign's locations.
     ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(kGamePack)) << "no game pack at " << kGamePack;
-    GenerateRandomizedWorld(game->locationMap,
+    GenerateRandomizedWorld(game->GetLocationMap(),
                             HashStringPJW(RandomizerComponent::NormalizeSeed(NString(kSeed)).c_str()));
     const std::string log = RandomizerCriticalPath.c_str();
     ASSERT_FALSE(log.empty());

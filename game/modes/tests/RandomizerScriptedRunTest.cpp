@@ -61,9 +61,9 @@ protected:
     std::string ExpectedMap(uint32_t seedHash)
     {
         UseFixture();
-        GenerateRandomizedWorld(game->locationMap, seedHash);
-        EXPECT_EQ(game->locationMap.count, 166u);
-        return DescribeLocationMap(game->locationMap).c_str();
+        GenerateRandomizedWorld(game->GetLocationMap(), seedHash);
+        EXPECT_EQ(game->GetLocationMap().count, 166u);
+        return DescribeLocationMap(game->GetLocationMap()).c_str();
     }
 
     static constexpr uint32_t kPlayerGUID = 0x80000001;

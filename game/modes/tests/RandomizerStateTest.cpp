@@ -192,18 +192,19 @@ TEST_F(RandomizerTest, ResetDropsCachedDefinitionsAndOverridesAndEmptiesTheState
         ASSERT_TRUE(strings->ReplaceInString(Strings, Section, TownKey, NString("Hollow"), NString("Hidden")));
         EXPECT_STREQ(strings->GetString(Strings, Section, TownKey).c_str(), "Hidden Crossing");
         if (round == 1) {
-            game->locationMap[LocationKey("HXB_EntInst_286b357a.ydd", "")] = LocationKey("HXB_EntInst_4cc0c613.ydd", "");
+            game->GetLocationMap()[LocationKey("HXB_EntInst_286b357a.ydd", "")] =
+                LocationKey("HXB_EntInst_4cc0c613.ydd", "");
             RandomizerCriticalPath = NString("Assigned Red Aura to 4cc0c613, Town");
             RandomizerSeenLocations.insert(LocationKey("HXB_EntInst_286b357a.ydd", ""));
             RandomizerSeenGlobalIDs.insert(NHashedString("tier1"));
         }
 
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(game->GetLocationMap());
 
         EXPECT_STREQ(NDefMgr::GetInstance()->GetDefFile(probeFile).GetKeyValue(VersionKey).c_str(), "2")
             << "read again from its file";
         EXPECT_STREQ(strings->GetString(Strings, Section, TownKey).c_str(), "Hollow Crossing");
-        EXPECT_EQ(game->locationMap.count, 0u);
+        EXPECT_EQ(game->GetLocationMap().count, 0u);
         EXPECT_TRUE(RandomizerCriticalPath.IsEmpty());
         EXPECT_TRUE(RandomizerSeenLocations.isEmpty());
         EXPECT_TRUE(RandomizerSeenGlobalIDs.isEmpty());

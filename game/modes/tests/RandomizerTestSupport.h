@@ -46,7 +46,7 @@ protected:
 
     void TearDown() override
     {
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(game->GetLocationMap());
         apptest::QuorvaneGameTest::TearDown();
     }
 

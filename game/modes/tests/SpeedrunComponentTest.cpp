@@ -31,6 +31,7 @@
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/SpeedrunComponent.h"
@@ -84,7 +85,7 @@ protected:
     void TearDown() override
     {
         if (hudFont != nullptr) {
-            game->fonts.gameFont = nullptr;
+            QuorvaneGameInternal::State(*game).fonts.gameFont = nullptr;
             hudFont.reset();
         }
         NSteamworks::SetListener(nullptr);
@@ -134,7 +135,7 @@ protected:
     void UseGameFont()
     {
         hudFont = std::make_unique<GameFont>();
-        game->fonts.gameFont = hudFont.get();
+        QuorvaneGameInternal::State(*game).fonts.gameFont = hudFont.get();
     }
 
     // The saved record of a run on OldArcadia at that time.
@@ -609,7 +610,7 @@ TEST_F(SpeedrunTest, TheBestAFinishMissedShowsTheMillisecondsItsFileKeeps)
 TEST_F(SpeedrunTest, OnlyARunThatBeatsTheBestReplacesItAndItsGhost)
 {
     const NHashedString course("OldArcadia");
-    game->campaignPrefix = "HXB_";
+    QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
     FinishAt("OldArcadia", 20.0f);
     speedrun->CommitRun();
     EXPECT_EQ(speedrun->GetCachedBestTime(course), 20.0f);

@@ -10,6 +10,7 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/render/Anaglyph.h"
 #include "game/render/AnaglyphParams.h"
@@ -94,8 +95,8 @@ protected:
         NRenderer* renderer = NRenderer::GetInstance();
         clear = renderer->CreateRenderPass(NHashedString("Clear Pass"));
         clear3D = renderer->CreateRenderPass(NHashedString("Clear Pass (3D)"));
-        game->settings.redTint = 0.0f;
-        game->settings.blueTint = 0.0f;
+        game->GetSettings().redTint = 0.0f;
+        game->GetSettings().blueTint = 0.0f;
     }
 
     NRenderPass* clear = nullptr;
@@ -105,10 +106,10 @@ protected:
 TEST_F(AnaglyphGameTest, TheCallbacksSetEachEyeAndTheTextFlushFlag)
 {
     NRenderer* renderer = NRenderer::GetInstance();
-    game->render.roomClearColour = NColor32(0, 0, 0, 255);
-    game->settings.anaglyphDesaturation = 0.0f;
-    game->settings.anaglyphBrightness = 0.0f;
-    game->settings.backgroundDimming = 0.0f;
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
+    game->GetSettings().anaglyphDesaturation = 0.0f;
+    game->GetSettings().anaglyphBrightness = 0.0f;
+    game->GetSettings().backgroundDimming = 0.0f;
     struct Case {
         bool anaglyph;
         bool eyeSwap;
@@ -123,8 +124,8 @@ TEST_F(AnaglyphGameTest, TheCallbacksSetEachEyeAndTheTextFlushFlag)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(testing::Message() << "anaglyph " << entry.anaglyph << " swap " << entry.eyeSwap);
-        game->settings.anaglyph3D = entry.anaglyph;
-        game->settings.eyeSwap = entry.eyeSwap;
+        game->GetSettings().anaglyph3D = entry.anaglyph;
+        game->GetSettings().eyeSwap = entry.eyeSwap;
         QuorvaneGame::PreRenderClearPass(nullptr);
         EXPECT_FLOAT_EQ(game->HACK_GetAnaglyphDistance(), entry.cleanDistance);
         // Eye 1 keeps the text for eye 0; without the anaglyph it goes.
@@ -145,10 +146,10 @@ TEST_F(AnaglyphGameTest, TheCallbacksSetEachEyeAndTheTextFlushFlag)
     }
 
     // Full dimming: both eyes clear to black.
-    game->settings.anaglyph3D = true;
-    game->settings.eyeSwap = false;
-    game->settings.backgroundDimming = 1.0f;
-    game->render.roomClearColour = NColor32(90, 160, 200, 255);
+    game->GetSettings().anaglyph3D = true;
+    game->GetSettings().eyeSwap = false;
+    game->GetSettings().backgroundDimming = 1.0f;
+    game->GetRenderObjects().roomClearColour = NColor32(90, 160, 200, 255);
     QuorvaneGame::PreRenderClearPass(nullptr);
     EXPECT_EQ(clear->clearColorValue, NColor32(0, 0, 0, 0));
     QuorvaneGame::PreRenderClearPass3D(nullptr);
@@ -190,9 +191,9 @@ public:
 
 TEST_F(AnaglyphGameTest, EveryKindOfInformantAnswersItsShareOfTheEyeState)
 {
-    game->settings.anaglyphDesaturation = 0.25f;
-    game->settings.anaglyphBrightness = 0.5f;
-    game->anaglyphSilhouetteFix = true;
+    game->GetSettings().anaglyphDesaturation = 0.25f;
+    game->GetSettings().anaglyphBrightness = 0.5f;
+    QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix = true;
 
     StyleInformant world(AnaglyphStyle{0.5f, true, true});
     StyleInformant player(AnaglyphStyle{0.5f * 3.0f, true, true});  // depth 3
@@ -215,9 +216,9 @@ TEST_F(AnaglyphGameTest, EveryKindOfInformantAnswersItsShareOfTheEyeState)
         {"static", &staticQuad, 0.0f, false, true},
     };
     for (bool anaglyph : {false, true}) {
-        game->settings.anaglyph3D = anaglyph;
-        game->anaglyphEyeDistance = eye;
-        game->anaglyphEyeColor = NVec4(1.0f, 0.25f, 0.0f, 1.0f);
+        game->GetSettings().anaglyph3D = anaglyph;
+        QuorvaneGameInternal::State(*game).anaglyphEyeDistance = eye;
+        QuorvaneGameInternal::State(*game).anaglyphEyeColor = NVec4(1.0f, 0.25f, 0.0f, 1.0f);
         for (const Row& row : rows) {
             SCOPED_TRACE(testing::Message() << row.name << (anaglyph ? " on" : " off"));
             const Answers answers = AskAll(*row.informant);

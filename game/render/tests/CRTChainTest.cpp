@@ -23,6 +23,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Material.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/CRTMaterials.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
@@ -59,7 +60,7 @@ int Brightest(const Picture& picture, int left, int top, int right, int bottom)
 void DrawMark(void*)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    game->render.cleanFrame->Bind(0);
+    game->GetRenderObjects().cleanFrame->Bind(0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(16, 224 - 64, 48, 48);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -83,7 +84,7 @@ void FillCodedFrame(void*)
             texel[3] = 255;
         }
     }
-    glBindTexture(GL_TEXTURE_2D, game->render.cleanFrame->colourTexture->id);
+    glBindTexture(GL_TEXTURE_2D, game->GetRenderObjects().cleanFrame->colourTexture->id);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 224, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -110,10 +111,11 @@ TEST_F(CRTChainTest, EveryGameEffectCompilesAndLinks)
         return;
     for (PipelineQuadIndex index :
          {PIPELINE_QUAD_NTSC, PIPELINE_QUAD_COMPOSITE, PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
-        ASSERT_NE(game->render.quads[index].material, nullptr) << index;
-        EXPECT_NE(game->render.quads[index].material->defaultTechnique, nullptr) << index;
+        ASSERT_NE(game->GetRenderObjects().quads[index].material, nullptr) << index;
+        EXPECT_NE(game->GetRenderObjects().quads[index].material->defaultTechnique, nullptr) << index;
     }
-    for (NResSensQuad* quad : {game->render.noCRTQuad, game->render.downsampleQuad, game->render.upsampleQuad})
+    const GameRenderObjects& render = game->GetRenderObjects();
+    for (NResSensQuad* quad : {render.noCRTQuad, render.downsampleQuad, render.upsampleQuad})
         EXPECT_NE(static_cast<NMaterial*>(quad->material)->defaultTechnique, nullptr);
     for (int quality = 0; quality < QuorvanePreHUDPassMaterial::kQualityCount; ++quality) {
         QuorvanePreHUDPassMaterial material(quality);
@@ -136,10 +138,10 @@ TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
     HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.tint = 1.0f;
+    game->GetSettings().tint = 1.0f;
     RebuildNTSCLUT();
     NColor32 model[kNTSCTableSize];
-    GenerateNTSCPalette(model, game->settings.tint, game->settings.iScalar, game->settings.qScalar);
+    GenerateNTSCPalette(model, game->GetSettings().tint, game->GetSettings().iScalar, game->GetSettings().qScalar);
 
     char* bytes = nullptr;
     int size = 0;
@@ -149,19 +151,19 @@ TEST_F(CRTChainTest, PaletteColoursLeaveTheNTSCPassAsTheirModelColours)
     ASSERT_GE(ReadLUTPalette(reinterpret_cast<const uint8_t*>(bytes), size_t(size), palette), 64);
     delete[] bytes;
 
-    game->settings.ntscLUTBlend = 1.0f;
+    game->GetSettings().ntscLUTBlend = 1.0f;
     // A bright grey, two hues of the middle rows and a pale one.
     for (int entry : {0x00 + 16 * 3, 0x16, 0x2A, 0x12, 0x3C}) {
         SCOPED_TRACE(entry);
-        game->render.roomClearColour = palette[entry];
+        game->GetRenderObjects().roomClearColour = palette[entry];
         DrawFrame();
-        EXPECT_PRED3(Near, ReadTarget(*game->render.ntscFrame).At(128, 112), Colour(model[entry]), 2);
+        EXPECT_PRED3(Near, ReadTarget(*game->GetRenderObjects().ntscFrame).At(128, 112), Colour(model[entry]), 2);
     }
     // Without the lookup's strength the clean colour passes through.
-    game->settings.ntscLUTBlend = 0.0f;
-    game->render.roomClearColour = palette[0x16];
+    game->GetSettings().ntscLUTBlend = 0.0f;
+    game->GetRenderObjects().roomClearColour = palette[0x16];
     DrawFrame();
-    EXPECT_PRED3(Near, ReadTarget(*game->render.ntscFrame).At(128, 112), Colour(palette[0x16]), 1);
+    EXPECT_PRED3(Near, ReadTarget(*game->GetRenderObjects().ntscFrame).At(128, 112), Colour(palette[0x16]), 1);
 }
 
 // Hue in degrees and chroma (largest channel minus smallest) of a pixel.
@@ -239,12 +241,12 @@ TEST_F(CRTChainTest, EveryRoomColourOfTheCampaignKeepsItsHueThroughTheTube)
         return;
     const std::vector<Pixel> colours = CampaignRoomColours("HXB.qdd");
     ASSERT_GE(colours.size(), 4u);
-    game->settings.ntscLUTBlend = 1.0f;
+    game->GetSettings().ntscLUTBlend = 1.0f;
     for (const Pixel& clean : colours) {
         SCOPED_TRACE(testing::Message() << "room colour " << clean);
-        game->render.roomClearColour = NColor32(uint8_t(clean.r), uint8_t(clean.g), uint8_t(clean.b), 255);
+        game->GetRenderObjects().roomClearColour = NColor32(uint8_t(clean.r), uint8_t(clean.g), uint8_t(clean.b), 255);
         DrawFrame();
-        const Pixel shown = ReadTarget(*game->render.ntscFrame).At(128, 112);
+        const Pixel shown = ReadTarget(*game->GetRenderObjects().ntscFrame).At(128, 112);
         const HueChroma before = HueOf(clean);
         const HueChroma after = HueOf(shown);
         if (before.chroma < 16) {
@@ -264,20 +266,21 @@ TEST_F(CRTChainTest, TheCompositeFramesAlternateAndLastFramesPictureLingers)
     HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.ntscLUTBlend = 0.0f;
+    game->GetSettings().ntscLUTBlend = 0.0f;
     for (float pers : {0.7f, 0.0f}) {
         SCOPED_TRACE(pers);
-        game->settings.pers = pers;
-        game->settings.persColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
-        game->compositeFrameFlag = false;
-        game->render.roomClearColour = NColor32(255, 255, 255, 255);
+        game->GetSettings().pers = pers;
+        game->GetSettings().persColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
+        QuorvaneGameInternal::State(*game).compositeFrameFlag = false;
+        game->GetRenderObjects().roomClearColour = NColor32(255, 255, 255, 255);
         DrawFrame();
-        EXPECT_EQ(Pass("Composite Pass")->targets[0], game->compositeFrame1);
-        EXPECT_PRED3(Near, ReadTarget(*game->compositeFrame1).At(128, 112), (Pixel{255, 255, 255}), 1);
-        game->render.roomClearColour = NColor32(0, 0, 0, 255);
+        EXPECT_EQ(Pass("Composite Pass")->targets[0], QuorvaneGameInternal::State(*game).compositeFrame1);
+        NRenderTarget& composite = *QuorvaneGameInternal::State(*game).compositeFrame1;
+        EXPECT_PRED3(Near, ReadTarget(composite).At(128, 112), (Pixel{255, 255, 255}), 1);
+        game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
         DrawFrame();
-        EXPECT_EQ(Pass("Composite Pass")->targets[0], game->compositeFrame2);
-        const Pixel second = ReadTarget(*game->compositeFrame2).At(128, 112);
+        EXPECT_EQ(Pass("Composite Pass")->targets[0], QuorvaneGameInternal::State(*game).compositeFrame2);
+        const Pixel second = ReadTarget(*QuorvaneGameInternal::State(*game).compositeFrame2).At(128, 112);
         if (pers > 0.0f) {
             EXPECT_PRED3(Near, second, (Pixel{178, 178, 178}), 2) << "white x 0.7";
         } else {
@@ -296,7 +299,7 @@ TEST_F(CRTChainTest, TheAfterglowFadesOutBelowFullPersistence)
     HidePlayerSprite();
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.ntscLUTBlend = 0.0f;
+    game->GetSettings().ntscLUTBlend = 0.0f;
     struct Case {
         float pers;
         NVec4 colour;
@@ -310,14 +313,15 @@ TEST_F(CRTChainTest, TheAfterglowFadesOutBelowFullPersistence)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.pers);
-        game->settings.pers = test.pers;
-        game->settings.persColor = test.colour;
-        game->render.roomClearColour = NColor32(255, 255, 255, 255);
+        game->GetSettings().pers = test.pers;
+        game->GetSettings().persColor = test.colour;
+        game->GetRenderObjects().roomClearColour = NColor32(255, 255, 255, 255);
         DrawFrame();
-        game->render.roomClearColour = NColor32(0, 0, 0, 255);
+        game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
         for (int frame = 0; frame < test.frames; ++frame)
             DrawFrame();
-        NRenderTarget* last = game->compositeFrameFlag ? game->compositeFrame1 : game->compositeFrame2;
+        const QuorvaneGameState& state = QuorvaneGameInternal::State(*game);
+        NRenderTarget* last = state.compositeFrameFlag ? state.compositeFrame1 : state.compositeFrame2;
         // The white frame itself comes out of the signal within a level of 255.
         EXPECT_PRED3(Near, ReadTarget(*last).At(128, 112), (Pixel{test.left, test.left, test.left}),
                      test.left == 0 ? 0 : 1);
@@ -330,9 +334,9 @@ TEST_F(CRTChainTest, WithoutTheTubeTheFrameIsLetterboxedIntoTheWindow)
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_EQ(game->backBufferWidth, 1280);
-    game->settings.crtSim = false;
+    game->GetSettings().crtSim = false;
     OnCRTSimChanged();
-    game->render.roomClearColour = NColor32(255, 255, 255, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(255, 255, 255, 255);
     DrawFrame();
     const Picture window = ReadWindow(1280, 720);
     int left = 0;
@@ -357,14 +361,14 @@ TEST_F(CRTChainTest, WithoutTheTubeEachWindowPixelShowsTheFramePixelUnderItsCent
     StartGame(1280, 720);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.crtSim = false;
-    game->settings.overscan = 1.0f;
+    game->GetSettings().crtSim = false;
+    game->GetSettings().overscan = 1.0f;
     OnCRTSimChanged();
     game->UpdateScreenGroups();
     Pass("Tuner Ball Pass")->preRenderCallback = FillCodedFrame;
     NVec4 scalar;
     NVec4 offset;
-    ComputeNoCRTLetterbox(game->aspect, game->settings.pixelAspectRatio, scalar, offset);
+    ComputeNoCRTLetterbox(game->aspect, game->GetSettings().pixelAspectRatio, scalar, offset);
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "through the final target" : "straight into the window");
         if (kept)
@@ -420,10 +424,10 @@ TEST_F(CRTChainTest, AMarkInTheFramesTopLeftShowsInTheWindowsTopLeftWithAndWitho
     if (IsSkipped() || HasFatalFailure())
         return;
     Pass("HUD Backdrop Pass")->preRenderCallback = DrawMark;
-    game->render.roomClearColour = NColor32(0, 0, 0, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
     for (bool crt : {true, false}) {
         SCOPED_TRACE(crt ? "the tube" : "no tube");
-        game->settings.crtSim = crt;
+        game->GetSettings().crtSim = crt;
         OnCRTSimChanged();
         DrawFrame();
         DrawFrame();
@@ -444,7 +448,7 @@ TEST_F(CRTChainTest, TheFinalPassCopiesAPlainPictureAndTurnsOrBrightensAnyOther)
     if (IsSkipped() || HasFatalFailure())
         return;
     game->UpdateScreenGroups();
-    game->render.roomClearColour = NColor32(90, 160, 220, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(90, 160, 220, 255);
     struct Case {
         float brightnessFactor;
         int32_t tate;
@@ -488,7 +492,7 @@ TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->render.roomClearColour = NColor32(150, 150, 150, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(150, 150, 150, 255);
     struct Case {
         bool crt;
         float bloom;
@@ -498,8 +502,8 @@ TEST_F(CRTChainTest, TheGlowsPassesRunOnlyWhileTheGlowShows)
     Picture first;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tube " << c.crt << ", bloom " << c.bloom);
-        game->settings.crtSim = c.crt;
-        game->settings.bloom = c.bloom;
+        game->GetSettings().crtSim = c.crt;
+        game->GetSettings().bloom = c.bloom;
         OnCRTSimChanged();
         DrawFrame();
         DrawFrame();
@@ -531,10 +535,11 @@ TEST_F(CRTChainTest, TheGlassIsBakedAgainOnlyWhenItsLightingChanges)
     if (IsSkipped() || HasFatalFailure())
         return;
     game->UpdateScreenGroups();
-    game->settings.bloom = 0.0f;
+    game->GetSettings().bloom = 0.0f;
     // On a black picture the face shows its glass alone.
-    game->render.roomClearColour = NColor32(0, 0, 0, 255);
-    const TubeGlass& glass = static_cast<ScreenMaterial*>(game->render.quads[PIPELINE_QUAD_SCREEN].material)->glass;
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
+    const TubeGlass& glass =
+        static_cast<ScreenMaterial*>(game->GetRenderObjects().quads[PIPELINE_QUAD_SCREEN].material)->glass;
     auto faceLight = [&]() {
         DrawFrame();
         DrawFrame();
@@ -567,8 +572,8 @@ TEST_F(CRTChainTest, TheGlassIsBakedAgainOnlyWhenItsLightingChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const float kept = game->settings.*c.field;
-        game->settings.*c.field = c.value;
+        const float kept = game->GetSettings().*c.field;
+        game->GetSettings().*c.field = c.value;
         const int light = faceLight();
         EXPECT_EQ(glass.GetBakeCount(), bakes + 1);
         if (c.brighter) {
@@ -579,7 +584,7 @@ TEST_F(CRTChainTest, TheGlassIsBakedAgainOnlyWhenItsLightingChanges)
         if (c.value == 0.0f && c.field == &QuorvaneSettings::refl) {
             EXPECT_EQ(light, 0) << "without reflection the glass is dark";
         }
-        game->settings.*c.field = kept;
+        game->GetSettings().*c.field = kept;
         EXPECT_EQ(faceLight(), before) << "back as it was";
         EXPECT_EQ(glass.GetBakeCount(), bakes + 2);
         bakes += 2;
@@ -600,10 +605,10 @@ TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->render.roomClearColour = NColor32(255, 255, 255, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(255, 255, 255, 255);
     for (const bool crt : {true, false}) {
         SCOPED_TRACE(testing::Message() << "tube " << crt);
-        game->settings.crtSim = crt;
+        game->GetSettings().crtSim = crt;
         OnCRTSimChanged();
         game->UpdateScreenGroups();
         game->titleFade = 1.0f;
@@ -638,7 +643,7 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
     Picture copied;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tube " << c.crt << ", anti-aliasing " << c.quality);
-        game->settings.crtSim = c.crt;
+        game->GetSettings().crtSim = c.crt;
         OnCRTSimChanged();
         game->UpdateScreenGroups();
         // As the video options replace it.
@@ -695,7 +700,7 @@ TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
     StartGame(1280, 720);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.crtSim = true;
+    game->GetSettings().crtSim = true;
     OnCRTSimChanged();
     game->UpdateScreenGroups();
     NRenderer* renderer = NRenderer::GetInstance();
@@ -705,7 +710,7 @@ TEST_F(CRTChainTest, TheWorldPassShadesEveryWindowPixelOnce)
     renderer->AddPassToStage(game->GetDefaultPassName(), WorldStage);
     for (bool border : {true, false}) {
         SCOPED_TRACE(testing::Message() << "border " << border);
-        game->settings.showBorder = border;
+        game->GetSettings().showBorder = border;
         OnShowBorderChanged();
         DrawFrame();
         glEnable(GL_STENCIL_TEST);
@@ -750,10 +755,10 @@ TEST_F(CRTChainTest, TheDefaultGlowPowerHasItsOwnTechniqueAndTheSamePicture)
     StartGame(640, 480);
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.crtSim = true;
+    game->GetSettings().crtSim = true;
     OnCRTSimChanged();
     game->UpdateScreenGroups();
-    game->render.roomClearColour = NColor32(230, 200, 120, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(230, 200, 120, 255);
     auto* material = dynamic_cast<QuorvanePreHUDPassMaterial*>(game->preHUDQuad->material);
     ASSERT_NE(material, nullptr);
     NTechnique* square = material->squareTechnique;
@@ -762,7 +767,7 @@ TEST_F(CRTChainTest, TheDefaultGlowPowerHasItsOwnTechniqueAndTheSamePicture)
     const NHashedString pass = game->GetPreHUDPassName();
     // Three frames each: the phosphor's persistence settles on a still room.
     auto picture = [&](float power, bool squareKnown) {
-        game->settings.bloomPower = power;
+        game->GetSettings().bloomPower = power;
         material->squareTechnique = squareKnown ? square : nullptr;
         for (int frame = 0; frame < 3; ++frame)
             DrawFrame();
@@ -781,17 +786,17 @@ TEST_F(CRTChainTest, TheDefaultGlowPowerHasItsOwnTechniqueAndTheSamePicture)
         return worst;
     };
 
-    game->settings.bloomPower = 2.0f;
+    game->GetSettings().bloomPower = 2.0f;
     EXPECT_EQ(material->GetTechniqueForPass(pass), square);
     for (float power : {1.0f, 1.92f, 2.08f, 4.0f}) {
-        game->settings.bloomPower = power;
+        game->GetSettings().bloomPower = power;
         EXPECT_EQ(material->GetTechniqueForPass(pass), material->defaultTechnique) << power;
     }
     const Picture squared = picture(2.0f, true);
     EXPECT_LE(worstDifference(squared, picture(2.0f, false)), 1);
     // The glow shows, and a weaker power brightens it.
     EXPECT_GT(worstDifference(squared, picture(1.0f, true)), 8);
-    game->settings.bloomPower = 2.0f;
+    game->GetSettings().bloomPower = 2.0f;
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ protected:
         StartGame(640, 480);
     }
 
-    NMaterial& Material(PipelineQuadIndex index) { return *game->render.quads[index].material; }
+    NMaterial& Material(PipelineQuadIndex index) { return *game->GetRenderObjects().quads[index].material; }
     CompositeMaterial& Composite() { return static_cast<CompositeMaterial&>(Material(PIPELINE_QUAD_COMPOSITE)); }
-    NMaterial& NoCRT() { return *static_cast<NMaterial*>(game->render.noCRTQuad->material); }
+    NMaterial& NoCRT() { return *static_cast<NMaterial*>(game->GetRenderObjects().noCRTQuad->material); }
 };
 
 TEST_F(CRTMaterialsTest, TheNTSCPhaseAlternatesOnlyWithVerticalSyncAndNoScreenshot)
@@ -60,7 +60,7 @@ TEST_F(CRTMaterialsTest, TheNTSCPhaseAlternatesOnlyWithVerticalSyncAndNoScreensh
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
         game->videoFlags.vsync = entry.vsync;
-        game->settings.ntscBlend = entry.blend;
+        game->GetSettings().ntscBlend = entry.blend;
         if (entry.screenshot)
             game->RequestScreenshot();
         else
@@ -86,20 +86,20 @@ TEST_F(CRTMaterialsTest, PersistenceFollowsThePersSettingsOrTheStaticsGrey)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.pers = 0.5f;
-    game->settings.persColor = NVec4(1.0f, 0.75f, 0.5f, 0.25f);
+    game->GetSettings().pers = 0.5f;
+    game->GetSettings().persColor = NVec4(1.0f, 0.75f, 0.5f, 0.25f);
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
-    EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_NTSC), "Tuning_Strength").floatValue, game->settings.ntscLUTBlend);
+    EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_NTSC), "Tuning_Strength").floatValue, game->GetSettings().ntscLUTBlend);
 
     // The attract static on screen, no menu: a grey 0.25; on the CRT option
     // page the settings hold again.
-    ASSERT_NE(game->render.quads[PIPELINE_QUAD_STATIC].mesh, nullptr);
-    NMesh& staticQuad = *game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    ASSERT_NE(game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh, nullptr);
+    NMesh& staticQuad = *game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh;
     staticQuad.visible = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.25f, 0.25f, 0.25f, 1.0f);
-    game->render.crtMenuOpen = true;
+    game->GetRenderObjects().crtMenuOpen = true;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
-    game->render.crtMenuOpen = false;
+    game->GetRenderObjects().crtMenuOpen = false;
     staticQuad.visible = false;
     ExpectVector(Ask(Composite(), "Tuning_Persistence").vectorValue, 0.5f, 0.375f, 0.25f, 0.125f);
 }
@@ -108,7 +108,7 @@ TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->settings.pixelAspectRatio = 1.1428572f;
+    game->GetSettings().pixelAspectRatio = 1.1428572f;
     for (PipelineQuadIndex tube : {PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
         ExpectVector(Ask(Material(tube), "UVScalar").vectorValue, 1.0f, 0.97959191f, 0.0f, 0.0f);
         ExpectVector(Ask(Material(tube), "UVOffset").vectorValue, 0.0f, 0.010204047f, 0.0f, 0.0f);
@@ -127,7 +127,7 @@ TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
         SCOPED_TRACE(entry.name);
         NVec4 scalar;
         NVec4 offset;
-        ComputeNoCRTLetterbox(entry.aspect, game->settings.pixelAspectRatio, scalar, offset);
+        ComputeNoCRTLetterbox(entry.aspect, game->GetSettings().pixelAspectRatio, scalar, offset);
         ExpectVector(scalar, entry.scalarX, entry.scalarY, 0.0f, 0.0f);
         ExpectVector(offset, entry.offsetX, entry.offsetY, 0.0f, 0.0f);
     }
@@ -135,20 +135,20 @@ TEST_F(CRTMaterialsTest, TheFrameFitsTheTubeAndTheLetterboxTheWindow)
     EXPECT_TRUE(Ask(NoCRT(), "PixelToFrame").answered);
     EXPECT_TRUE(Ask(NoCRT(), "PictureQuad").answered);
 
-    game->settings.overscan = 2.0f;
+    game->GetSettings().overscan = 2.0f;
     EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue, 0.5f);
-    game->settings.lightPosX = 5.0f;
-    game->settings.lightPosY = -10.0f;
+    game->GetSettings().lightPosX = 5.0f;
+    game->GetSettings().lightPosY = -10.0f;
     ExpectVector(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_LightPos").vectorValue, -10.0f, -5.0f, 10.0f, 0.0f);
-    game->settings.borderBrightness = 0.06f;
+    game->GetSettings().borderBrightness = 0.06f;
     ExpectVector(Ask(Material(PIPELINE_QUAD_MONITOR), "MonitorColor").vectorValue, 0.06f, 0.06f, 0.06f, 0.0f);
     ExpectVector(Ask(Material(PIPELINE_QUAD_SCREEN), "camPos").vectorValue, game->GetCamera()->position.x, 0.0f,
                  0.0f, 0.0f);
     EXPECT_FLOAT_EQ(Ask(Material(PIPELINE_QUAD_SCREEN), "invNearFarPlaneDepth").floatValue, 1.0f / 4999.0f);
 
     // A hand-edited 0 never reaches a shader as inf or NaN.
-    game->settings.overscan = 0.0f;
-    game->settings.pixelAspectRatio = 0.0f;
+    game->GetSettings().overscan = 0.0f;
+    game->GetSettings().pixelAspectRatio = 0.0f;
     EXPECT_TRUE(std::isfinite(Ask(Material(PIPELINE_QUAD_SCREEN), "Tuning_Overscan").floatValue));
     for (const char* name : {"UVScalar", "UVOffset"})
         EXPECT_TRUE(Finite(Ask(Material(PIPELINE_QUAD_SCREEN), name).vectorValue)) << name;
@@ -214,8 +214,8 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
         return;
     game->backBufferWidth = 1024;
     game->backBufferHeight = 768;
-    game->settings.bloomDown = 0.025f;
-    game->settings.bloomUp = 0.05f;
+    game->GetSettings().bloomDown = 0.025f;
+    game->GetSettings().bloomUp = 0.05f;
     DownsampleMaterial down;
     UpsampleMaterial up;
     ExpectVector(Ask(down, "BloomScale").vectorValue, 0.01875f, 0.025f, 0.0f, 0.0f);
@@ -244,23 +244,23 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     EXPECT_TRUE(Ask(preHUD, "bUseFXAA").boolValue);
     ExpectVector(Ask(preHUD, "rcpFrame").vectorValue, 1.0f / 1024.0f, 1.0f / 768.0f, 0.0f, 0.0f);
     EXPECT_EQ(Ask(preHUD, "UpsampledBuffer").textureValue, NHashedString("Upsampled Buffer"));
-    game->settings.bloom = 0.25f;
-    game->settings.crtSim = true;
+    game->GetSettings().bloom = 0.25f;
+    game->GetSettings().crtSim = true;
     EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.25f);
-    game->settings.crtSim = false;
+    game->GetSettings().crtSim = false;
     EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.0f);
-    game->settings.crtSim = true;
+    game->GetSettings().crtSim = true;
     game->titleFade = 0.25f;
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
     EXPECT_FLOAT_EQ(Ask(NoCRT(), "FadeOut").floatValue, 0.25f);
     // Without the tube the letterboxed picture finishes itself; the pre-HUD
     // pass leaves it as it comes.
-    game->settings.crtSim = false;
+    game->GetSettings().crtSim = false;
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 1.0f);
     EXPECT_FLOAT_EQ(Ask(preHUD, "PauseOpacity").floatValue, 0.0f);
     EXPECT_FLOAT_EQ(Ask(NoCRT(), "FadeOut").floatValue, 0.25f);
     EXPECT_TRUE(Ask(NoCRT(), "PauseOpacity").answered);
-    game->settings.crtSim = true;
+    game->GetSettings().crtSim = true;
     // The lens values come from the engine's pass material.
     EXPECT_FLOAT_EQ(Ask(preHUD, "Rift_Scale").floatValue, 1.0f);
 }
@@ -278,8 +278,8 @@ TEST_F(EditModeTest, EditingDropsTheGlow)
 {
     EditingGame* game = new EditingGame();
     NCore::SetInstance(game);
-    game->settings.crtSim = true;
-    game->settings.bloom = 0.25f;
+    game->GetSettings().crtSim = true;
+    game->GetSettings().bloom = 0.25f;
     {
         QuorvanePreHUDPassMaterial material(0);
         EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.0f);

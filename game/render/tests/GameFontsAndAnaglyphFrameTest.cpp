@@ -10,6 +10,7 @@
 
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameFonts.h"
 #include "game/render/GameMaterials.h"
@@ -46,13 +47,13 @@ TEST_F(GameFontsTest, TheFontsAndGlyphSetsAreMadeInOrderAndHUDTextLandsWhereQueu
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    const GameFontObjects& fonts = game->fonts;
+    const GameFontObjects& fonts = QuorvaneGameInternal::State(*game).fonts;
     ASSERT_NE(fonts.gameFont, nullptr);
     ASSERT_NE(fonts.menuFont, nullptr);
     ASSERT_NE(fonts.demoHashtagFont, nullptr);
     EXPECT_EQ(game->GetDefaultInGameFont(), fonts.gameFont);
     EXPECT_EQ(game->GetDefaultMenuFont(), fonts.menuFont);
-    EXPECT_EQ(game->demoHashtagFont, fonts.demoHashtagFont);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).demoHashtagFont, fonts.demoHashtagFont);
 
     // The three frame glyph sets after the engine's own, in "Glyph Group"
     // in making order and registered under their families.
@@ -109,10 +110,10 @@ TEST_F(GameFontsTest, TheFontsAndGlyphSetsAreMadeInOrderAndHUDTextLandsWhereQueu
     EXPECT_FLOAT_EQ(Ask(*hudMaterial, "AnaglyphSilhFix").floatValue, 0.0f);
 
     // Text queued at frame pixel (100, 50) starts there in "Clean Frame".
-    game->render.roomClearColour = NColor32(0, 0, 0, 255);
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
     fonts.gameFont->QueueString("HH", 2, 0xFFFFFFFF, 0xFFFFFFFF, false, 100.0f, 50.0f, 1.0f, 1.0f, 0.0f, 0.0f);
     DrawFrame();
-    const Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+    const Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     int left = 256;
     int top = 224;
     for (int y = 40; y < 70; ++y) {
@@ -134,10 +135,10 @@ TEST_F(GameFontsTest, TheAnaglyphViewMergesBothEyesIntoTheCleanFrame)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    static const NHashedString WorldTilesKey("Texture_WorldTiles");
+    const NHashedString& WorldTilesKey = WorldTilesTextureName();
     while (NTexMgr::GetInstance()->GetRefCount(WorldTilesKey) > 0)
         NRenderer::GetInstance()->ReleaseTexture(WorldTilesKey);
-    ASSERT_NE(materialtest::MakeTexture("Texture_WorldTiles", 1, 1, {materialtest::kWhite}), nullptr);
+    ASSERT_NE(materialtest::MakeTexture(WorldTilesKey.GetString(), 1, 1, {materialtest::kWhite}), nullptr);
 
     // A white tile of depth -2 over clip x -0.5..0.5 (pixels 64..191) on
     // opaque black, neutral filter, untinted masks.
@@ -157,17 +158,17 @@ TEST_F(GameFontsTest, TheAnaglyphViewMergesBothEyesIntoTheCleanFrame)
     tile.SetParentInformant(&entity);
     NRenderer::GetInstance()->AddToRenderGroup(&tile, NHashedString("World Background Group"));
 
-    game->render.roomClearColour = NColor32(0, 0, 0, 255);
-    game->settings.redTint = 0.0f;
-    game->settings.blueTint = 0.0f;
-    game->settings.anaglyphDesaturation = 0.0f;
-    game->settings.anaglyphBrightness = 0.0f;
-    game->settings.backgroundDimming = 0.0f;
-    game->settings.eyeSwap = false;
-    game->settings.anaglyph3D = true;
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 0, 255);
+    game->GetSettings().redTint = 0.0f;
+    game->GetSettings().blueTint = 0.0f;
+    game->GetSettings().anaglyphDesaturation = 0.0f;
+    game->GetSettings().anaglyphBrightness = 0.0f;
+    game->GetSettings().backgroundDimming = 0.0f;
+    game->GetSettings().eyeSwap = false;
+    game->GetSettings().anaglyph3D = true;
     OnAnaglyph3DChanged();
     DrawFrame();
-    const Picture merged = rendertest::ReadTarget(*game->render.cleanFrame);
+    const Picture merged = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     // Eye 1 (red) sees the tile a pixel right, eye 0 (blue) a pixel left.
     EXPECT_EQ(merged.At(62, 112), (Pixel{0, 0, 0}));
     EXPECT_EQ(merged.At(63, 112), (Pixel{0, 0, 255})) << "eye 0 alone";
@@ -178,10 +179,10 @@ TEST_F(GameFontsTest, TheAnaglyphViewMergesBothEyesIntoTheCleanFrame)
     EXPECT_EQ(merged.At(192, 112), (Pixel{255, 0, 0}));
     EXPECT_EQ(merged.At(193, 112), (Pixel{0, 0, 0}));
 
-    game->settings.anaglyph3D = false;
+    game->GetSettings().anaglyph3D = false;
     OnAnaglyph3DChanged();
     DrawFrame();
-    const Picture plain = rendertest::ReadTarget(*game->render.cleanFrame);
+    const Picture plain = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     EXPECT_EQ(plain.At(63, 112), (Pixel{0, 0, 0}));
     EXPECT_EQ(plain.At(64, 112), (Pixel{255, 255, 255}));
     EXPECT_EQ(plain.At(191, 112), (Pixel{255, 255, 255}));

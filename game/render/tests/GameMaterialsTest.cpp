@@ -9,6 +9,7 @@
 
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
@@ -50,11 +51,11 @@ protected:
     // The atlas key holds a texture of the test's own: the placeholder goes.
     void ReplaceWorldTiles(int width, int height, const std::vector<uint32_t>& pixels)
     {
-        static const NHashedString WorldTilesKey("Texture_WorldTiles");
+        const NHashedString& WorldTilesKey = WorldTilesTextureName();
         while (NTexMgr::GetInstance()->GetRefCount(WorldTilesKey) > 0)
             NRenderer::GetInstance()->ReleaseTexture(WorldTilesKey);
-        game->render.worldTilesPlaceholder = true;
-        ASSERT_NE(materialtest::MakeTexture("Texture_WorldTiles", width, height, pixels), nullptr);
+        game->GetRenderObjects().worldTilesPlaceholder = true;
+        ASSERT_NE(materialtest::MakeTexture(WorldTilesKey.GetString(), width, height, pixels), nullptr);
     }
 };
 
@@ -97,23 +98,23 @@ TEST_F(GameMaterialsTest, TheWorldMaterialKeysOutMagentaAndShiftsTilesByTheirDep
         {"eye distance +1/128", true, 1.0f / 128.0f, 63},
     };
     // A neutral filter: the eye sees the tile's own colours.
-    game->anaglyphEyeColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    game->settings.anaglyphDesaturation = 0.0f;
-    game->settings.anaglyphBrightness = 0.0f;
+    QuorvaneGameInternal::State(*game).anaglyphEyeColor = NVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    game->GetSettings().anaglyphDesaturation = 0.0f;
+    game->GetSettings().anaglyphBrightness = 0.0f;
     // The pipeline's clear passes would set their own eyes before this draw.
     Pass("Clear Pass")->preRenderCallback = nullptr;
     Pass("Clear Pass (3D)")->preRenderCallback = nullptr;
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->settings.anaglyph3D = entry.anaglyph;
-        game->anaglyphEyeDistance = entry.eyeDistance;
+        game->GetSettings().anaglyph3D = entry.anaglyph;
+        QuorvaneGameInternal::State(*game).anaglyphEyeDistance = entry.eyeDistance;
         materialtest::DrawIntoTarget(target, {&tile}, NColor32(0, 0, 255, 255));
         const std::vector<uint32_t> pixels = TargetPixels(target);
         EXPECT_EQ(PixelFromTop(pixels, 256, 224, entry.leftEdge - 1, 112), materialtest::kBlue);
         EXPECT_EQ(PixelFromTop(pixels, 256, 224, entry.leftEdge, 112), materialtest::kRed);
         EXPECT_EQ(PixelFromTop(pixels, 256, 224, entry.leftEdge + 100, 112), materialtest::kBlue) << "the hole";
     }
-    game->settings.anaglyph3D = false;
+    game->GetSettings().anaglyph3D = false;
 }
 
 }  // namespace

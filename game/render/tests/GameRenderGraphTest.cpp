@@ -12,6 +12,7 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/GameRenderObjects.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PipelineGraph.h"
@@ -59,7 +60,7 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     if (IsSkipped() || HasFatalFailure())
         return;
     NRenderer* renderer = NRenderer::GetInstance();
-    GameRenderObjects& render = game->render;
+    GameRenderObjects& render = game->GetRenderObjects();
 
     // One row per pass: name, target, groups, enabled, clears its colour.
     struct Row {
@@ -88,7 +89,8 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     }
     rows.push_back({"Anaglyph Pass", render.cleanFrame, {"Anaglyph Group"}, false, false});
     rows.push_back({"NTSC Pass", render.ntscFrame, {"NTSC Group"}, true, false});
-    rows.push_back({"Composite Pass", game->compositeFrame1, {"Composite Group"}, true, false});
+    NRenderTarget* composite = QuorvaneGameInternal::State(*game).compositeFrame1;
+    rows.push_back({"Composite Pass", composite, {"Composite Group"}, true, false});
     rows.push_back({"__YOTL_Default_Pass",
                     nullptr,
                     {"Screen Group", "Monitor Group", "ZLT Mesh Group", NameOf(game->GetDefaultGroupName()),
@@ -150,8 +152,9 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
     EXPECT_FALSE(Group("No CRT Group")->enabled);
 
     // The five fixed targets are one room each.
-    for (NRenderTarget* target : {render.cleanFrame, render.cln3DFrame, render.ntscFrame, game->compositeFrame1,
-                                  game->compositeFrame2}) {
+    const QuorvaneGameState& state = QuorvaneGameInternal::State(*game);
+    for (NRenderTarget* target :
+         {render.cleanFrame, render.cln3DFrame, render.ntscFrame, state.compositeFrame1, state.compositeFrame2}) {
         EXPECT_EQ(target->width, 256);
         EXPECT_EQ(target->height, 224);
     }
@@ -176,7 +179,7 @@ TEST_F(GameRenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)
     EXPECT_FALSE(main->usesGlobalUp);
     EXPECT_FLOAT_EQ(main->fixedAspectRatio, 1.333333f);
 
-    for (NCamera* camera : game->render.cameras2D) {
+    for (NCamera* camera : game->GetRenderObjects().cameras2D) {
         ASSERT_NE(camera, nullptr);
         // World (0, 0) at the top-left corner, (256, 224) at the bottom-right.
         const NVec3 topLeft = camera->Project(NVec3(0.0f, 0.0f, 0.0f));
@@ -194,7 +197,7 @@ TEST_F(GameRenderGraphTest, TheCamerasFrameTheTubeAndTheRoom)
         EXPECT_LT(depth(-16.5f), nearDepth);
         EXPECT_GT(depth(16.5f), 1.0f);
     }
-    EXPECT_EQ(game->GetDefaultCameraForComponents(), game->render.cameras2D[0]);
+    EXPECT_EQ(game->GetDefaultCameraForComponents(), game->GetRenderObjects().cameras2D[0]);
 }
 
 TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
@@ -228,14 +231,14 @@ TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
     for (const Step& step : steps) {
         SCOPED_TRACE(int(&step - steps));
         if (step.change == CRT_ON || step.change == CRT_OFF) {
-            game->settings.crtSim = step.change == CRT_ON;
+            game->GetSettings().crtSim = step.change == CRT_ON;
             OnCRTSimChanged();
         } else {
-            game->settings.anaglyph3D = step.change == ANAGLYPH_ON;
+            game->GetSettings().anaglyph3D = step.change == ANAGLYPH_ON;
             OnAnaglyph3DChanged();
         }
-        EXPECT_EQ(game->settings.crtSim, step.crtSim);
-        EXPECT_EQ(game->settings.anaglyph3D, step.anaglyph);
+        EXPECT_EQ(game->GetSettings().crtSim, step.crtSim);
+        EXPECT_EQ(game->GetSettings().anaglyph3D, step.anaglyph);
         EXPECT_EQ(Pass("NTSC Pass")->enabled, step.crtSim);
         EXPECT_EQ(Pass("Composite Pass")->enabled, step.crtSim);
         EXPECT_EQ(Group("Screen Group")->enabled, step.screenShown);
@@ -248,10 +251,10 @@ TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
     }
 
     // The border shows the housing.
-    NMesh* monitor = game->render.quads[PIPELINE_QUAD_MONITOR].mesh;
+    NMesh* monitor = game->GetRenderObjects().quads[PIPELINE_QUAD_MONITOR].mesh;
     ASSERT_NE(monitor, nullptr);
     for (bool border : {false, true}) {
-        game->settings.showBorder = border;
+        game->GetSettings().showBorder = border;
         OnShowBorderChanged();
         EXPECT_EQ(monitor->visible, border);
     }
@@ -259,12 +262,12 @@ TEST_F(GameRenderGraphTest, TheDisplaySwitchesFollowTheirTruthTable)
     // ShowMinimap is on.
     for (bool hasMinimap : {false, true}) {
         for (bool show : {false, true}) {
-            game->currentMapHasMinimap = hasMinimap;
-            game->settings.showMinimap = show;
+            QuorvaneGameInternal::State(*game).currentMapHasMinimap = hasMinimap;
+            game->GetSettings().showMinimap = show;
             OnShowMinimapChanged();
             for (PipelineQuadIndex index :
                  {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR}) {
-                const NMesh* mesh = game->render.quads[index].mesh;
+                const NMesh* mesh = game->GetRenderObjects().quads[index].mesh;
                 ASSERT_NE(mesh, nullptr);
                 EXPECT_EQ(mesh->visible, hasMinimap && show);
             }
@@ -282,7 +285,7 @@ TEST_F(GameRenderGraphTest, TheClearPassCallbacksRunWhileTheirPassIsDisabled)
     ASSERT_FALSE(clear3D->enabled);
     clear->enabled = false;
     const NColor32 colour(12, 34, 56, 255);
-    game->render.roomClearColour = colour;
+    game->GetRenderObjects().roomClearColour = colour;
     DrawFrame();
     EXPECT_EQ(clear->clearColorValue, colour);
     EXPECT_EQ(clear3D->clearColorValue, colour);
@@ -294,18 +297,18 @@ TEST_F(GameRenderGraphTest, WithoutTheGamePackTheModelsStayEmptyAndTheLookupIsBl
     if (IsSkipped() || HasFatalFailure())
         return;
     for (PipelineQuadIndex model : {PIPELINE_QUAD_SCREEN, PIPELINE_QUAD_MONITOR}) {
-        ASSERT_NE(game->render.quads[model].mesh, nullptr);
-        EXPECT_EQ(game->render.quads[model].mesh->streamSet, nullptr);
+        ASSERT_NE(game->GetRenderObjects().quads[model].mesh, nullptr);
+        EXPECT_EQ(game->GetRenderObjects().quads[model].mesh->streamSet, nullptr);
     }
-    ASSERT_NE(game->render.ntscLUT, nullptr);
+    ASSERT_NE(game->GetRenderObjects().ntscLUT, nullptr);
     // Every candidate black: every texel holds the first candidate's colour.
-    const uint8_t* texels = static_cast<const uint8_t*>(game->render.ntscLUT->Lock(0));
+    const uint8_t* texels = static_cast<const uint8_t*>(game->GetRenderObjects().ntscLUT->Lock(0));
     ASSERT_NE(texels, nullptr);
     const size_t last = (size_t(kNTSCLUTWidth) * kNTSCLUTHeight - 1) * 4;
     EXPECT_EQ(texels[0], texels[last]);
     EXPECT_EQ(texels[1], texels[last + 1]);
     EXPECT_EQ(texels[2], texels[last + 2]);
-    game->render.ntscLUT->Unlock(0);
+    game->GetRenderObjects().ntscLUT->Unlock(0);
     DrawFrame();
     const std::string log = programtest::ReadTextFile(userFolder + "Logs/Log.txt");
     EXPECT_NE(log.find("\"nes_palette_w_trans.pal\" cannot be read"), std::string::npos) << log;
@@ -319,18 +322,18 @@ class SwitchesBeforeTheBuildTest : public apptest::QuorvaneGameTest {};
 TEST_F(SwitchesBeforeTheBuildTest, OnlyTheExclusionActsUntilThePipelineExists)
 {
     // No renderer, no passes, no quads: the exclusion still holds.
-    game->settings.crtSim = true;
-    game->settings.anaglyph3D = true;
+    game->GetSettings().crtSim = true;
+    game->GetSettings().anaglyph3D = true;
     OnAnaglyph3DChanged();
-    EXPECT_FALSE(game->settings.crtSim);
-    EXPECT_TRUE(game->settings.anaglyph3D);
-    game->settings.crtSim = true;
+    EXPECT_FALSE(game->GetSettings().crtSim);
+    EXPECT_TRUE(game->GetSettings().anaglyph3D);
+    game->GetSettings().crtSim = true;
     OnCRTSimChanged();
-    EXPECT_FALSE(game->settings.anaglyph3D);
+    EXPECT_FALSE(game->GetSettings().anaglyph3D);
     OnShowMinimapChanged();
     OnShowBorderChanged();
     RebuildNTSCLUT();
-    EXPECT_EQ(game->render.ntscLUT, nullptr);
+    EXPECT_EQ(game->GetRenderObjects().ntscLUT, nullptr);
     EXPECT_EQ(NRenderer::PeekInstance(), nullptr);
 }
 

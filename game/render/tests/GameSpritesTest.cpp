@@ -11,6 +11,7 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/ShaderMgr.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/GameSprites.h"
@@ -53,7 +54,7 @@ protected:
     // 256 x 224 target cleared to blue.
     std::vector<uint32_t> Draw(SheetSprite& sprite)
     {
-        sprite.SetTemplate(game->render.spriteTemplate);
+        sprite.SetTemplate(game->GetRenderObjects().spriteTemplate);
         sprite.SetParentInformant(&owner);
         materialtest::DrawIntoTarget(*target, {&sprite}, kClear);
         return TargetPixels(*target);
@@ -84,8 +85,8 @@ TEST_F(GameSpritesTest, SheetsLoadOnceAndAreReleasedOnceEach)
         EXPECT_EQ(Ask(sprite, "DiffuseMap").textureValue, NHashedString("Sheet B"));
         sprite.SetTexture("x.bmp", NHashedString("Texture_PlayerSprite_Default"));
         EXPECT_EQ(TextureRefs("Texture_PlayerSprite_Default"), defaultsBefore + 1);
-        sprite.SetTemplate(game->render.spriteTemplate);
-        sprite.material = game->render.spriteMaterial;
+        sprite.SetTemplate(game->GetRenderObjects().spriteTemplate);
+        sprite.material = game->GetRenderObjects().spriteMaterial;
     }
     // Three sheets shown, three references given back.
     EXPECT_EQ(TextureRefs("Texture_PlayerSprite_Default"), defaultsBefore);
@@ -106,8 +107,8 @@ TEST_F(GameSpritesTest, SheetsLoadOnceAndAreReleasedOnceEach)
     EXPECT_TRUE(offset.answered);
     ExpectVector(offset.vectorValue, 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_NE(wipe.defaultTechnique, nullptr);
-    EXPECT_EQ(game->GetSpriteRenderableTemplate(), game->render.spriteTemplate);
-    EXPECT_EQ(game->GetSpriteRenderableMaterial(), game->render.spriteMaterial);
+    EXPECT_EQ(game->GetSpriteRenderableTemplate(), game->GetRenderObjects().spriteTemplate);
+    EXPECT_EQ(game->GetSpriteRenderableMaterial(), game->GetRenderObjects().spriteMaterial);
 }
 
 TEST_F(GameSpritesTest, TheTemplateQuadCoversTheMiddleWithItsTopRowBelowAndHolesWhereMagentaIs)
@@ -119,7 +120,7 @@ TEST_F(GameSpritesTest, TheTemplateQuadCoversTheMiddleWithItsTopRowBelowAndHoles
                                                              materialtest::kGreen}),
               nullptr);
     PlayerSprite sprite;
-    sprite.material = game->render.spriteMaterial;
+    sprite.material = game->GetRenderObjects().spriteMaterial;
     sprite.SetTexture("unused.bmp", NHashedString("Test Sheet"));
     const std::vector<uint32_t> pixels = Draw(sprite);
     // Clip -0.5..0.5 is pixels 64..191 across and rows 56..167 down;
@@ -142,7 +143,7 @@ TEST_F(GameSpritesTest, TheTemplateQuadCoversTheMiddleWithItsTopRowBelowAndHoles
 
     // A sheet file that does not exist draws nothing.
     PlayerSprite missing;
-    missing.material = game->render.spriteMaterial;
+    missing.material = game->GetRenderObjects().spriteMaterial;
     missing.SetTexture("no_such_sheet.bmp", NHashedString("Missing Sheet"));
     const std::vector<uint32_t> nothing = Draw(missing);
     EXPECT_EQ(PixelFromTop(nothing, 256, 224, 128, 112), materialtest::kBlue);
@@ -168,10 +169,10 @@ TEST_F(GameSpritesTest, AnNPCInstanceRecoloursItsSheetAndTheTemplateOwnsBothShad
     // The mask colour is the template's, at the template's level.
     EXPECT_FALSE(Ask(instance, "MaskColor").answered);
     ExpectVector(Ask(*shared, "MaskColor").vectorValue, 1.0f, 0.0f, 1.0f, 1.0f);
-    game->settings.anaglyph3D = true;
-    game->anaglyphEyeDistance = 1.0f / 64.0f;
+    game->GetSettings().anaglyph3D = true;
+    QuorvaneGameInternal::State(*game).anaglyphEyeDistance = 1.0f / 64.0f;
     EXPECT_FLOAT_EQ(Ask(instance, "AnaglyphDistance").floatValue, 1.0f / 128.0f);
-    game->settings.anaglyph3D = false;
+    game->GetSettings().anaglyph3D = false;
 
     // Pure red, green and blue take the three colours; other texels stay.
     ASSERT_NE(materialtest::MakeTexture("NPC Sheet", 4, 1,

@@ -111,7 +111,7 @@ TEST_F(HUDPanelsTest, TheMarkerShowsBesideTheSelectedOptionOnly)
     weaver = SpawnDefEntity(NHashedString("HXB_EntInst_0000a017.ydd"), NHandle());
     ASSERT_NE(weaver, nullptr);
     NDialogProviderComponent* provider = weaver->GetComponent<NDialogProviderComponent>();
-    NDialogConsumerComponent* consumer = game->player->GetComponent<NDialogConsumerComponent>();
+    NDialogConsumerComponent* consumer = game->GetPlayer()->GetComponent<NDialogConsumerComponent>();
     ASSERT_NE(provider, nullptr);
     ASSERT_NE(consumer, nullptr);
     // As "initdialog" links them; then past the greeting to the question
@@ -132,7 +132,7 @@ TEST_F(HUDPanelsTest, TheMarkerShowsBesideTheSelectedOptionOnly)
         consumer->selectedOption = selected;
         consumer->DrawDialogBox(0);
         DrawFrame();
-        return ReadTarget(*game->render.cleanFrame);
+        return ReadTarget(*game->GetRenderObjects().cleanFrame);
     };
     const Picture second = drawWith(1);
     const Picture first = drawWith(0);

@@ -148,12 +148,12 @@ protected:
     // each read back and compared with its reference.
     void ComparePictures(const std::string& scene)
     {
-        game->settings.crtSim = true;
+        game->GetSettings().crtSim = true;
         OnCRTSimChanged();
         for (int i = 0; i < kDrawnFrames; ++i)
             Frame(true);
         EXPECT_EQ(CompareWithReference(ReadWindow(kWidth, kHeight), scene + "_crt_on"), "");
-        game->settings.crtSim = false;
+        game->GetSettings().crtSim = false;
         OnCRTSimChanged();
         Frame(true);
         EXPECT_EQ(CompareWithReference(ReadWindow(kWidth, kHeight), scene + "_crt_off"), "");
@@ -169,9 +169,9 @@ TEST_F(PicturePinTest, TheDemoTownLooksAsItDid)
     if (IsSkipped() || HasFatalFailure())
         return;
     game->RunCommandLine("QuickStart HXB.qdd Town 0 0", 1);
-    ASSERT_NE(game->player, nullptr);
+    ASSERT_NE(game->GetPlayer(), nullptr);
     // The animated tiles start at random phases: the same ones every run.
-    DynWorldEntity* animated = game->dynWorldEntity;
+    DynWorldEntity* animated = game->GetDynWorldEntity();
     ASSERT_NE(animated, nullptr);
     for (const NHashedString& name : {animated->names.currentBack, animated->names.otherBack,
                                       animated->names.currentFore, animated->names.otherFore}) {
@@ -193,7 +193,7 @@ TEST_F(PicturePinTest, TheTitleLooksAsItDid)
         return;
     // As the splash leaves it: the attract static behind the title page,
     // which opens without its fade-in.
-    ShowAttractStatic(game->render);
+    ShowAttractStatic(game->GetRenderObjects());
     NGameMenu* title = game->GetTitleScreenMenu(false);
     title->transitionSkipCount += 1;
     NMenuMgr::GetInstance()->OpenMenu(title, MenuNavigation_Forward);

@@ -216,7 +216,7 @@ protected:
         // As when play starts: the attract static and the unparked wipe
         // would cover the frame the tests draw.
         for (PipelineQuadIndex cover : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE}) {
-            if (NMesh* quad = game->render.quads[cover].mesh)
+            if (NMesh* quad = game->GetRenderObjects().quads[cover].mesh)
                 quad->visible = false;
         }
         windowWidth = width;
@@ -249,8 +249,8 @@ protected:
     // For tests that read the room's own picture: the player's sprite is not drawn.
     void HidePlayerSprite()
     {
-        if (game != nullptr && game->player != nullptr && game->player->GetSprite() != nullptr)
-            game->player->GetSprite()->visible = false;
+        if (game != nullptr && game->GetPlayer() != nullptr && game->GetPlayer()->GetSprite() != nullptr)
+            game->GetPlayer()->GetSprite()->visible = false;
     }
 
     // The listed entity of that GUID; null when none is listed.

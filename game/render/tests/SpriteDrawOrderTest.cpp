@@ -38,7 +38,7 @@ protected:
         playerSprite->visible = playerShown;
         other->visible = otherShown;
         DrawFrame();
-        return rendertest::ReadTarget(*game->render.cleanFrame);
+        return rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     }
 };
 
@@ -47,7 +47,7 @@ TEST_F(SpriteDrawOrderTest, ThePlayerIsDrawnOverTownsfolkGatesSignsAndFlags)
     StartInDemoCampaign();
     if (IsSkipped() || HasFatalFailure())
         return;
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
     NRenderableInterface* playerSprite =
         player->GetComponent<NRenderableComponent>()->GetRenderable(NHashedString());

@@ -129,12 +129,12 @@ TEST_F(TunerAndStaticTest, TheStaticCyclesThroughItsPicturesAndShowsOneClear)
     gClock = 210.0f;  // 10 s into a cycle: clear picture
     material.Reset();
     gClock = 220.0f;
-    PipelineQuad& quad = game->render.quads[PIPELINE_QUAD_STATIC];
+    PipelineQuad& quad = game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC];
     ASSERT_NE(quad.mesh, nullptr);
     quad.mesh->visible = true;
     quad.mesh->material = &material;
     DrawFrame();
-    const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+    const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     quad.mesh->material = quad.material;
     bool cleared = false;
     EXPECT_FLOAT_EQ(material.UpdateCycle(cleared), 0.0f);
@@ -167,7 +167,7 @@ TEST_F(TunerAndStaticTest, EveryCaptionIsWhiteOnABlackBandThatTheSnowCannotGrey)
     gRandom = 0;
     gClock = 300.0f;
     StaticMaterial material(FakeClock, FakeRandom);
-    PipelineQuad& quad = game->render.quads[PIPELINE_QUAD_STATIC];
+    PipelineQuad& quad = game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC];
     ASSERT_NE(quad.mesh, nullptr);
     quad.mesh->visible = true;
     quad.mesh->material = &material;
@@ -180,7 +180,7 @@ TEST_F(TunerAndStaticTest, EveryCaptionIsWhiteOnABlackBandThatTheSnowCannotGrey)
         SCOPED_TRACE(picture);
         gClock = 310.0f + 15.0f * float(picture);  // each cycle's clear picture
         DrawFrame();
-        const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+        const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
         ASSERT_EQ(frame.width, 256);
         // The letters: the white pixels of the caption rows.
         int left = frame.width;
@@ -234,14 +234,14 @@ TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColo
 
     // The pipeline's ball follows the engine clock; both tuner quads start hidden.
     TunerBallMaterial* ballMaterial =
-        static_cast<TunerBallMaterial*>(game->render.quads[PIPELINE_QUAD_TUNER_BALL].material);
+        static_cast<TunerBallMaterial*>(game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BALL].material);
     ASSERT_NE(ballMaterial, nullptr);
     ballMaterial->PreTick(1, 0.0f);
     const NVec3 expected = ComputeTunerBallPosition(game->GetEngineClock());
     EXPECT_FLOAT_EQ(ballMaterial->position.x, expected.x);
     EXPECT_FLOAT_EQ(ballMaterial->position.y, expected.y);
-    EXPECT_FALSE(game->render.quads[PIPELINE_QUAD_TUNER_BACK].mesh->visible);
-    EXPECT_FALSE(game->render.quads[PIPELINE_QUAD_TUNER_BALL].mesh->visible);
+    EXPECT_FALSE(game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BACK].mesh->visible);
+    EXPECT_FALSE(game->GetRenderObjects().quads[PIPELINE_QUAD_TUNER_BALL].mesh->visible);
 
     // The engine's depth backdrop took the game's material.
     QuorvaneBackdropMaterial fresh;
@@ -276,16 +276,17 @@ TEST_F(TunerAndStaticTest, TheTunerBackdropAndReferenceKeepTheirResourcesAndColo
 
     // Play hides the static, the wipe and the tuner; a new game shows the
     // static again, its cycle started anew.
-    NMesh* attractStatic = game->render.quads[PIPELINE_QUAD_STATIC].mesh;
+    NMesh* attractStatic = game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].mesh;
     for (PipelineQuadIndex index : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK})
-        game->render.quads[index].mesh->visible = true;
+        game->GetRenderObjects().quads[index].mesh->visible = true;
     game->RevealWorld();
     for (PipelineQuadIndex index : {PIPELINE_QUAD_STATIC, PIPELINE_QUAD_WIPE, PIPELINE_QUAD_TUNER_BACK})
-        EXPECT_FALSE(game->render.quads[index].mesh->visible) << index;
+        EXPECT_FALSE(game->GetRenderObjects().quads[index].mesh->visible) << index;
     // The game font goes with the world (the loading screen relies on it).
     ASSERT_NE(game->GetDefaultInGameFont(), nullptr);
     EXPECT_TRUE(game->GetDefaultInGameFont()->visible);
-    StaticMaterial* staticMaterial = static_cast<StaticMaterial*>(game->render.quads[PIPELINE_QUAD_STATIC].material);
+    StaticMaterial* staticMaterial =
+        static_cast<StaticMaterial*>(game->GetRenderObjects().quads[PIPELINE_QUAD_STATIC].material);
     staticMaterial->startTime = -100.0f;
     game->ResetForNewGame();
     EXPECT_TRUE(attractStatic->visible);

@@ -25,6 +25,7 @@
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MapFileWriter.h"
 #include "game/world/TileAtlas.h"
@@ -134,7 +135,7 @@ protected:
     {
         apptest::QuorvaneGameTest::SetUp();
         game->SetDoLogging(true);
-        game->player = new Player();
+        QuorvaneGameInternal::State(*game).player = new Player();
         // What start-up installs: the engine's component words, and a word
         // for the start script here.
         static bool registered = false;
@@ -151,8 +152,8 @@ protected:
     void TearDown() override
     {
         game->DestroyListedEntities(false);
-        game->worldMap.ClearRooms();
-        game->worldMap.Reset();
+        game->GetWorldMap().ClearRooms();
+        game->GetWorldMap().Reset();
         folder.reset();
         apptest::QuorvaneGameTest::TearDown();
     }
@@ -249,8 +250,8 @@ protected:
 
     // Room activation hands the region's tune to the player: a tune no
     // region has tells whether an activation (or a reset) ran since.
-    void MarkTune() { PlayerInternal::State(*game->player).musicTune = NString("(no region)"); }
-    bool Activated() const { return !(PlayerInternal::State(*game->player).musicTune == NString("(no region)")); }
+    void MarkTune() { PlayerInternal::State(*game->GetPlayer()).musicTune = NString("(no region)"); }
+    bool Activated() const { return !(PlayerInternal::State(*game->GetPlayer()).musicTune == NString("(no region)")); }
 
     std::vector<uint32_t> SpawnedGUIDs() const
     {
@@ -266,55 +267,55 @@ protected:
 
 TEST_F(CampaignTest, LoadingOnlyTheListsLeavesTheMapAndThePlayer)
 {
-    NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
+    NSpatialComponent* spatial = game->GetPlayer()->GetComponent<NSpatialComponent>();
     spatial->GetCurrentState().position = NVec3(7.0f, 9.0f, 0.0f);
-    game->player->GrantPowerup(Player::kDoubleJumpBoots, true);
+    game->GetPlayer()->GrantPowerup(Player::kDoubleJumpBoots, true);
     game->LoadCampaign("T.qdd", false, false);
 
-    EXPECT_EQ(game->worldMap.campaignId, NHashedString("T.qdd"));
-    EXPECT_STREQ(game->campaignPrefix.c_str(), "T_");
-    EXPECT_EQ(game->mapEntries.count, 3u);
-    EXPECT_EQ(game->tileSetEntries.count, 3u);
-    EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
-    EXPECT_EQ(game->worldMap.tileSets.count, 0u);
-    EXPECT_FALSE(PlayerInternal::State(*game->player).overworldMode) << "no map loaded";
-    EXPECT_FALSE(game->player->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
-    EXPECT_FALSE(game->player->IsAlive());
+    EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("T.qdd"));
+    EXPECT_STREQ(game->GetCampaignPrefix().c_str(), "T_");
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).mapEntries.count, 3u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).tileSetEntries.count, 3u);
+    EXPECT_TRUE(game->GetWorldMap().mapName.IsEmpty());
+    EXPECT_EQ(game->GetWorldMap().tileSets.count, 0u);
+    EXPECT_FALSE(PlayerInternal::State(*game->GetPlayer()).overworldMode) << "no map loaded";
+    EXPECT_FALSE(game->GetPlayer()->HasPowerup(Player::kDoubleJumpBoots, true)) << "the progress was reset";
+    EXPECT_FALSE(game->GetPlayer()->IsAlive());
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, 7.0f);
     ASSERT_EQ(MarkedWords().size(), 1u);
     EXPECT_EQ(MarkedWords()[0].first, "started");
-    EXPECT_EQ(MarkedWords()[0].second, game->player->GetHandle().GetId()) << "the player runs its start script";
+    EXPECT_EQ(MarkedWords()[0].second, game->GetPlayer()->GetHandle().GetId()) << "the player runs its start script";
     EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(NHashedString("HACK_MENU_CLOSER")));
 }
 
 TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
 {
     game->LoadCampaign("T.qdd", false, true);
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Both");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 1) << "the entry room, not the map file's start room";
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
-    EXPECT_EQ(game->worldMap.regionMinimum.x, 1) << "the entry room is activated";
-    EXPECT_EQ(game->worldMap.regionMinimum.y, 0);
-    Player* player = game->player;
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Both");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 1) << "the entry room, not the map file's start room";
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.x, 1) << "the entry room is activated";
+    EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 0);
+    Player* player = game->GetPlayer();
     EXPECT_TRUE(PlayerInternal::State(*player).overworldMode);
     EXPECT_STREQ(PlayerInternal::State(*player).musicTune.c_str(), "Tune.yms") << "the region hooks ran";
     EXPECT_TRUE(PlayerInternal::State(*player).underwaterRegion && PlayerInternal::State(*player).toxicRegion);
     EXPECT_TRUE(PlayerInternal::State(*player).inWater);
     EXPECT_TRUE(player->IsAlive());
     EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime) << "placed under toxic water without the suits";
-    const NVec3& position = game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
+    const NVec3& position = game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f) << "no checkpoint saved: the room's middle";
     EXPECT_FLOAT_EQ(position.y, 112.0f);
     EXPECT_TRUE(programtest::PathExists(SavePath())) << "the player saves its checkpoint";
 
     // Entering again with the resume point saved elsewhere puts it there.
-    NDataComponent* data = game->player->GetDataComponent();
+    NDataComponent* data = game->GetPlayer()->GetDataComponent();
     for (const auto& [key, value] : {std::pair<const char*, float>{"CheckpointPositionX_QuickSave", 40.0f},
                                      {"CheckpointPositionY_QuickSave", 176.0f}}) {
         data->AddDatum(NHashedString(key));
         data->SetDatum(NHashedString(key), GenericData::MakeFloat(value));
     }
-    NEntityFactory::SaveEntity(game->player);
+    NEntityFactory::SaveEntity(game->GetPlayer());
     ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
     MarkTune();
     game->LoadCampaign("T.qdd", true, true);
@@ -333,21 +334,21 @@ TEST_F(CampaignTest, CampaignsThatCannotBeUsed)
         game->LoadCampaign("T.qdd", false, true);
         EXPECT_EQ(log.CountLinesWith({"T.qdd", "refused"}), 1);
     }
-    EXPECT_EQ(game->mapEntries.count, 0u);
-    EXPECT_TRUE(game->campaignPrefix.IsEmpty());
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).mapEntries.count, 0u);
+    EXPECT_TRUE(game->GetCampaignPrefix().IsEmpty());
     EXPECT_FALSE(Activated()) << "nothing was reset";
 
     WriteCampaignFiles(std::string(234, 'x').c_str());
     game->LoadCampaign("T.qdd", false, false);
-    EXPECT_EQ(game->campaignPrefix.Length(), 235);
+    EXPECT_EQ(game->GetCampaignPrefix().Length(), 235);
 
     // A missing campaign is an empty one.
     LogCapture log;
     game->LoadCampaign("Missing.qdd", false, true);
     EXPECT_EQ(log.CountLinesWith({"Missing.qdd", "not found"}), 1);
-    EXPECT_EQ(game->mapEntries.count, 0u);
-    EXPECT_STREQ(game->campaignPrefix.c_str(), "_");
-    EXPECT_TRUE(game->worldMap.mapName.IsEmpty());
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).mapEntries.count, 0u);
+    EXPECT_STREQ(game->GetCampaignPrefix().c_str(), "_");
+    EXPECT_TRUE(game->GetWorldMap().mapName.IsEmpty());
 }
 
 TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
@@ -358,7 +359,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     game->LoadCampaign("T.qdd", false, false);
     game->LoadMap("both");
 
-    WorldMap& map = game->worldMap;
+    WorldMap& map = game->GetWorldMap();
     EXPECT_STREQ(map.mapName.c_str(), "both");
     EXPECT_EQ(map.mapId, NHashedString("Both"));
     ASSERT_EQ(map.tileSets.count, 2u) << "the child without a name names nothing";
@@ -381,9 +382,10 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_EQ(map.currentClearColour, NColor32(16, 32, 48, 255));
     EXPECT_EQ(clear->clearColorValue, NColor32(16, 32, 48, 255));
     EXPECT_EQ(clear3D->clearColorValue, NColor32(16, 32, 48, 255));
-    EXPECT_EQ(game->render.roomClearColour, NColor32(16, 32, 48, 255)) << "what the passes take every frame";
+    EXPECT_EQ(game->GetRenderObjects().roomClearColour, NColor32(16, 32, 48, 255))
+        << "what the passes take every frame";
 
-    EXPECT_TRUE(game->overworld);
+    EXPECT_TRUE(game->IsOverworld());
     EXPECT_STREQ(map.mapBGMusic.c_str(), "Tune.yms");
     EXPECT_TRUE(map.mapUnderwater && map.mapToxic && map.mapSpeedrun && map.mapSpeedrunActive && map.mapMinimap);
     EXPECT_FALSE(map.mapSafe);
@@ -396,13 +398,13 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     map.ClearRooms();
     game->LoadMap("both");
     EXPECT_EQ(map.GetRoomCount(), 0);
-    EXPECT_TRUE(PlayerInternal::State(*game->player).overworldMode);
+    EXPECT_TRUE(PlayerInternal::State(*game->GetPlayer()).overworldMode);
 
     // A "Palette" key wins over the children; a name given twice adds twice.
     game->LoadMap("Keyed");
     ASSERT_EQ(map.tileSets.count, 1u);
     EXPECT_EQ(map.tileSets[0].collisionColumns, 1);
-    EXPECT_FALSE(game->overworld);
+    EXPECT_FALSE(game->IsOverworld());
     EXPECT_TRUE(map.mapSafe);
     EXPECT_TRUE(map.mapBGMusic.IsEmpty());
     EXPECT_EQ(map.GetRoomCount(), 3);
@@ -418,7 +420,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_STREQ(map.mapName.c_str(), "Twice");
     EXPECT_EQ(map.tileSets.count, 2u);
     EXPECT_EQ(map.GetRoomCount(), 3);
-    EXPECT_FALSE(PlayerInternal::State(*game->player).overworldMode);
+    EXPECT_FALSE(PlayerInternal::State(*game->GetPlayer()).overworldMode);
 }
 
 TEST_F(CampaignTest, ASheetThatIsNot8BitIsNamedAndLeftOut)
@@ -430,7 +432,7 @@ TEST_F(CampaignTest, ASheetThatIsNot8BitIsNamedAndLeftOut)
     LogCapture log;
     game->LoadMap("Both");
     EXPECT_EQ(log.CountLinesWith({"\"Dev Error\"", "\"A.bmp\" is not an 8-bit"}), 1);
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = game->GetWorldMap();
     ASSERT_EQ(map.tileSets.count, 2u) << "its tile set stays, for the cells that count on its index";
     EXPECT_EQ(map.tileSets[0].collisionColumns, 2);
     EXPECT_FLOAT_EQ(map.tileSets[1].u, 0.0f) << "B alone in an 8 x 8 atlas";
@@ -447,20 +449,20 @@ TEST_F(CampaignTest, NamedOnlySpawningKeepsTheUnnamedPending)
     // 0xA3 was destroyed for good.
     NSerialResource::GetInstance()->SetSerialNode(
         0xA3, Node("Entity", {}, {Node("Delete", {{"Dead", "true"}})}));
-    game->worldMap.currentRoom = RoomCoords{0, 0};
-    game->entityInstanceRooms.insert(RoomCoords{1, 0}, 0xA1u);
+    game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+    QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{1, 0}, 0xA1u);
     for (uint32_t id : {0xA1u, 0xA2u, 0xA3u})
-        game->pendingEntityInstances.push(id);
+        QuorvaneGameInternal::State(*game).pendingEntityInstances.push(id);
 
     game->SpawnEntityInstances(true);
     EXPECT_EQ(SpawnedGUIDs(), std::vector<uint32_t>{0xA2u});
-    ASSERT_EQ(game->pendingEntityInstances.count, 2u);
-    EXPECT_EQ(game->pendingEntityInstances[0], 0xA1u);
-    EXPECT_EQ(game->pendingEntityInstances[1], 0xA3u);
+    ASSERT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 2u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[0], 0xA1u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[1], 0xA3u);
 
     game->SpawnEntityInstances(false);
     EXPECT_EQ(SpawnedGUIDs(), (std::vector<uint32_t>{0xA2u, 0xA1u})) << "the dead one is dropped";
-    EXPECT_EQ(game->pendingEntityInstances.count, 0u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 0u);
     NEntity* moved = game->GetListedEntities()[1];
     EXPECT_FLOAT_EQ(moved->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 256.0f)
         << "placed in its room, one to the right";

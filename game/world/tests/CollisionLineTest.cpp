@@ -15,6 +15,7 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/StreamMgr.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/CollisionLineDef.h"
 #include "game/world/RoomActivation.h"
@@ -330,7 +331,7 @@ protected:
         ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
         game->LoadCampaign("HXB.qdd", false, false);
         game->LoadMap("Town");
-        game->worldMap.currentRoom = RoomCoords{0, 0};
+        game->GetWorldMap().currentRoom = RoomCoords{0, 0};
         MakeLines();
         mover = Mover::Make<NCollisionBox>(new NEntity());
         static_cast<NCollisionBox*>(mover->primitive.get())->SetExtents(NVec3(4.0f, 6.0f, 1.0f));
@@ -339,11 +340,11 @@ protected:
     void TearDown() override
     {
         mover.reset();
-        delete game->worldEntity;
-        game->worldEntity = nullptr;
-        game->pendingEntityInstances.free();
-        game->worldMap.ClearRooms();
-        game->worldMap.Reset();
+        delete game->GetWorldEntity();
+        QuorvaneGameInternal::State(*game).worldEntity = nullptr;
+        QuorvaneGameInternal::State(*game).pendingEntityInstances.free();
+        game->GetWorldMap().ClearRooms();
+        game->GetWorldMap().Reset();
         NGameOctree::DestroyInstance();
         apptest::QuorvaneGameTest::TearDown();
     }
@@ -352,10 +353,10 @@ protected:
     // which makes the lines.
     void MakeLines()
     {
-        game->worldEntity = new WorldEntity();
+        QuorvaneGameInternal::State(*game).worldEntity = new WorldEntity();
         game->ActivateRoom();
-        ASSERT_GT(game->worldEntity->collision->GetPrimitives().count, 10u);
-        ASSERT_NE(game->worldEntity->collision->GetPrimitive(NHashedString("LD_0")), nullptr);
+        ASSERT_GT(game->GetWorldEntity()->collision->GetPrimitives().count, 10u);
+        ASSERT_NE(game->GetWorldEntity()->collision->GetPrimitive(NHashedString("LD_0")), nullptr);
     }
 
     // The closing position, and the line types met on the way.

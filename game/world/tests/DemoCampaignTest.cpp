@@ -42,11 +42,13 @@
 #include "engine/shell/EngineComponents.h"
 #include "engine/shell/EngineScriptCommands.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/AreaName.h"
 #include "game/modes/RandomizerGeneration.h"
 #include "game/modes/tests/RandomizerPropertyCheck.h"
 #include "game/render/GameFonts.h"
+#include "game/render/GameMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/TeleportComponent.h"
@@ -69,14 +71,14 @@ protected:
             RegisterComponentCreator(&CreateEngineComponentByName);
         registered = true;
         game->SetDoLogging(true);
-        game->player = new Player();
+        QuorvaneGameInternal::State(*game).player = new Player();
     }
 
     void TearDown() override
     {
         worldtest::DestroySpawnedEntities(*game);
-        game->worldMap.ClearRooms();
-        game->worldMap.Reset();
+        game->GetWorldMap().ClearRooms();
+        game->GetWorldMap().Reset();
         NGLTestContext::Close();
         apptest::QuorvaneGameTest::TearDown();
     }
@@ -94,9 +96,9 @@ protected:
     // where its tile set says.
     void ExpectAtlasHoldsSheets(const std::vector<std::string>& sheets)
     {
-        const WorldMap& map = game->worldMap;
+        const WorldMap& map = game->GetWorldMap();
         ASSERT_EQ(map.tileSets.count, sheets.size());
-        NTexture* atlas = NTexMgr::GetInstance()->FindTexture(NHashedString("Texture_WorldTiles"));
+        NTexture* atlas = NTexMgr::GetInstance()->FindTexture(WorldTilesTextureName());
         ASSERT_NE(atlas, nullptr);
         const int side = atlas->width;
         ASSERT_EQ(atlas->height, side);
@@ -140,15 +142,15 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
         game->LoadCampaign("HXB.qdd", false, true);
         EXPECT_EQ(Complaints(log), 0);
     }
-    const WorldMap& map = game->worldMap;
+    const WorldMap& map = game->GetWorldMap();
     EXPECT_STREQ(map.mapName.c_str(), "Town");
-    EXPECT_STREQ(game->campaignPrefix.c_str(), "HXB_");
+    EXPECT_STREQ(game->GetCampaignPrefix().c_str(), "HXB_");
     EXPECT_EQ(map.currentRoom.x, 0);
     EXPECT_EQ(map.currentRoom.y, 0);
     EXPECT_GT(map.GetRoomCount(), 0);
     EXPECT_GT(map.GetRoom(0, 0).entityInstances.count, 0u);
     EXPECT_EQ(map.mapClearColour, NColor32(0x47, 0xAC, 0xFF, 255));
-    EXPECT_TRUE(game->player->IsAlive());
+    EXPECT_TRUE(game->GetPlayer()->IsAlive());
     ASSERT_EQ(map.tileSets.count, 1u);
     EXPECT_GT(map.tileSets[0].collision.count, 0u);
     EXPECT_GT(map.tileSets[0].customTiles.count, 0u);
@@ -310,7 +312,7 @@ TEST_F(DemoCampaignTest, ThePlayersTargetsLeadToTheHallAndTheFiveCourses)
         return false;
     };
 
-    TeleportComponent* teleport = game->player->GetComponent<TeleportComponent>();
+    TeleportComponent* teleport = game->GetPlayer()->GetComponent<TeleportComponent>();
     ASSERT_NE(teleport, nullptr);
     std::set<std::string> equipment;
     for (const char* target : {"SpeedrunHall", "OldArcadia", "Bonehoard", "Dreamscape", "LegacyCaves", "Gallery"}) {
@@ -400,18 +402,18 @@ TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToT
     StartGame(320, 240);
     if (IsSkipped())
         return;
-    const NHashedString atlasName("Texture_WorldTiles");
+    const NHashedString& atlasName = WorldTilesTextureName();
     NTexMgr* textures = NTexMgr::GetInstance();
     ASSERT_EQ(textures->GetRefCount(atlasName), 1) << "the placeholder";
     const int placeholderWidth = textures->FindTexture(atlasName)->width;
 
     game->LoadCampaign("HXB.qdd", false, true);
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     EXPECT_EQ(textures->GetRefCount(atlasName), 1);
     NTexture* atlas = textures->FindTexture(atlasName);
     ASSERT_NE(atlas, nullptr);
     EXPECT_NE(atlas->width, placeholderWidth);
-    EXPECT_EQ(atlas->width, int(1.0f / game->worldMap.tileSets[0].texelU + 0.5f));
+    EXPECT_EQ(atlas->width, int(1.0f / game->GetWorldMap().tileSets[0].texelU + 0.5f));
 
     DrawFrame();
     EXPECT_EQ(Pass("Clear Pass")->clearColorValue, NColor32(0x47, 0xAC, 0xFF, 255));
@@ -441,15 +443,15 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     game->LoadCampaign("HXB.qdd", false, true);
     HidePlayerSprite();
     DrawFrame();
-    const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+    const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     ASSERT_EQ(frame.width, 256);
 
-    NTexture* atlas = NTexMgr::GetInstance()->FindTexture(NHashedString("Texture_WorldTiles"));
+    NTexture* atlas = NTexMgr::GetInstance()->FindTexture(WorldTilesTextureName());
     ASSERT_NE(atlas, nullptr);
     const int side = atlas->width;
     const uint8_t* texels = static_cast<const uint8_t*>(atlas->Lock(0));
     ASSERT_NE(texels, nullptr);
-    const TileSet& tileSet = game->worldMap.tileSets[0];
+    const TileSet& tileSet = game->GetWorldMap().tileSets[0];
     const int left = int(tileSet.u * float(side) + 0.5f);
     const int top = int(tileSet.v * float(side) + 0.5f);
     // Brick wall, dirt and a cloud of the fore layer.
@@ -502,7 +504,7 @@ protected:
 
     void TearDown() override
     {
-        ResetRandomizer(game->locationMap);
+        ResetRandomizer(game->GetLocationMap());
         apptest::QuorvaneGameTest::TearDown();
     }
 
@@ -752,7 +754,7 @@ protected:
         BuildOperatorTable();
         player = new Player();
         player->ResetProgressData();
-        game->player = player;
+        QuorvaneGameInternal::State(*game).player = player;
         listener = player->GetComponent<NDialogConsumerComponent>();
         ASSERT_NE(listener, nullptr);
     }
@@ -760,7 +762,7 @@ protected:
     void TearDown() override
     {
         delete talker;
-        game->player = nullptr;
+        QuorvaneGameInternal::State(*game).player = nullptr;
         delete player;
         NGLTestContext::Close();
         DemoCampaignDataTest::TearDown();
@@ -907,7 +909,7 @@ protected:
         if (HasFatalFailure())
             return;
         font = std::make_unique<GameFont>();
-        game->fonts.gameFont = font.get();
+        QuorvaneGameInternal::State(*game).fonts.gameFont = font.get();
         ASSERT_EQ(game->GetDefaultInGameFont(), font.get());
         ASSERT_GT(font->GetLineHeight(), 0);
     }
@@ -916,7 +918,7 @@ protected:
     {
         delete talker;
         talker = nullptr;
-        game->fonts.gameFont = nullptr;
+        QuorvaneGameInternal::State(*game).fonts.gameFont = nullptr;
         font.reset();
         NLocMgr::GetInstance()->ClearOverrides();
         DemoConversationTest::TearDown();
@@ -1163,7 +1165,7 @@ TEST_P(DemoCampaignSeedsTest, EveryWorldHoldsNamesRealAreasAndReachesTheEnding)
     const uint32_t first = GetParam() * (kSeeds / kSeedSlices);
     for (uint32_t index = first; index < first + kSeeds / kSeedSlices; ++index) {
         const uint32_t seed = index * 2654435761u;
-        ASSERT_NO_FATAL_FAILURE(check.Check(game->locationMap, seed));
+        ASSERT_NO_FATAL_FAILURE(check.Check(game->GetLocationMap(), seed));
         for (uint32_t row = 0; row < check.table.count; ++row)
             ASSERT_TRUE(check.collected[row]) << seed << " row " << row + 1 << " is never reached";
         ASSERT_TRUE(check.Reachable(ending, check.held)) << seed;

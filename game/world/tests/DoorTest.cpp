@@ -28,6 +28,7 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/actors/PlayerInternal.h"
@@ -79,7 +80,7 @@ protected:
         gAnswer = true;
         BuildGameObjects();
         // The player draws its own sprite, which the wipe hides and shows.
-        playerSprite = game->player->GetSprite();
+        playerSprite = game->GetPlayer()->GetSprite();
     }
 
     void TearDown() override
@@ -151,13 +152,13 @@ protected:
     // parked elsewhere, it shows whether a swap ran since.
     void ParkPlayer()
     {
-        NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
+        NSpatialComponent* spatial = game->GetPlayer()->GetComponent<NSpatialComponent>();
         spatial->GetCurrentState().position = NVec3(1.0f, 1.0f, 0.0f);
         spatial->SnapSpatialHistory();
     }
     bool Swapped() const
     {
-        return game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x == 128.0f;
+        return game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position.x == 128.0f;
     }
 
     // Instances of the room to come are read from files "T_EntInst_*.ydd":
@@ -169,7 +170,7 @@ protected:
             RegisterComponentCreator(CreateEngineComponentByName);
         registered = true;
         NStreamMgr::GetInstance()->AddFolder(resources.c_str());
-        game->campaignPrefix = "T_";
+        QuorvaneGameInternal::State(*game).campaignPrefix = "T_";
     }
 
     // An instance of the room to come at x, y, z with the nodes given.
@@ -186,7 +187,7 @@ protected:
         char file[64];
         snprintf(file, sizeof(file), "T_EntInst_%08x.ydd", id);
         ASSERT_TRUE(SaveBinaryDefFile(root, (resources + file).c_str()));
-        game->pendingEntityInstances.push(id);
+        QuorvaneGameInternal::State(*game).pendingEntityInstances.push(id);
     }
 
     NRenderableInterface* playerSprite = nullptr;
@@ -256,7 +257,7 @@ TEST_F(DoorTest, EnteringRunsTheHookAndTheDoorsOnFrobbed)
     DoorOf(quiet)->UpdateFacingDoor();
     EXPECT_EQ(DoorOf(quiet)->GetFacingDoor(), silent->GetHandle());
     EXPECT_TRUE(DoorOf(quiet)->EnterDoor());
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
 }
 
 // ---- The door transition ------------------------------------------------------------------
@@ -281,7 +282,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->worldMap.currentRoom = RoomCoords{0, 0};
+        game->GetWorldMap().currentRoom = RoomCoords{0, 0};
         DoorTransition* transition = new DoorTransition(NHashedString(), 2, 1, NHashedString(), false);
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
         subroutines->Start(transition, DoorTransition::ChannelName(), 0);
@@ -298,7 +299,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
             }
         }
         EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-        EXPECT_EQ(game->worldMap.currentRoom.x, 2);
+        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 2);
         EXPECT_FALSE(DoorTransition::IsWipeShown());
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
     }
@@ -311,10 +312,10 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
     subroutines->Start(new DoorTransition(NHashedString(), 3, -1, NHashedString(), false),
                        DoorTransition::ChannelName(), 0);
     subroutines->UpdateGameTimed(0.1f, 0.1f);
-    EXPECT_EQ(game->worldMap.currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
     subroutines->StopChannel(DoorTransition::ChannelName());
-    EXPECT_EQ(game->worldMap.currentRoom.x, 3);
-    EXPECT_EQ(game->worldMap.currentRoom.y, -1);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 3);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, -1);
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
     EXPECT_TRUE(playerSprite->visible);
@@ -324,7 +325,7 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
 
 TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
 {
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     UseInstanceFiles();
     Instance(1, "40", "50", "7", {Node("Name", {{"Name", "Pad"}})});
     Instance(2, "1", "2", "3", {Node("Name", {{"Name", "Other"}})});
@@ -367,7 +368,7 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
 
 TEST_F(DoorTest, WhatLiesWhereTheDoorPutsThePlayerIsTouchedOnceWhenTheWipeEnds)
 {
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     UseInstanceFiles();
     // The arrival, and an unnamed gem on it that counts its touches.
     NDefFileNode collision = Node("Collision");

@@ -12,6 +12,7 @@
 #include "engine/entities/GUIDComponent.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/world/MapFileWriter.h"
 #include "game/world/tests/MinimapTestSupport.h"
 
@@ -145,7 +146,7 @@ TEST_F(GemCountingTest, GemsCountTheirCountTakenAsSavedAndAsTheLiveEntitySays)
     game->GetListedEntities().setSize(0);
 
     // An entity-instance name past 255 bytes is not looked up.
-    game->campaignPrefix = NString(std::string(250, 'x').c_str());
+    QuorvaneGameInternal::State(*game).campaignPrefix = NString(std::string(250, 'x').c_str());
     EXPECT_EQ(minimap->CountGems(Ids({0xd003})).total, 0);
 }
 
@@ -242,8 +243,8 @@ TEST_F(GemCountingTest, ARoomsGemsCountOnlyInTheActiveRegionOnAMinimap)
 {
     WriteInstance(0xe001, "gem", "2");
     ActivateRegion(0, 0, 1, 1, 0, 0);
-    game->worldMap(0, 0).entityInstances.push(0xe001);
-    game->worldMap(3, 0).entityInstances.push(0xe001);
+    game->GetWorldMap()(0, 0).entityInstances.push(0xe001);
+    game->GetWorldMap()(3, 0).entityInstances.push(0xe001);
     EXPECT_EQ(minimap->CountRoomGems(0, 0).total, 0) << "no minimap";
     minimap->SetMinimap("", "", 0, 0, 1, 1, 1, 1, NHashedString("Test"));
     EXPECT_EQ(minimap->CountRoomGems(0, 0).total, 2);

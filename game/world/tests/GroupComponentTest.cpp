@@ -35,7 +35,7 @@ protected:
         registered = true;
         game->SetDoLogging(true);
         BuildGameObjects();
-        ASSERT_NE(game->groupManager, nullptr);
+        ASSERT_NE(game->GetGroupManager(), nullptr);
     }
 
     // An entity of the group (the null name for nullptr) with an int datum.
@@ -89,7 +89,7 @@ TEST_F(GroupTest, MembersShareValuesOnlyWithinTheirGroup)
     EXPECT_EQ(Datum(gateB, "Lever"), "1");
 
     Run("groupset Lever", nameless);
-    NDataComponent* store = game->groupManager->GetDataComponent();
+    NDataComponent* store = game->GetGroupManager()->GetDataComponent();
     EXPECT_TRUE(store->HasDatum(NHashedString("GROUP_Gate_Lever")));
     EXPECT_TRUE(store->HasDatum(NHashedString("GROUP_Bridge_Lever")));
     EXPECT_TRUE(store->HasDatum(NHashedString("GROUP_NULL_Lever")));
@@ -113,7 +113,7 @@ TEST_F(GroupTest, ACheckpointKeepsTheValuesOfItsTimeAcrossAReload)
     NEntity member;
     MakeMember(member, "Gate", "Lever", 1);
     Run("groupset Lever", member);
-    game->player->SaveCheckpoint(game->player->GetHandle(), false);
+    game->GetPlayer()->SaveCheckpoint(game->GetPlayer()->GetHandle(), false);
     EXPECT_TRUE(NSerialResource::GetInstance()->HasSerialNode(GroupManager::kGUID));
 
     member.GetComponent<NDataComponent>()->SetDatum(NHashedString("Lever"), GenericData::MakeInt(2));
@@ -152,7 +152,7 @@ TEST_F(GroupTest, AKeyTooLongIsRefusedWhole)
     EXPECT_EQ(Datum(neighbour, key.c_str()), "4") << "the longer key did not overwrite the one it would be cut to";
     Run(("groupget " + key + "x").c_str(), tooLong);
     EXPECT_EQ(Datum(tooLong, (key + "x").c_str()), "9");
-    EXPECT_EQ(game->groupManager->GetDataComponent()->data.count, 1u);
+    EXPECT_EQ(game->GetGroupManager()->GetDataComponent()->data.count, 1u);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(HiddenBulletTest, HiddenThingsFollowTheMaskWhenBuiltAndOnlyThen)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->player->GrantPowerup(HiddenComponent::kMaskPowerup, entry.mask);
+        game->GetPlayer()->GrantPowerup(HiddenComponent::kMaskPowerup, entry.mask);
         NEntity thing;
         NRenderable sprite;
         thing.AddComponent<NRenderableComponent>()->SetRenderable(&sprite, NHashedString());
@@ -118,13 +118,13 @@ TEST_F(HiddenBulletTest, HiddenThingsFollowTheMaskWhenBuiltAndOnlyThen)
         EXPECT_EQ(sprite.visible, entry.shown);
 
         // Picking the mask up later changes nothing until the next build.
-        game->player->GrantPowerup(HiddenComponent::kMaskPowerup, !entry.mask);
+        game->GetPlayer()->GrantPowerup(HiddenComponent::kMaskPowerup, !entry.mask);
         EXPECT_EQ(sprite.visible, entry.shown);
         thing.GetComponent<NRenderableComponent>()->RemoveRenderables();
     }
 
     // Without a delete component a fully hidden entity is left alone.
-    game->player->GrantPowerup(HiddenComponent::kMaskPowerup, false);
+    game->GetPlayer()->GrantPowerup(HiddenComponent::kMaskPowerup, false);
     NEntity bare;
     bare.AddComponent<HiddenComponent>()->ReadDef(Node("Hidden", {{"Fully", "true"}}));
     NEntityFactory::PostBuildEntity(&bare, NHashedString(), NHandle());

@@ -457,7 +457,7 @@ TEST_F(MalformedFileTest, MapFilesLeaveNoRoomsOrRegions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("bad.map", c.bytes.data);
-        WorldMap& map = game->worldMap;
+        WorldMap& map = game->GetWorldMap();
         map(9, 9);
         map.regions.push(MapRegion());
         map.currentRoom = RoomCoords{5, 5};
@@ -473,9 +473,9 @@ TEST_F(MalformedFileTest, MapFilesLeaveNoRoomsOrRegions)
     // The sample itself reads, without a word.
     folder.Write("good.map", sample.data);
     LogCapture log;
-    EXPECT_TRUE(game->worldMap.ReadMapFile("good.map"));
+    EXPECT_TRUE(game->GetWorldMap().ReadMapFile("good.map"));
     EXPECT_EQ(log.CountLinesWith({"good.map"}), 0);
-    ExpectSampleMap(game->worldMap, {4, 0});
+    ExpectSampleMap(game->GetWorldMap(), {4, 0});
 }
 
 TEST_F(MalformedFileTest, RegionsTooLargeOrEmpty)
@@ -489,7 +489,7 @@ TEST_F(MalformedFileTest, RegionsTooLargeOrEmpty)
     bytes.S32(-100).S32(7).S32(0).S32(100);  // empty
     worldtest::DataFolder folder;
     folder.Write("regions.map", bytes.data);
-    WorldMap& map = game->worldMap;
+    WorldMap& map = game->GetWorldMap();
     LogCapture log;
     EXPECT_TRUE(map.ReadMapFile("regions.map"));
     EXPECT_EQ(log.CountLinesWith({"regions.map", "left out"}), 1);
@@ -553,7 +553,7 @@ TEST_F(MalformedFileTest, SideFilesLeaveEmptyTables)
         ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
         ASSERT_TRUE(WorldMap::ParseAnimatedTiles(animated.Data(), animated.Size(), tileSet, 0, problem));
         LogCapture log;
-        WorldMap& map = game->worldMap;
+        WorldMap& map = game->GetWorldMap();
         if (c.kind == kCollision) {
             EXPECT_FALSE(map.ReadCollisionTable("bad.side", tileSet));
         } else if (c.kind == kCustom) {
@@ -578,13 +578,13 @@ TEST_F(MalformedFileTest, SideFilesLeaveEmptyTables)
     ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
     {
         LogCapture log;
-        game->worldMap.ReadCustomTiles("missing.cus", tileSet);
+        game->GetWorldMap().ReadCustomTiles("missing.cus", tileSet);
         EXPECT_EQ(log.CountLinesWith({"missing.cus", "not found"}), 1);
         EXPECT_EQ(tileSet.customTiles.count, 0u);
     }
     ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
     LogCapture log;
-    game->worldMap.ReadCustomTiles("", tileSet);
+    game->GetWorldMap().ReadCustomTiles("", tileSet);
     EXPECT_EQ(log.CountLinesWith({"Custom"}), 0);
     EXPECT_EQ(tileSet.customTiles.count, 0u);
 }

@@ -207,7 +207,7 @@ protected:
                                     Node("Entity", {}, {Node("GUID", {{"GUID", "0000c001"}}),
                                                         Node("MapHelper", {{"Name", "gem"}})}));
         ActivateRegion(0, 0, 2, 1, 0, 0);
-        game->worldMap(1, 0).entityInstances.push(0xc001);
+        game->GetWorldMap()(1, 0).entityInstances.push(0xc001);
         minimap->SetMinimap("", "", 0, 0, -1, -1, -1, -1, NHashedString("Town Map"));
     }
 
@@ -266,11 +266,11 @@ TEST_F(MinimapDiscoveryTest, ASeenRoomIsRecountedOnlyWhenForced)
 
     // "touchmap": forced, at the place "mapfixprep" kept, else the player's.
     NSerialResource::GetInstance()->Clear();
-    minimap->SetTouchPosition(game->player->GetHandle().GetId(), NVec2(40.0f, 40.0f));
+    minimap->SetTouchPosition(game->GetPlayer()->GetHandle().GetId(), NVec2(40.0f, 40.0f));
     NUtilVector<NString> words;
     words.push(NString("touchmap"));
     words.push(NString("Self"));
-    EXPECT_TRUE(RunGameScriptCommand(NHashedString("touchmap"), words, game->player->GetHandle(), NHandle()));
+    EXPECT_TRUE(RunGameScriptCommand(NHashedString("touchmap"), words, game->GetPlayer()->GetHandle(), NHandle()));
     EXPECT_EQ(Seen("Town Map", 0, 0).total, 0) << "the kept place: room (0, 0), without gems";
     EXPECT_EQ(Seen("Town Map", 1, 0).collected, 1) << "room (1, 0) untouched";
 }
@@ -287,7 +287,7 @@ TEST_F(MinimapDiscoveryTest, APlaceOnOrPastTheRegionsFarEdgeCountsAsTheLastRoomI
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(testing::Message() << entry.x << ", " << entry.y);
-        const RoomCoords room = MinimapRoomAtPosition(game->worldMap, NVec2(entry.x, entry.y));
+        const RoomCoords room = MinimapRoomAtPosition(game->GetWorldMap(), NVec2(entry.x, entry.y));
         EXPECT_EQ(room.x, entry.roomX);
         EXPECT_EQ(room.y, entry.roomY);
     }
@@ -299,7 +299,7 @@ TEST_F(MinimapDiscoveryTest, ARoomOutsideTheActiveRegionIsNotTouched)
 {
     // The current room moved on (as a transition moves it) before the
     // region was activated around it.
-    game->worldMap.currentRoom = RoomCoords{5, 0};
+    game->GetWorldMap().currentRoom = RoomCoords{5, 0};
     PlacePlayer(100.0f, 100.0f);
     minimap->TouchRoom(true, false, NVec2());
     EXPECT_EQ(Seen("Town Map", 5, 0).total, -1);

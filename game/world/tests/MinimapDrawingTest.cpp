@@ -21,6 +21,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/MapMaterials.h"
@@ -83,7 +84,7 @@ protected:
         StartGame(320, 240);
         if (IsSkipped() || HasFatalFailure())
             return;
-        minimap = game->player->GetComponent<MinimapComponent>();
+        minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
         ASSERT_NE(minimap, nullptr);
         ASSERT_NE(minimap->texture, nullptr);
         // Room (0, 0) is cell (1, 1): green; room (1, 0) red; room (0, 1)
@@ -99,7 +100,7 @@ protected:
 
     void ActivateRegion()
     {
-        WorldMap& map = game->worldMap;
+        WorldMap& map = game->GetWorldMap();
         map(0, 0);
         map(1, 0);
         map(0, 1);
@@ -115,13 +116,13 @@ protected:
     void TearDown() override
     {
         if (game != nullptr)
-            game->worldMap.ClearRooms();
+            game->GetWorldMap().ClearRooms();
         GameStartTest::TearDown();
     }
 
     void PlacePlayer(float x, float y)
     {
-        game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
+        game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
     }
 
     void SelectTestMinimap()
@@ -139,7 +140,7 @@ protected:
         return colour;
     }
 
-    NMaterial& Material(PipelineQuadIndex index) { return *game->render.quads[index].material; }
+    NMaterial& Material(PipelineQuadIndex index) { return *game->GetRenderObjects().quads[index].material; }
 
     worldtest::DataFolder folder;
     MinimapComponent* minimap = nullptr;
@@ -233,8 +234,9 @@ TEST_F(MinimapDrawingTest, TheQuadsSitWhereTheirMaterialsPlaceThem)
     EXPECT_EQ(Ask(Material(PIPELINE_QUAD_FULL_MAP_INDICATOR), "DiffuseMap").textureValue,
               NHashedString("FullMap Texture (Indicator)"));
     // The full map's quads are made hidden.
-    EXPECT_FALSE(game->render.quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh->visible);
-    EXPECT_EQ(game->fullMapContentQuad, game->render.quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh);
+    EXPECT_FALSE(game->GetRenderObjects().quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh->visible);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).fullMapContentQuad,
+              game->GetRenderObjects().quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh);
 }
 
 TEST_F(MinimapDrawingTest, TheWindowFollowsThePlayersRoomAndTheMarkerItsGems)
@@ -319,7 +321,7 @@ TEST_F(MinimapDrawingTest, TheFullMapCentresItsAreaAndItsMarkerSitsOnThePlayersB
         // top-left corner of the room's block as the window shows it.
         for (const FramePoint& place : {FramePoint{100, 100}, FramePoint{300, 300}}) {
             PlacePlayer(place.x, place.y);
-            const RoomCoords room = MinimapRoomAtPosition(game->worldMap, NVec2(place.x, place.y));
+            const RoomCoords room = MinimapRoomAtPosition(game->GetWorldMap(), NVec2(place.x, place.y));
             const float blockLeft = 62.0f + float(6 * (room.x + 1) + 6) - first.x;
             const float blockTop = 80.0f + float(6 * (room.y + 1) + 6) - first.y;
             const NMatrix placement = Ask(Material(PIPELINE_QUAD_FULL_MAP_INDICATOR), "wvpMat").matrixValue;
@@ -335,7 +337,7 @@ TEST_F(MinimapDrawingTest, WithoutAPlayerOrItsComponentsEveryFallbackHolds)
     if (IsSkipped() || HasFatalFailure())
         return;
     minimap->currentRoomGems.total = 3;
-    Player* player = game->player;
+    Player* player = game->GetPlayer();
     struct Case {
         const char* name;
         bool keepPlayer;
@@ -355,7 +357,7 @@ TEST_F(MinimapDrawingTest, WithoutAPlayerOrItsComponentsEveryFallbackHolds)
             stripped.AddComponent<MinimapComponent>();
         if (!entry.dropSpatial)
             stripped.AddComponent<NSpatialComponent>();
-        game->player = entry.keepPlayer ? &stripped : nullptr;
+        QuorvaneGameInternal::State(*game).player = entry.keepPlayer ? &stripped : nullptr;
         const NMatrix window = Ask(Material(PIPELINE_QUAD_MINIMAP_CONTENT), "uvMat").matrixValue;
         EXPECT_FLOAT_EQ(Texel(window, 0.0f, 0.0f).x, 0.0f);
         EXPECT_FLOAT_EQ(Texel(window, 0.0f, 0.0f).y, 0.0f);
@@ -370,7 +372,7 @@ TEST_F(MinimapDrawingTest, WithoutAPlayerOrItsComponentsEveryFallbackHolds)
             continue;  // the stripped player's own minimap has no gems either
         EXPECT_FLOAT_EQ(Apply(frame, NVec3()).y, 0.0f) << "first row";
     }
-    game->player = player;
+    QuorvaneGameInternal::State(*game).player = player;
 }
 
 // The full-map prompt shows left of the minimap, away from doors and
@@ -385,7 +387,7 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapAndBothStepAsideForADia
     float promptWidth = 0.0f;
     font->MeasureString("M", 1, &promptWidth, nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 1);
     ASSERT_GT(promptWidth, 0.0f);
-    NDialogConsumerComponent* dialogue = game->player->AddComponent<NDialogConsumerComponent>();
+    NDialogConsumerComponent* dialogue = game->GetPlayer()->AddComponent<NDialogConsumerComponent>();
     struct Case {
         const char* name;
         bool hasMinimap, show, dialogue, door;
@@ -401,8 +403,8 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapAndBothStepAsideForADia
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->currentMapHasMinimap = entry.hasMinimap;
-        game->settings.showMinimap = entry.show;
+        QuorvaneGameInternal::State(*game).currentMapHasMinimap = entry.hasMinimap;
+        game->GetSettings().showMinimap = entry.show;
         OnShowMinimapChanged();
         dialogue->text = entry.dialogue ? "Hello" : "";
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
@@ -417,7 +419,7 @@ TEST_F(MinimapDrawingTest, ThePromptShowsBesideTheMinimapAndBothStepAsideForADia
         minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
         for (PipelineQuadIndex index :
              {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR})
-            EXPECT_EQ(game->render.quads[index].mesh->visible, entry.minimapShown) << index;
+            EXPECT_EQ(game->GetRenderObjects().quads[index].mesh->visible, entry.minimapShown) << index;
         ASSERT_EQ(font->queue.count, entry.prompt ? 2u : 0u);
         if (entry.prompt) {
             // The shadow first, one pixel down and right, then the text,
@@ -447,10 +449,10 @@ TEST_F(MinimapDrawingTest, TheMinimapAndItsPromptStepAsideWhileThePlayerIsUnderI
         return;
     NFont* font = game->GetDefaultInGameFont();
     ASSERT_NE(font, nullptr);
-    NCamera* camera = game->player->GetComponent<NCameraComponent>()->GetCamera();
+    NCamera* camera = game->GetPlayer()->GetComponent<NCameraComponent>()->GetCamera();
     ASSERT_NE(camera, nullptr);
-    game->currentMapHasMinimap = true;
-    game->settings.showMinimap = true;
+    QuorvaneGameInternal::State(*game).currentMapHasMinimap = true;
+    game->GetSettings().showMinimap = true;
     OnShowMinimapChanged();
     struct Case {
         const char* name;
@@ -468,7 +470,7 @@ TEST_F(MinimapDrawingTest, TheMinimapAndItsPromptStepAsideWhileThePlayerIsUnderI
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        NSpatialComponent* spatial = game->player->GetComponent<NSpatialComponent>();
+        NSpatialComponent* spatial = game->GetPlayer()->GetComponent<NSpatialComponent>();
         spatial->GetCurrentState().position = NVec3(entry.x, entry.y, 0.0f);
         spatial->SnapSpatialHistory();
         camera->SetPosition(NVec3(entry.cameraX, 112.0f, camera->position.z));
@@ -476,7 +478,7 @@ TEST_F(MinimapDrawingTest, TheMinimapAndItsPromptStepAsideWhileThePlayerIsUnderI
         minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
         for (PipelineQuadIndex index :
              {PIPELINE_QUAD_MINIMAP_BACK, PIPELINE_QUAD_MINIMAP_CONTENT, PIPELINE_QUAD_MINIMAP_INDICATOR})
-            EXPECT_EQ(game->render.quads[index].mesh->visible, !entry.aside) << index;
+            EXPECT_EQ(game->GetRenderObjects().quads[index].mesh->visible, !entry.aside) << index;
         EXPECT_EQ(font->queue.count, entry.aside ? 0u : 2u) << "the prompt and its shadow";
     }
     font->ClearQueue();
@@ -490,10 +492,10 @@ TEST_F(MinimapDrawingTest, FullMapHackShowsTheFullMapOnlyOnAMapWithAMinimap)
     words.push(NString("fullmaphack"));
     for (bool hasMinimap : {false, true}) {
         SCOPED_TRACE(hasMinimap);
-        game->currentMapHasMinimap = hasMinimap;
+        QuorvaneGameInternal::State(*game).currentMapHasMinimap = hasMinimap;
         EXPECT_TRUE(RunGameScriptCommand(NHashedString("fullmaphack"), words, NHandle(), NHandle()));
-        EXPECT_EQ(game->render.quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh->visible, hasMinimap);
-        EXPECT_EQ(game->render.quads[PIPELINE_QUAD_FULL_MAP_INDICATOR].mesh->visible, hasMinimap);
+        EXPECT_EQ(game->GetRenderObjects().quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh->visible, hasMinimap);
+        EXPECT_EQ(game->GetRenderObjects().quads[PIPELINE_QUAD_FULL_MAP_INDICATOR].mesh->visible, hasMinimap);
     }
 }
 
@@ -502,8 +504,8 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     if (IsSkipped() || HasFatalFailure())
         return;
     SelectTestMinimap();
-    game->currentMapHasMinimap = true;
-    game->settings.showMinimap = true;
+    QuorvaneGameInternal::State(*game).currentMapHasMinimap = true;
+    game->GetSettings().showMinimap = true;
     OnShowMinimapChanged();
     PlacePlayer(300.0f, 100.0f);
     minimap->Tick(TICKGROUP_GAME_FIXED, 0.016f);
@@ -512,7 +514,7 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     NTickableManager::GetInstance()->PreTick(TICKGROUP_ENGINE, 0.016f);
     Clocks::Set(*game, 0.0f, 0.0f);
     DrawFrame();
-    const rendertest::Picture frame = rendertest::ReadTarget(*game->render.cleanFrame);
+    const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     // The window's top-left texel is (-1, 3): cell (1, 1) (green) shows at
     // x 217-223, y 29-35; cell (2, 1) (red) from x 223; cell (1, 2) was never
     // seen and stays black.
@@ -538,11 +540,11 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
 
     // The panel is opaque: over a blue room nothing inside the frame shows
     // the room, neither unseen cells nor a band round the window.
-    const NColor32 roomColour = game->render.roomClearColour;
-    game->render.roomClearColour = NColor32(0, 0, 255, 255);
+    const NColor32 roomColour = game->GetRenderObjects().roomClearColour;
+    game->GetRenderObjects().roomClearColour = NColor32(0, 0, 255, 255);
     DrawFrame();
-    const rendertest::Picture overBlue = rendertest::ReadTarget(*game->render.cleanFrame);
-    game->render.roomClearColour = roomColour;
+    const rendertest::Picture overBlue = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
+    game->GetRenderObjects().roomClearColour = roomColour;
     ASSERT_EQ(overBlue.At(100, 120), (Pixel{0, 0, 255})) << "the room clears to blue";
     int seeThrough = 0;
     for (int y = 16; y < 48; ++y) {
@@ -552,10 +554,10 @@ TEST_F(MinimapDrawingTest, TheCleanFrameShowsTheSeenRoomsAndTheMarker)
     EXPECT_EQ(seeThrough, 0);
 
     // Hidden with ShowMinimap off.
-    game->settings.showMinimap = false;
+    game->GetSettings().showMinimap = false;
     OnShowMinimapChanged();
     DrawFrame();
-    const rendertest::Picture hidden = rendertest::ReadTarget(*game->render.cleanFrame);
+    const rendertest::Picture hidden = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     EXPECT_EQ(hidden.At(221, 33), (Pixel{0, 0, 0}));
     EXPECT_EQ(hidden.At(239, 16), (Pixel{0, 0, 0}));
 }
@@ -568,8 +570,8 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
     if (IsSkipped() || HasFatalFailure())
         return;
     SelectTestMinimap();
-    game->currentMapHasMinimap = true;
-    game->settings.showMinimap = true;
+    QuorvaneGameInternal::State(*game).currentMapHasMinimap = true;
+    game->GetSettings().showMinimap = true;
     OnShowMinimapChanged();
     PlacePlayer(100.0f, 100.0f);
     minimap->Tick(TICKGROUP_GAME_FIXED, 0.016f);
@@ -580,7 +582,7 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
         if (prompt)
             minimap->Tick(TICKGROUP_GAME_FRAME, 0.016f);
         DrawFrame();
-        return rendertest::ReadTarget(*game->render.cleanFrame);
+        return rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     };
     struct Case {
         const char* name;
@@ -628,7 +630,7 @@ class DemoMinimapTest : public rendertest::GameStartTest {
 protected:
     void StandAt(float x, float y)
     {
-        game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
+        game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
         minimap->Tick(TICKGROUP_GAME_FIXED, 0.016f);
     }
 
@@ -637,7 +639,7 @@ protected:
         NTickableManager::GetInstance()->PreTick(TICKGROUP_ENGINE, 0.016f);
         Clocks::Set(*game, 0.0f, 0.0f);
         DrawFrame();
-        return rendertest::ReadTarget(*game->render.cleanFrame);
+        return rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
     }
 
     NEntity* FindSpawned(uint32_t guid)
@@ -659,10 +661,10 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     StartGame(320, 240);
     if (IsSkipped() || HasFatalFailure())
         return;
-    minimap = game->player->GetComponent<MinimapComponent>();
+    minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
     ASSERT_NE(minimap, nullptr);
     game->LoadCampaign("HXB.qdd", false, true);
-    ASSERT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     const NHashedString townGems("TownGems");
     EXPECT_EQ(minimap->minimapCollections[NHashedString("DemoMap")], townGems);
     EXPECT_EQ(minimap->collectionLabels[townGems], NHashedString("TownGems"));
@@ -673,8 +675,8 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     // The square's activation chose the region's minimap and asked for a
     // touch.
     EXPECT_EQ(minimap->currentMinimap, NHashedString("DemoMap"));
-    EXPECT_TRUE(game->currentMapHasMinimap);
-    EXPECT_TRUE(game->render.quads[PIPELINE_QUAD_MINIMAP_CONTENT].mesh->visible);
+    EXPECT_TRUE(game->CurrentMapHasMinimap());
+    EXPECT_TRUE(game->GetRenderObjects().quads[PIPELINE_QUAD_MINIMAP_CONTENT].mesh->visible);
     EXPECT_TRUE(minimap->pendingTouch);
     StandAt(300.0f, 100.0f);
     StandAt(100.0f, 100.0f);
@@ -697,7 +699,7 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     // and the marker takes its first row.
     NEntity* gem = FindSpawned(0xa003);
     ASSERT_NE(gem, nullptr);
-    NLogicCore::RunAction("delete Self perm", gem->GetHandle(), game->player->GetHandle());
+    NLogicCore::RunAction("delete Self perm", gem->GetHandle(), game->GetPlayer()->GetHandle());
     game->ActivateRoom();
     game->SpawnEntityInstances(false);
     EXPECT_EQ(FindSpawned(0xa003), nullptr);

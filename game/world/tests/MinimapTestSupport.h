@@ -14,6 +14,7 @@
 #include "engine/foundation/DefFile.h"
 #include "engine/renderer/Image.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -59,16 +60,16 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        game->player = new Player();
-        game->campaignPrefix = "HXB_";
-        minimap = game->player->GetComponent<MinimapComponent>();
+        QuorvaneGameInternal::State(*game).player = new Player();
+        QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
+        minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
         ASSERT_NE(minimap, nullptr);
     }
 
     void TearDown() override
     {
         game->GetListedEntities().setSize(0);
-        game->worldMap.ClearRooms();
+        game->GetWorldMap().ClearRooms();
         apptest::QuorvaneGameTest::TearDown();
     }
 
@@ -76,7 +77,7 @@ protected:
     // the current room, as activation leaves them.
     void ActivateRegion(int x0, int y0, int x1, int y1, int currentX, int currentY)
     {
-        WorldMap& map = game->worldMap;
+        WorldMap& map = game->GetWorldMap();
         for (int x = x0; x < x1; ++x) {
             for (int y = y0; y < y1; ++y)
                 map(x, y);
@@ -92,7 +93,7 @@ protected:
 
     void PlacePlayer(float x, float y)
     {
-        game->player->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
+        game->GetPlayer()->GetComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(x, y, 0.0f);
     }
 
     MinimapComponent* minimap = nullptr;

@@ -41,7 +41,7 @@ protected:
         StartInDemoCampaign();
         if (IsSkipped() || HasFatalFailure())
             return;
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         // The snorkel: the pool does not drown the player straight back to
         // the square's checkpoint.
@@ -90,15 +90,23 @@ protected:
     }
 
     // Out of the active region through a side into a room of another region.
-    void CrossRight() { Step(game->worldMap.regionRight - 1.0f, 100.0f, game->worldMap.regionRight + 2.0f, 100.0f); }
-    void CrossLeft() { Step(game->worldMap.regionLeft + 1.0f, 100.0f, game->worldMap.regionLeft - 2.0f, 100.0f); }
+    void CrossRight()
+    {
+        const float right = game->GetWorldMap().regionRight;
+        Step(right - 1.0f, 100.0f, right + 2.0f, 100.0f);
+    }
+    void CrossLeft()
+    {
+        const float left = game->GetWorldMap().regionLeft;
+        Step(left + 1.0f, 100.0f, left - 2.0f, 100.0f);
+    }
     // Down from the square, wherever in its region the current room is.
     void CrossDown()
     {
-        const float x = 100.0f - float(game->worldMap.currentRoom.x) * kRoomWidth;
-        Step(x, game->worldMap.regionBottom - 1.0f, x, game->worldMap.regionBottom + 2.0f);
+        const float x = 100.0f - float(game->GetWorldMap().currentRoom.x) * kRoomWidth;
+        Step(x, game->GetWorldMap().regionBottom - 1.0f, x, game->GetWorldMap().regionBottom + 2.0f);
     }
-    void CrossUp() { Step(100.0f, game->worldMap.regionTop + 1.0f, 100.0f, game->worldMap.regionTop - 2.0f); }
+    void CrossUp() { Step(100.0f, game->GetWorldMap().regionTop + 1.0f, 100.0f, game->GetWorldMap().regionTop - 2.0f); }
 
     // The move made, the sheets read for it are exactly those the region
     // entered draws with and the region left did not; none is parked after.
@@ -107,8 +115,8 @@ protected:
         const std::set<std::string> before = LiveSheets();
         const int reads = cache->GetFileReadCount();
         move();
-        ASSERT_EQ(game->worldMap.currentRoom.x, roomX) << what;
-        ASSERT_EQ(game->worldMap.currentRoom.y, roomY) << what;
+        ASSERT_EQ(game->GetWorldMap().currentRoom.x, roomX) << what;
+        ASSERT_EQ(game->GetWorldMap().currentRoom.y, roomY) << what;
         const std::set<std::string> after = LiveSheets();
         int fresh = 0;
         for (const std::string& file : after)
@@ -171,8 +179,8 @@ TEST_F(RegionTextureHoldTest, ScrollsKeepTheSheetsBothRegionsDrawWith)
 {
     if (IsSkipped())
         return;
-    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
-    ASSERT_EQ(game->worldMap.currentRoom.y, 0);
+    ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    ASSERT_EQ(game->GetWorldMap().currentRoom.y, 0);
     ASSERT_EQ(LiveSheets().count("objects.bmp"), 1u) << "the square's things draw from the objects' sheet";
     ASSERT_EQ(LiveSheets().count("townsfolk.bmp"), 1u) << "the lamplighter";
 
@@ -207,11 +215,11 @@ TEST_F(RegionTextureHoldTest, ADoorBetweenMapsKeepsTheSheetsBothMapsDrawWith)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ExpectOnlyNewSheetsRead("town to cave", [&] { EnterDoor("CaveDoorOutside"); }, 0, 0);
-        ASSERT_STREQ(game->worldMap.mapName.c_str(), "Cave");
+        ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Cave");
         ASSERT_EQ(LiveSheets().count("objects.bmp"), 1u) << "the cave's things draw from the objects' sheet too";
         EXPECT_EQ(LiveSheets().count("townsfolk.bmp"), 0u) << "the square's lamplighter is gone with it";
         ExpectOnlyNewSheetsRead("cave to town", [&] { Touch(0xb002); }, 0, 0);
-        ASSERT_STREQ(game->worldMap.mapName.c_str(), "Town");
+        ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     }
 }
 

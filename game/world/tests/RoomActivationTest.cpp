@@ -10,6 +10,7 @@
 
 #include "engine/foundation/tests/LogCapture.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MinimapComponent.h"
@@ -237,8 +238,8 @@ protected:
     {
         apptest::QuorvaneGameTest::SetUp();
         game->SetDoLogging(true);
-        game->player = new Player();
-        player = game->player;
+        QuorvaneGameInternal::State(*game).player = new Player();
+        player = game->GetPlayer();
         map().mapClearColour = NColor32(1, 2, 3, 255);
     }
 
@@ -248,12 +249,12 @@ protected:
         map().ClearRooms();
         map().regions.free();
         map().Reset();
-        game->pendingEntityInstances.free();
-        game->entityInstanceRooms.clear();
+        QuorvaneGameInternal::State(*game).pendingEntityInstances.free();
+        QuorvaneGameInternal::State(*game).entityInstanceRooms.clear();
         apptest::QuorvaneGameTest::TearDown();
     }
 
-    WorldMap& map() { return game->worldMap; }
+    WorldMap& map() { return game->GetWorldMap(); }
 
     void AddRegion(int x0, int y0, int x1, int y1, const char* metadata, bool colour = false,
                    NColor32 value = NColor32(0, 0, 0, 255))
@@ -310,7 +311,7 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
     EXPECT_EQ(map().regionTop, 0.0f);
     EXPECT_EQ(map().regionBottom, 224.0f);
     EXPECT_EQ(map().currentClearColour, NColor32(1, 2, 3, 255)) << "no region colour: the map's";
-    EXPECT_EQ(game->render.roomClearColour, NColor32(1, 2, 3, 255));
+    EXPECT_EQ(game->GetRenderObjects().roomClearColour, NColor32(1, 2, 3, 255));
 
     // A later region naming music wins, and its colour is the clear colour.
     AddRegion(1, 0, 2, 1, "<BGMusic Name=\"later.yms\"/><Minimap Name=\"Mini\"/>", true, NColor32(9, 8, 7, 255));
@@ -318,7 +319,7 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
     EXPECT_EQ(Hooks(), "music later.yms, safe 0, underwater 1 1, speedrun 1 1 Course");
     EXPECT_EQ(map().regionMaximum.x, 2);
     EXPECT_EQ(map().currentClearColour, NColor32(9, 8, 7, 255));
-    EXPECT_EQ(game->render.roomClearColour, NColor32(9, 8, 7, 255));
+    EXPECT_EQ(game->GetRenderObjects().roomClearColour, NColor32(9, 8, 7, 255));
 }
 
 TEST_F(ActivationTest, TheSilhouetteFlagWantsTheSilhouetteSheetOnAColour)
@@ -337,9 +338,9 @@ TEST_F(ActivationTest, TheSilhouetteFlagWantsTheSilhouetteSheetOnAColour)
     for (const auto& c : cases) {
         map().regions.free();
         AddRegion(0, 0, 1, 1, (std::string("<Sprite Name=\"") + c.sprite + "\"/>").c_str(), true, c.colour);
-        game->anaglyphSilhouetteFix = !c.flag;
+        QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix = !c.flag;
         game->ActivateRoom();
-        EXPECT_EQ(game->anaglyphSilhouetteFix, c.flag) << c.sprite;
+        EXPECT_EQ(QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix, c.flag) << c.sprite;
     }
 }
 
@@ -350,19 +351,20 @@ TEST_F(ActivationTest, EntityInstancesQueueBehindTheKeptOnesAndDebugStartsEmpty)
     map()(1, 0).entityInstances.push(9);
     map()(4, 4).entityInstances.push(77);
     AddRegion(0, 0, 2, 1, "");
-    game->pendingEntityInstances.push(40);
-    game->entityInstanceRooms[5] = RoomCoords{7, 7};
-    game->debugStarts.push(NHandle(12345));
+    QuorvaneGameInternal::State(*game).pendingEntityInstances.push(40);
+    QuorvaneGameInternal::State(*game).entityInstanceRooms[5] = RoomCoords{7, 7};
+    QuorvaneGameInternal::State(*game).debugStarts.push(NHandle(12345));
 
     game->ActivateRoom();
-    ASSERT_EQ(game->pendingEntityInstances.count, 4u);
-    EXPECT_EQ(game->pendingEntityInstances[0], 40u) << "kept by an earlier selective spawn";
-    EXPECT_EQ(game->pendingEntityInstances[1], 5u);
-    EXPECT_EQ(game->pendingEntityInstances[2], 6u);
-    EXPECT_EQ(game->pendingEntityInstances[3], 9u);
-    EXPECT_EQ(game->entityInstanceRooms[5].x, 0) << "the newer room replaces the older";
-    EXPECT_EQ(game->entityInstanceRooms[9].x, 1);
-    EXPECT_EQ(game->debugStarts.count, 0u);
+    ASSERT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 4u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[0], 40u)
+        << "kept by an earlier selective spawn";
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[1], 5u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[2], 6u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[3], 9u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).entityInstanceRooms[5].x, 0) << "the newer room replaces the older";
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).entityInstanceRooms[9].x, 1);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 0u);
 }
 
 TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
@@ -375,7 +377,7 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
         game->ActivateRoom();
         EXPECT_EQ(log.CountLinesWith({"Room (50, -3) does not exist."}), 1) << "diagnostics go to the log";
     }
-    EXPECT_EQ(game->pendingEntityInstances.count, 0u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 0u);
     EXPECT_EQ(map().regionMinimum.x, 50);
     EXPECT_EQ(map().regionMinimum.y, -3);
     EXPECT_EQ(map().regionMaximum.x, 51);
@@ -383,11 +385,11 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
     EXPECT_EQ(Hooks(), "music , safe 0, underwater 0 0, speedrun 0 0 ") << "the map's defaults";
 
     // Without a player the region hooks are skipped, nothing else.
-    delete game->player;
-    game->player = nullptr;
+    delete game->GetPlayer();
+    QuorvaneGameInternal::State(*game).player = nullptr;
     map().currentRoom = RoomCoords{0, 0};
     game->ActivateRoom();
-    EXPECT_EQ(game->pendingEntityInstances.count, 1u);
+    EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 1u);
     player = nullptr;
 }
 

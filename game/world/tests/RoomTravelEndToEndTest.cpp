@@ -61,7 +61,7 @@ protected:
         StartInDemoCampaign();
         if (IsSkipped() || HasFatalFailure())
             return;
-        player = game->player;
+        player = game->GetPlayer();
         ASSERT_NE(player, nullptr);
         MakeEntrant();
     }
@@ -74,7 +74,7 @@ protected:
         ASSERT_NE(door, nullptr);
         EXPECT_EQ(door->probeName, NHashedString("FrobSweep"));
         EXPECT_EQ(door->probeMask, 0x80000u);
-        player->TryAddComponent<NCameraComponent>()->SetCamera(game->render.cameras2D[0]);
+        player->TryAddComponent<NCameraComponent>()->SetCamera(game->GetRenderObjects().cameras2D[0]);
     }
 
     // Frames of 1/60 s through the run loop's clocks and fixed steps (the
@@ -168,7 +168,7 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     ASSERT_EQ(entrant->GetFacingDoor(), door->GetHandle());
 
     // The "Enter" prompt, centred 24 units above the door, with its shadow.
-    game->render.cameras2D[0]->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
+    game->GetRenderObjects().cameras2D[0]->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
     NFont* font = game->GetDefaultInGameFont();
     ASSERT_NE(font, nullptr);
     font->ClearQueue();
@@ -188,10 +188,10 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     // The door's trip starts at the end of the step, with the deferred actions.
     FlushLogicActions();
     EXPECT_TRUE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town") << "the swap waits for the covered picture";
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town") << "the swap waits for the covered picture";
     Run(0.7f);
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Cave");
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Cave");
     // The arrival is 8 units over the cave floor (y 192); the Player's box
     // reaches 8 units down from its middle.
     constexpr float kCaveStandingY = 192.0f - 8.0f;
@@ -212,19 +212,19 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     Touch(pad);
     ReleaseSprites();
     FlushLogicActions();
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Town");
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName())) << "no wipe";
     door = Named("CaveDoorOutside");
     ASSERT_NE(door, nullptr);
     EXPECT_FLOAT_EQ(spatial->GetCurrentState().position.x, PlaceOf(door).x);
 
     // ---- Town (0, 0) to (1, 0): the player's room-edge hand-off, then the scroll --
-    NCamera* first = game->render.cameras2D[0];
-    NCamera* second = game->render.cameras2D[1];
+    NCamera* first = game->GetRenderObjects().cameras2D[0];
+    NCamera* second = game->GetRenderObjects().cameras2D[1];
     first->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
     PlayerInternal::State(*player).storedPosition = NVec3(250.0f, 176.0f, 0.0f);
     second->SetPosition(first->position);
-    game->worldMap.currentRoom = RoomCoords{1, 0};
+    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
     ReleaseSprites();
     game->ActivateRoom();
     spatial->SetPosition(NVec3(250.0f - 256.0f, 176.0f, 0.0f));
@@ -477,11 +477,11 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
     ReleaseSprites();
     game->LoadCampaign("HXB.qdd", true, false);
     game->ResumeAtCheckpoint();
-    player = game->player;
+    player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
-    EXPECT_STREQ(game->worldMap.mapName.c_str(), "Keep");
-    EXPECT_EQ(game->worldMap.currentRoom.x, 6);
-    EXPECT_EQ(game->worldMap.currentRoom.y, 0);
+    EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Keep");
+    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 6);
+    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
     EXPECT_TRUE(won());
     EXPECT_EQ(WithGUID(kCrown), nullptr) << "taken for good";
     EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 204.0f, 8.0f)
@@ -597,8 +597,8 @@ TEST_F(RoomTravelTest, TheJewellersPromptShowsOverHerHeadUnderHerStallsAwning)
                 for (const bool fore : {false, true}) {
                     int32_t tileColumn = 0;
                     int32_t tileRow = 0;
-                    const TileCell cell = game->worldMap.GetCell(stall.roomX, stall.roomY, column, row, fore);
-                    EXPECT_FALSE(game->worldMap.ResolveCellTile(cell, tileColumn, tileRow))
+                    const TileCell cell = game->GetWorldMap().GetCell(stall.roomX, stall.roomY, column, row, fore);
+                    EXPECT_FALSE(game->GetWorldMap().ResolveCellTile(cell, tileColumn, tileRow))
                         << "a tile under the prompt at column " << column << ", row " << row;
                 }
             }
@@ -614,7 +614,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
 {
     if (IsSkipped())
         return;
-    ASSERT_EQ(game->worldMap.currentRoom.x, 0);
+    ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
     ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
     // By handle id: a freed bullet's address comes back for the next one.
     std::set<uint32_t> seen;

@@ -35,13 +35,13 @@ protected:
         apptest::QuorvaneGameTest::SetUp();
         game->SetDoLogging(true);
         BuildGameObjects();
-        game->settings.transitionSpeed = 1.0f;
+        game->GetSettings().transitionSpeed = 1.0f;
         // A one-room region around the player, who stands in its middle;
         // both cameras there, where the player's camera rests.
-        game->worldMap.regionTop = 0.0f;
-        game->worldMap.regionBottom = 224.0f;
-        game->worldMap.regionLeft = 0.0f;
-        game->worldMap.regionRight = 256.0f;
+        game->GetWorldMap().regionTop = 0.0f;
+        game->GetWorldMap().regionBottom = 224.0f;
+        game->GetWorldMap().regionLeft = 0.0f;
+        game->GetWorldMap().regionRight = 256.0f;
         First()->SetPosition(kRest);
         Second()->SetPosition(kRest);
     }
@@ -52,8 +52,8 @@ protected:
         apptest::QuorvaneGameTest::TearDown();
     }
 
-    NCamera* First() { return game->render.cameras2D[0]; }
-    NCamera* Second() { return game->render.cameras2D[1]; }
+    NCamera* First() { return game->GetRenderObjects().cameras2D[0]; }
+    NCamera* Second() { return game->GetRenderObjects().cameras2D[1]; }
 
     const NVec3 kRest = NVec3(128.0f, 112.0f, -17.0f);
 };
@@ -73,7 +73,7 @@ TEST_F(TransitionTest, AnAlignedScrollMovesBothCamerasOneRoomInStep)
     ExpectAt(Second(), Plus(kRest, NVec3(256.0f, 0.0f, 0.0f)));
     ExpectAt(First(), kRest);
 
-    game->settings.transitionSpeed = 2.0f;
+    game->GetSettings().transitionSpeed = 2.0f;
     Second()->SetPosition(kRest);
     Transition upward(1, 0, -1, NVec2(0.0f, 0.0f));
     EXPECT_FLOAT_EQ(upward.phase2Time, 2.1875f);
@@ -84,7 +84,7 @@ TEST_F(TransitionTest, OnlyARealMisalignmentGetsARealignmentPhase)
 {
     // The player stood a room below before the change: its wrap offset of
     // the old camera is a whole room high.
-    PlayerInternal::State(*game->player).storedPosition = NVec3(100.0f, 300.0f, 0.0f);
+    PlayerInternal::State(*game->GetPlayer()).storedPosition = NVec3(100.0f, 300.0f, 0.0f);
     struct Case {
         float across;
         bool realigns;

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/XmlFile.h"
 #include "game/actors/Player.h"
+#include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/WorldMap.h"
 
@@ -185,13 +186,13 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        game->player = new Player();
+        QuorvaneGameInternal::State(*game).player = new Player();
     }
 
     void TearDown() override
     {
-        delete game->player;
-        game->player = nullptr;
+        delete game->GetPlayer();
+        QuorvaneGameInternal::State(*game).player = nullptr;
         apptest::QuorvaneGameTest::TearDown();
     }
 
@@ -234,25 +235,25 @@ TEST_F(CustomTileTest, AuraAndEffectsChooseTheVariant)
     EXPECT_EQ(Resolve(noClimb), 2);
     EXPECT_EQ(Resolve(plain), 1);
 
-    game->player->GrantPowerup(0x10002u, true);
+    game->GetPlayer()->GrantPowerup(0x10002u, true);
     EXPECT_EQ(Resolve(blue), 2) << "variant 1 while the blue aura is held";
     EXPECT_EQ(Resolve(red), 1) << "another aura";
-    game->player->GrantPowerup(0x10001u, true);
+    game->GetPlayer()->GrantPowerup(0x10001u, true);
     EXPECT_EQ(Resolve(red), 2);
     EXPECT_EQ(Resolve(plain), 1) << "no aura names powerup 0";
-    game->player->GrantPowerup(0x10002u, false);
+    game->GetPlayer()->GrantPowerup(0x10002u, false);
     EXPECT_EQ(Resolve(blue), 1);
     EXPECT_EQ(Resolve(noEffects), 2);
 
-    delete game->player;
-    game->player = nullptr;
+    delete game->GetPlayer();
+    QuorvaneGameInternal::State(*game).player = nullptr;
     EXPECT_EQ(Resolve(red), 1) << "without a player";
     EXPECT_EQ(Resolve(noEffects), 2);
 }
 
 TEST_F(CustomTileTest, ShortVariantListsFallBack)
 {
-    game->player->GrantPowerup(0x10002u, true);
+    game->GetPlayer()->GrantPowerup(0x10002u, true);
     EXPECT_EQ(Resolve(MakeTile("<Ghost Aura=\"Blue\"/>", 1)), 1) << "one variant: shown as variant 0";
     EXPECT_EQ(Resolve(MakeTile("<NoEffects/>", 1)), 1);
     int32_t column = 7;
@@ -260,7 +261,7 @@ TEST_F(CustomTileTest, ShortVariantListsFallBack)
     EXPECT_FALSE(game->ResolveCustomTile(MakeTile("<NoEffects/>", 0), column, row)) << "no variants: no tile";
 
     // In the map, the tile without variants has no collision at all.
-    WorldMap& map = game->worldMap;
+    WorldMap& map = game->GetWorldMap();
     TileSet tileSet = MakeTileSet();
     tileSet.customTiles[0].variants.free();
     map.tileSets.push(tileSet);

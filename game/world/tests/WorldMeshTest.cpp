@@ -204,8 +204,8 @@ TEST_F(WorldMeshTest, SixteenBitIndicesNeverWrap)
 TEST_F(WorldMeshTest, EntitiesSwapTheirMeshesAndAnswerTheMatrices)
 {
     BuildGameObjects();
-    ASSERT_NE(game->worldEntity, nullptr);
-    WorldEntity& entity = *game->worldEntity;
+    ASSERT_NE(game->GetWorldEntity(), nullptr);
+    WorldEntity& entity = *game->GetWorldEntity();
     NRenderableComponent* renderables = entity.renderables;
     NRenderableInterface* back1 = renderables->GetRenderable(NHashedString("Mesh1Back"));
     NRenderableInterface* back2 = renderables->GetRenderable(NHashedString("Mesh2Back"));
@@ -222,15 +222,15 @@ TEST_F(WorldMeshTest, EntitiesSwapTheirMeshesAndAnswerTheMatrices)
 
     // The other meshes draw with the second camera, the current ones with
     // the first (as the camera component gives it).
-    ASSERT_NE(game->render.cameras2D[1], nullptr);
-    game->render.cameras2D[1]->SetPosition(NVec3(400.0f, 112.0f, -17.0f));
+    ASSERT_NE(game->GetRenderObjects().cameras2D[1], nullptr);
+    game->GetRenderObjects().cameras2D[1]->SetPosition(NVec3(400.0f, 112.0f, -17.0f));
     materialtest::CaptureMapping mapping("wvpMat");
     ASSERT_TRUE(entity.InformShaderParam(&mapping, NHashedString(), back2));
     const NMatrix other = mapping.matrixValue;
     ASSERT_TRUE(entity.InformShaderParam(&mapping, NHashedString(), back1));
     const NMatrix current = mapping.matrixValue;
     const NMatrix first = entity.camera->GetCameraMatrix();
-    const NMatrix second = game->render.cameras2D[1]->GetViewProjectionMatrix();
+    const NMatrix second = game->GetRenderObjects().cameras2D[1]->GetViewProjectionMatrix();
     for (int i = 0; i < 16; ++i) {
         EXPECT_FLOAT_EQ(current.m[i], first.m[i]) << i;
         EXPECT_FLOAT_EQ(other.m[i], second.m[i]) << i;

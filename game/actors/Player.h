@@ -76,8 +76,8 @@ public:
     static constexpr float kWaterWalkSpeed = PlayerMovement::kWaterWalkSpeed;
     static constexpr float kLandingTime = 0.2f;
     static constexpr float kDropThroughTime = 0.1f;
-    static constexpr float kOverworldStepLength = 16.0f;
-    static constexpr float kOverworldProbeLength = 12.5f;
+    static constexpr float kOverworldStepLength = PlayerMovement::kOverworldStepLength;
+    static constexpr float kOverworldProbeLength = PlayerMovement::kOverworldProbeLength;
     static constexpr float kOverworldLockout = 0.2f;
     static constexpr float kDemoIdlePlaying = 45.0f;
     static constexpr float kDemoIdlePaused = 15.0f;

@@ -35,6 +35,11 @@ constexpr float kPlatformHalfWidth = 5.0f;
 constexpr float kPlatformHalfHeight = 8.0f;
 constexpr float kOverworldHalfExtent = 4.0f;
 
+// The overworld moves in steps of a 16-unit cell; a step is refused when the
+// main box, swept this far toward the next cell, meets something solid.
+constexpr float kOverworldStepLength = 16.0f;
+constexpr float kOverworldProbeLength = 12.5f;
+
 // The Player pushes nothing: walking or jumping into a pushable block
 // leaves it where it stands (the reach solver counts on it).
 constexpr bool kPlayerCanPush = false;

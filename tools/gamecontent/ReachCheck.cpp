@@ -262,11 +262,10 @@ struct RunResult {
 };
 
 // Where a room's ways on lead in a run: by crossing (its index in the
-// solver's result) and by touch box; an overworld room's, all together.
+// solver's result) and by touch box.
 struct WaysOn {
     std::map<size_t, Arrival> crossings;
     std::map<size_t, Arrival> touches;
-    std::vector<Arrival> overworld;
 };
 
 class CampaignReach {
@@ -497,6 +496,7 @@ public:
         room.underwater = model.underwater;
         room.toxic = model.toxic;
         room.closed = model.closed;
+        room.overworld = model.overworld;
         const bool mask = powerups.count(PlayerMovement::kMask) != 0;
         // A pushable block is a solid where it is placed, as in the game:
         // the Player pushes nothing, and a block's physics has no jump table,
@@ -652,39 +652,27 @@ public:
             }
             const std::pair<std::string, RoomKey> roomKey{model->map->name, model->key};
             const SolverKey solverKey{model->map->name, model->key, arrival.held};
-            if (model->overworld)
-                run.rooms.insert(roomKey);
-            std::vector<bool> touched(model->touches.size(), model->overworld);
-            std::vector<ReachStart> touchedAt;
-            std::vector<ReachCrossing> crossings;
-            size_t firstCrossing = 0;
             WaysOn& ways = waysOn[solverKey];
-            if (model->overworld) {
-                // Every way out of an overworld room is taken.
-                for (int side = 0; side < kEdgeCount; ++side)
-                    crossings.push_back({side, side < 2 ? 128.0f : 112.0f, 0.0f});
-            } else {
-                RoomSolver& solver = SolverOf(*model, arrival.held, bits, gates, solvers);
-                for (const Arrival& way : batch)
-                    startNodes[way] = solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
-                solver.Run();
-                const ReachResult& result = solver.Result();
-                if (result.seen)
-                    run.rooms.insert(roomKey);
-                touched = result.touched;
-                touchedAt = result.touchedAt;
-                size_t& followed = crossingsFollowed[solverKey];
-                firstCrossing = followed;
-                crossings.assign(result.crossings.begin() + long(followed), result.crossings.end());
-                followed = result.crossings.size();
-            }
+            RoomSolver& solver = SolverOf(*model, arrival.held, bits, gates, solvers);
+            for (const Arrival& way : batch)
+                startNodes[way] = solver.Add({float(way.x), float(way.y), float(way.vy), way.airJumps});
+            solver.Run();
+            const ReachResult& result = solver.Result();
+            if (result.seen)
+                run.rooms.insert(roomKey);
+            const std::vector<bool> touched = result.touched;
+            const std::vector<ReachStart> touchedAt = result.touchedAt;
+            size_t& followed = crossingsFollowed[solverKey];
+            const size_t firstCrossing = followed;
+            const std::vector<ReachCrossing> crossings(result.crossings.begin() + long(followed),
+                                                       result.crossings.end());
+            followed = result.crossings.size();
             for (size_t index = 0; index < touched.size(); ++index) {
                 if (!touched[index] || !touchesFollowed[solverKey].insert(index).second)
                     continue;
                 run.touched[roomKey].insert(index);
                 const Touch& touch = model->touches[index];
                 if (touch.kind == Touch::kSwitch) {
-                    // Not on the overworld map, which is not moved on.
                     if (index < touchedAt.size() && gates.open.count(touch.entity->group) == 0)
                         opened.push_back(
                             Opened(gates, gates.OpenIn(arrival.held), *model, touch.entity->group, touchedAt[index]));
@@ -704,18 +692,12 @@ public:
                 Arrival next{target->map->name, target->key, int(kEntryX), int(kEntryY), 0};
                 if (!entity.teleport.entity.empty())
                     EntityPlace(*target, entity.teleport.entity, next.x, next.y);
-                if (model->overworld)
-                    ways.overworld.push_back(next);
-                else
-                    ways.touches[index] = next;
+                ways.touches[index] = next;
                 arrive(next);
             }
             for (size_t index = 0; index < crossings.size(); ++index) {
                 auto follow = [&](const Arrival& next) {
-                    if (model->overworld)
-                        ways.overworld.push_back(next);
-                    else
-                        ways.crossings[firstCrossing + index] = next;
+                    ways.crossings[firstCrossing + index] = next;
                     arrive(next);
                 };
                 Cross(*model, crossings[index], arrival.held, run, follow);
@@ -761,8 +743,7 @@ public:
                    const Arrival& entry, RunResult& run) const
     {
         auto roomOf = [](const SolverKey& key) { return std::make_pair(std::get<0>(key), std::get<1>(key)); };
-        // Every room's nodes numbered one after another; an overworld room
-        // is one node.
+        // Every room's nodes numbered one after another.
         std::map<SolverKey, ReachGraph> graphs;
         std::map<SolverKey, int> offsets;
         int total = 0;
@@ -770,10 +751,6 @@ public:
             graphs[roomKey] = solver->Graph();
             offsets[roomKey] = total;
             total += int(graphs[roomKey].nodes.size());
-        }
-        for (const auto& [roomKey, ways] : waysOn) {
-            if (rooms.at(roomOf(roomKey)).overworld)
-                offsets[roomKey] = total++;
         }
         std::vector<std::vector<int>> next(static_cast<size_t>(total));
         std::vector<bool> leads(size_t(total), false);
@@ -785,8 +762,7 @@ public:
             const auto found = startNodes.find(arrival);
             if (found != startNodes.end())
                 return found->second >= 0 ? offsets.at(roomKey) + found->second : -1;
-            const auto room = rooms.find(roomOf(roomKey));
-            return room != rooms.end() && room->second.overworld ? offsets.at(roomKey) : -1;
+            return -1;
         };
         auto linkTo = [&](int from, int to) {
             if (to < 0)
@@ -794,12 +770,6 @@ public:
             else
                 next[size_t(from)].push_back(to);
         };
-        for (auto& [roomKey, ways] : waysOn) {
-            if (!rooms.at(roomOf(roomKey)).overworld)
-                continue;
-            for (const Arrival& arrival : ways.overworld)
-                linkTo(offsets.at(roomKey), nodeOf(arrival));
-        }
         // Back in the first room is back in the world.
         const RoomModel* entryModel = FindRoom(entry.map, entry.room);
         const std::pair<std::string, RoomKey> entryKey{entryModel != nullptr ? entryModel->map->name : "", entry.room};
@@ -1248,7 +1218,7 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         report.roomWays[roomKey] = found;
         NeedsWays written;
         SourceProblem problem;
-        if (!model.overworld && LocationTable::RoomNeeds(*model.map, model.key, written, problem) && written != found)
+        if (LocationTable::RoomNeeds(*model.map, model.key, written, problem) && written != found)
             Add(report, model.map->path, model.line, roomKey.first, model.key, "",
                 "written needs \"" + NeedsText(written) + "\", the solver finds \"" + NeedsText(found) + "\"");
 

@@ -19,8 +19,9 @@
 // from the first touch that gives it. A switch, like a door, is checked
 // against the minimap.
 // A room is reached where the Player is seen in it (not on a roof above the
-// picture). The overworld map is not moved on: every way out of an
-// overworld room counts as taken.
+// picture). On the overworld map the Player steps from cell to cell as the
+// game steps it there (OverworldReach.h), and its rooms are checked as any
+// other.
 //
 // What a room or location needs is every least set of key items (the heart
 // pieces counted as one) with which it is reached: "Springheel Boots or

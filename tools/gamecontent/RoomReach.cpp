@@ -12,6 +12,7 @@
 
 #include "engine/collision/PhysicsComponent.h"
 #include "game/world/PlayerMovement.h"
+#include "tools/gamecontent/OverworldReach.h"
 
 namespace gamecontent {
 
@@ -902,21 +903,34 @@ private:
 };
 
 RoomSolver::RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes)
-    : room(room), touchBoxes(touchBoxes), solver(std::make_unique<Solver>(this->room, abilities, this->touchBoxes))
+    : room(room), touchBoxes(touchBoxes)
 {
+    if (this->room.overworld)
+        walker = std::make_unique<OverworldSolver>(this->room, abilities, this->touchBoxes);
+    else
+        solver = std::make_unique<Solver>(this->room, abilities, this->touchBoxes);
 }
 
 RoomSolver::~RoomSolver() = default;
 
-int RoomSolver::Add(const ReachStart& start) { return solver->Start(start); }
+int RoomSolver::Add(const ReachStart& start) { return walker ? walker->Start(start) : solver->Start(start); }
 
-void RoomSolver::Run() { solver->Run(); }
+void RoomSolver::Run()
+{
+    if (walker)
+        walker->Run();
+    else
+        solver->Run();
+}
 
-const ReachResult& RoomSolver::Result() const { return solver->result; }
+const ReachResult& RoomSolver::Result() const { return walker ? walker->Result() : solver->result; }
 
-std::vector<std::pair<int, int>> RoomSolver::Standing() const { return solver->Standing(); }
+std::vector<std::pair<int, int>> RoomSolver::Standing() const
+{
+    return walker ? walker->Standing() : solver->Standing();
+}
 
-ReachGraph RoomSolver::Graph() const { return solver->Graph(); }
+ReachGraph RoomSolver::Graph() const { return walker ? walker->Graph() : solver->Graph(); }
 
 std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads)
 {

@@ -80,6 +80,9 @@ struct ReachRoom {
     // game treats them: rising past such a top stays in the room, above it;
     // such a side holds the Player as a wall does; such a bottom is a pit.
     std::array<bool, MapFormat::kEdgeCount> closed{true, false, false, false};
+    // A room of the overworld map: the Player steps from cell to cell there
+    // and nothing falls (OverworldReach.h).
+    bool overworld = false;
 
     uint8_t Type(int column, int row) const;
     void SetType(int column, int row, uint8_t type);
@@ -179,10 +182,12 @@ struct ReachNumbers {
 const ReachNumbers& GameReachNumbers();
 
 class Solver;
+class OverworldSolver;
 
 // A room solved as its ways in become known: each start added is followed
 // by the next Run, and what it reaches is added to the result (crossings
-// only once each).
+// only once each). An overworld room is stepped through as the game steps
+// the Player there.
 class RoomSolver {
 public:
     RoomSolver(const ReachRoom& room, const ReachAbilities& abilities, const std::vector<ReachBox>& touchBoxes);
@@ -202,6 +207,7 @@ private:
     ReachRoom room;
     std::vector<ReachBox> touchBoxes;
     std::unique_ptr<Solver> solver;
+    std::unique_ptr<OverworldSolver> walker;
 };
 
 // One room from the starts at once, with its standing places.

@@ -375,10 +375,10 @@ TEST_F(DemoCampaignRunTest, AWalkAlongTheFloorNeverTouchesACoursePad)
         float padX;
     } rooms[] = {
         {"the hall", {"HXB.qdd", "Town Interiors", "13", "0", "2", "22"}, 16.0f, 236.0f},
-        {"Bonehoard's finish", {"HXB.qdd", "Speedrun Maps", "1", "6", "5", "21"}, 200.0f, 232.0f},
-        {"Dreamscape's finish", {"HXB.qdd", "Speedrun Maps", "9", "-6", "5", "21"}, 200.0f, 232.0f},
-        {"LegacyCaves's finish", {"HXB.qdd", "Speedrun Maps", "14", "6", "5", "21"}, 200.0f, 232.0f},
-        {"Gallery's finish", {"HXB.qdd", "Speedrun Maps", "16", "3", "5", "21"}, 200.0f, 232.0f},
+        {"Bonehoard's finish", {"HXB.qdd", "Speedrun Maps", "1", "6", "5", "21"}, 104.0f, 236.0f},
+        {"Dreamscape's finish", {"HXB.qdd", "Speedrun Maps", "9", "-6", "5", "21"}, 152.0f, 228.0f},
+        {"LegacyCaves's finish", {"HXB.qdd", "Speedrun Maps", "14", "6", "5", "21"}, 120.0f, 240.0f},
+        {"Gallery's finish", {"HXB.qdd", "Speedrun Maps", "16", "3", "5", "21"}, 72.0f, 224.0f},
     };
     const char* script =
         "1, Gameplay, MoveRight, 1\n"

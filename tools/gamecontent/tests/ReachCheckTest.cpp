@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/foundation/tests/TempFolderSupport.h"
@@ -482,6 +483,97 @@ TEST_F(ReachCheckTest, WrittenNeedsThatDifferFromWhatIsFoundAreReportedWhereThey
         EXPECT_EQ(reported, expected) << test.what;
         EXPECT_EQ(report.locationNeeds.count(0x00000002), 1u) << test.what;
         EXPECT_EQ(report.locationNeeds[0x00000002], 0u) << test.what << ": the entry's gem needs nothing";
+    }
+}
+
+// The overworld is stepped through as the game steps it there. A pad in
+// the entry's room leads onto an overworld room whose east part, with a gem
+// and the way out to a last room (a gem in it too), lies behind a hedge:
+// through a gap in the hedge both gems are reached; with the gap closed, or
+// flooded for a player with no suit, neither is, nor the room behind the
+// way out.
+TEST_F(ReachCheckTest, TheOverworldIsSteppedThroughAndWhatItsWallsShutOffIsUnreached)
+{
+    const std::string definitions = folder + "/definitions/";
+    qvtest::WriteBytes(definitions + "T_EntInst_00000050.xml",
+                       "<?xml version=\"1.0\"?>\n<Entity>\n"
+                       "  <Spatial><Position><Vector X=\"128\" Y=\"200\" Z=\"0\"/></Position></Spatial>\n"
+                       "  <Collision><Primitive Type=\"Box\" Filter=\"1000\"><Extents><Vector X=\"8\" Y=\"8\" Z=\"1\"/>"
+                       "</Extents></Primitive></Collision>\n"
+                       "  <Teleport Map=\"World\" MapX=\"0\" MapY=\"0\" Entity=\"Arrive\"/>\n</Entity>\n");
+    for (const auto& [id, name, x, y] : {std::make_tuple("51", "Arrive", 40, 200), std::make_tuple("52", "Back", 40, 200)})
+        qvtest::WriteBytes(definitions + "T_EntInst_000000" + id + ".xml",
+                           std::string("<?xml version=\"1.0\"?>\n<Entity>\n  <Spatial><Position><Vector X=\"") +
+                               std::to_string(x) + "\" Y=\"" + std::to_string(y) +
+                               "\" Z=\"0\"/></Position></Spatial>\n  <Name Name=\"" + name + "\"/>\n</Entity>\n");
+    qvtest::WriteBytes(definitions + "T_Item.xml", campaignfixture::kItemDefinition);
+    qvtest::WriteBytes(folder + "/T.xml",
+                       "<?xml version=\"1.0\"?>\n<CampaignFile>\n  <Campaign ID=\"T\">\n"
+                       "    <Maps><Map Name=\"One\" Src=\"One.map\" Palette=\"P\">"
+                       "<Metadata><Minimap Name=\"OneMap\"/></Metadata></Map>\n"
+                       "      <Map Name=\"World\" Src=\"World.map\" Palette=\"P\">"
+                       "<Metadata><Overworld/><Minimap Name=\"WorldMap\"/></Metadata></Map></Maps>\n"
+                       "    <Palettes><Palette Name=\"P\" Src=\"P.bmp\"/></Palettes>\n"
+                       "    <Metadata><Entry MapName=\"One\" MapX=\"0\" MapY=\"0\"/></Metadata>\n"
+                       "  </Campaign>\n</CampaignFile>\n");
+    ASSERT_EQ(system(("mkdir -p " + folder + "/tilesets").c_str()), 0);
+    qvtest::WriteBytes(folder + "/tilesets/P.xml", "<?xml version=\"1.0\"?>\n<TileSet Image=\"P.pxa\">\n"
+                                                   "  <Collision><Row>0124</Row></Collision>\n</TileSet>\n");
+    const std::string legend = "  <Legend><Cell Code=\".\"/><Cell Code=\"#\" Tile=\"1,0\"/><Cell Code=\"^\" Tile=\"2,0\"/>"
+                               "<Cell Code=\"~\" Tile=\"3,0\"/></Legend>\n";
+    qvtest::WriteBytes(folder + "/maps/One.xml",
+                       "<?xml version=\"1.0\"?>\n<Map Version=\"4.0\" Campaign=\"T\">\n" + legend +
+                           DrawnRoom(0, 0, Walled({}), "<Entity Id=\"00000050\"/>") +
+                           DrawnRoom(5, 0, Walled({}),
+                                     "<Entity Id=\"00000052\"/>\n    <Location Id=\"00000002\" From=\"T_Item\" "
+                                     "At=\"128,200\" Text=\"past the way out\"/>") +
+                           "</Map>\n");
+
+    const struct {
+        const char* what;
+        char gap;  // the cells of the gap in the hedge
+        bool reached;
+    } cases[] = {
+        {"a gap in the hedge", '.', true},
+        {"the hedge closed", '#', false},
+        {"the gap flooded", '~', false},
+    };
+    for (const auto& test : cases) {
+        // Walled all round but for the way out east (y 96 to 128); the hedge
+        // two cells wide at x 152, its gap at y 160 to 192.
+        std::vector<std::string> rows(28, "#..................##..........#");
+        rows[0] = rows[27] = std::string(32, '#');
+        for (int row = 12; row <= 15; ++row)
+            rows[size_t(row)][31] = '.';
+        for (int row = 20; row <= 23; ++row)
+            rows[size_t(row)].replace(19, 2, 2, test.gap);
+        qvtest::WriteBytes(folder + "/maps/World.xml",
+                           "<?xml version=\"1.0\"?>\n<Map Version=\"4.0\" Campaign=\"T\">\n" + legend +
+                               DrawnRoom(0, 0, rows,
+                                         "<Entity Id=\"00000051\"/>\n"
+                                         "    <Location Id=\"00000001\" From=\"T_Item\" At=\"200,56\" Text=\"in the field\"/>\n"
+                                         "    <Edge Side=\"Right\" Kind=\"0\" Room=\"5,0\" Map=\"One\" Entity=\"Back\" "
+                                         "Door=\"true\"/>") +
+                               "</Map>\n");
+        std::vector<SourceProblem> problems;
+        gamecontent::CampaignSources sources;
+        gamecontent::LocationTable table;
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(sources.Load(folder + "/T.xml", folder + "/maps", folder + "/definitions", problems) &&
+                    table.Read(sources, folder + "/definitions", problems) &&
+                    gamecontent::CheckReach(sources, table, folder + "/definitions", folder + "/tilesets", report,
+                                            problems))
+            << test.what << "\n" << Report(problems);
+        std::vector<std::string> unreached;
+        for (const gamecontent::ReachFinding& finding : report.findings) {
+            if (finding.fault.find("cannot be reached") != std::string::npos)
+                unreached.push_back(finding.map + " " + std::to_string(finding.room.first));
+        }
+        std::sort(unreached.begin(), unreached.end());
+        const std::vector<std::string> expected =
+            test.reached ? std::vector<std::string>{} : std::vector<std::string>{"One 5", "World 0"};
+        EXPECT_EQ(unreached, expected) << test.what << "\n" << gamecontent::ReachReportText(report);
+        EXPECT_EQ(report.locationWays.count(0x00000001), test.reached ? 1u : 0u) << test.what;
     }
 }
 

@@ -1,6 +1,6 @@
 // The menus module's host (see MenusHost.h) and its default: no pages, font,
-// groups or underlays, no title, never paused, no input, and the settings'
-// changes go nowhere.
+// groups or underlays, no title or calibration picture, never paused, no
+// input, and the settings' changes go nowhere.
 
 #include "engine/menus/MenusHost.h"
 
@@ -34,6 +34,12 @@ public:
     const char* GetProjectName() override { return nullptr; }
     const char* GetAuthorSite() override { return nullptr; }
     void SetTitleFade(float) override {}
+    const char* GetDefaultTitleScreenTextureFilename() override { return nullptr; }
+    float GetDefaultTitleScreenScale() override { return 0.0f; }
+    float GetDefaultTitleScreenOffset() override { return 0.0f; }
+    const char* GetDefaultCalibrationTextureFilename() override { return nullptr; }
+    float GetDefaultCalibrationScale() override { return 0.0f; }
+    float GetDefaultCalibrationOffset() override { return 0.0f; }
 
     void SetPaused(bool) override {}
     bool IsPaused() override { return false; }

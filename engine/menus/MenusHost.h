@@ -1,10 +1,10 @@
 #pragma once
 // What the menus and the engine's pages ask of the host that runs them: the
 // pages the game makes, the menus' font, groups and underlays, the title's
-// look, pause, reset and exit, the settings the option pages and sliders
-// change, and the keyboard and typed text of the text entry. The sizes, the
-// picture's turn and the calibration picture come through the renderer's host,
-// the controls through the control source. The game object hands itself in when
+// look and the title and calibration pictures, pause, reset and exit, the
+// settings the option pages and sliders change, and the keyboard and typed
+// text of the text entry. The sizes and the picture's turn come through the
+// renderer's host, the controls through the control source. The game object hands itself in when
 // it takes the core slot; until then (tools, tests) the default written beside
 // this interface answers, so a caller neither casts nor checks.
 
@@ -59,6 +59,14 @@ public:
     virtual const char* GetAuthorSite() = 0;
     // The title fade the title page drives (1 is the whole picture).
     virtual void SetTitleFade(float fade) = 0;
+    // The title screen's and the calibration screen's pictures: file, scale
+    // and height in clip units.
+    virtual const char* GetDefaultTitleScreenTextureFilename() = 0;
+    virtual float GetDefaultTitleScreenScale() = 0;
+    virtual float GetDefaultTitleScreenOffset() = 0;
+    virtual const char* GetDefaultCalibrationTextureFilename() = 0;
+    virtual float GetDefaultCalibrationScale() = 0;
+    virtual float GetDefaultCalibrationOffset() = 0;
 
     // ---- The game ----------------------------------------------------------
     // Adds (true) or withdraws (false) one pause request.

@@ -4,10 +4,10 @@
 
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenusHost.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"

@@ -8,10 +8,10 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenusHost.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RendererHost.h"
@@ -387,9 +387,8 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
     BuildSliderPage(*this, NHashedString("BrightnessMenu"), 672.0f, rows, 1);
 
     // The frame behind the picture, placed as the material places the picture.
-    NRendererHost& renderHost = NRendererHost::Get();
-    const float scale = renderHost.GetDefaultCalibrationScale();
-    const float offset = renderHost.GetDefaultCalibrationOffset();
+    const float scale = host.GetDefaultCalibrationScale();
+    const float offset = host.GetDefaultCalibrationOffset();
     const float pictureHeight = 768.0f * scale;
     NMenuUnderlay* frame = new NMenuUnderlay();
     frame->SetPosition(MenuAlign_Center, kCentreX, kCentreY - kCentreY * offset);

@@ -695,12 +695,6 @@ public:
     float GetTitleFade() const override;
     void AddResolutionSensitive(NResolutionSensitive* object) override;
     void RemoveResolutionSensitive(NResolutionSensitive* object) override;
-    float GetMenuBackdropOpacity() const override;
-    NVec4 GetMenuFadeColor() const override;
-    float GetMenuScrollOffset() const override;
-    void OverrideMenuXOffset(float& offset) const override;
-    void OverrideMenuYOffset(float& offset) const override;
-    void OverrideMenuTitleYOffset(float& offset) const override;
     bool GetOpaqueDialogBoxes() const override;
     void SetTitleFade(float fade) override;
     bool IsDemoMode() const override;

@@ -207,7 +207,7 @@ void ReleaseMenuPicture(const NHashedString& shaderKey, const NHashedString& tex
 
 NDefaultTitleScreenMaterial::NDefaultTitleScreenMaterial() {
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Title.fxo", TitleShaderKey(), "TitleTech",
-                                   NMenusHost::Get().GetDefaultTitleScreenTextureFilename(),
+                                   NTitlePagesHost::Get().GetDefaultTitleScreenTextureFilename(),
                                    TitleTextureKey());
 }
 
@@ -223,7 +223,7 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NMenusHost& host = NMenusHost::Get();
+        NTitlePagesHost& host = NTitlePagesHost::Get();
         const float scale = host.GetDefaultTitleScreenScale();
         const float offset = host.GetDefaultTitleScreenOffset();
         float titleOffset = 0.0f;
@@ -250,7 +250,7 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 NDefaultCalibrationMaterial::NDefaultCalibrationMaterial() {
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Calibration.fxo", CalibrationShaderKey(),
                                    "CalibrationTech",
-                                   NMenusHost::Get().GetDefaultCalibrationTextureFilename(),
+                                   NVideoPagesHost::Get().GetDefaultCalibrationTextureFilename(),
                                    CalibrationTextureKey());
 }
 
@@ -268,7 +268,7 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NMenusHost& host = NMenusHost::Get();
+        NVideoPagesHost& host = NVideoPagesHost::Get();
         const float scale = host.GetDefaultCalibrationScale();
         const float y = host.GetDefaultCalibrationOffset();
         mapping->SetMatrix(ComputeMenuImageTransform(NRendererHost::Get().GetBackBufferAspect(),

@@ -27,6 +27,4 @@ DefaultRendererHost gDefault;
 
 }  // namespace
 
-NRendererHost* NRendererHost::installed = &gDefault;
-
-void NRendererHost::Install(NRendererHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<NRendererHost>::Slot NHostSlot<NRendererHost>::slot = {&gDefault, &gDefault};

@@ -7,18 +7,13 @@
 
 #include <cstdint>
 
+#include "engine/foundation/HostSlot.h"
 #include "engine/renderer/UIMapping.h"
 
 class NResolutionSensitive;
 
-class NRendererHost {
+class NRendererHost : public NHostSlot<NRendererHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static NRendererHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(NRendererHost* host);
-
     // The game resolution: the back buffer's size in pixels, and its aspect.
     virtual int32_t GetBackBufferWidth() const = 0;
     virtual int32_t GetBackBufferHeight() const = 0;
@@ -40,7 +35,5 @@ public:
 
 protected:
     ~NRendererHost() = default;
-
-private:
-    static NRendererHost* installed;
 };
+template <> NHostSlot<NRendererHost>::Slot NHostSlot<NRendererHost>::slot;

@@ -99,7 +99,12 @@ class NBaseGame : public NCore,
                   public NCollisionHost,
                   public NEntitiesHost,
                   public NDialogueHost,
-                  public NMenusHost {
+                  public NMenusHost,
+                  public NTitlePagesHost,
+                  public NOptionsPagesHost,
+                  public NVideoPagesHost,
+                  public NControlsPagesHost,
+                  public NTextEntryHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {

@@ -182,16 +182,11 @@ void QuorvaneGame::WithdrawGameHosts()
 {
     if (gSlotQuorvane == this)
         gSlotQuorvane = nullptr;
-    if (&GameRenderHost::Get() == this)
-        GameRenderHost::Install(nullptr);
-    if (&WorldHost::Get() == this)
-        WorldHost::Install(nullptr);
-    if (&ModesHost::Get() == this)
-        ModesHost::Install(nullptr);
-    if (&ActorsHost::Get() == this)
-        ActorsHost::Install(nullptr);
-    if (&GamePagesHost::Get() == this)
-        GamePagesHost::Install(nullptr);
+    GameRenderHost::Withdraw(this);
+    WorldHost::Withdraw(this);
+    ModesHost::Withdraw(this);
+    ActorsHost::Withdraw(this);
+    GamePagesHost::Withdraw(this);
 }
 
 // ============================================================================

@@ -263,6 +263,8 @@ public:
     // A menu is open or queued, the console is open or edit mode is on; game
     // time stands still meanwhile.
     virtual bool IsPaused() override;
+    // A press gameplay consumed this frame does not also open the pause menu.
+    void IgnorePauseThisFrame() { suppressPause = true; }
 
     // ---- Camera, depth backdrop, screenshots and rings ---------------------
     virtual NCamera* GetCamera() override;

@@ -204,7 +204,7 @@ void QuorvaneGame::FrameUpdate()
     SwapCompositeFrames();
 
     NBaseGame::FrameUpdate();
-    if (!demoMode)
+    if (!IsDemoMode())
         return;
 
     if (demoHashtagFont != nullptr) {
@@ -214,7 +214,7 @@ void QuorvaneGame::FrameUpdate()
         demoHashtagFont->MeasureString(kDemoHashtag, length, &width, &height, kDemoHashtagScale, kDemoHashtagScale,
                                        0.0f, 0.0f);
         demoHashtagFont->QueueString(kDemoHashtag, length, kDemoHashtagColour, kDemoHashtagColour, false,
-                                     float(backBufferWidth) - width - kDemoHashtagMargin, 0.0f, kDemoHashtagScale,
+                                     float(GetBackBufferWidth()) - width - kDemoHashtagMargin, 0.0f, kDemoHashtagScale,
                                      kDemoHashtagScale, 0.0f, 0.0f);
     }
 

@@ -15,6 +15,4 @@ DefaultCollisionHost gDefault;
 
 }  // namespace
 
-NCollisionHost* NCollisionHost::installed = &gDefault;
-
-void NCollisionHost::Install(NCollisionHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<NCollisionHost>::Slot NHostSlot<NCollisionHost>::slot = {&gDefault, &gDefault};

@@ -18,6 +18,4 @@ DefaultDialogueHost gDefault;
 
 }  // namespace
 
-NDialogueHost* NDialogueHost::installed = &gDefault;
-
-void NDialogueHost::Install(NDialogueHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<NDialogueHost>::Slot NHostSlot<NDialogueHost>::slot = {&gDefault, &gDefault};

@@ -9,17 +9,12 @@
 #include <cstdint>
 
 #include "engine/foundation/HashedString.h"
+#include "engine/foundation/HostSlot.h"
 
 enum DialogAudioCue : int32_t;
 
-class NDialogueHost {
+class NDialogueHost : public NHostSlot<NDialogueHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static NDialogueHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(NDialogueHost* host);
-
     // The frame's engine step, in seconds.
     virtual float GetEngineStep() const = 0;
     virtual void PlayDialogAudio(DialogAudioCue cue) = 0;
@@ -32,7 +27,5 @@ public:
 
 protected:
     ~NDialogueHost() = default;
-
-private:
-    static NDialogueHost* installed;
 };
+template <> NHostSlot<NDialogueHost>::Slot NHostSlot<NDialogueHost>::slot;

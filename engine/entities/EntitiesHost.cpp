@@ -51,6 +51,4 @@ DefaultEntitiesHost gDefault;
 
 }  // namespace
 
-NEntitiesHost* NEntitiesHost::installed = &gDefault;
-
-void NEntitiesHost::Install(NEntitiesHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<NEntitiesHost>::Slot NHostSlot<NEntitiesHost>::slot = {&gDefault, &gDefault};

@@ -10,6 +10,7 @@
 
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/UtilMap.h"
 #include "engine/foundation/UtilVector.h"
 #include "engine/foundation/Vector.h"
@@ -22,14 +23,8 @@ class NMaterial;
 class NMesh;
 class NRenderable;
 
-class NEntitiesHost {
+class NEntitiesHost : public NHostSlot<NEntitiesHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static NEntitiesHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(NEntitiesHost* host);
-
     // The listed entities (the world's, deleted at a reset) and the entities
     // filed under a name.
     virtual NUtilVector<NEntity*>& GetListedEntities() = 0;
@@ -78,7 +73,5 @@ public:
 
 protected:
     ~NEntitiesHost() = default;
-
-private:
-    static NEntitiesHost* installed;
 };
+template <> NHostSlot<NEntitiesHost>::Slot NHostSlot<NEntitiesHost>::slot;

@@ -137,10 +137,9 @@ bool NDefaultLanguageMenu::GetSelectedFolder(NString& folder)
 
 void NDefaultLanguageMenu::ChooseLanguage()
 {
-    NMenusHost& host = NMenusHost::Get();
     NString folder;
     if (GetSelectedFolder(folder)) {
-        host.SetLanguage(NHashedString(folder.c_str()));
+        NOptionsPagesHost::Get().SetLanguage(NHashedString(folder.c_str()));
         NLocMgr* loc = NLocMgr::GetInstance();
         loc->SetLocalizedPath(folder.c_str(), false);
         loc->testMode = false;
@@ -152,7 +151,7 @@ void NDefaultLanguageMenu::ChooseLanguage()
     const bool titleOpen = menus->IsTitleScreenOpen();
     menus->CloseAll(MenuNavigation_Back);
     if (titleOpen) {
-        menus->OpenMenu(host.GetTitleScreenMenu(true), MenuNavigation_Forward);
+        menus->OpenMenu(NTitlePagesHost::Get().GetTitleScreenMenu(true), MenuNavigation_Forward);
         menus->SetPendingMenuFlags(true, true);
     }
 }
@@ -240,7 +239,7 @@ void NDefaultLanguageHelpMenu::Export()
     static const NHashedString Section("LanguageMenu");
     static const NHashedString ExportedKey("Exported");
 
-    NMenusHost::Get().DumpStringTables();
+    NOptionsPagesHost::Get().DumpStringTables();
     char folder[kMaxPathBufferSize];
     NString path;
     const NCore* core = NCore::PeekInstance();
@@ -294,7 +293,7 @@ NDefaultAboutMenu::NDefaultAboutMenu()
     static const NHashedString PlaceholderKey("PlaceholderText");
     static const NHashedString SiteName("SiteButton");
 
-    const char* site = NMenusHost::Get().GetAuthorSite();
+    const char* site = NOptionsPagesHost::Get().GetAuthorSite();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, BackKey), MenuAlign_Center, kCentreX, 576.0f, 1.0f);
     AddStockWidget(new NMenuLabel(), GetMenuString(Section, PlaceholderKey), MenuAlign_Center, kCentreX, 192.0f,
                    1.0f);
@@ -313,7 +312,7 @@ void NDefaultAboutMenu::HandleNavigation(int* code, void* data)
     const NMenuButton* selected = GetSelectedWidget();
     if (selected != nullptr && selected->id == SiteName) {
         // Only ever handed to the game object, which logs it.
-        NMenusHost::Get().OpenURL(selected->text);
+        NOptionsPagesHost::Get().OpenURL(selected->text);
         return;
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);

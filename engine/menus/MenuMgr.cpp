@@ -9,6 +9,7 @@
 #include "engine/foundation/Clamp.h"
 #include "engine/foundation/Log.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenusHost.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/Renderer.h"
@@ -622,7 +623,7 @@ void NMenuMgr::MakeBackdrop()
     NRenderer* renderer = NRenderer::PeekInstance();
     if (backdrop != nullptr || renderer == nullptr || !renderer->IsInitialised())
         return;
-    backdropMaterial = new NConsoleBackdropMaterial(true);
+    backdropMaterial = new NMenuBackdropMaterial();
     backdrop = new NMenuBackdrop();
     backdrop->material = backdropMaterial;
     backdrop->visible = false;

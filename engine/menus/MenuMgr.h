@@ -37,8 +37,8 @@
 #include "engine/foundation/Vector.h"
 #include "engine/menus/GameMenu.h"
 
-class NConsoleBackdropMaterial;
 class NMenuBackdrop;
+class NMenuBackdropMaterial;
 
 class NMenuMgr {
 public:
@@ -165,7 +165,7 @@ private:
     bool pauseHeld;
     NUtilVector<NGameMenu*> refusedMenus;
     NMenuBackdrop* backdrop;
-    NConsoleBackdropMaterial* backdropMaterial;
+    NMenuBackdropMaterial* backdropMaterial;
 };
 
 // What the menu materials read of the manager, with menus at rest before it

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine/foundation/HashedString.h"
-#include "engine/renderer/DefaultMaterials.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/renderer/ShaderParams.h"
 
 class NMaterial;

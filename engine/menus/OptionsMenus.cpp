@@ -69,7 +69,7 @@ bool NDefaultOptionsMenu::OpenSubMenu(NHashedString id)
         menus->CloseMenu(MenuNavigation_Back);
         return true;
     }
-    NMenusHost& host = NMenusHost::Get();
+    NOptionsPagesHost& host = NOptionsPagesHost::Get();
     NGameMenu* page = nullptr;
     if (id == GameName)
         page = host.GetGameOptionsMenu();

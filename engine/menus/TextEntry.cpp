@@ -50,7 +50,7 @@ NTextEntryBackend::NTextEntryBackend(int32_t byteCapacity)
 
 NTextEntryBackend::~NTextEntryBackend()
 {
-    NMenusHost::Get().SetTextInputReceiver(this, false);
+    NTextEntryHost::Get().SetTextInputReceiver(this, false);
 }
 
 void NTextEntryBackend::StampEdit()
@@ -112,7 +112,7 @@ bool NTextEntryBackend::HandleKeys()
 {
     bool changed = textInputFlag;
     textInputFlag = false;
-    NMenusHost& input = NMenusHost::Get();
+    NTextEntryHost& input = NTextEntryHost::Get();
 
     if (input.IsKeyRepeating(EditKey_Backspace) && cursor > 0) {
         RemoveByteAt(cursor - 1);
@@ -202,7 +202,7 @@ void NMenuTextEntry::HandleNavigation(int* code, void* data)
         EndEdit();
         break;
     case MenuEvent_Frame: {
-        NMenusHost& host = NMenusHost::Get();
+        NTextEntryHost& host = NTextEntryHost::Get();
         if (host.IsPaused() && !host.IsConsoleOpen() && backend.HandleKeys())
             NMenuButton::SetText(backend.GetText());
         break;
@@ -233,7 +233,7 @@ void NMenuTextEntry::SetText(const NString& newText)
 void NMenuTextEntry::SetEditing(bool newEditing)
 {
     editing = newEditing;
-    NMenusHost::Get().SetTextInputReceiver(&backend, editing);
+    NTextEntryHost::Get().SetTextInputReceiver(&backend, editing);
     Layout();
 }
 

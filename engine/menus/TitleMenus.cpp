@@ -4,10 +4,10 @@
 
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenusHost.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
@@ -45,14 +45,14 @@ void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMe
 
 void OpenOptions()
 {
-    NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetOptionsMenu(), MenuNavigation_Forward);
+    NMenuMgr::GetInstance()->OpenMenu(NTitlePagesHost::Get().GetOptionsMenu(), MenuNavigation_Forward);
 }
 
 }  // namespace
 
 void ReturnToTitleScreen(void* context)
 {
-    NMenusHost& host = NMenusHost::Get();
+    NTitlePagesHost& host = NTitlePagesHost::Get();
     const bool demo = host.IsDemoMode();
     host.ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
@@ -71,15 +71,14 @@ float Smootherstep(float f)
 
 NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 {
-    NMenusHost& host = NMenusHost::Get();
-    if (!host.DrawTexturalTitle())
+    if (!NTitlePagesHost::Get().DrawTexturalTitle())
         return nullptr;
     NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
     material->SetParentInformant(parent);
     NMesh* quad = CreateMenuQuadMesh(kTitleQuadCorners, material);
     if (quad != nullptr) {
         quad->visible = false;
-        NRenderer::GetInstance()->AddToRenderGroup(quad, host.GetDefaultTitleScreenGroupName());
+        NRenderer::GetInstance()->AddToRenderGroup(quad, NMenusHost::Get().GetDefaultTitleScreenGroupName());
     }
     return quad;
 }
@@ -114,7 +113,7 @@ void NDefaultTitleScreenMenu::BuildTitle()
 
     AddStockWidget(new NMenuButton(), GetMenuString(Section, NewGameName), MenuAlign_Center, kCentreX, 520.0f, 1.0f,
                    NewGameName);
-    if (!NMenusHost::Get().IsDemoMode()) {
+    if (!NTitlePagesHost::Get().IsDemoMode()) {
         AddStockWidget(new NMenuButton(), GetMenuString(Section, OptionsName), MenuAlign_Center, kCentreX, 576.0f,
                        1.0f, OptionsName);
         AddStockWidget(new NMenuButton(), GetMenuString(Section, ExitName), MenuAlign_Center, kCentreX, 632.0f, 1.0f,
@@ -143,7 +142,7 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
     NGameMenu::HandleNavigation(code, data);
-    NMenusHost& host = NMenusHost::Get();
+    NTitlePagesHost& host = NTitlePagesHost::Get();
     switch (*code) {
     case MenuEvent_Accept: {
         const NMenuButton* selected = GetSelectedWidget();
@@ -186,7 +185,7 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
 
 void NDefaultTitleScreenMenu::DrawTitle()
 {
-    NMenusHost& host = NMenusHost::Get();
+    NTitlePagesHost& host = NTitlePagesHost::Get();
     if (fadeTimer >= 0.0f) {
         fadeTimer -= host.GetEngineStep();
         host.SetTitleFade(fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f);
@@ -194,7 +193,7 @@ void NDefaultTitleScreenMenu::DrawTitle()
         host.SetTitleFade(1.0f);
     }
 
-    NFont* font = host.GetDefaultMenuFont();
+    NFont* font = NMenusHost::Get().GetDefaultMenuFont();
     if (!host.DrawTextualTitle() || font == nullptr || font->GetLineHeight() <= 0)
         return;
     const char* name = host.GetProjectName();
@@ -225,7 +224,7 @@ NDefaultPauseMenu::NDefaultPauseMenu()
     static const NHashedString OptionsName("Options");
     static const NHashedString TitleName("Title");
 
-    const bool demo = NMenusHost::Get().IsDemoMode();
+    const bool demo = NTitlePagesHost::Get().IsDemoMode();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, ResumeName), MenuAlign_Center, kCentreX, 328.0f, 1.0f,
                    ResumeName);
     if (!demo)

@@ -8,10 +8,10 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/MenusHost.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RendererHost.h"
@@ -172,7 +172,7 @@ NDefaultVideoMenu::NDefaultVideoMenu()
     // Back asks first when something changed: handled below.
     noBackClose = true;
 
-    NMenusHost& host = NMenusHost::Get();
+    NVideoPagesHost& host = NVideoPagesHost::Get();
     const NVideoFlags& flags = host.GetVideoFlags();
     windowingMode = flags.fullscreen ? 1 : 0;
     antialiasing = flags.fxaa;
@@ -207,7 +207,7 @@ NString NDefaultVideoMenu::ResolutionText() const
 {
     static const NHashedString Section("VideoMenu");
     static const NHashedString ResolutionKey("Resolution");
-    const NMenusHost& host = NMenusHost::Get();
+    const NVideoPagesHost& host = NVideoPagesHost::Get();
     // The shell always lists its fixed window sizes; a game object that was
     // never started may have none.
     if (resolutionIndex < 0 || uint32_t(resolutionIndex) >= host.GetScreenResolutions().count)
@@ -244,7 +244,7 @@ void NDefaultVideoMenu::StepSpinner(int step)
     if (selected == nullptr)
         return;
     if (selected->id == ResolutionName) {
-        const NMenusHost& host = NMenusHost::Get();
+        const NVideoPagesHost& host = NVideoPagesHost::Get();
         const int32_t count = int32_t(host.GetScreenResolutions().count);
         if (count == 0)
             return;
@@ -283,7 +283,7 @@ void NDefaultVideoMenu::ConfirmOrClose()
 
 void NDefaultVideoMenu::ApplyAndClose()
 {
-    NMenusHost& host = NMenusHost::Get();
+    NVideoPagesHost& host = NVideoPagesHost::Get();
     if (resolutionIndex >= 0 && uint32_t(resolutionIndex) < host.GetScreenResolutions().count) {
         const ScreenResolution& resolution = host.GetScreenResolutions()[uint32_t(resolutionIndex)];
         const bool borderless = host.GetVideoFlags().fullscreenWindowed;
@@ -322,7 +322,7 @@ void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
         } else if (selected->id == WindowingName || selected->id == VSyncName) {
             StepSpinner(1);
         } else if (selected->id == BrightnessName) {
-            NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetBrightnessMenu(), MenuNavigation_Forward);
+            NMenuMgr::GetInstance()->OpenMenu(NVideoPagesHost::Get().GetBrightnessMenu(), MenuNavigation_Forward);
         }
         break;
     }
@@ -373,7 +373,7 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
         {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
     };
 
-    NMenusHost& host = NMenusHost::Get();
+    NVideoPagesHost& host = NVideoPagesHost::Get();
     NDefaultCalibrationMaterial* material = new NDefaultCalibrationMaterial();
     // Read before the quad takes the material (without a renderer it is
     // deleted there).
@@ -381,15 +381,14 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
     calibrationQuad = CreateMenuQuadMesh(kCalibrationQuadCorners, material);
     if (calibrationQuad != nullptr) {
         calibrationQuad->visible = false;
-        NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, host.GetDefaultTitleScreenGroupName());
+        NRenderer::GetInstance()->AddToRenderGroup(calibrationQuad, NMenusHost::Get().GetDefaultTitleScreenGroupName());
     }
 
     BuildSliderPage(*this, NHashedString("BrightnessMenu"), 672.0f, rows, 1);
 
     // The frame behind the picture, placed as the material places the picture.
-    NRendererHost& renderHost = NRendererHost::Get();
-    const float scale = renderHost.GetDefaultCalibrationScale();
-    const float offset = renderHost.GetDefaultCalibrationOffset();
+    const float scale = host.GetDefaultCalibrationScale();
+    const float offset = host.GetDefaultCalibrationOffset();
     const float pictureHeight = 768.0f * scale;
     NMenuUnderlay* frame = new NMenuUnderlay();
     frame->SetPosition(MenuAlign_Center, kCentreX, kCentreY - kCentreY * offset);

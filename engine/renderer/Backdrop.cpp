@@ -94,7 +94,7 @@ NMenuBackdrop::NMenuBackdrop() {
 
 // ---- NConsoleBackdropMaterial --------------------------------------------------------
 
-NConsoleBackdropMaterial::NConsoleBackdropMaterial(bool followMenuOpacity) : followMenuOpacity(followMenuOpacity) {
+NConsoleBackdropMaterial::NConsoleBackdropMaterial() {
     NShader* shader = NRenderer::GetInstance()->LoadShader("__YOTL_Console_Backdrop.fxo", BackdropShaderKey());
     static const NHashedString techniqueName("Backdrop");
     if (SetTechnique(shader, techniqueName) == nullptr)
@@ -118,8 +118,7 @@ bool NConsoleBackdropMaterial::InformShaderParam(NShaderParamMapping* mapping, N
         return true;
     }
     if (name == backdropOpacityName) {
-        // Without menus no page is open, and the menu backdrop is not shown.
-        mapping->SetFloat(!followMenuOpacity ? 1.0f : (NRendererHost::Get().GetMenuBackdropOpacity()));
+        mapping->SetFloat(1.0f);
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

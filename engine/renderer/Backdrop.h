@@ -8,8 +8,8 @@
 // height in pixels from the top of the screen downwards; the backdrop effect
 // turns those pixels into clip units. NMenuBackdrop is the same quad in plain
 // black, half opaque at the top and three-quarters at the bottom.
-// NConsoleBackdropMaterial draws either; with followMenuOpacity it fades with
-// the menu manager's backdrop opacity.
+// NConsoleBackdropMaterial draws either, wholly opaque; the menus' own
+// material fades it.
 //
 // Both quads own their buffers and free them when destroyed; their owner
 // takes them out of their render groups first. Main thread only, with the
@@ -54,16 +54,13 @@ public:
 class NConsoleBackdropMaterial : public NMaterial {
 public:
     // Loads "__YOTL_Console_Backdrop.fxo" and picks "Backdrop".
-    explicit NConsoleBackdropMaterial(bool followMenuOpacity);
+    NConsoleBackdropMaterial();
     ~NConsoleBackdropMaterial() override;
 
-    // "invHalfScreenHeight" (2 / game height), "BackdropOpacity" (the menu
-    // manager's backdrop opacity when following it, else 1); others go up the
-    // parent chain.
+    // "invHalfScreenHeight" (2 / game height), "BackdropOpacity" (1); others
+    // go up the parent chain.
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
-
-    bool followMenuOpacity;
 
 private:
     NConsoleBackdropMaterial(const NConsoleBackdropMaterial&) = delete;

@@ -1,6 +1,5 @@
 // The renderer's host (see RendererHost.h) and its default: no resolution
-// yet, the picture upright at full brightness and wholly faded in, no menus
-// (no backdrop, a white fade, no slide) and no title or calibration picture.
+// yet, the picture upright at full brightness and wholly faded in.
 
 #include "engine/renderer/RendererHost.h"
 
@@ -19,18 +18,6 @@ public:
     float GetTitleFade() const override { return 1.0f; }
     void AddResolutionSensitive(NResolutionSensitive*) override {}
     void RemoveResolutionSensitive(NResolutionSensitive*) override {}
-    float GetMenuBackdropOpacity() const override { return 0.0f; }
-    NVec4 GetMenuFadeColor() const override { return NVec4(1.0f, 1.0f, 1.0f, 1.0f); }
-    float GetMenuScrollOffset() const override { return 0.0f; }
-    void OverrideMenuXOffset(float&) const override {}
-    void OverrideMenuYOffset(float&) const override {}
-    void OverrideMenuTitleYOffset(float&) const override {}
-    const char* GetDefaultTitleScreenTextureFilename() override { return nullptr; }
-    float GetDefaultTitleScreenScale() override { return 0.0f; }
-    float GetDefaultTitleScreenOffset() override { return 0.0f; }
-    const char* GetDefaultCalibrationTextureFilename() override { return nullptr; }
-    float GetDefaultCalibrationScale() override { return 0.0f; }
-    float GetDefaultCalibrationOffset() override { return 0.0f; }
 
 private:
     NUIMapping mapping;
@@ -40,6 +27,4 @@ DefaultRendererHost gDefault;
 
 }  // namespace
 
-NRendererHost* NRendererHost::installed = &gDefault;
-
-void NRendererHost::Install(NRendererHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<NRendererHost>::Slot NHostSlot<NRendererHost>::slot = {&gDefault, &gDefault};

@@ -256,6 +256,11 @@ void NBaseGame::OnEnterCoreSlot()
     NEntitiesHost::Install(this);
     NDialogueHost::Install(this);
     NMenusHost::Install(this);
+    NTitlePagesHost::Install(this);
+    NOptionsPagesHost::Install(this);
+    NVideoPagesHost::Install(this);
+    NControlsPagesHost::Install(this);
+    NTextEntryHost::Install(this);
 }
 
 void NBaseGame::OnLeaveCoreSlot()
@@ -263,16 +268,16 @@ void NBaseGame::OnLeaveCoreSlot()
     if (gSlotGame == this)
         gSlotGame = nullptr;
     // Each goes back to its default only when this object is the one handed in.
-    if (&NRendererHost::Get() == this)
-        NRendererHost::Install(nullptr);
-    if (&NCollisionHost::Get() == this)
-        NCollisionHost::Install(nullptr);
-    if (&NEntitiesHost::Get() == this)
-        NEntitiesHost::Install(nullptr);
-    if (&NDialogueHost::Get() == this)
-        NDialogueHost::Install(nullptr);
-    if (&NMenusHost::Get() == this)
-        NMenusHost::Install(nullptr);
+    NRendererHost::Withdraw(this);
+    NCollisionHost::Withdraw(this);
+    NEntitiesHost::Withdraw(this);
+    NDialogueHost::Withdraw(this);
+    NMenusHost::Withdraw(this);
+    NTitlePagesHost::Withdraw(this);
+    NOptionsPagesHost::Withdraw(this);
+    NVideoPagesHost::Withdraw(this);
+    NControlsPagesHost::Withdraw(this);
+    NTextEntryHost::Withdraw(this);
 }
 
 void NBaseGame::OnQuit()

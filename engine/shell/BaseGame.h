@@ -99,7 +99,12 @@ class NBaseGame : public NCore,
                   public NCollisionHost,
                   public NEntitiesHost,
                   public NDialogueHost,
-                  public NMenusHost {
+                  public NMenusHost,
+                  public NTitlePagesHost,
+                  public NOptionsPagesHost,
+                  public NVideoPagesHost,
+                  public NControlsPagesHost,
+                  public NTextEntryHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {
@@ -258,6 +263,8 @@ public:
     // A menu is open or queued, the console is open or edit mode is on; game
     // time stands still meanwhile.
     virtual bool IsPaused() override;
+    // A press gameplay consumed this frame does not also open the pause menu.
+    void IgnorePauseThisFrame() { suppressPause = true; }
 
     // ---- Camera, depth backdrop, screenshots and rings ---------------------
     virtual NCamera* GetCamera() override;
@@ -698,12 +705,6 @@ public:
     float GetTitleFade() const override;
     void AddResolutionSensitive(NResolutionSensitive* object) override;
     void RemoveResolutionSensitive(NResolutionSensitive* object) override;
-    float GetMenuBackdropOpacity() const override;
-    NVec4 GetMenuFadeColor() const override;
-    float GetMenuScrollOffset() const override;
-    void OverrideMenuXOffset(float& offset) const override;
-    void OverrideMenuYOffset(float& offset) const override;
-    void OverrideMenuTitleYOffset(float& offset) const override;
     bool GetOpaqueDialogBoxes() const override;
     void SetTitleFade(float fade) override;
     bool IsDemoMode() const override;

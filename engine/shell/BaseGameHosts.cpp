@@ -2,7 +2,6 @@
 // the one interface it states (engine/renderer/RendererHost.h, ...). Most of
 // each is the game object's own operations of the same names.
 
-#include "engine/menus/MenuMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
@@ -29,40 +28,6 @@ void NBaseGame::AddResolutionSensitive(NResolutionSensitive* object)
 void NBaseGame::RemoveResolutionSensitive(NResolutionSensitive* object)
 {
     resolutionSensitiveObjects.eraseElement(object);
-}
-
-float NBaseGame::GetMenuBackdropOpacity() const
-{
-    const NMenuMgr* menus = NMenuMgr::PeekInstance();
-    return menus != nullptr ? menus->GetBackdropOpacity() : 0.0f;
-}
-
-NVec4 NBaseGame::GetMenuFadeColor() const
-{
-    return ::GetMenuFadeColor();
-}
-
-float NBaseGame::GetMenuScrollOffset() const
-{
-    return ::GetMenuScrollOffset();
-}
-
-void NBaseGame::OverrideMenuXOffset(float& offset) const
-{
-    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-        menus->OverrideXOffset(offset);
-}
-
-void NBaseGame::OverrideMenuYOffset(float& offset) const
-{
-    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-        menus->OverrideYOffset(offset);
-}
-
-void NBaseGame::OverrideMenuTitleYOffset(float& offset) const
-{
-    if (const NMenuMgr* menus = NMenuMgr::PeekInstance())
-        menus->OverrideTitleYOffset(offset);
 }
 
 // ============================================================================

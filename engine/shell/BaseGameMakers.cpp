@@ -7,8 +7,8 @@
 #include "engine/entities/DepthBackdrop.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Steamworks.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/PassMaterials.h"
 #include "engine/shell/BaseGame.h"
 

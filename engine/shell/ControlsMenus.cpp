@@ -45,7 +45,7 @@ int gLiveBindingPages = 0;
 
 void RestartInput()
 {
-    NMenusHost& host = NMenusHost::Get();
+    NControlsPagesHost& host = NControlsPagesHost::Get();
     host.DeinitInput();
     host.InitInput();
 }
@@ -204,7 +204,7 @@ NDefaultControlsTopMenu::NDefaultControlsTopMenu()
 void NDefaultControlsTopMenu::HandleNavigation(int* code, void* data)
 {
     NGameMenu::HandleNavigation(code, data);
-    NMenusHost& host = NMenusHost::Get();
+    NControlsPagesHost& host = NControlsPagesHost::Get();
     if (*code != MenuEvent_Accept)
         return;
     switch (selectedIndex) {
@@ -277,7 +277,7 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
     SetNeighbours(*reset, Widget_Clear, firstGroup, Widget_Back, Widget_Back);
     SetNeighbours(*clear, lastGroup, Widget_Reset, Widget_Back, Widget_Back);
 
-    const bool rebindable = group != nullptr && (group->rebindable || (NMenusHost::Get().IsDevMode()));
+    const bool rebindable = group != nullptr && (group->rebindable || (NControlsPagesHost::Get().IsDevMode()));
     const int32_t firstControlRow = kFixedWidgets + listedGroups;
 
     int32_t row = 0;
@@ -360,7 +360,7 @@ void NDefaultControlGroupsMenu::HandleNavigation(int* code, void* data)
             NControlConfig* config = NControlConfig::GetInstance();
             const NHashedString groupName = config->GetGroupName(chosenGroup);
             const NHashedString controlName = config->GetControlName(groupName, controlMap[selected]);
-            OpenPage(NMenusHost::Get().GetControlBindingsMenu(groupName, controlName));
+            OpenPage(NControlsPagesHost::Get().GetControlBindingsMenu(groupName, controlName));
         } else if (selectedIndex == Widget_Back) {
             NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
         } else if (selectedIndex == Widget_Reset) {
@@ -393,7 +393,7 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
     static const NHashedString HowToKey("HowTo");
 
     ++gLiveBindingPages;
-    NMenusHost::Get().SetBindingCapture(true);
+    NControlsPagesHost::Get().SetBindingCapture(true);
     RestartInput();
     // Escape and back leave it in the capture step.
     noBackClose = true;
@@ -409,7 +409,7 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
 NDefaultBindingMenu::~NDefaultBindingMenu()
 {
     --gLiveBindingPages;
-    NMenusHost::Get().SetBindingCapture(gLiveBindingPages > 0);
+    NControlsPagesHost::Get().SetBindingCapture(gLiveBindingPages > 0);
 }
 
 void NDefaultBindingMenu::CaptureStep()
@@ -488,7 +488,7 @@ void NDefaultJoysticksMenu::HandleNavigation(int* code, void* data)
         NInputHandler* input = NInputHandler::GetInstance();
         input->SelectJoystick(selectedIndex - 1);
         NControlConfig::GetInstance()->ForgetClosedPad();
-        NMenusHost::Get().ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
+        NControlsPagesHost::Get().ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
 }

@@ -22,7 +22,7 @@
 //
 // They are menu pages, but they show and change the shell's control
 // configuration and input devices, so they live beside them; the host makes
-// them for the menus (NMenusHost).
+// them for the menus (NOptionsPagesHost, NControlsPagesHost).
 //
 // Group and control names come from the string file "EngineControls" for
 // the engine's own groups, else "Controls": a group's name under its own key

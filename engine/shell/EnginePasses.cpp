@@ -18,6 +18,7 @@
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Log.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/DefaultMaterials.h"
@@ -362,7 +363,7 @@ void NBaseGame::LoadEngineAssets()
 
     // Hidden until the console opens.
     consoleBackdrop = new NConsoleBackdrop();
-    consoleBackdrop->material = new NConsoleBackdropMaterial(false);
+    consoleBackdrop->material = new NConsoleBackdropMaterial();
     renderer->AddToRenderGroup(consoleBackdrop, GetConsoleBackdropGroupName());
     consoleBackdrop->visible = false;
     console.SetBackdrop(consoleBackdrop);

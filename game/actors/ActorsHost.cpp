@@ -20,6 +20,4 @@ DefaultActorsHost gDefault;
 
 }  // namespace
 
-ActorsHost* ActorsHost::installed = &gDefault;
-
-void ActorsHost::Install(ActorsHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<ActorsHost>::Slot NHostSlot<ActorsHost>::slot = {&gDefault, &gDefault};

@@ -6,18 +6,13 @@
 // (tools, tests) the default written beside this interface answers, so a caller
 // neither casts nor checks.
 
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
 
 class NStreamingAudio_ZOV;
 
-class ActorsHost {
+class ActorsHost : public NHostSlot<ActorsHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static ActorsHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(ActorsHost* host);
-
     // The game's chip-music and sound-effect channel ("ZuvuvEvedo"); null
     // before the pipeline's build.
     virtual NStreamingAudio_ZOV* GetZuvuvEvedo() = 0;
@@ -35,7 +30,5 @@ public:
 
 protected:
     ~ActorsHost() = default;
-
-private:
-    static ActorsHost* installed;
 };
+template <> NHostSlot<ActorsHost>::Slot NHostSlot<ActorsHost>::slot;

@@ -668,7 +668,7 @@ void Player::FixedStep(float dt)
         data->AddToDatum(PlayTimeKey, GenericData::MakeFloat(dt));
     RecordSafeSpot(false);
 
-    if (!NMenusHost::Get().IsDemoMode())
+    if (!NTitlePagesHost::Get().IsDemoMode())
         return;
     const bool paused = NEntitiesHost::Get().IsPaused();
     if ((paused && idleInputTime > kDemoIdlePaused) || (!paused && idleInputTime > kDemoIdlePlaying)) {

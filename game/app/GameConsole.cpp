@@ -234,7 +234,7 @@ void QuorvaneGame::RunCommandLineArguments(NUtilVector<char*>& words, bool secon
         } else {
             // Nothing is loaded yet: the splash only learns to skip the title.
             quickStartRequested = true;
-            titleFade = 1.0f;
+            SetTitleFade(1.0f);
         }
     }
 }
@@ -246,7 +246,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
         return;
     UpdateScreenGroups();
     quickStartRequested = true;
-    titleFade = 1.0f;
+    SetTitleFade(1.0f);
 
     const NString campaignFile(words[index + 1]);
     NString mapName(words[index + 2]);

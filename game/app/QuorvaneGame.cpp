@@ -182,16 +182,11 @@ void QuorvaneGame::WithdrawGameHosts()
 {
     if (gSlotQuorvane == this)
         gSlotQuorvane = nullptr;
-    if (&GameRenderHost::Get() == this)
-        GameRenderHost::Install(nullptr);
-    if (&WorldHost::Get() == this)
-        WorldHost::Install(nullptr);
-    if (&ModesHost::Get() == this)
-        ModesHost::Install(nullptr);
-    if (&ActorsHost::Get() == this)
-        ActorsHost::Install(nullptr);
-    if (&GamePagesHost::Get() == this)
-        GamePagesHost::Install(nullptr);
+    GameRenderHost::Withdraw(this);
+    WorldHost::Withdraw(this);
+    ModesHost::Withdraw(this);
+    ActorsHost::Withdraw(this);
+    GamePagesHost::Withdraw(this);
 }
 
 // ============================================================================
@@ -209,7 +204,7 @@ void QuorvaneGame::FrameUpdate()
     SwapCompositeFrames();
 
     NBaseGame::FrameUpdate();
-    if (!demoMode)
+    if (!IsDemoMode())
         return;
 
     if (demoHashtagFont != nullptr) {
@@ -219,7 +214,7 @@ void QuorvaneGame::FrameUpdate()
         demoHashtagFont->MeasureString(kDemoHashtag, length, &width, &height, kDemoHashtagScale, kDemoHashtagScale,
                                        0.0f, 0.0f);
         demoHashtagFont->QueueString(kDemoHashtag, length, kDemoHashtagColour, kDemoHashtagColour, false,
-                                     float(backBufferWidth) - width - kDemoHashtagMargin, 0.0f, kDemoHashtagScale,
+                                     float(GetBackBufferWidth()) - width - kDemoHashtagMargin, 0.0f, kDemoHashtagScale,
                                      kDemoHashtagScale, 0.0f, 0.0f);
     }
 

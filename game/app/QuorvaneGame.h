@@ -318,7 +318,7 @@ public:
     LocationKeyMap& GetLocationMap() final { return locationMap; }
     NStreamingAudio_ZOV* GetZuvuvEvedo() final { return zuvuvEvedo; }
     void SetCurrentMapHasMinimap(bool hasMinimap) override { currentMapHasMinimap = hasMinimap; }
-    void SuppressPause() override { suppressPause = true; }
+    void SuppressPause() override { IgnorePauseThisFrame(); }
     // The full map's quads shown or hidden (QuorvaneGame.cpp).
     void ShowFullMap(bool shown) override;
     // A new DemoIdleMenu opened forward (GameAnswers.cpp).

@@ -14,6 +14,4 @@ DefaultPagesHost gDefault;
 
 }  // namespace
 
-GamePagesHost* GamePagesHost::installed = &gDefault;
-
-void GamePagesHost::Install(GamePagesHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<GamePagesHost>::Slot NHostSlot<GamePagesHost>::slot = {&gDefault, &gDefault};

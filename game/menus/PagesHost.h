@@ -5,14 +5,10 @@
 // takes the core slot; until then (tools, tests) the default written beside
 // this interface answers, so a caller neither casts nor checks.
 
-class GamePagesHost {
-public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static GamePagesHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(GamePagesHost* host);
+#include "engine/foundation/HostSlot.h"
 
+class GamePagesHost : public NHostSlot<GamePagesHost> {
+public:
     // Empties the save store and deletes the save file (see QuorvaneGame).
     virtual void DeleteSavedGame() = 0;
     // The "Reverb" settings as they now stand sent to the game's sound
@@ -21,7 +17,5 @@ public:
 
 protected:
     ~GamePagesHost() = default;
-
-private:
-    static GamePagesHost* installed;
 };
+template <> NHostSlot<GamePagesHost>::Slot NHostSlot<GamePagesHost>::slot;

@@ -55,7 +55,7 @@ QuorPauseMenu::QuorPauseMenu()
         row += 1.0f;
     };
     addEntry(MenusFile, ResumeName);
-    if (!NMenusHost::Get().IsDemoMode())
+    if (!NTitlePagesHost::Get().IsDemoMode())
         addEntry(MenusFile, OptionsName);
     const NMenuButton* footer = nullptr;
     if (randomized) {

@@ -176,7 +176,7 @@ void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
     exitPending = false;
     slideTimer = slide ? kSlideTime : 0.0f;
 
-    const bool demo = NMenusHost::Get().IsDemoMode();
+    const bool demo = NTitlePagesHost::Get().IsDemoMode();
     const bool withContinue = !demo && HasSave(FindPlayer());
     float row = withContinue ? -3.0f : -2.5f;
     const auto addRow = [&](const NHashedString& id) {
@@ -416,7 +416,7 @@ void QuorvaneTitleScreenMenu::Continue()
 void QuorvaneTitleScreenMenu::NewGame()
 {
     static const NHashedString ConfirmNewGameKey("ConfirmNewGame");
-    if (NMenusHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
+    if (NTitlePagesHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
         StartNewGame(this);
         return;
     }

@@ -4,7 +4,7 @@
 //
 // Main thread only, with the renderer's GL context.
 
-#include "engine/renderer/DefaultMaterials.h"
+#include "engine/menus/MenuMaterials.h"
 
 // "OpacityColor" (the menus' underlay colour), "TexSize" 256, "TexSplit"
 // 0.25, "CenterScale" 3; others as NDefaultHUDMaterial_Menu.

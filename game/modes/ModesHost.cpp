@@ -18,6 +18,4 @@ DefaultModesHost gDefault;
 
 }  // namespace
 
-ModesHost* ModesHost::installed = &gDefault;
-
-void ModesHost::Install(ModesHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<ModesHost>::Slot NHostSlot<ModesHost>::slot = {&gDefault, &gDefault};

@@ -4,17 +4,12 @@
 // itself in when it takes the core slot; until then (tools, tests) the default
 // written beside this interface answers, so a caller neither casts nor checks.
 
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
 #include "game/modes/RandomizerState.h"
 
-class ModesHost {
+class ModesHost : public NHostSlot<ModesHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static ModesHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(ModesHost* host);
-
     // The randomizer's location map: empty while the game is not randomized.
     virtual LocationKeyMap& GetLocationMap() = 0;
     // Unlocks every achievement whose condition the player's progress meets
@@ -23,7 +18,5 @@ public:
 
 protected:
     ~ModesHost() = default;
-
-private:
-    static ModesHost* installed;
 };
+template <> NHostSlot<ModesHost>::Slot NHostSlot<ModesHost>::slot;

@@ -18,6 +18,7 @@
 //
 // Main thread only, with the renderer's GL context.
 
+#include "engine/menus/MenuMaterials.h"
 #include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/GlyphSet.h"

@@ -24,6 +24,4 @@ DefaultRenderHost gDefault;
 
 }  // namespace
 
-GameRenderHost* GameRenderHost::installed = &gDefault;
-
-void GameRenderHost::Install(GameRenderHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<GameRenderHost>::Slot NHostSlot<GameRenderHost>::slot = {&gDefault, &gDefault};

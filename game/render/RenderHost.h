@@ -4,17 +4,13 @@
 // itself in when it takes the core slot; until then (tools, tests) the default
 // written beside this interface answers, so a caller neither casts nor checks.
 
+#include "engine/foundation/HostSlot.h"
+
 struct GameRenderObjects;
 struct QuorvaneSettings;
 
-class GameRenderHost {
+class GameRenderHost : public NHostSlot<GameRenderHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static GameRenderHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(GameRenderHost* host);
-
     // The values of the game's configuration variables.
     virtual QuorvaneSettings& GetSettings() = 0;
     // The pipeline's targets, quads, materials and cameras.
@@ -24,7 +20,5 @@ public:
 
 protected:
     ~GameRenderHost() = default;
-
-private:
-    static GameRenderHost* installed;
 };
+template <> NHostSlot<GameRenderHost>::Slot NHostSlot<GameRenderHost>::slot;

@@ -42,9 +42,7 @@ DefaultWorldHost gDefault;
 
 }  // namespace
 
-WorldHost* WorldHost::installed = &gDefault;
-
-void WorldHost::Install(WorldHost* host) { installed = host != nullptr ? host : &gDefault; }
+template <> NHostSlot<WorldHost>::Slot NHostSlot<WorldHost>::slot = {&gDefault, &gDefault};
 
 WorldPlayer* FindWorldPlayer()
 {

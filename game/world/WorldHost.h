@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/Vector.h"
 #include "game/world/WorldMap.h"
@@ -17,14 +18,8 @@ class GroupManager;
 class WorldEntity;
 class WorldPlayer;
 
-class WorldHost {
+class WorldHost : public NHostSlot<WorldHost> {
 public:
-    // The host handed in: the game object while it holds the core slot,
-    // otherwise the default (what a tool or a test without a game gets).
-    static WorldHost& Get() { return *installed; }
-    // Hands a host in; null puts the default back.
-    static void Install(WorldHost* host);
-
     // ---- What the game object keeps ---------------------------------------
     // The player as the world sees it; null without one.
     virtual WorldPlayer* GetWorldPlayer() = 0;
@@ -66,7 +61,5 @@ public:
 
 protected:
     ~WorldHost() = default;
-
-private:
-    static WorldHost* installed;
 };
+template <> NHostSlot<WorldHost>::Slot NHostSlot<WorldHost>::slot;

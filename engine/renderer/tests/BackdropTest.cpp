@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/foundation/Matrix.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Backdrop.h"
-#include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
@@ -119,10 +119,8 @@ TEST_F(BackdropTest, SetHeightScalesDownwardsAndFlattensDepth) {
 }
 
 TEST_F(BackdropTest, TheMaterialAnswersTheScreenHeightAndItsOpacity) {
-    NConsoleBackdropMaterial console(false);
-    NConsoleBackdropMaterial menu(true);
-    EXPECT_FALSE(console.followMenuOpacity);
-    EXPECT_TRUE(menu.followMenuOpacity);
+    NConsoleBackdropMaterial console;
+    NMenuBackdropMaterial menu;
     ASSERT_NE(console.defaultTechnique, nullptr);
     EXPECT_EQ(console.defaultTechnique->name, NHashedString("Backdrop"));
     EXPECT_EQ(console.defaultTechnique, menu.defaultTechnique);
@@ -136,7 +134,7 @@ TEST_F(BackdropTest, TheMaterialAnswersTheScreenHeightAndItsOpacity) {
 }
 
 TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
-    NConsoleBackdropMaterial material(false);
+    NConsoleBackdropMaterial material;
     NConsoleBackdrop console;
     console.material = &material;
     console.SetHeight(24.0f);  // the top half of 48 pixels
@@ -163,7 +161,7 @@ TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
     NMenuMgr::GetInstance()->OpenMenu(page, MenuNavigation_Forward);
     NMenuMgr::GetInstance()->Update(0.0f);
     ASSERT_FLOAT_EQ(NMenuMgr::GetInstance()->GetBackdropOpacity(), 1.0f);
-    NConsoleBackdropMaterial menuMaterial(true);
+    NMenuBackdropMaterial menuMaterial;
     NMenuBackdrop menu;
     menu.material = &menuMaterial;
     menu.SetHeight(48.0f);

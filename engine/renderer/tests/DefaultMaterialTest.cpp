@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/Matrix.h"
+#include "engine/menus/MenuMaterials.h"
 #include "engine/renderer/DefaultMaterials.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/PassMaterials.h"

@@ -118,7 +118,9 @@ HostCount HostsHandedInBy(const NBaseGame* game)
     HostCount count;
     count.engine = int(&NRendererHost::Get() == game) + int(&NCollisionHost::Get() == game) +
                    int(&NEntitiesHost::Get() == game) + int(&NDialogueHost::Get() == game) +
-                   int(&NMenusHost::Get() == game);
+                   int(&NMenusHost::Get() == game) + int(&NTitlePagesHost::Get() == game) +
+                   int(&NOptionsPagesHost::Get() == game) + int(&NVideoPagesHost::Get() == game) +
+                   int(&NControlsPagesHost::Get() == game) + int(&NTextEntryHost::Get() == game);
     const QuorvaneGame* quorvane = dynamic_cast<const QuorvaneGame*>(game);
     if (quorvane != nullptr)
         count.game = int(&GameRenderHost::Get() == quorvane) + int(&WorldHost::Get() == quorvane) +
@@ -137,6 +139,11 @@ void ExpectDefaultHosts()
     EXPECT_FALSE(NEntitiesHost::Get().IsPaused());
     EXPECT_FALSE(NDialogueHost::Get().GetOpaqueDialogBoxes());
     EXPECT_EQ(NMenusHost::Get().GetDefaultMenuFont(), nullptr);
+    EXPECT_EQ(NTitlePagesHost::Get().GetProjectName(), nullptr);
+    EXPECT_EQ(NOptionsPagesHost::Get().GetAuthorSite(), nullptr);
+    EXPECT_EQ(NVideoPagesHost::Get().GetScreenResolutions().count, 0u);
+    EXPECT_FALSE(NControlsPagesHost::Get().IsDevMode());
+    EXPECT_FALSE(NTextEntryHost::Get().IsConsoleOpen());
     EXPECT_EQ(GameRenderHost::Get().GetRenderObjects().cameras2D[0], nullptr);
     EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
     EXPECT_EQ(WorldHost::Get().GetWorldEntity(), nullptr);
@@ -155,13 +162,13 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
     EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0) << "made, not yet in the slot";
 
     NCore::SetInstance(first);
-    EXPECT_EQ(HostsHandedInBy(first).engine, 5);
+    EXPECT_EQ(HostsHandedInBy(first).engine, 10);
     EXPECT_EQ(HostsHandedInBy(first).game, 5);
     EXPECT_EQ(QuorvaneGame::PeekInstance(), first);
 
     NCore::SetInstance(second);
     EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0);
-    EXPECT_EQ(HostsHandedInBy(second).engine, 5);
+    EXPECT_EQ(HostsHandedInBy(second).engine, 10);
     EXPECT_EQ(HostsHandedInBy(second).game, 5);
 
     NCore::SetInstance(nullptr);
@@ -180,7 +187,7 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
 
     // A plain engine game object is the engine's hosts only.
     NBaseGame* plain = NBaseGame::GetInstance();
-    EXPECT_EQ(HostsHandedInBy(plain).engine, 5);
+    EXPECT_EQ(HostsHandedInBy(plain).engine, 10);
     EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
     EXPECT_EQ(QuorvaneGame::GetInstance(), nullptr);
     EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());

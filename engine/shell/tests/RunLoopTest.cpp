@@ -364,12 +364,18 @@ TEST_F(RunLoop, WithoutAFrameUpdateTextIsStillDelivered)
     game->Run(nullptr, 0, "", 1);
     const std::vector<std::string> expectedFrame = {"PumpEvents", "BeginFrame", "WantsFrameUpdate",
                                                     "FlushTextInput"};
+    // Built by appends: GCC 12's optimiser reads the range inserts here as
+    // overflowing a region of size 0.
     std::vector<std::string> expected = {"preinit", "init", "postinit"};
-    expected.insert(expected.end(), expectedFrame.begin(), expectedFrame.end());
-    expected.insert(expected.end(), expectedFrame.begin(), expectedFrame.end());
-    expected.insert(expected.end(), {"PumpEvents:false", "Shutdown"});
+    for (int frame = 0; frame < 2; ++frame) {
+        for (const std::string& entry : expectedFrame)
+            expected.push_back(entry);
+    }
+    expected.emplace_back("PumpEvents:false");
+    expected.emplace_back("Shutdown");
     EXPECT_EQ(log.entries, expected);
-    EXPECT_EQ(receiver.texts, std::vector<std::string>({"abc"}));
+    ASSERT_EQ(receiver.texts.size(), 1u);
+    EXPECT_EQ(receiver.texts[0], "abc");
     game->RemoveTextInput(&receiver);
 }
 

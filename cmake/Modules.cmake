@@ -55,8 +55,11 @@ endfunction()
 # crashes now and then on a bogus dynamic-TLS range of a thread once Mesa's
 # driver is loaded; that range is only recorded by the sanitizer's
 # __tls_get_addr hook, which tests leave off. Message boxes go to the log and standard error.
-# Test pictures are small and tests run side by side: one rasteriser thread
-# per GL context costs less than a thread per core.
+# llvmpipe rasterises in the drawing thread (no rasteriser threads): test
+# pictures are small and tests run side by side, and this Mesa's rasteriser
+# thread can still touch a fence the drawing thread has freed, which now and
+# then corrupted the heap of a long end-to-end run (a crash inside calloc
+# under a draw, once in some hundreds of runs).
 set(QV_TEST_ENVIRONMENT
   "SDL_AUDIODRIVER=dummy"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
@@ -64,7 +67,7 @@ set(QV_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0"
   "QV_HEADLESS=1"
   "MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa-shader-cache"
-  "LP_NUM_THREADS=1")
+  "LP_NUM_THREADS=0")
 
 # In the sanitizer build the engine's and the game's libraries are optimised
 # a little: the tests spend most of their time in them (end-to-end runs,

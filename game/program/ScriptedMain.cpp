@@ -59,6 +59,8 @@
 #include <vector>
 #include <typeinfo>
 
+#include <execinfo.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -88,6 +90,42 @@ namespace {
 // Set when the recording could not be played; the game object is gone by
 // the time the status is chosen.
 bool gRecordingFailed = false;
+
+// The last step traced, for the crash report.
+volatile sig_atomic_t gLastStep = 0;
+
+// The sanitizer builds keep their own reports.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A crash in a test's run is rare and seldom comes back when run again: the
+// report on standard error (which the tests print when a run fails) says where
+// it was. Only what is safe in a signal handler is used; the signal is then
+// raised again with its default action, so the exit status stays the crash's.
+void ReportCrash(int signal)
+{
+    char line[96];
+    const char* name = sigabbrev_np(signal);
+    const int length = snprintf(line, sizeof(line), "quorvane-scripted: SIG%s after step %ld; the stack:\n",
+                                name != nullptr ? name : "?", long(gLastStep));
+    if (length > 0)
+        (void)!write(STDERR_FILENO, line, size_t(length) < sizeof(line) ? size_t(length) : sizeof(line) - 1);
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void CatchCrashes()
+{
+    // backtrace loads its unwinder on first use, which is not safe inside
+    // the handler: load it now.
+    void* frame = nullptr;
+    backtrace(&frame, 1);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::signal(signal, ReportCrash);
+}
+#else
+void CatchCrashes() {}
+#endif
 
 constexpr const char* kTraceHeader =
     "step,map,room_x,room_y,x,y,vx,vy,grounded,death_timer,deaths,last_save_time,facing_door,hidden_shown,on_course,"
@@ -237,6 +275,7 @@ public:
         if (!playing || step >= lastStep)
             return;
         ++step;
+        gLastStep = sig_atomic_t(step);
         WriteTraceLine();
         WriteTickOrderLine();
         if (plan.steps.count(step) != 0)
@@ -438,6 +477,7 @@ std::string AbsolutePath(const char* path)
 
 int main(int argc, char** argv)
 {
+    CatchCrashes();
     if (argc < 5) {
         fprintf(stderr, "usage: %s <recording.yir> <trace.csv> <last step> [-console <line>]... [--shots <folder> "
                         "<steps>] [--set <step> <variable> <value>]... QuickStart <campaign> <map> <room x> <room y> "

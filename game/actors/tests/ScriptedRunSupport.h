@@ -382,6 +382,13 @@ inline programtest::ProgramIdentity ScriptedProgram()
     return identity;
 }
 
+inline std::string TubeOffConfig()
+{
+    std::string text = programtest::kSmallWindowConfig;
+    text += "CRTSim: false\r\n";
+    return text;
+}
+
 // One run of quorvane-scripted on an X server of its own, with a per-user
 // folder of its own.
 class ScriptedRun {
@@ -437,8 +444,11 @@ public:
     programtest::EngineProgramRun run{ScriptedProgram()};
     // More variables for the program (QV_TICK_ORDER_FILE, say).
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
-    // The "Config.ini" the run starts with.
-    std::string config = programtest::kSmallWindowConfig;
+    // The "Config.ini" the run starts with: the tube off, as a trace does not
+    // depend on it (the fixed steps are the same at any frame rate) and the
+    // software GL draws its passes at four times the cost of the plain
+    // picture. Runs that look at pictures set their own.
+    std::string config = TubeOffConfig();
     std::string tracePath;
     std::vector<TraceRow> trace;
     int status = -1;

@@ -120,6 +120,12 @@ protected:
             GTEST_SKIP() << "needs Xvfb for an X server of its own";
         setenv("DISPLAY", server->display.c_str(), 1);
         rendertest::GameStartTest::SetUp();
+        // SDL drops pad presses while none of the program's windows has the
+        // keyboard focus, and the X server without a window manager may move
+        // the focus after the start's wait has seen it (a window of an earlier
+        // case going away): a press lost that way would fail a case at random.
+        // The pads are read whatever the focus.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         // The virtual devices need SDL's pad layers before the game starts them.
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     }

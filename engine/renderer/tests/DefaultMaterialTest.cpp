@@ -27,6 +27,7 @@
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/VideoOptions.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 
 using namespace materialtest;
 
@@ -38,32 +39,32 @@ protected:
         GLTest::SetUp();
         NBaseGame* game = NBaseGame::GetInstance();
         ASSERT_NE(game, nullptr);
-        saved.width = game->backBufferWidth;
+        saved.width = game->GetBackBufferWidth();
         saved.height = game->backBufferHeight;
         saved.aspect = game->aspect;
         saved.ui = game->uiMapping;
         saved.tate = game->tate;
         saved.brightness = game->brightnessFactor;
-        saved.titleFade = game->titleFade;
+        saved.titleFade = game->GetTitleFade();
         SetGameSize(64, 48);
     }
 
     void TearDown() override {
         NBaseGame* game = NBaseGame::GetInstance();
-        game->backBufferWidth = saved.width;
+        NBaseGameTestAccess::SetBackBufferWidth(*game, saved.width);
         game->backBufferHeight = saved.height;
         game->aspect = saved.aspect;
         game->uiMapping = saved.ui;
         game->tate = saved.tate;
         game->brightnessFactor = saved.brightness;
-        game->titleFade = saved.titleFade;
+        game->SetTitleFade(saved.titleFade);
         GLTest::TearDown();
     }
 
     // The game resolution as the game shell's video options leave it.
     static void SetGameSize(int width, int height) {
         NBaseGame* game = NBaseGame::GetInstance();
-        game->backBufferWidth = width;
+        NBaseGameTestAccess::SetBackBufferWidth(*game, width);
         game->backBufferHeight = height;
         game->aspect = float(width) / float(height);
         game->uiMapping = ComputeUIMapping(width, height);
@@ -532,7 +533,7 @@ TEST_F(DefaultMaterialTest, PassMaterialsAnswerTheirParametersAndNeutralLensValu
     EXPECT_TRUE(Ask(preHUD, "bUseFXAA").boolValue);
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 1.0f);
     // The title page's fade of the game's picture.
-    game->titleFade = 0.25f;
+    game->SetTitleFade(0.25f);
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
     EXPECT_FALSE(Ask(preHUD, "tateMat").answered);
 

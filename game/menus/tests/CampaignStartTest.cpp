@@ -24,6 +24,7 @@
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/menus/RandomizerMenu.h"
@@ -393,7 +394,7 @@ TEST_F(CampaignStartTest, InDemoModeNewGameOffersTheRandomizerAtOnceAndWithoutCa
     if (!Ready())
         return;
     SaveInSecondRoom();
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     OpenTitle(true);
     EXPECT_EQ(Ids(*menus->GetTopMenu(), {"NewGame"}), std::vector<std::string>{"NewGame"});
 
@@ -422,7 +423,7 @@ TEST_F(CampaignStartTest, InDemoModeNewGameOffersTheRandomizerAtOnceAndWithoutCa
     Send(MenuEvent_Accept);
     EXPECT_FALSE(PathExists(SavePath())) << "straight into the new game";
     ASSERT_TRUE(RunUntilLoaded());
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIsClosedLater)

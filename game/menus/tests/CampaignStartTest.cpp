@@ -52,9 +52,9 @@ protected:
     // room (1, 0), saved; answers where the player stands there.
     NVec3 SaveInSecondRoom()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd", .map = "Town", .room = {1, 0}});
+        // Entering the room by its map leaves the player where the entry put it.
         const NVec3 entry = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
-        game->EnterMapRoom("Town", RoomCoords{1, 0});
         SetResumePoint("HXB.qdd", "Town", 1, 0, NVec2(200.0f, entry.y));
         game->PutPlayerAtCheckpoint(true);
         const NVec3 standing = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;

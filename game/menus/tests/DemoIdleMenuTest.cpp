@@ -25,7 +25,7 @@ protected:
     // The demo campaign entered, its menu closer run out.
     void EnterTown()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         Frame();
     }
 };

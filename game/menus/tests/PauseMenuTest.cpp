@@ -35,7 +35,7 @@ class PauseMenuTest : public MenuGameTest {
 protected:
     void EnterTown()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         Frame();
     }
 

@@ -664,7 +664,7 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
         return;
     minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
     ASSERT_NE(minimap, nullptr);
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     const NHashedString townGems("TownGems");
     EXPECT_EQ(minimap->minimapCollections[NHashedString("DemoMap")], townGems);

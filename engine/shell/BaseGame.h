@@ -613,7 +613,6 @@ public:
     bool showInitWarnings = false;          // "ShowInitWarnings"
     float fov = 0.0f;                       // "FOV", degrees
     bool showFPS = false;                   // "ShowFPS"
-    bool demoMode = false;                  // "DemoMode"
     int32_t demoModeHLD = 0;                // "DemoModeHLD"
     int32_t screenshotNumber = 0;           // "ScreenshotNumber"
     NHashedString screenshotFormat;         // "ScreenshotFormat"
@@ -638,9 +637,6 @@ public:
     bool usePreferredController = false;    // "UsePreferredController"
     // 2 to the power of minus "Brightness"; the final pass reads it.
     float brightnessFactor = 1.0f;
-    // The fade of the game's picture, 0 black to 1 whole; the title page
-    // drives it and the pre-HUD pass hands it to its effect ("FadeOut").
-    float titleFade = 1.0f;
     // Display 0's desktop mode, read at pre-initialisation; -1 before.
     int32_t desktopWidth = -1;
     int32_t desktopHeight = -1;
@@ -653,9 +649,6 @@ public:
     // The mouse cursor is released to the user (menus, console or edit mode
     // with keyboard-and-mouse input).
     bool cursorFree = false;
-    // Set by gameplay when a press it consumed must not open the pause menu;
-    // cleared by every frame update.
-    bool suppressPause = false;
     // Set while the rebinding menu waits for an input: the console control
     // is ignored meanwhile.
     bool bindingCapture = false;
@@ -664,7 +657,7 @@ public:
     // Derived render resolution (VideoOptions.cpp), valid from init's first
     // SetCurrentScreenRes: the size the game renders at, its aspect and the
     // place of the 1024 x 768 UI space in it.
-    int32_t backBufferWidth = 0;
+    // The width is kept private below; GetBackBufferWidth answers it.
     int32_t backBufferHeight = 0;
     float aspect = 0.0f;
     NUIMapping uiMapping;
@@ -801,6 +794,21 @@ protected:
     NINIFile versionInfo;
 
 private:
+    // Tests set and read these directly (engine/shell/tests/BaseGameTestAccess.h);
+    // everything else goes through IsDemoMode, Get/SetTitleFade,
+    // IgnorePauseThisFrame and GetBackBufferWidth.
+    friend struct NBaseGameTestAccess;
+
+    bool demoMode = false;  // "DemoMode"
+    // The fade of the game's picture, 0 black to 1 whole; the title page
+    // drives it and the pre-HUD pass hands it to its effect ("FadeOut").
+    float titleFade = 1.0f;
+    // Set by gameplay when a press it consumed must not open the pause menu;
+    // cleared by every frame update.
+    bool suppressPause = false;
+    // The derived render width, beside backBufferHeight.
+    int32_t backBufferWidth = 0;
+
     NBaseGame(const NBaseGame&) = delete;
     NBaseGame& operator=(const NBaseGame&) = delete;
 

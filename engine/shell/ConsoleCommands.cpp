@@ -613,7 +613,7 @@ void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
     PrintFormat("Cached desktop dimensions are %dx%d.", game->desktopWidth, game->desktopHeight);
     PrintFormat("Current monitor dimensions are %dx%d.", monitor.w, monitor.h);
     PrintFormat("Current window client dimensions are %dx%d.", clientWidth, clientHeight);
-    PrintFormat("Current game dimensions are %dx%d.", game->backBufferWidth, game->backBufferHeight);
+    PrintFormat("Current game dimensions are %dx%d.", game->GetBackBufferWidth(), game->backBufferHeight);
     PrintFormat("Fullscreen game dimensions are %dx%d.", game->widthFullscreen, game->heightFullscreen);
     PrintFormat("Windowed game dimensions are %dx%d.", game->widthWindowed, game->heightWindowed);
     PrintFormat("Fullscreen is %s.", EnabledText(game->videoFlags.fullscreen));

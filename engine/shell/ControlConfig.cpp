@@ -609,7 +609,7 @@ NString NControlConfig::GetControlDisplayString(bool& isGlyph, NHashedString gro
     // station played on the keyboard must not ask for a pad's button.
     uint32_t category = activeInputCategory;
     const NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr && game->demoMode && game->demoModeHLD > 0) {
+    if (game != nullptr && game->IsDemoMode() && game->demoModeHLD > 0) {
         const uint32_t stationCategory = uint32_t(game->demoModeHLD);
         const bool plugged = (stationCategory != InputCategory_Controller || GetOpenGameController() != nullptr) &&
                              (stationCategory != InputCategory_Joystick || GetOpenPlainJoystick() != nullptr);

@@ -96,8 +96,8 @@ float GetSplashBackBufferAspect()
     if (game != nullptr) {
         if (game->aspect > 0.0f)
             return game->aspect;
-        if (game->backBufferWidth > 0 && game->backBufferHeight > 0)
-            return float(game->backBufferWidth) / float(game->backBufferHeight);
+        if (game->GetBackBufferWidth() > 0 && game->backBufferHeight > 0)
+            return float(game->GetBackBufferWidth()) / float(game->backBufferHeight);
     }
     return 4.0f / 3.0f;
 }

@@ -14,6 +14,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
 
     void SetScreen(int width, int height)
     {
-        game->backBufferWidth = width;
+        NBaseGameTestAccess::SetBackBufferWidth(*game, width);
         game->backBufferHeight = height;
     }
 

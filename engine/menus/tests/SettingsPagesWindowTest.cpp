@@ -177,7 +177,7 @@ TEST_F(SettingsWindowTest, YesOnAWindowedSizeResizesTheWindowAndTheMenusStillDra
     }
     EXPECT_EQ(width, 400);
     EXPECT_EQ(height, 300);
-    EXPECT_EQ(game->backBufferWidth, 400);
+    EXPECT_EQ(game->GetBackBufferWidth(), 400);
     const std::string path = folder.Path("Config.ini");
     ASSERT_TRUE(NConfigFile::Save(path.c_str()));
     const std::string config = ReadFile(path);

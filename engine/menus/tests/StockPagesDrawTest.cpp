@@ -21,11 +21,11 @@ TEST_F(StockPagesDrawTest, TheTitleFadeDarkensTheGamesPictureThroughThePreHUDPas
     };
     for (const Case& test : {Case{1.0f, 160}, Case{0.5f, 80}, Case{0.0f, 0}}) {
         SCOPED_TRACE(test.fade);
-        game->titleFade = test.fade;
+        game->SetTitleFade(test.fade);
         const auto pixels = DrawAt(0.0f);
         EXPECT_NEAR(Pixel(pixels, kWidth / 2, kHeight / 2)[2], test.blue, 2);
     }
-    game->titleFade = 1.0f;
+    game->SetTitleFade(1.0f);
 }
 
 TEST_F(StockPagesDrawTest, ASliderIsItsTrackWithTheKnobWhereTheValueIs)

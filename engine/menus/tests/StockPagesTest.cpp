@@ -13,6 +13,7 @@
 #include "engine/menus/OptionsMenus.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/menus/tests/MenuTestSupport.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(StockPageTest, DemoModeLeavesOutOptionsAndExit)
 {
     for (bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo" : "normal");
-        game->demoMode = demo;
+        NBaseGameTestAccess::SetDemoMode(*game, demo);
         NGameMenu* title = game->GetTitleScreenMenu(false);
         NGameMenu* pause = game->GetPauseMenu();
         if (demo) {
@@ -176,7 +177,7 @@ TEST_F(StockPageTest, DemoModeLeavesOutOptionsAndExit)
         delete title;
         delete pause;
     }
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 TEST_F(StockPageTest, BackStaysOnTheTitleAndLeavesThePause)
@@ -240,7 +241,7 @@ TEST_F(StockPageTest, TheReturnToTheTitleScrollsInOutsideDemoMode)
         SCOPED_TRACE(demo ? "demo" : "normal");
         NMenuMgr::DestroyInstance();
         menus = NMenuMgr::GetInstance();
-        game->demoMode = demo;
+        NBaseGameTestAccess::SetDemoMode(*game, demo);
         OpenShown(game->GetPauseMenu());
         Accept("Title");
         Settle();
@@ -267,7 +268,7 @@ TEST_F(StockPageTest, TheReturnToTheTitleScrollsInOutsideDemoMode)
             EXPECT_EQ(menus->GetBackdropOpacity(), 1.0f) << "over the standing backdrop";
         }
     }
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 // The fade of the game's picture runs on the title page's frames.
@@ -283,15 +284,15 @@ protected:
 
 TEST_F(TitleFadeTest, TheFadeRisesAlongItsCurveOnlyWhileTheTitleIsOnTop)
 {
-    EXPECT_EQ(game->titleFade, 1.0f) << "nothing fades before a title page";
+    EXPECT_EQ(game->GetTitleFade(), 1.0f) << "nothing fades before a title page";
     NGameMenu* title = game->GetTitleScreenMenu(false);
     WithoutFades(title);
     menus->OpenMenu(title, MenuNavigation_Forward);
     Frame({}, 0.0f);
     ASSERT_EQ(menus->GetTopMenu(), title);
-    EXPECT_FLOAT_EQ(game->titleFade, 0.0f);
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 0.0f);
     Frame({}, 0.75f);
-    EXPECT_NEAR(game->titleFade, 0.5f, 1e-5f);
+    EXPECT_NEAR(game->GetTitleFade(), 0.5f, 1e-5f);
 
     // Covered, it stands still.
     RecordingPage* cover = new RecordingPage("cover");
@@ -299,19 +300,19 @@ TEST_F(TitleFadeTest, TheFadeRisesAlongItsCurveOnlyWhileTheTitleIsOnTop)
     menus->OpenMenu(cover, MenuNavigation_Forward);
     Frame({}, 0.5f);
     Frame({}, 5.0f);
-    EXPECT_NEAR(game->titleFade, 0.5f, 1e-5f);
+    EXPECT_NEAR(game->GetTitleFade(), 0.5f, 1e-5f);
 
     // On top again it goes on: 0.5 s left of 1.5 (f = 1/3), then done.
     menus->CloseMenu(MenuNavigation_Back);
     Frame({}, 0.25f);
     ASSERT_EQ(menus->GetTopMenu(), title);
     const float f = 1.0f / 3.0f;
-    EXPECT_NEAR(game->titleFade, 1.0f - (6 * std::pow(f, 5.0f) - 15 * std::pow(f, 4.0f) + 10 * std::pow(f, 3.0f)),
+    EXPECT_NEAR(game->GetTitleFade(), 1.0f - (6 * std::pow(f, 5.0f) - 15 * std::pow(f, 4.0f) + 10 * std::pow(f, 3.0f)),
                 1e-5f);
     Frame({}, 0.5f);
-    EXPECT_EQ(game->titleFade, 1.0f);
+    EXPECT_EQ(game->GetTitleFade(), 1.0f);
     Frame({}, 0.1f);
-    EXPECT_EQ(game->titleFade, 1.0f);
+    EXPECT_EQ(game->GetTitleFade(), 1.0f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The console and menu backdrops: their quads (vertex colours read back from
-// the GL buffer, indices, SetHeight), their material's answers, and both
-// drawn over a picture with the covered band read back.
+// the GL buffer, indices, SetHeight), the console material's answers, and the
+// console's drawn over a picture with the covered band read back. The menus'
+// backdrop material is tested with the menus.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include "engine/foundation/Matrix.h"
-#include "engine/menus/MenuMaterials.h"
-#include "engine/menus/MenuMgr.h"
 #include "engine/renderer/Backdrop.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/RenderTarget.h"
@@ -120,16 +119,11 @@ TEST_F(BackdropTest, SetHeightScalesDownwardsAndFlattensDepth) {
 
 TEST_F(BackdropTest, TheMaterialAnswersTheScreenHeightAndItsOpacity) {
     NConsoleBackdropMaterial console;
-    NMenuBackdropMaterial menu;
     ASSERT_NE(console.defaultTechnique, nullptr);
     EXPECT_EQ(console.defaultTechnique->name, NHashedString("Backdrop"));
-    EXPECT_EQ(console.defaultTechnique, menu.defaultTechnique);
-    EXPECT_EQ(NShaderMgr::GetInstance()->GetRefCount(NHashedString("__Console_Backdrop Shader")), 2);
 
     EXPECT_FLOAT_EQ(Ask(console, "invHalfScreenHeight").floatValue, 2.0f / 48.0f);
     EXPECT_FLOAT_EQ(Ask(console, "BackdropOpacity").floatValue, 1.0f);
-    // The menu manager's backdrop opacity: no manager, no page open, nothing shown.
-    EXPECT_FLOAT_EQ(Ask(menu, "BackdropOpacity").floatValue, 0.0f);
     EXPECT_FALSE(Ask(console, "wvpMat").answered);
 }
 
@@ -140,7 +134,7 @@ TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
     console.SetHeight(24.0f);  // the top half of 48 pixels
     NRenderTarget target(NHashedString("Backdrop Target"), 64, 48, TEXTURE_FORMAT_RGBA, false, false);
     DrawIntoTarget(target, {&console}, NColor32(255, 255, 255, 255));
-    std::vector<uint32_t> pixels = TargetPixels(target);
+    const std::vector<uint32_t> pixels = TargetPixels(target);
     auto at = [&](int x, int y) { return PixelFromTop(pixels, 64, 48, x, y); };
 
     // Top edge: black, opaque on the left, 192/255 on the right.
@@ -153,25 +147,7 @@ TEST_F(BackdropTest, BackdropsDarkenTheBandTheirHeightCovers) {
     EXPECT_EQ(at(0, 24), kWhite);
     EXPECT_EQ(at(63, 47), kWhite);
     console.material = nullptr;
-
-    // The menu backdrop over the whole screen while a page is open: half
-    // black at the top, a quarter of the white left at the bottom.
-    NGameMenu* page = new NGameMenu();
-    page->fadeInTime = 0.0f;  // shown at once
-    NMenuMgr::GetInstance()->OpenMenu(page, MenuNavigation_Forward);
-    NMenuMgr::GetInstance()->Update(0.0f);
-    ASSERT_FLOAT_EQ(NMenuMgr::GetInstance()->GetBackdropOpacity(), 1.0f);
-    NMenuBackdropMaterial menuMaterial;
-    NMenuBackdrop menu;
-    menu.material = &menuMaterial;
-    menu.SetHeight(48.0f);
-    DrawIntoTarget(target, {&menu}, NColor32(255, 255, 255, 255));
-    pixels = TargetPixels(target);
-    EXPECT_NEAR(Red(at(10, 0)), 127, 3);
-    EXPECT_NEAR(Red(at(10, 47)), 64, 3);
-    EXPECT_NEAR(Blue(at(50, 24)), 96, 4);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
-    NMenuMgr::DestroyInstance();
 }
 
 }  // namespace

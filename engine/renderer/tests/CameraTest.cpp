@@ -20,6 +20,7 @@
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/renderer/tests/QuadFixture.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ std::vector<float> Positions(NResSensQuad& quad) {
 TEST_F(ResSensQuadTest, RebuildsTheFullScreenQuadOnEveryResolutionChange) {
     NBaseGame* game = NBaseGame::GetInstance();
     ASSERT_NE(game, nullptr);
-    game->backBufferWidth = 320;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, 320);
     game->backBufferHeight = 240;
     const uint32_t listed = game->resolutionSensitiveObjects.count;
     const std::vector<float> fullScreen = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
@@ -445,7 +446,7 @@ TEST_F(ResSensQuadTest, RebuildsTheFullScreenQuadOnEveryResolutionChange) {
         quad.material = nullptr;
     }
     EXPECT_EQ(game->resolutionSensitiveObjects.count, listed);
-    game->backBufferWidth = 0;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, 0);
     game->backBufferHeight = 0;
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
 }

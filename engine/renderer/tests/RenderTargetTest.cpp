@@ -16,6 +16,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(RenderTargetTest, SlotsBindTheLastTargetWithTheFirstTargetsSize) {
 TEST_F(RenderTargetTest, AResolutionFollowingTargetTakesItsNewSizeAtTheReset) {
     NBaseGame* game = NBaseGame::GetInstance();
     ASSERT_NE(game, nullptr);
-    game->backBufferWidth = 1280;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, 1280);
     game->backBufferHeight = 720;
     {
         NResSensTarget half(NHashedString("Half Target"), TEXTURE_FORMAT_RGBA, false, false, 0.5f, 0.5f);
@@ -200,7 +201,7 @@ TEST_F(RenderTargetTest, AResolutionFollowingTargetTakesItsNewSizeAtTheReset) {
         renderer()->SetBackBuffer();
     }
     EXPECT_EQ(game->resolutionSensitiveObjects.count, 0u);
-    game->backBufferWidth = 0;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, 0);
     game->backBufferHeight = 0;
 }
 

@@ -278,7 +278,7 @@ TEST_F(ConsoleCommandsTest, WordsWithArguments)
     Run("setres 640 480");
     EXPECT_EQ(game->widthFullscreen, 640);
     EXPECT_EQ(game->heightFullscreen, 480);
-    EXPECT_EQ(game->backBufferWidth, 640);
+    EXPECT_EQ(game->GetBackBufferWidth(), 640);
     Run("setres 800x");
     EXPECT_EQ(game->widthFullscreen, 640) << "a failed parse changes nothing";
 

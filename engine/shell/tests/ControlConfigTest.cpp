@@ -13,6 +13,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
@@ -425,7 +426,7 @@ TEST_F(ControlTest, TheDisplayStringIsTheLocalisedNameOfTheShownBinding)
 
     // A demo station shows the prompts of the category it is set up with
     // while such a pad is plugged in; without one, the keyboard's.
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     game->demoModeHLD = 2;
     EXPECT_STREQ(config->GetControlDisplayString(glyph, kMenus, Name("Accept")).c_str(), "Return");
     EXPECT_FALSE(glyph);

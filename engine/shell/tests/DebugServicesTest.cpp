@@ -24,6 +24,7 @@
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/tests/GLTestContext.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
@@ -82,7 +83,7 @@ TEST_F(ScreenshotTest, TheNextFreeNumberGetsTheFinalTargetUpright)
     game->windowWidth = width;
     game->windowHeight = height;
     // Resolution-following targets take the back-buffer size.
-    game->backBufferWidth = width;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, width);
     game->backBufferHeight = height;
     game->finalTarget = new NResSensTarget(NHashedString("Screenshot Test Target"), TEXTURE_FORMAT_RGBA, false, false);
     ASSERT_EQ(game->finalTarget->width, width);

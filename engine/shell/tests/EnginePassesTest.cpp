@@ -286,7 +286,7 @@ TEST_F(EngineAssetsTest, SetterPassesRouteEachPassIntoItsTarget)
     game->fixedAspectRatio = 2.0f;
     game->LoadEngineAssets();
     game->SetAllVideoOptions(320, 240);
-    ASSERT_EQ(game->backBufferWidth, 320);
+    ASSERT_EQ(game->GetBackBufferWidth(), 320);
     ASSERT_EQ(game->backBufferHeight, 160);
     ASSERT_NE(game->preHUDTarget, nullptr);
     ASSERT_NE(game->finalTarget, nullptr);
@@ -341,7 +341,7 @@ TEST_F(EngineAssetsTest, TheFinalPictureGoesStraightIntoTheWindowUnlessItMustBeK
     game->fixedAspectRatio = float(kWidth) / float(kHeight);
     game->LoadEngineAssets();
     game->SetAllVideoOptions(kWidth, kHeight);
-    ASSERT_EQ(game->backBufferWidth, kWidth);
+    ASSERT_EQ(game->GetBackBufferWidth(), kWidth);
     ASSERT_EQ(game->backBufferHeight, kHeight);
     // The world red, carried by the pre-HUD quad into the final picture.
     Pass(game->GetDefaultPassName())->clearColor = true;

@@ -10,6 +10,7 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
@@ -154,11 +155,11 @@ TEST_F(FrameUpdateTest, ConsoleAndPauseControls)
     // A press gameplay consumed in this frame opens no pause menu, and the
     // flag lasts one frame.
     Frame({});
-    game->suppressPause = true;
+    game->IgnorePauseThisFrame();
     Frame({SDL_SCANCODE_ESCAPE});
     Frame({});
     EXPECT_TRUE(menus->IsEmpty());
-    EXPECT_FALSE(game->suppressPause);
+    EXPECT_FALSE(NBaseGameTestAccess::IsPauseSuppressed(*game));
 
     // Otherwise the pause control opens the pause menu, once.
     Frame({SDL_SCANCODE_ESCAPE});
@@ -187,7 +188,7 @@ TEST_F(FrameUpdateTest, DemoModeKeepsTheConsoleClosedUnlessTheGameAllowsIt)
         game = MakeGame();
         game->CreateControls();
         game->SetUpDefaultControlBindings();
-        game->demoMode = true;
+        NBaseGameTestAccess::SetDemoMode(*game, true);
         Frame({});
         Frame({SDL_SCANCODE_GRAVE});
         EXPECT_EQ(game->console.IsOpen(), allow);

@@ -27,6 +27,7 @@
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/Startup.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
@@ -268,7 +269,7 @@ TEST_F(StartupTest, StartInConsoleOpensTheConsoleUnlessDemoModeForbidsIt)
         NCore::SetInstance(game);
         MakeGame();
         game->startInConsole = true;
-        game->demoMode = entry.demoMode;
+        NBaseGameTestAccess::SetDemoMode(*game, entry.demoMode);
         game->allowConsoleInDemo = entry.allowInDemo;
         game->postinit();
         EXPECT_EQ(game->console.IsOpen(), entry.open);

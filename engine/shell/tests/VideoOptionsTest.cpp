@@ -16,6 +16,7 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ResolutionSensitive.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/WindowTestSupport.h"
 
 namespace {
@@ -343,7 +344,7 @@ TEST_F(VideoOptionsTest, OptionsAndDerivedStateAreStored)
     // Sideways 1080 x 1920, at 4:3 1080 x 810, at pixel size 3.
     EXPECT_EQ(game->windowWidth, 1920);
     EXPECT_EQ(game->windowHeight, 1080);
-    EXPECT_EQ(game->backBufferWidth, 360);
+    EXPECT_EQ(game->GetBackBufferWidth(), 360);
     EXPECT_EQ(game->backBufferHeight, 270);
     EXPECT_FLOAT_EQ(game->aspect, 360.0f / 270.0f);
     EXPECT_FLOAT_EQ(game->uiMapping.unitsPerPixelX, 1024.0f / 360.0f);
@@ -362,7 +363,7 @@ TEST_F(VideoOptionsTest, ZeroAndNegativeSizesGiveAOnePixelResolution)
     EXPECT_EQ(game->widthWindowed, 0) << "the setting is kept as given";
     EXPECT_EQ(game->windowWidth, 1);
     EXPECT_EQ(game->windowHeight, 1);
-    EXPECT_EQ(game->backBufferWidth, 1);
+    EXPECT_EQ(game->GetBackBufferWidth(), 1);
     EXPECT_EQ(game->backBufferHeight, 1);
     EXPECT_FLOAT_EQ(game->aspect, 1.0f);
 }
@@ -409,7 +410,7 @@ TEST_F(VideoOptionsTest, IsDesktopSizedFollowsTheMode)
     for (const Case& c : cases) {
         game->videoFlags.fullscreen = c.fullscreen;
         game->videoFlags.fullscreenWindowed = c.fullscreenWindowed;
-        game->backBufferWidth = c.width;
+        NBaseGameTestAccess::SetBackBufferWidth(*game, c.width);
         game->backBufferHeight = c.height;
         EXPECT_EQ(game->IsDesktopSized(), c.expected) << c.fullscreen << c.fullscreenWindowed << " " << c.width;
     }

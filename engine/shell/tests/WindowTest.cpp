@@ -175,7 +175,7 @@ TEST_F(WindowTest, EachModeMakesItsWindowAndLogsItsSteps)
             EXPECT_EQ(state.drawableWidth, c.window.drawableWidth);
             EXPECT_EQ(state.drawableHeight, c.window.drawableHeight);
         }
-        EXPECT_EQ(game->backBufferWidth, c.width);
+        EXPECT_EQ(game->GetBackBufferWidth(), c.width);
         EXPECT_EQ(game->backBufferHeight, c.height);
     }
 }
@@ -194,7 +194,7 @@ TEST_F(WindowTest, DesktopSizedStartOpensAtTheDesktopSize)
     // The game still renders at the full-screen size it was given.
     EXPECT_EQ(game->windowWidth, 640);
     EXPECT_EQ(game->windowHeight, 480);
-    EXPECT_EQ(game->backBufferWidth, 640);
+    EXPECT_EQ(game->GetBackBufferWidth(), 640);
     EXPECT_EQ(game->backBufferHeight, 480);
     EXPECT_TRUE(game->IsDesktopSized());
 }
@@ -231,7 +231,7 @@ TEST_F(WindowTest, ADesktopSizedWindowsResizeEventKeepsAStretchedFullScreenSize)
 
         EXPECT_EQ(game->widthFullscreen, c.drawnWidth);
         EXPECT_EQ(game->heightFullscreen, c.drawnHeight);
-        EXPECT_EQ(game->backBufferWidth, c.drawnWidth);
+        EXPECT_EQ(game->GetBackBufferWidth(), c.drawnWidth);
         EXPECT_EQ(game->backBufferHeight, c.drawnHeight);
         EXPECT_EQ(NRenderer::GetInstance()->backBufferWidth, c.drawnWidth);
         EXPECT_EQ(NRenderer::GetInstance()->IsStretching(), c.stretch);
@@ -273,7 +273,7 @@ TEST_F(WindowTest, MousePositionComesBackInBackBufferPixels)
     OpenWindowAndRenderer();
     game->SetAllVideoOptions(800, 600);
     Settle();
-    ASSERT_EQ(game->backBufferWidth, 400);
+    ASSERT_EQ(game->GetBackBufferWidth(), 400);
     ASSERT_EQ(game->backBufferHeight, 300);
 
     struct Case {
@@ -371,7 +371,7 @@ TEST_F(WindowTest, OnceTheRendererRunsNoSizeIsLargerThanItCanDraw)
     SDL_GetWindowSize(game->GetSDLWindow(), &width, &height);
     EXPECT_EQ(width, kDesktopWidth);
     EXPECT_EQ(height, 600);
-    EXPECT_EQ(game->backBufferWidth, kDesktopWidth);
+    EXPECT_EQ(game->GetBackBufferWidth(), kDesktopWidth);
 }
 
 TEST_F(WindowTest, WindowOperationsWithoutAWindowDoNothing)

@@ -357,7 +357,7 @@ protected:
         CreateRenderGraph(*game);
         game->LoadEngineAssets();
         game->SetAllVideoOptions(kRoomWidth, kRoomHeight);
-        ASSERT_EQ(game->backBufferWidth, kRoomWidth);
+        ASSERT_EQ(game->GetBackBufferWidth(), kRoomWidth);
         ASSERT_EQ(game->backBufferHeight, kRoomHeight);
         game->SetFrameClock(&this->clock);
         game->SetStartupThrottleReached(true);

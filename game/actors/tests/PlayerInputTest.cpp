@@ -9,6 +9,7 @@
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
 #include "engine/entities/FacingComponent.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/menus/QuorvaneMenus.h"
@@ -300,7 +301,7 @@ TEST_F(PlayerTest, CancelOnANoCloseLineDoesNothing)
     Step();
     Step({kEscape});
     EXPECT_FALSE(consumer->text.IsEmpty());
-    EXPECT_FALSE(game->suppressPause);
+    EXPECT_FALSE(NBaseGameTestAccess::IsPauseSuppressed(*game));
 }
 
 TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
@@ -320,7 +321,7 @@ TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
     EXPECT_EQ(consumer->shown, consumer->GetPageLength());
     Step({kEscape});
     ASSERT_TRUE(consumer->text.IsEmpty()) << "Cancel closes it";
-    EXPECT_TRUE(game->suppressPause);
+    EXPECT_TRUE(NBaseGameTestAccess::IsPauseSuppressed(*game));
 
     // FullMap does nothing without a minimap.
     provider->columns = -1;
@@ -336,7 +337,7 @@ TEST_F(PlayerTest, StatusScreensOpenWithTheirLayouts)
 
 TEST_F(PlayerTest, DemoModeOpensOneIdlePageAfter45Seconds)
 {
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     AddFloor(120.0f);
     Settle();
     Steps(60 * 44);

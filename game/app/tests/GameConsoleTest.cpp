@@ -303,7 +303,7 @@ protected:
         // A seed left from an earlier game, which a quick start must not keep.
         player->AddComponent<RandomizerComponent>()->ApplySeed(true, NString("earlier"));
         game->quickStartRequested = false;
-        game->titleFade = 0.25f;
+        game->SetTitleFade(0.25f);
     }
 
     void TearDown() override
@@ -343,7 +343,7 @@ TEST_F(QuickStartTest, TheFirstPassOnlySkipsTheTitle)
     MarkTune();
     RunPass({"-windowed", "quickstart", "HXB.qdd"}, false);
     EXPECT_TRUE(game->quickStartRequested);
-    EXPECT_EQ(game->titleFade, 1.0f);
+    EXPECT_EQ(game->GetTitleFade(), 1.0f);
     EXPECT_FALSE(Activated());
     EXPECT_FALSE(player->IsAlive());
 }
@@ -362,7 +362,7 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     EXPECT_EQ(game->GetWorldMap().regionMinimum.x, 2) << "the room of the line is activated";
     EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 3);
     EXPECT_TRUE(game->quickStartRequested);
-    EXPECT_EQ(game->titleFade, 1.0f);
+    EXPECT_EQ(game->GetTitleFade(), 1.0f);
     EXPECT_EQ(game->GetWorldMap().currentRoom.x, 2);
     EXPECT_EQ(game->GetWorldMap().currentRoom.y, 3);
     const NVec3 position = PlayerPosition();
@@ -487,11 +487,11 @@ TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)
     RunPass(line, false);
     EXPECT_TRUE(game->quickStartRequested);
     game->quickStartRequested = false;
-    game->titleFade = 0.25f;
+    game->SetTitleFade(0.25f);
     MarkTune();
     RunPass(line, true);
     EXPECT_FALSE(game->quickStartRequested);
-    EXPECT_EQ(game->titleFade, 0.25f);
+    EXPECT_EQ(game->GetTitleFade(), 0.25f);
     EXPECT_FALSE(Activated());
     EXPECT_FALSE(player->IsAlive());
     EXPECT_FALSE(PathExists(SavePath()));

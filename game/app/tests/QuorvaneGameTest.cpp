@@ -30,6 +30,7 @@
 #include "engine/entities/EntitiesHost.h"
 #include "engine/menus/MenusHost.h"
 #include "engine/renderer/RendererHost.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/actors/ActorsHost.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGameInternal.h"
@@ -445,7 +446,7 @@ TEST_F(QuorvaneGameTest, InDemoModeOneCtrlRPressOpensOneIdlePage)
 
     for (bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo mode" : "normal play");
-        game->demoMode = demo;
+        NBaseGameTestAccess::SetDemoMode(*game, demo);
         frame({SDL_SCANCODE_LCTRL});
         frame(ctrlR);
         NMenuMgr* menus = NMenuMgr::GetInstance();

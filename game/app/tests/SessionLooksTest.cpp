@@ -55,7 +55,7 @@ TEST_F(SessionLooksTest, RoomsAndPagesLeftKeepTheirEffectsUntilThePipelineGoes)
 {
     if (!Ready())
         return;
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     Frame();
     ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     ASSERT_GT(Townsfolk(), 0) << "the square has its townsfolk";

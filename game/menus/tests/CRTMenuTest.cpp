@@ -215,7 +215,7 @@ TEST_F(CRTMenuTest, ThePanelsLeaveTheTuningPictureInSight)
         back->visible = picture;
         ball->visible = false;
         Frame();
-        game->titleFade = 1.0f;
+        game->SetTitleFade(1.0f);
         DrawFrame();
         return rendertest::ReadWindow(640, 480);
     };

@@ -24,6 +24,7 @@
 #include "engine/menus/TextEntry.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/ProgramTestSupport.h"
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/menus/RandomizerMenu.h"
@@ -51,9 +52,9 @@ protected:
     // room (1, 0), saved; answers where the player stands there.
     NVec3 SaveInSecondRoom()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd", .map = "Town", .room = {1, 0}});
+        // Entering the room by its map leaves the player where the entry put it.
         const NVec3 entry = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
-        game->EnterMapRoom("Town", RoomCoords{1, 0});
         SetResumePoint("HXB.qdd", "Town", 1, 0, NVec2(200.0f, entry.y));
         game->PutPlayerAtCheckpoint(true);
         const NVec3 standing = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
@@ -393,7 +394,7 @@ TEST_F(CampaignStartTest, InDemoModeNewGameOffersTheRandomizerAtOnceAndWithoutCa
     if (!Ready())
         return;
     SaveInSecondRoom();
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     OpenTitle(true);
     EXPECT_EQ(Ids(*menus->GetTopMenu(), {"NewGame"}), std::vector<std::string>{"NewGame"});
 
@@ -422,7 +423,7 @@ TEST_F(CampaignStartTest, InDemoModeNewGameOffersTheRandomizerAtOnceAndWithoutCa
     Send(MenuEvent_Accept);
     EXPECT_FALSE(PathExists(SavePath())) << "straight into the new game";
     ASSERT_TRUE(RunUntilLoaded());
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 TEST_F(CampaignStartTest, TheLoadingScreenCoversThePictureLoadsAfterItsFadeAndIsClosedLater)

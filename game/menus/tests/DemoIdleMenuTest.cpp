@@ -11,6 +11,7 @@
 
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/tests/LogCapture.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     // The demo campaign entered, its menu closer run out.
     void EnterTown()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         Frame();
     }
 };
@@ -105,7 +106,7 @@ TEST_F(DemoIdleMenuTest, WhenTimeIsUpTheGameReturnsToThePromptOnce)
 {
     if (!Ready())
         return;
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     EnterTown();
     OpenSettled(new QuorPauseMenu());
     DemoIdleMenu* page = new DemoIdleMenu(true, 1.0f);
@@ -120,7 +121,7 @@ TEST_F(DemoIdleMenuTest, WhenTimeIsUpTheGameReturnsToThePromptOnce)
     QuorvaneTitleScreenMenu* title = dynamic_cast<QuorvaneTitleScreenMenu*>(menus->GetTopMenu());
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->pressStart);
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 
     // A page deleted before its time leaves no tick behind.
     delete new DemoIdleMenu(false, 0.1f);
@@ -159,7 +160,7 @@ TEST_F(DemoIdleMenuTest, InDemoModeTheIdleTimeOnThePausePageOpensOneCountdown)
 {
     if (!Ready())
         return;
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     EnterTown();
     OpenSettled(game->GetOptionsMenu());
     Seconds(16.0f, 0.1f);
@@ -176,7 +177,7 @@ TEST_F(DemoIdleMenuTest, InDemoModeTheIdleTimeOnThePausePageOpensOneCountdown)
     const DemoIdleMenu* idle = dynamic_cast<const DemoIdleMenu*>(menus->GetTopMenu());
     ASSERT_NE(idle, nullptr);
     EXPECT_NE(FindWidget(*idle, "Resume"), nullptr);
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(GameOptionsMenuTest, TheMinimapRowHidesAndShowsTheMinimapOfTheMap)
 {
     if (!Ready())
         return;
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     ASSERT_TRUE(game->CurrentMapHasMinimap());
     // The loader's closer takes the title page away.
     Settle();

@@ -19,6 +19,7 @@
 #include "engine/menus/MenuQuads.h"
 #include "engine/renderer/Camera.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
@@ -34,7 +35,7 @@ class PauseMenuTest : public MenuGameTest {
 protected:
     void EnterTown()
     {
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         Frame();
     }
 
@@ -92,7 +93,7 @@ TEST_F(PauseMenuTest, TheEntriesOfOrdinaryRandomizedAndDemoGames)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         Randomizer()->ApplySeed(test.randomized, NString("abcd efgh"));
-        game->demoMode = test.demo;
+        NBaseGameTestAccess::SetDemoMode(*game, test.demo);
         QuorPauseMenu page;
         EXPECT_EQ(QuorPauseMenu::IsRandomizedGame(), test.randomized);
         // The entries, then the footer of a randomized game.
@@ -127,7 +128,7 @@ TEST_F(PauseMenuTest, TheEntriesOfOrdinaryRandomizedAndDemoGames)
         EXPECT_TRUE(page.AllowDemoReset());
     }
     Randomizer()->ApplySeed(false, NString());
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 // The footer and the map's display name, with the fixture's labels.
@@ -244,7 +245,7 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         return;
     for (bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo mode" : "ordinary");
-        game->demoMode = demo;
+        NBaseGameTestAccess::SetDemoMode(*game, demo);
         EnterTown();
         // A safe spot newer than the last save: the reload saves it first.
         player->RecordSafeSpot(true);
@@ -280,7 +281,7 @@ TEST_F(PauseMenuTest, TitleAsksThenReturnsToTheListOrInDemoModeToThePrompt)
         menus->CloseAll(MenuNavigation_Back);
         Settle();
     }
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 // Paused in the middle of a door's wipe, before its room swap: the title

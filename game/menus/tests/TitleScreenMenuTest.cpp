@@ -12,6 +12,7 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/ControlConfig.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -74,7 +75,7 @@ TEST_F(TitleScreenMenuTest, TheMainListsRowsFollowTheSaveAndDemoMode)
         SCOPED_TRACE(test.what);
         player->SetCheckpointCampaign(test.save ? NHashedString("HXB.qdd") : NHashedString(), true);
         player->SetCheckpointMap(test.save ? NHashedString("Town") : NHashedString(), true);
-        game->demoMode = test.demo;
+        NBaseGameTestAccess::SetDemoMode(*game, test.demo);
         QuorvaneTitleScreenMenu page(true);
         EXPECT_FALSE(page.pressStart);
         EXPECT_EQ(Ids(page, test.ids), test.ids);
@@ -86,33 +87,33 @@ TEST_F(TitleScreenMenuTest, TheMainListsRowsFollowTheSaveAndDemoMode)
         }
         EXPECT_EQ(page.underlays.count, 1u);
     }
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 TEST_F(TitleScreenMenuTest, ThePromptFadesInThenTheListSlidesIn)
 {
     if (!Ready())
         return;
-    game->titleFade = 0.25f;
+    game->SetTitleFade(0.25f);
     QuorvaneTitleScreenMenu* page = OpenTitle(false);
     ASSERT_TRUE(page->pressStart);
     ASSERT_NE(page->prompt, nullptr);
     EXPECT_EQ(Ids(*page, {"PressStart"}), std::vector<std::string>{"PressStart"});
     EXPECT_EQ(page->prompt->alignment, MenuAlign_BottomCenter);
     EXPECT_EQ(page->prompt->anchorY, 656.0f);
-    EXPECT_FLOAT_EQ(game->titleFade, 0.0f) << "black at first";
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 0.0f) << "black at first";
     EXPECT_FLOAT_EQ(Zoom(*page), 1.35f);
     EXPECT_FLOAT_EQ(menus->GetBackdropOpacity(), 0.0f);
     EXPECT_FLOAT_EQ(menus->GetMenuOpacity(), 0.0f) << "the prompt fades in with the picture";
 
     // Quarter seconds keep the sums exact.
     Seconds(0.75f, 0.25f);
-    EXPECT_FLOAT_EQ(game->titleFade, 0.5f);
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 0.5f);
     EXPECT_FLOAT_EQ(menus->GetMenuOpacity(), 0.5f);
     Seconds(0.75f, 0.25f);
-    EXPECT_FLOAT_EQ(game->titleFade, 1.0f);
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 1.0f);
     Seconds(1.0f, 0.25f);
-    EXPECT_FLOAT_EQ(game->titleFade, 1.0f);
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 1.0f);
     EXPECT_FLOAT_EQ(menus->GetMenuOpacity(), 1.0f);
 
     Send(MenuEvent_Accept);
@@ -147,11 +148,11 @@ TEST_F(TitleScreenMenuTest, APageReturningFromAGameShowsItsListAtOnce)
 {
     if (!Ready())
         return;
-    game->titleFade = 0.25f;
+    game->SetTitleFade(0.25f);
     QuorvaneTitleScreenMenu* page = OpenTitle(true);
     EXPECT_FALSE(page->pressStart);
     EXPECT_EQ(page->prompt, nullptr);
-    EXPECT_FLOAT_EQ(game->titleFade, 1.0f);
+    EXPECT_FLOAT_EQ(game->GetTitleFade(), 1.0f);
     EXPECT_FLOAT_EQ(Zoom(*page), 1.15f);
     EXPECT_FLOAT_EQ(menus->GetBackdropOpacity(), 1.0f);
     EXPECT_FLOAT_EQ(menus->GetMenuOpacity(), 1.0f);
@@ -196,10 +197,10 @@ TEST_F(TitleScreenMenuTest, ADemoStationWithoutItsPadNamesTheStartKey)
     menus->CloseAll(MenuNavigation_Back);
     Settle();
 
-    game->demoMode = true;
+    NBaseGameTestAccess::SetDemoMode(*game, true);
     game->demoModeHLD = InputCategory_Controller;
     page = OpenTitle(false);
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
     const NString glyph = NString("<img>xbox:start<img>").ParseImageMarkup();
     const std::string text(page->prompt->text.c_str(), size_t(page->prompt->text.Length()));
     EXPECT_EQ(text, keyboard);

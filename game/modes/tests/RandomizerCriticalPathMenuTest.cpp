@@ -44,7 +44,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         game->SetStartupThrottleReached(true);
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         ASSERT_NE(game->GetPlayer(), nullptr);
         randomizer = game->GetPlayer()->GetComponent<RandomizerComponent>();
         ASSERT_NE(randomizer, nullptr);

@@ -465,8 +465,7 @@ TEST_F(RandomizerTest, EachGenerationFollowsItsSeedAndTheManifestOfTheMoment)
 TEST_F(RandomizerTest, TheSeedComponentGeneratesFromTheHashOfItsNormalisedText)
 {
     UseFixture();
-    QuorvaneGameInternal::State(*game).player = new Player();
-    RandomizerComponent* randomizer = game->GetPlayer()->GetComponent<RandomizerComponent>();
+    RandomizerComponent* randomizer = StartPlay()->GetComponent<RandomizerComponent>();
     ASSERT_NE(randomizer, nullptr);
     const std::string golden = ReadFixture("golden/seed_06789ee8_map.txt");
     for (const char* seed : {"ABCDEFGH", "abcd efgh"}) {

@@ -333,7 +333,7 @@ TEST_F(CRTChainTest, WithoutTheTubeTheFrameIsLetterboxedIntoTheWindow)
     StartGame(1280, 720);
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_EQ(game->backBufferWidth, 1280);
+    ASSERT_EQ(game->GetBackBufferWidth(), 1280);
     game->GetSettings().crtSim = false;
     OnCRTSimChanged();
     game->GetRenderObjects().roomClearColour = NColor32(255, 255, 255, 255);
@@ -611,14 +611,14 @@ TEST_F(CRTChainTest, AFadeOfZeroBlacksThePictureOut)
         game->GetSettings().crtSim = crt;
         OnCRTSimChanged();
         game->UpdateScreenGroups();
-        game->titleFade = 1.0f;
+        game->SetTitleFade(1.0f);
         DrawFrame();
         EXPECT_GT(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 200);
-        game->titleFade = 0.0f;
+        game->SetTitleFade(0.0f);
         DrawFrame();
         EXPECT_EQ(Brightest(ReadWindow(640, 480), 0, 0, 640, 480), 0);
     }
-    game->titleFade = 1.0f;
+    game->SetTitleFade(1.0f);
 }
 
 // The pre-HUD pass runs only where it has something to do: the tube's glow

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/renderer/Mesh.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 #include "game/render/CRTMaterials.h"
 #include "game/render/PostMaterials.h"
@@ -212,7 +213,7 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    game->backBufferWidth = 1024;
+    NBaseGameTestAccess::SetBackBufferWidth(*game, 1024);
     game->backBufferHeight = 768;
     game->GetSettings().bloomDown = 0.025f;
     game->GetSettings().bloomUp = 0.05f;
@@ -250,7 +251,7 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     game->GetSettings().crtSim = false;
     EXPECT_FLOAT_EQ(Ask(preHUD, "BloomScalar").floatValue, 0.0f);
     game->GetSettings().crtSim = true;
-    game->titleFade = 0.25f;
+    game->SetTitleFade(0.25f);
     EXPECT_FLOAT_EQ(Ask(preHUD, "FadeOut").floatValue, 0.25f);
     EXPECT_FLOAT_EQ(Ask(NoCRT(), "FadeOut").floatValue, 0.25f);
     // Without the tube the letterboxed picture finishes itself; the pre-HUD

@@ -158,9 +158,9 @@ TEST_F(GameRenderGraphTest, ThePassesGroupsAndTargetsFollowTheTables)
         EXPECT_EQ(target->width, 256);
         EXPECT_EQ(target->height, 224);
     }
-    EXPECT_EQ(render.downsampledBuffer->width, game->backBufferWidth / 16);
+    EXPECT_EQ(render.downsampledBuffer->width, game->GetBackBufferWidth() / 16);
     // The glow blurred along the rows: full width, the shrunk picture's rows.
-    EXPECT_EQ(render.upsampledBuffer->width, game->backBufferWidth);
+    EXPECT_EQ(render.upsampledBuffer->width, game->GetBackBufferWidth());
     EXPECT_EQ(render.upsampledBuffer->height, render.downsampledBuffer->height);
 }
 

@@ -232,7 +232,7 @@ protected:
             return;
         game->SetFrameClock(&clock);
         game->SetStartupThrottleReached(true);
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
     }
 
     // One frame as the run loop draws it: the composite swap, then every

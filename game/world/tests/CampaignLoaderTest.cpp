@@ -134,8 +134,7 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        game->SetDoLogging(true);
-        QuorvaneGameInternal::State(*game).player = new Player();
+        StartPlay({.logging = true});
         // What start-up installs: the engine's component words, and a word
         // for the start script here.
         static bool registered = false;

@@ -70,8 +70,7 @@ protected:
         if (!registered)
             RegisterComponentCreator(&CreateEngineComponentByName);
         registered = true;
-        game->SetDoLogging(true);
-        QuorvaneGameInternal::State(*game).player = new Player();
+        StartPlay({.logging = true});
     }
 
     void TearDown() override
@@ -139,7 +138,7 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
 {
     {
         LogCapture log;
-        game->LoadCampaign("HXB.qdd", false, true);
+        StartPlay({.campaign = "HXB.qdd"});
         EXPECT_EQ(Complaints(log), 0);
     }
     const WorldMap& map = game->GetWorldMap();
@@ -407,7 +406,7 @@ TEST_F(DemoCampaignStartTest, TheAtlasReplacesThePlaceholderAndTheFrameClearsToT
     ASSERT_EQ(textures->GetRefCount(atlasName), 1) << "the placeholder";
     const int placeholderWidth = textures->FindTexture(atlasName)->width;
 
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     EXPECT_EQ(textures->GetRefCount(atlasName), 1);
     NTexture* atlas = textures->FindTexture(atlasName);
@@ -440,7 +439,7 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     StartGame(320, 240);
     if (IsSkipped())
         return;
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     HidePlayerSprite();
     DrawFrame();
     const rendertest::Picture frame = rendertest::ReadTarget(*game->GetRenderObjects().cleanFrame);
@@ -752,9 +751,8 @@ protected:
         }
         registered = true;
         BuildOperatorTable();
-        player = new Player();
+        player = StartPlay();
         player->ResetProgressData();
-        QuorvaneGameInternal::State(*game).player = player;
         listener = player->GetComponent<NDialogConsumerComponent>();
         ASSERT_NE(listener, nullptr);
     }
@@ -762,8 +760,7 @@ protected:
     void TearDown() override
     {
         delete talker;
-        QuorvaneGameInternal::State(*game).player = nullptr;
-        delete player;
+        RemovePlayer();
         NGLTestContext::Close();
         DemoCampaignDataTest::TearDown();
     }

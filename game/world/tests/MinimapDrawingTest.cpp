@@ -20,6 +20,7 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Texture.h"
 #include "engine/shell/Subroutine.h"
+#include "engine/shell/tests/BaseGameTestAccess.h"
 #include "game/app/GameScriptCommands.h"
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/render/PipelineGraph.h"
@@ -592,7 +593,7 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
     for (const Case& entry : {Case{"the key's name", false, true}, Case{"the pad's glyph", true, true},
                               Case{"the world hidden, as under the loading screen", false, false}}) {
         SCOPED_TRACE(entry.name);
-        game->demoMode = entry.padGlyph;
+        NBaseGameTestAccess::SetDemoMode(*game, entry.padGlyph);
         game->demoModeHLD = InputCategory_Controller;
         minimap->fullMapPrompt.OnLanguageChanged();
         game->SetWorldVisible(entry.worldShown);
@@ -614,7 +615,7 @@ TEST_F(MinimapDrawingTest, ThePromptDrawsLeftOfTheFrameNotOnIt)
         }
     }
     game->SetWorldVisible(true);
-    game->demoMode = false;
+    NBaseGameTestAccess::SetDemoMode(*game, false);
 }
 
 }  // namespace
@@ -663,7 +664,7 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
         return;
     minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
     ASSERT_NE(minimap, nullptr);
-    game->LoadCampaign("HXB.qdd", false, true);
+    StartPlay({.campaign = "HXB.qdd"});
     ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
     const NHashedString townGems("TownGems");
     EXPECT_EQ(minimap->minimapCollections[NHashedString("DemoMap")], townGems);

@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        QuorvaneGameInternal::State(*game).player = new Player();
+        StartPlay();
         QuorvaneGameInternal::State(*game).campaignPrefix = "HXB_";
         minimap = game->GetPlayer()->GetComponent<MinimapComponent>();
         ASSERT_NE(minimap, nullptr);

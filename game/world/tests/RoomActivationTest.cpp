@@ -237,9 +237,7 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        game->SetDoLogging(true);
-        QuorvaneGameInternal::State(*game).player = new Player();
-        player = game->GetPlayer();
+        player = StartPlay({.logging = true});
         map().mapClearColour = NColor32(1, 2, 3, 255);
     }
 
@@ -385,8 +383,7 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
     EXPECT_EQ(Hooks(), "music , safe 0, underwater 0 0, speedrun 0 0 ") << "the map's defaults";
 
     // Without a player the region hooks are skipped, nothing else.
-    delete game->GetPlayer();
-    QuorvaneGameInternal::State(*game).player = nullptr;
+    RemovePlayer();
     map().currentRoom = RoomCoords{0, 0};
     game->ActivateRoom();
     EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 1u);

@@ -186,13 +186,12 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        QuorvaneGameInternal::State(*game).player = new Player();
+        StartPlay();
     }
 
     void TearDown() override
     {
-        delete game->GetPlayer();
-        QuorvaneGameInternal::State(*game).player = nullptr;
+        RemovePlayer();
         apptest::QuorvaneGameTest::TearDown();
     }
 
@@ -245,8 +244,7 @@ TEST_F(CustomTileTest, AuraAndEffectsChooseTheVariant)
     EXPECT_EQ(Resolve(blue), 1);
     EXPECT_EQ(Resolve(noEffects), 2);
 
-    delete game->GetPlayer();
-    QuorvaneGameInternal::State(*game).player = nullptr;
+    RemovePlayer();
     EXPECT_EQ(Resolve(red), 1) << "without a player";
     EXPECT_EQ(Resolve(noEffects), 2);
 }

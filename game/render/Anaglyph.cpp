@@ -7,6 +7,7 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "game/render/MaterialSupport.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool AnaglyphMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
                                          NShaderParamInformant* requester)
 {
     static const NHashedString FrameMapName("anaglyphFrameMap");
-    static const NHashedString Cln3DFrameKey("Cln3D Frame");
+    static const NTextureRef Cln3DFrameKey(NHashedString("Cln3D Frame"));
     if (mapping->name == FrameMapName) {
         mapping->SetTexture(Cln3DFrameKey);
         return true;

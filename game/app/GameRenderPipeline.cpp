@@ -213,6 +213,8 @@ void KeepGraphRefs(QuorvaneGame& game)
     graph.downsamplePass = renderer->FindRenderPass(N().downsamplePass);
     graph.upsamplePass = renderer->FindRenderPass(N().upsamplePass);
     graph.compositePass = renderer->FindRenderPass(N().compositePass);
+    graph.clearPass = renderer->FindRenderPass(N().clearPass);
+    graph.clearPass3D = renderer->FindRenderPass(N().clearPass3D);
     graph.preHUDGroup = renderer->FindRenderGroup(game.GetPreHUDGroupName());
     graph.popupPanelGroup = renderer->FindRenderGroup(N().popupPanelGroup);
 }
@@ -234,11 +236,11 @@ void SetUpPasses(QuorvaneGame& game)
         graph.preHUDSetter->preRenderCallback = RouteWorldPicture;
     SetPassTarget(N().clearPass, render.cleanFrame);
     SetPassTarget(N().clearPass3D, render.cln3DFrame);
-    if (NRenderPass* clear = FindPass(N().clearPass)) {
+    if (NRenderPass* clear = graph.clearPass) {
         clear->clearColor = true;
         clear->preRenderCallback = QuorvaneGame::PreRenderClearPass;
     }
-    if (NRenderPass* clear = FindPass(N().clearPass3D)) {
+    if (NRenderPass* clear = graph.clearPass3D) {
         clear->clearColor = true;
         clear->preRenderCallback = QuorvaneGame::PreRenderClearPass3D;
     }

@@ -8,7 +8,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -50,13 +52,11 @@ NColor32 ComputeEyeClearColour(NColor32 roomColour, float desat, const NVec4& ga
 
 void SetClearPassColour(NColor32 colour)
 {
-    static const NHashedString ClearPassName("Clear Pass");
-    static const NHashedString ClearPass3DName("Clear Pass (3D)");
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr)
-        return;
-    for (const NHashedString* name : {&ClearPassName, &ClearPass3DName}) {
-        if (NRenderPass* pass = renderer->FindRenderPass(*name))
+    // Set by both clear passes' callbacks every frame: the passes the
+    // pipeline's build kept.
+    const PipelineGraphRefs& graph = GameRenderHost::Get().GetRenderObjects().graph;
+    for (NRenderPass* pass : {graph.clearPass, graph.clearPass3D}) {
+        if (pass != nullptr)
             pass->clearColorValue = colour;
     }
 }

@@ -74,6 +74,8 @@ struct PipelineGraphRefs {
     NRenderPass* downsamplePass = nullptr;
     NRenderPass* upsamplePass = nullptr;
     NRenderPass* compositePass = nullptr;
+    NRenderPass* clearPass = nullptr;
+    NRenderPass* clearPass3D = nullptr;
     const NRenderGroup* preHUDGroup = nullptr;
     const NRenderGroup* popupPanelGroup = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ bool DialogBackdropMaterial::InformFrameParam(NShaderParamMapping* mapping, floa
     const NHashedString& name = mapping->name;
     // A panel not sized yet has no height: no division by zero reaches the
     // shader.
+    static const NTextureRef Texture(TextureKey());
     if (name == BackdropTexture)
-        mapping->SetTexture(TextureKey());
+        mapping->SetTexture(Texture);
     else if (name == AspectRatio)
         mapping->SetFloat(panelHeight > 0.0f ? panelWidth / panelHeight : 0.0f);
     else if (name == TexSize)

@@ -9,6 +9,7 @@
 #include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/renderer/Texture.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ bool NMenuButton::InformShaderParam(NShaderParamMapping* mapping, NHashedString 
     static const NHashedString wvpMatName("wvpMat");
     static const NHashedString elemTexName("elemTex");
     static const NHashedString selectionColorName("SelectionColor");
-    static const NHashedString quadTextureKey("MENU_QUAD_TEXTURE");
+    static const NTextureRef quadTextureKey(NHashedString("MENU_QUAD_TEXTURE"));
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {

@@ -239,7 +239,8 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
         return true;
     }
     if (name == titleTexName) {
-        mapping->SetTexture(TitleTextureKey());
+        static const NTextureRef Texture(TitleTextureKey());
+        mapping->SetTexture(Texture);
         return true;
     }
     return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
@@ -280,7 +281,8 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
         return true;
     }
     if (name == calibrationTexName) {
-        mapping->SetTexture(CalibrationTextureKey());
+        static const NTextureRef Texture(CalibrationTextureKey());
+        mapping->SetTexture(Texture);
         return true;
     }
     return NShaderParamInformant::InformShaderParam(mapping, passId, requester);

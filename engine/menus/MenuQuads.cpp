@@ -10,6 +10,7 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ bool NMenuUnderlay::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     static const NHashedString elemTexName("elemTex");
     static const NHashedString aspectRatioName("AspectRatio");
     static const NHashedString cornerScaleName("CornerScale");
-    static const NHashedString underlayTextureKey("MENU_UNDERLAY_TEXTURE");
+    static const NTextureRef underlayTextureKey(NHashedString("MENU_UNDERLAY_TEXTURE"));
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {

@@ -22,6 +22,7 @@
 
 #include "engine/foundation/HashedString.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Texture.h"
 
 // ---- HUD materials -----------------------------------------------------------------
 
@@ -58,7 +59,7 @@ public:
                            NShaderParamInformant* requester) override;
 
     // Loads the shader and picks the technique, then loads both textures (no
-    // palette); the results are not kept, textures are bound by key. Once per
+    // palette); the results are not kept, textures are bound through their keys' slots. Once per
     // material: a second call takes no more references.
     void LoadResources();
 
@@ -70,9 +71,9 @@ public:
     NHashedString shaderKey;
     NHashedString techniqueName;
     const char* elementTextureFile = nullptr;
-    NHashedString elementTextureKey;
+    NTextureRef elementTextureKey;
     const char* modTextureFile = nullptr;
-    NHashedString modTextureKey;
+    NTextureRef modTextureKey;
 
 private:
     bool resourcesLoaded = false;

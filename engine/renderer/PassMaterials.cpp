@@ -8,6 +8,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool NPreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashe
     static const NHashedString rcpFrameName("rcpFrame");
     static const NHashedString useFXAAName("bUseFXAA");
     static const NHashedString fadeOutName("FadeOut");
-    static const NHashedString backbufferKey("__YOTL_PreHUD_Pass_Texture");
+    static const NTextureRef backbufferKey(NHashedString("__YOTL_PreHUD_Pass_Texture"));
 
     const NHashedString& name = mapping->name;
     if (name == backbufferName) {
@@ -152,7 +153,7 @@ bool NFinalPassMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashed
     static const NHashedString backbufferName("FinalPassBackbuffer");
     static const NHashedString tateMatName("tateMat");
     static const NHashedString brightnessName("Brightness");
-    static const NHashedString backbufferKey("__YOTL_Final_Pass_Texture");
+    static const NTextureRef backbufferKey(NHashedString("__YOTL_Final_Pass_Texture"));
 
     const NHashedString& name = mapping->name;
     if (name == backbufferName) {

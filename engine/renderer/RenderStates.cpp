@@ -374,7 +374,7 @@ void NRenderer::ApplyRenderStates() {
         glAlphaFunc(alphaFunction, alphaReference);
 }
 
-void NRenderer::ApplySamplerStates(const NHashedString& samplerName, const NHashedString& textureKey) {
+void NRenderer::ApplySamplerStates(const NHashedString& samplerName, const NTexture* texture) {
     NGLObjectTechniquePass* pass = currentTechniquePass;
     if (pass == nullptr || !pass->samplerStates.exists(samplerName))
         return;
@@ -416,7 +416,6 @@ void NRenderer::ApplySamplerStates(const NHashedString& samplerName, const NHash
     if (!hasMinFilter || !hasMipFilter)
         return;
     bool mipmapped = false;
-    const NTexture* texture = NTexMgr::GetInstance()->FindTexture(textureKey);
     if (texture != nullptr) {
         mipmapped = (texture->levelCount != 1 && texture->levelCount != -1) ||
                     (texture->renderTarget != nullptr && texture->renderTarget->mipMapped);

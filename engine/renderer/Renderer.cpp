@@ -445,10 +445,10 @@ void NRenderer::SetShaderParamMatrixArray(NGLObjectShaderParamHandle* handle, co
         glUniformMatrix4fv(LocationOf(handle), count, GL_FALSE, values[0].m);
 }
 
-void NRenderer::SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const NHashedString& textureKey) {
-    if (handle == nullptr || textureKey == NHashedString())
+void NRenderer::SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const NTextureRef& textureRef) {
+    if (handle == nullptr)
         return;
-    NTexture* texture = NTexMgr::GetInstance()->FindTexture(textureKey);
+    NTexture* texture = textureRef.GetTexture();
     // A texture without a GL texture (unknown file ending, cube map, a file
     // that did not load) binds nothing, like an unknown key.
     if (texture == nullptr || texture->glTexture == nullptr || handle->sampler == nullptr)
@@ -462,7 +462,7 @@ void NRenderer::SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const 
         glGenerateMipmap(GL_TEXTURE_2D);
         target->drawnInto = false;
     }
-    ApplySamplerStates(handle->sampler->name, textureKey);
+    ApplySamplerStates(handle->sampler->name, texture);
 }
 
 void NRenderer::ResetShaderParam(int paramType) {

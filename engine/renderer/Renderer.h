@@ -48,6 +48,7 @@ class NRenderableInterface;
 class NResource;
 class NShader;
 class NTexture;
+class NTextureRef;
 class NVertexStreamSet;
 struct NIndexBuffer16;
 struct NVertStr;
@@ -165,9 +166,10 @@ public:
     void SetShaderParamFloatArray(NGLObjectShaderParamHandle* handle, const float* values, int count);
     void SetShaderParamVectorArray(NGLObjectShaderParamHandle* handle, const NVec4* values, int count);
     void SetShaderParamMatrixArray(NGLObjectShaderParamHandle* handle, const NMatrix* values, int count);
-    // Binds the cached texture of that key on the unit of the handle's
-    // sampler; a null or unknown key leaves the unit as it was.
-    void SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const NHashedString& textureKey);
+    // Binds the texture cached under the reference's key on the unit of the
+    // handle's sampler; no texture cached there (or the empty key) leaves the
+    // unit as it was.
+    void SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const NTextureRef& texture);
     void ResetShaderParam(int paramType);
 
     // ---- GL error texts (Renderer.cpp) ----------------------------------------
@@ -298,7 +300,8 @@ public:
     uint32_t BeginTechnique();
     void BeginPass(uint32_t passIndex);
     void ApplyRenderStates();
-    void ApplySamplerStates(const NHashedString& samplerName, const NHashedString& textureKey);
+    // The bound texture's (null: taken as not mipmapped).
+    void ApplySamplerStates(const NHashedString& samplerName, const NTexture* texture);
     void OnEffectLostDevice(NGLObjectShader* effect);
     void OnEffectResetDevice(NGLObjectShader* effect);
 

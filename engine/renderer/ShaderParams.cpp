@@ -83,8 +83,8 @@ void NShaderParamMapping::SetMatrixArray(const NMatrix* values, int valueCount) 
     NRenderer::GetInstance()->SetShaderParamMatrixArray(handle, values, valueCount);
 }
 
-void NShaderParamMapping::SetTexture(const NHashedString& textureKey) {
-    NRenderer::GetInstance()->SetShaderParamTexture(handle, textureKey);
+void NShaderParamMapping::SetTexture(const NTextureRef& texture) {
+    NRenderer::GetInstance()->SetShaderParamTexture(handle, texture);
 }
 
 void NShaderParamMapping::Flush() {

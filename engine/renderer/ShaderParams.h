@@ -19,6 +19,7 @@
 
 class NGLObjectShaderParamHandle;
 class NGLObjectTechniquePass;
+class NTextureRef;
 class NMatrix;
 class NVec4;
 
@@ -98,9 +99,9 @@ public:
     // upper-left block.
     virtual void SetMatrix(const NMatrix& value);
     virtual void SetMatrixArray(const NMatrix* values, int count);
-    // Binds the cached texture of that key; the null id or an unknown key
-    // leaves the unit as it was.
-    virtual void SetTexture(const NHashedString& textureKey);
+    // Binds the texture cached under the reference's key; the empty key or
+    // no texture cached leaves the unit as it was.
+    virtual void SetTexture(const NTextureRef& texture);
     // Uploads nothing: the GL back end caches no values.
     virtual void Flush();
     virtual NShaderParamMapping* Clone() const;

@@ -15,8 +15,7 @@
 #include "engine/foundation/String.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderable.h"
-
-class NTexture;
+#include "engine/renderer/Texture.h"
 
 class NSprite : public NRenderableInst {
 public:
@@ -40,7 +39,7 @@ public:
     // could not be read.
     NVec2 GetTextureSize() const;
 
-    NHashedString textureKey;
+    NTextureRef textureKey;
     NTexture* texture;  // a counted reference in the texture cache, or null
 
 private:

@@ -30,7 +30,46 @@ int LevelSize(int size, int level) {
     return levelSize > 0 ? levelSize : 1;
 }
 
+// Every slot of the run.
+class NTextureSlotTable {
+public:
+    NTextureSlot& SlotOf(const NHashedString& key) {
+        if (!slots.exists(key)) {
+            NTextureSlot* slot = new NTextureSlot();
+            slot->key = key;
+            slots.insert(slot, key);
+        }
+        return *slots[key];
+    }
+
+private:
+    NUtilMap<NTextureSlot*, NHashedString> slots;
+};
+
+// Never destroyed: a static object's destructor may still release a
+// texture at exit, and a slot must outlive every holder.
+NTextureSlotTable& Slots() {
+    static NTextureSlotTable* const table = new NTextureSlotTable();
+    return *table;
+}
+
 }  // namespace
+
+// ---- NTextureRef -------------------------------------------------------------
+
+NTextureRef::NTextureRef(const NHashedString& key) {
+    *this = key;
+}
+
+NTextureRef& NTextureRef::operator=(const NHashedString& key) {
+    slot = key != NHashedString() ? &Slots().SlotOf(key) : nullptr;
+    return *this;
+}
+
+const NHashedString& NTextureRef::GetKey() const {
+    static const NHashedString None;
+    return slot != nullptr ? slot->key : None;
+}
 
 // ---- NTexture ----------------------------------------------------------------
 
@@ -164,6 +203,7 @@ NTexture* NTexMgr::LoadTexture(const char* fileName, const NHashedString& key, c
     }
     entry.refCount = 1;
     textures.insert(entry, key);
+    Publish(key, entry.texture);
     return entry.texture;
 }
 
@@ -179,6 +219,7 @@ NTexture* NTexMgr::CreateTexture(int width, int height, int format, const NHashe
     entry.texture = new NTexture(width, height, format, key, mipMapped, flag, cube);
     entry.refCount = 1;
     textures.insert(entry, key);
+    Publish(key, entry.texture);
     return entry.texture;
 }
 
@@ -190,6 +231,7 @@ void NTexMgr::ReleaseTexture(const NHashedString& key) {
     if (entry.refCount < 1) {
         NTexture* texture = entry.texture;
         textures.remove(key);
+        Publish(key, nullptr);
         const bool keep = holdDepth > 0 && texture != nullptr && texture->glTexture != nullptr &&
                           texture->renderTarget == nullptr && !texture->fileName.IsEmpty() && !texture->rewritten;
         if (keep)
@@ -211,17 +253,21 @@ void NTexMgr::RegisterRenderTargetTexture(NGLObjectTexture* glTexture, const NHa
         NRefCtdTexture& entry = textures[key];
         delete entry.texture;
         entry.texture = wrapper;
+        Publish(key, wrapper);
         return;
     }
     NRefCtdTexture entry;
     entry.texture = wrapper;
     entry.refCount = 1;
     textures.insert(entry, key);
+    Publish(key, wrapper);
 }
 
 void NTexMgr::ReleaseAll() {
-    for (NUtilMapIter<NRefCtdTexture, NHashedString> it(textures); it.isValid(); it.next())
+    for (NUtilMapIter<NRefCtdTexture, NHashedString> it(textures); it.isValid(); it.next()) {
+        Publish(it.current->key, nullptr);
         delete it.current->value.texture;
+    }
     textures.clear();
     DeleteParked();
 }
@@ -254,6 +300,10 @@ void NTexMgr::DeleteParked() {
     for (NUtilMapIter<NTexture*, NHashedString> it(parked); it.isValid(); it.next())
         delete it.current->value;
     parked.clear();
+}
+
+void NTexMgr::Publish(const NHashedString& key, NTexture* texture) {
+    Slots().SlotOf(key).texture = texture;
 }
 
 int NTexMgr::GetRefCount(const NHashedString& key) const {

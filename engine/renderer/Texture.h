@@ -4,10 +4,11 @@
 // NTexMgr keeps every texture of the program in one map from key to a
 // reference-counted NTexture. Materials load textures by file name and key
 // and release them by key; a texture shader parameter names its texture by
-// key. A texture comes from a ".bmp"/".qtb" bitmap (with an optional ".pal"
-// palette), from a ".dds" file, is created empty, or wraps the colour texture
-// of a render target (registered under the target's name, so later passes can
-// sample what earlier ones drew).
+// key, resolved once to the key's slot (NTextureRef). A texture comes from a
+// ".bmp"/".qtb" bitmap (with an optional ".pal" palette), from a ".dds" file,
+// is created empty, or wraps the colour texture of a render target
+// (registered under the target's name, so later passes can sample what
+// earlier ones drew).
 //
 // A texture whose file has another ending, whose file could not be read, or
 // which is a cube map has no GL texture: binding it binds nothing, locking it
@@ -79,6 +80,34 @@ private:
     void LoadBitmap(const char* fileName, const char* paletteFileName);
 };
 
+// A key's place in the cache: the texture cached under the key now, null
+// while there is none. Slots are made on first use and kept for the whole
+// run, through any number of caches, so a holder never dangles; the cache
+// fills and empties them as textures are cached and go.
+struct NTextureSlot {
+    NHashedString key;
+    NTexture* texture = nullptr;
+};
+
+// A texture named by key, resolved once to the key's slot: a bind reads the
+// slot, with no search of the cache, and sees the texture that is cached under
+// the key at that moment (none after a release, the new one after a reload).
+// The empty key resolves to no slot and never names a texture.
+class NTextureRef {
+public:
+    NTextureRef() = default;
+    explicit NTextureRef(const NHashedString& key);
+    NTextureRef& operator=(const NHashedString& key);
+
+    const NHashedString& GetKey() const;
+    // Where the key is wanted (loading and releasing by key).
+    operator const NHashedString&() const { return GetKey(); }
+    NTexture* GetTexture() const { return slot != nullptr ? slot->texture : nullptr; }
+
+private:
+    const NTextureSlot* slot = nullptr;
+};
+
 class NTexMgr {
 public:
     struct NRefCtdTexture {
@@ -137,6 +166,8 @@ private:
     // deleted, since the key is about to name something else.
     NTexture* Unpark(const NHashedString& key, const char* fileName, const char* paletteFileName);
     void DeleteParked();
+    // The key's slot now names texture (null: none).
+    static void Publish(const NHashedString& key, NTexture* texture);
 
     NUtilMap<NTexture*, NHashedString> parked;
     int holdDepth = 0;

@@ -66,6 +66,7 @@ class NGlyphSet;
 class NMaterial;
 class NMesh;
 class NQELTextInput;
+class NRenderPass;
 class NRenderable;
 class NRenderTarget;
 class NResolutionSensitive;
@@ -765,6 +766,11 @@ protected:
     bool screenshotRequested;
     bool finalPictureWanted = false;
     bool finalPictureInWindow = false;
+    // The final RT setter and the final pass, kept where the graph is made so
+    // that a frame's final-picture steps search no list; the renderer owns
+    // them, and the shutdown lets go of them before the renderer goes.
+    NRenderPass* finalSetterPass = nullptr;
+    NRenderPass* finalPass = nullptr;
     bool startupThrottleReached;
     NUtilVector<NHashedString> checkedStack;
     NString hostName;

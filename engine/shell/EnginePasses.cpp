@@ -218,9 +218,8 @@ void NBaseGame::CreateRenderPasses()
 void NBaseGame::SetFinalDefaultRenderTarget()
 {
     NLogger::Log("SetFinalDefaultRenderTarget");
-    CreatePass(GetFinalRTSetterName());
-    if (NRenderPass* setter = NRenderer::GetInstance()->FindRenderPass(GetFinalRTSetterName()))
-        setter->preRenderCallback = RouteFinalPictureCallback;
+    finalSetterPass = NRenderer::GetInstance()->CreateRenderPass(GetFinalRTSetterName());
+    finalSetterPass->preRenderCallback = RouteFinalPictureCallback;
     CreatePass(GetPreHUDPassName());
 }
 
@@ -235,26 +234,25 @@ void NBaseGame::CreateHUDRenderPasses()
 NRenderTarget* NBaseGame::RouteFinalPicture()
 {
     NRenderer* renderer = NRenderer::PeekInstance();
-    NRenderPass* setter = renderer != nullptr ? renderer->FindRenderPass(GetFinalRTSetterName()) : nullptr;
-    const NRenderPass* finalPass = renderer != nullptr ? renderer->FindRenderPass(GetFinalPassName()) : nullptr;
     // A copy costs a full-window pass: the passes draw into the window
     // unless the final target must hold the frame afterwards.
-    const bool inWindow = setter != nullptr && finalPass != nullptr && !screenshotRequested && !finalPictureWanted &&
+    const bool inWindow = renderer != nullptr && finalSetterPass != nullptr && finalPass != nullptr &&
+                          !screenshotRequested && !finalPictureWanted &&
                           FinalPassOnlyCopies(*this, *renderer, *finalPass);
     finalPictureInWindow = inWindow;
     NRenderTarget* target = inWindow ? nullptr : finalTarget;
-    if (setter != nullptr)
-        setter->setterTarget = target;
+    if (finalSetterPass != nullptr)
+        finalSetterPass->setterTarget = target;
     return target;
 }
 
 void NBaseGame::FinishFinalPicture()
 {
     NRenderer* renderer = NRenderer::PeekInstance();
-    NRenderPass* pass = renderer != nullptr ? renderer->FindRenderPass(GetFinalPassName()) : nullptr;
+    NRenderPass* pass = finalPass;
     // The wish held for this frame, which ends here.
     finalPictureWanted = false;
-    if (pass == nullptr)
+    if (renderer == nullptr || pass == nullptr)
         return;
     // A picture drawn straight into the window leaves the pass nothing to
     // do. Where its shader would only copy the final target, a framebuffer
@@ -277,12 +275,10 @@ void NBaseGame::SetActualDefaultRenderTarget()
 void NBaseGame::CreateFinalRenderPass()
 {
     NLogger::Log("CreateFinalRenderPass");
-    CreatePass(GetFinalPassName());
-    if (NRenderPass* pass = NRenderer::GetInstance()->FindRenderPass(GetFinalPassName())) {
-        pass->clearColor = true;
-        pass->clearColorValue = ColorToBytes(backgroundColor);
-        pass->preRenderCallback = CopyPlainFinalPicture;
-    }
+    finalPass = NRenderer::GetInstance()->CreateRenderPass(GetFinalPassName());
+    finalPass->clearColor = true;
+    finalPass->clearColorValue = ColorToBytes(backgroundColor);
+    finalPass->preRenderCallback = CopyPlainFinalPicture;
     UpdateFinalPassViewport();
 }
 

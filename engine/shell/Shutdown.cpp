@@ -80,6 +80,9 @@ void NBaseGame::Shutdown()
     NLogger::GetInstance()->Close();
 
     WaitForWorkerThreads();
+    // The renderer and its graph go next.
+    finalSetterPass = nullptr;
+    finalPass = nullptr;
     RunEngineShutdown();
 
     delete window;

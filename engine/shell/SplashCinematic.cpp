@@ -131,7 +131,7 @@ bool NZLTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString
 {
     static const NHashedString wvpName("wvpMat");
     static const NHashedString textureName("ZLTTexture");
-    static const NHashedString textureKey("__Default_ZLT Texture");
+    static const NTextureRef textureKey(NHashedString("__Default_ZLT Texture"));
     if (mapping->name == wvpName) {
         float textureAspect = 1.0f;
         if (texture != nullptr && texture->width > 0 && texture->height > 0)
@@ -170,7 +170,7 @@ bool ZLT_Mesh_Material::InformShaderParam(NShaderParamMapping* mapping, NHashedS
                                           NShaderParamInformant* requester)
 {
     static const NHashedString textureName("ZLTMeshTexture");
-    static const NHashedString textureKey("__Default_ZLT_Mesh Texture");
+    static const NTextureRef textureKey(NHashedString("__Default_ZLT_Mesh Texture"));
     if (mapping->name == textureName) {
         mapping->SetTexture(textureKey);
         return true;

@@ -40,6 +40,7 @@
 #include "game/render/PopupBackdropMaterial.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/QuorvaneBackdropMaterial.h"
+#include "game/render/RenderHost.h"
 #include "game/render/StaticMaterial.h"
 #include "game/render/TunerMaterial.h"
 #include "game/world/GroupComponent.h"
@@ -160,9 +161,12 @@ void CreateBloomQuads(QuorvaneGame& game)
 // idle, and the pre-HUD pass does not read their buffer.
 void SkipIdleGlowPasses(void*)
 {
+    const PipelineGraphRefs& graph = GameRenderHost::Get().GetRenderObjects().graph;
     const bool glow = GlowStrength() != 0.0f;
-    SetPassEnabled(N().downsamplePass, glow);
-    SetPassEnabled(N().upsamplePass, glow);
+    for (NRenderPass* pass : {graph.downsamplePass, graph.upsamplePass}) {
+        if (pass != nullptr)
+            pass->enabled = glow;
+    }
 }
 
 // Without the tube and without anti-aliasing the pre-HUD pass would only
@@ -175,7 +179,10 @@ void SkipIdleGlowPasses(void*)
 void RouteWorldPicture(void*)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
-    NRenderPass* setter = game != nullptr ? FindPass(game->GetPreHUDRTSetterName()) : nullptr;
+    if (game == nullptr)
+        return;
+    const PipelineGraphRefs& graph = game->GetRenderObjects().graph;
+    NRenderPass* setter = graph.preHUDSetter;
     if (setter == nullptr || game->preHUDQuad == nullptr)
         return;
     const QuorvanePreHUDPassMaterial* material = game->GetRenderObjects().preHUDMaterial;
@@ -186,13 +193,30 @@ void RouteWorldPicture(void*)
     RouteDepthBackdrop(*game, game->GetSettings().crtSim);
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
-    NRenderer* renderer = NRenderer::PeekInstance();
-    for (const NHashedString& name : {game->GetPreHUDGroupName(), N().popupPanelGroup}) {
-        const NRenderGroup* group = renderer != nullptr ? renderer->FindRenderGroup(name) : nullptr;
+    for (const NRenderGroup* group : {graph.preHUDGroup, graph.popupPanelGroup}) {
         for (uint32_t i = 0; group != nullptr && i < group->renderables.count && !shows; ++i)
             shows = group->renderables[i]->visible;
     }
-    SetPassEnabled(game->GetPreHUDPassName(), shows);
+    if (graph.preHUDPass != nullptr)
+        graph.preHUDPass->enabled = shows;
+}
+
+// Kept with the callbacks that use them (see PipelineGraphRefs); the graph
+// is made by the engine's start-up before the pipeline's build.
+void KeepGraphRefs(QuorvaneGame& game)
+{
+    NRenderer* renderer = NRenderer::GetInstance();
+    PipelineGraphRefs& graph = game.GetRenderObjects().graph;
+    graph.preHUDSetter = renderer->FindRenderPass(game.GetPreHUDRTSetterName());
+    graph.preHUDPass = renderer->FindRenderPass(game.GetPreHUDPassName());
+    graph.worldPass = renderer->FindRenderPass(game.GetDefaultPassName());
+    graph.downsamplePass = renderer->FindRenderPass(N().downsamplePass);
+    graph.upsamplePass = renderer->FindRenderPass(N().upsamplePass);
+    graph.compositePass = renderer->FindRenderPass(N().compositePass);
+    graph.clearPass = renderer->FindRenderPass(N().clearPass);
+    graph.clearPass3D = renderer->FindRenderPass(N().clearPass3D);
+    graph.preHUDGroup = renderer->FindRenderGroup(game.GetPreHUDGroupName());
+    graph.popupPanelGroup = renderer->FindRenderGroup(N().popupPanelGroup);
 }
 
 // Steps 6 to 10.
@@ -204,17 +228,19 @@ void SetUpPasses(QuorvaneGame& game)
     // after every frame would go unread.
     if (game.preHUDTarget != nullptr)
         game.preHUDTarget->mipMapped = false;
-    if (NRenderPass* downsample = FindPass(N().downsamplePass))
-        downsample->preRenderCallback = SkipIdleGlowPasses;
-    if (NRenderPass* setter = FindPass(game.GetPreHUDRTSetterName()))
-        setter->preRenderCallback = RouteWorldPicture;
+    KeepGraphRefs(game);
+    const PipelineGraphRefs& graph = render.graph;
+    if (graph.downsamplePass != nullptr)
+        graph.downsamplePass->preRenderCallback = SkipIdleGlowPasses;
+    if (graph.preHUDSetter != nullptr)
+        graph.preHUDSetter->preRenderCallback = RouteWorldPicture;
     SetPassTarget(N().clearPass, render.cleanFrame);
     SetPassTarget(N().clearPass3D, render.cln3DFrame);
-    if (NRenderPass* clear = FindPass(N().clearPass)) {
+    if (NRenderPass* clear = graph.clearPass) {
         clear->clearColor = true;
         clear->preRenderCallback = QuorvaneGame::PreRenderClearPass;
     }
-    if (NRenderPass* clear = FindPass(N().clearPass3D)) {
+    if (NRenderPass* clear = graph.clearPass3D) {
         clear->clearColor = true;
         clear->preRenderCallback = QuorvaneGame::PreRenderClearPass3D;
     }
@@ -785,6 +811,9 @@ void QuorvaneGame::ReleaseRenderPipeline()
     ReleaseGameFonts(fonts);
     demoHashtagFont = nullptr;
     ReleaseSessionLooks(*this);
+    // The renderer's graph may go after this; a frame drawn meanwhile routes
+    // nothing.
+    render.graph = PipelineGraphRefs();
 
     // The passes that wrote a target must not keep pointing at it.
     if (NRenderer* renderer = NRenderer::PeekInstance()) {
@@ -825,7 +854,7 @@ void QuorvaneGame::SwapCompositeFrames()
     // lingers as the phosphor's persistence.
     const bool select = compositeFrameFlag;
     NRenderTarget* target = select ? compositeFrame2 : compositeFrame1;
-    if (NRenderPass* composite = FindPass(N().compositePass); composite != nullptr && target != nullptr) {
+    if (NRenderPass* composite = render.graph.compositePass; composite != nullptr && target != nullptr) {
         if (composite->targets.count == 0)
             composite->targets.push(target);
         else

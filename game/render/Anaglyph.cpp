@@ -7,7 +7,10 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
+#include "game/render/GameRenderObjects.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -49,13 +52,11 @@ NColor32 ComputeEyeClearColour(NColor32 roomColour, float desat, const NVec4& ga
 
 void SetClearPassColour(NColor32 colour)
 {
-    static const NHashedString ClearPassName("Clear Pass");
-    static const NHashedString ClearPass3DName("Clear Pass (3D)");
-    NRenderer* renderer = NRenderer::PeekInstance();
-    if (renderer == nullptr)
-        return;
-    for (const NHashedString* name : {&ClearPassName, &ClearPass3DName}) {
-        if (NRenderPass* pass = renderer->FindRenderPass(*name))
+    // Set by both clear passes' callbacks every frame: the passes the
+    // pipeline's build kept.
+    const PipelineGraphRefs& graph = GameRenderHost::Get().GetRenderObjects().graph;
+    for (NRenderPass* pass : {graph.clearPass, graph.clearPass3D}) {
+        if (pass != nullptr)
             pass->clearColorValue = colour;
     }
 }
@@ -78,7 +79,7 @@ bool AnaglyphMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
                                          NShaderParamInformant* requester)
 {
     static const NHashedString FrameMapName("anaglyphFrameMap");
-    static const NHashedString Cln3DFrameKey("Cln3D Frame");
+    static const NTextureRef Cln3DFrameKey(NHashedString("Cln3D Frame"));
     if (mapping->name == FrameMapName) {
         mapping->SetTexture(Cln3DFrameKey);
         return true;

@@ -29,7 +29,8 @@ NVec4 ComputeEyeColorMask(int eye, float redTint, float blueTint);
 NColor32 ComputeEyeClearColour(NColor32 roomColour, float desat, const NVec4& gamma, const NVec4& mask,
                                float backgroundDimming);
 
-// "Clear Pass" and "Clear Pass (3D)" clear to the colour (each that exists).
+// "Clear Pass" and "Clear Pass (3D)" clear to the colour (each that the
+// pipeline's build kept; nothing before the build).
 void SetClearPassColour(NColor32 colour);
 
 // The merge: "Cln3D Frame" added onto the target ("anaglyph.fxo" as

@@ -8,6 +8,7 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/GameRenderObjects.h"
 #include "game/render/MaterialSupport.h"
@@ -67,10 +68,10 @@ bool InformCameraPosition(NShaderParamMapping* mapping)
     return true;
 }
 
-const NHashedString& CompositeFrameKey(bool second)
+const NTextureRef& CompositeFrameKey(bool second)
 {
-    static const NHashedString First("Composite Frame 1");
-    static const NHashedString Second("Composite Frame 2");
+    static const NTextureRef First(NHashedString("Composite Frame 1"));
+    static const NTextureRef Second(NHashedString("Composite Frame 2"));
     return second ? Second : First;
 }
 
@@ -184,8 +185,8 @@ bool NTSCMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedString
     static const NHashedString LUTName("lutTexture");
     static const NHashedString StrengthName("Tuning_Strength");
     static const NHashedString GradingResName("GradingRes");
-    static const NHashedString CleanFrameKey("Clean Frame");
-    static const NHashedString LUTKey("NTSC_LUT_Texture");
+    static const NTextureRef CleanFrameKey(NHashedString("Clean Frame"));
+    static const NTextureRef LUTKey(NHashedString("NTSC_LUT_Texture"));
 
     const NHashedString& name = mapping->name;
     if (name == CleanFrameName) {
@@ -220,9 +221,9 @@ const NHashedString& CompositeShaderKey()
     return Key;
 }
 
-const NHashedString& NTSCHackKey()
+const NTextureRef& NTSCHackKey()
 {
-    static const NHashedString Key("NTSCHackTex");
+    static const NTextureRef Key(NHashedString("NTSCHackTex"));
     return Key;
 }
 
@@ -252,7 +253,7 @@ bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedS
     static const NHashedString PersistenceName("Tuning_Persistence");
     static const NHashedString BleedName("Tuning_Bleed");
     static const NHashedString NTSCName("Tuning_NTSC");
-    static const NHashedString NTSCFrameKey("NTSC Frame");
+    static const NTextureRef NTSCFrameKey(NHashedString("NTSC Frame"));
 
     const QuorvaneSettings& settings = GameSettings();
     const NHashedString& name = mapping->name;
@@ -296,9 +297,9 @@ bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedS
 
 namespace {
 
-const NHashedString& ScanlinesKey()
+const NTextureRef& ScanlinesKey()
 {
-    static const NHashedString Key("Scanlines");
+    static const NTextureRef Key(NHashedString("Scanlines"));
     return Key;
 }
 
@@ -505,7 +506,7 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     static const NHashedString CompFrameName("compFrameMap");
     static const NHashedString PixelToFrameName("PixelToFrame");
     static const NHashedString PictureQuadName("PictureQuad");
-    static const NHashedString CleanFrameKey("Clean Frame");
+    static const NTextureRef CleanFrameKey(NHashedString("Clean Frame"));
 
     const NHashedString& name = mapping->name;
     if (name == CompFrameName) {

@@ -6,6 +6,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
@@ -18,9 +19,9 @@ const NHashedString& CRTRefShaderKey()
     return Key;
 }
 
-const NHashedString& CRTRefTextureKey()
+const NTextureRef& CRTRefTextureKey()
 {
-    static const NHashedString Key("CRT Reference Texture");
+    static const NTextureRef Key(NHashedString("CRT Reference Texture"));
     return Key;
 }
 

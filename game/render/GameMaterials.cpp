@@ -4,6 +4,7 @@
 
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "game/render/MaterialSupport.h"
 
 namespace {
@@ -87,7 +88,8 @@ bool WorldMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     if (InformMaskColor(mapping))
         return true;
     if (mapping->name == DiffuseMapName) {
-        mapping->SetTexture(WorldTilesTextureName());
+        static const NTextureRef Tiles(WorldTilesTextureName());
+        mapping->SetTexture(Tiles);
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

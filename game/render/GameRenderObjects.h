@@ -25,6 +25,8 @@ class NCamera;
 class NMaterial;
 class NMesh;
 class NPlainEntity;
+class NRenderGroup;
+class NRenderPass;
 class NRenderTarget;
 class NResSensQuad;
 class NResSensTarget;
@@ -61,6 +63,23 @@ struct PipelineQuad {
     NMaterial* material = nullptr;
 };
 
+// The passes and groups the frame's routes write and read, kept by the build
+// beside the callbacks it hooks, so that a frame never searches the
+// renderer's lists for them. The renderer owns them; null before the build
+// and again after the release, and a route finding them null does nothing.
+struct PipelineGraphRefs {
+    NRenderPass* preHUDSetter = nullptr;
+    NRenderPass* preHUDPass = nullptr;
+    NRenderPass* worldPass = nullptr;  // the engine's default pass
+    NRenderPass* downsamplePass = nullptr;
+    NRenderPass* upsamplePass = nullptr;
+    NRenderPass* compositePass = nullptr;
+    NRenderPass* clearPass = nullptr;
+    NRenderPass* clearPass3D = nullptr;
+    const NRenderGroup* preHUDGroup = nullptr;
+    const NRenderGroup* popupPanelGroup = nullptr;
+};
+
 // What the build makes and the game object keeps (the composite frames are
 // the game object's own fields); released by QuorvaneGame::ReleaseRenderPipeline.
 struct GameRenderObjects {
@@ -82,6 +101,7 @@ struct GameRenderObjects {
     NResSensQuad* downsampleQuad = nullptr;
     NResSensQuad* upsampleQuad = nullptr;
     PipelineQuad quads[PIPELINE_QUAD_COUNT];
+    PipelineGraphRefs graph;
     // The letterboxed picture without the CRT, owning its material.
     NResSensQuad* noCRTQuad = nullptr;
     // The flat frame's cameras: the components' default and the tile world's.

@@ -101,8 +101,8 @@ bool SheetSprite::IsSheetLoaded() const
     if (currentSheet != nullptr)
         return currentSheet->glTexture != nullptr;
     // A key set before the renderer ran may be cached by another owner.
-    const NUtilMapNode<NTexMgr::NRefCtdTexture, NHashedString>* entry = cache->textures.findDeleteNode(currentTexture);
-    return entry != nullptr && entry->value.texture != nullptr && entry->value.texture->glTexture != nullptr;
+    const NTexture* cached = currentTexture.GetTexture();
+    return cached != nullptr && cached->glTexture != nullptr;
 }
 
 PlayerSprite::PlayerSprite()

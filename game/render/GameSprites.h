@@ -20,6 +20,7 @@
 #include "engine/foundation/UtilMap.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderable.h"
+#include "engine/renderer/Texture.h"
 
 class NTexture;
 
@@ -63,7 +64,7 @@ public:
     bool IsReadyToDraw() const override { return IsSheetLoaded(); }
 
     // The NULL name until the first SetTexture.
-    NHashedString currentTexture;
+    NTextureRef currentTexture;
     // Keys this sprite has loaded (one reference each), with their textures.
     NUtilMap<NTexture*, NHashedString> ownedTextures;
 

@@ -82,7 +82,7 @@ void RouteDepthBackdrop(NBaseGame& game, bool crt)
     const bool flat = material != nullptr && material->GetFlatOpaqueColour(colour);
     if (quad != nullptr)
         quad->visible = crt && !flat;
-    NRenderPass* world = FindPass(game.GetDefaultPassName());
+    NRenderPass* world = GameRenderHost::Get().GetRenderObjects().graph.worldPass;
     if (world == nullptr)
         return;
     const bool backdropClear = crt && flat;

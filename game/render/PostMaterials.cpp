@@ -6,6 +6,7 @@
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/QuorvaneSettings.h"
@@ -46,8 +47,8 @@ bool InformBloom(NShaderParamMapping* mapping, bool downsample)
     static const NHashedString DownsampleBufferName("DownsampleBuffer");
     static const NHashedString BloomScaleName("BloomScale");
     static const NHashedString PauseOpacityName("PauseOpacity");
-    static const NHashedString PreHUDTextureKey("__YOTL_PreHUD_Pass_Texture");
-    static const NHashedString DownsampledKey("Downsampled Buffer");
+    static const NTextureRef PreHUDTextureKey(NHashedString("__YOTL_PreHUD_Pass_Texture"));
+    static const NTextureRef DownsampledKey(NHashedString("Downsampled Buffer"));
 
     const NHashedString& name = mapping->name;
     if (name == PreHUDBufferName) {
@@ -193,8 +194,8 @@ bool QuorvanePreHUDPassMaterial::InformShaderParam(NShaderParamMapping* mapping,
     static const NHashedString UseFXAAName("bUseFXAA");
     static const NHashedString PauseOpacityName("PauseOpacity");
     static const NHashedString FadeOutName("FadeOut");
-    static const NHashedString BackbufferKey("__YOTL_PreHUD_Pass_Texture");
-    static const NHashedString UpsampledKey("Upsampled Buffer");
+    static const NTextureRef BackbufferKey(NHashedString("__YOTL_PreHUD_Pass_Texture"));
+    static const NTextureRef UpsampledKey(NHashedString("Upsampled Buffer"));
 
     const QuorvaneSettings& settings = GameSettings();
     const NHashedString& name = mapping->name;

@@ -8,6 +8,7 @@
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/MaterialSupport.h"
@@ -41,9 +42,9 @@ const StaticTexture kStaticTextures[] = {
 constexpr int kStaticTextureCount = int(sizeof(kStaticTextures) / sizeof(kStaticTextures[0]));
 constexpr int kFirstPicture = 3;
 
-const NHashedString& TextureKey(int index)
+const NTextureRef& TextureKey(int index)
 {
-    static NHashedString keys[kStaticTextureCount];
+    static NTextureRef keys[kStaticTextureCount];
     static bool made = false;
     if (!made) {
         for (int i = 0; i < kStaticTextureCount; ++i)

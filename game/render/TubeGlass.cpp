@@ -135,7 +135,7 @@ void BakeTubeGlass(const std::vector<TubeFaceTriangle>& face, const TubeGlassLig
 // TubeGlass
 // ============================================================================
 
-TubeGlass::TubeGlass() : glassKey("Tube Glass Light")
+TubeGlass::TubeGlass() : glassKey(NHashedString("Tube Glass Light"))
 {
     NRenderer* renderer = NRenderer::PeekInstance();
     if (renderer == nullptr || !renderer->IsInitialised())

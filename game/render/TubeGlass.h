@@ -14,6 +14,7 @@
 
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/Vector.h"
+#include "engine/renderer/Texture.h"
 
 class NMatrix;
 class NMesh;
@@ -64,7 +65,7 @@ public:
 
     // The factor the glass texture's colours are scaled by.
     float GetScale() const { return scale; }
-    const NHashedString& GetGlassKey() const { return glassKey; }
+    const NTextureRef& GetGlassKey() const { return glassKey; }
     // How many times the glass was baked (a changed tuning bakes it again).
     int GetBakeCount() const { return bakeCount; }
 
@@ -77,6 +78,6 @@ private:
     bool hasBake = false;
     float scale = 0.0f;
     int bakeCount = 0;
-    NHashedString glassKey;
+    NTextureRef glassKey;
     NTexture* glassTexture = nullptr;  // not owned: the renderer's, by key
 };

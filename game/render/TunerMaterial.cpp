@@ -6,6 +6,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 

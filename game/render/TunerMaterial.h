@@ -12,6 +12,7 @@
 #include "engine/foundation/TickMgr.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Texture.h"
 
 // Scale(size) x Translate(position) x Translate(-128, -112, 0) x
 // Scale(1/128, 1/112, 1): a unit-quad corner (qx, qy) lands at frame pixel
@@ -35,7 +36,7 @@ public:
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 
-    NHashedString texture;  // the NULL name here
+    NTextureRef texture;    // none here
     NVec3 position;         // frame pixels, top-left corner
     NVec3 size;             // frame pixels
 

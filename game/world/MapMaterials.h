@@ -23,6 +23,7 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Material.h"
+#include "engine/renderer/Texture.h"
 
 class MinimapComponent;
 class NSpatialComponent;
@@ -45,7 +46,7 @@ public:
     bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                            NShaderParamInformant* requester) override;
 
-    NHashedString textureKey;
+    NTextureRef textureKey;
     NVec3 position;
     NVec3 scale = NVec3(1.0f, 1.0f, 1.0f);
 

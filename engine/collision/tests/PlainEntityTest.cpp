@@ -16,6 +16,7 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture.h"
 
 using materialtest::Answer;
 using materialtest::Ask;
@@ -30,7 +31,8 @@ public:
     {
         if (mapping->name != NHashedString("DiffuseMap"))
             return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
-        mapping->SetTexture(NHashedString("Plain Test Texture"));
+        static const NTextureRef Texture(NHashedString("Plain Test Texture"));
+        mapping->SetTexture(Texture);
         return true;
     }
 };

@@ -677,7 +677,7 @@ TEST_F(RenderStateApplyTest, SamplerStatesGoToTheBoundTexture) {
         return value;
     };
     // Created textures count as one level: the plain MinFilter value.
-    renderer()->ApplySamplerStates(NHashedString("texA", true), key);
+    renderer()->ApplySamplerStates(NHashedString("texA", true), texture);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_MIRRORED_REPEAT);
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
@@ -690,22 +690,22 @@ TEST_F(RenderStateApplyTest, SamplerStatesGoToTheBoundTexture) {
 
     // Without MipFilter the min filter is not touched.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    renderer()->ApplySamplerStates(NHashedString("texB", true), key);
+    renderer()->ApplySamplerStates(NHashedString("texB", true), texture);
     EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_BORDER);
 
     // A texture with a mip chain takes the mipmap filter; "None" as the
     // magnification filter is refused by GL and the filter stays.
     texture->levelCount = 3;
-    renderer()->ApplySamplerStates(NHashedString("texA", true), key);
+    renderer()->ApplySamplerStates(NHashedString("texA", true), texture);
     EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
-    renderer()->ApplySamplerStates(NHashedString("texC", true), key);
+    renderer()->ApplySamplerStates(NHashedString("texC", true), texture);
     EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     NGLTestContext::TakeGLError();
 
     // A sampler the pass has no block for changes nothing.
-    renderer()->ApplySamplerStates(NHashedString("texZ", true), key);
+    renderer()->ApplySamplerStates(NHashedString("texZ", true), texture);
     EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
 
     renderer()->currentTechniquePass = nullptr;

@@ -520,8 +520,8 @@ TEST_F(GLUniformTest, AnUnknownTextureKeyLeavesTheUnitBound) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, texture);
     glActiveTexture(GL_TEXTURE0);
-    r->SetShaderParamTexture(handle, NHashedString("No Such Texture Key"));
-    r->SetShaderParamTexture(handle, NHashedString());
+    r->SetShaderParamTexture(handle, NTextureRef(NHashedString("No Such Texture Key")));
+    r->SetShaderParamTexture(handle, NTextureRef());
     glActiveTexture(GL_TEXTURE3);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

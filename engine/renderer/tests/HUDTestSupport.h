@@ -53,7 +53,7 @@ class HUDTestMaterial : public NMaterial {
 public:
     HUDTestMaterial(const char* effect, const char* elementFile, const char* elementKey, int screenWidth,
                     int screenHeight)
-        : shaderKey(effect), elementKey(elementKey), modKey("Test Mod"), width(screenWidth),
+        : shaderKey(effect), elementKey(NHashedString(elementKey)), modKey(NHashedString("Test Mod")), width(screenWidth),
           height(screenHeight) {
         NRenderer* renderer = NRenderer::GetInstance();
         SetTechnique(renderer->LoadShader(effect, shaderKey), NHashedString("HUD"));
@@ -95,8 +95,8 @@ public:
     }
 
     NHashedString shaderKey;
-    NHashedString elementKey;
-    NHashedString modKey;
+    NTextureRef elementKey;
+    NTextureRef modKey;
     NTexture* elementTexture = nullptr;
     int width;
     int height;

@@ -85,9 +85,9 @@ public:
         Note("matrix");
         matrixValue = value;
     }
-    void SetTexture(const NHashedString& textureKey) override {
+    void SetTexture(const NTextureRef& texture) override {
         Note("texture");
-        textureValue = textureKey;
+        textureValue = texture.GetKey();
     }
 
     void Note(const char* setter) {

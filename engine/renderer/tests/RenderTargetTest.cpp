@@ -240,11 +240,11 @@ TEST_F(RenderTargetTest, AMipMappedTargetRebuildsItsMipsWhenSampledAfterDrawing)
     // Texture parameters are set while a technique pass's program is current.
     SamplerParamProgram sampling("tex", 1);
     ASSERT_NE(sampling.program, 0u) << NGLTestContext::Error();
-    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Plain Target"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NTextureRef(NHashedString("Plain Target")));
     EXPECT_EQ(LevelWidth(plain.colourTexture, 1), 0);
     EXPECT_TRUE(plain.drawnInto);
 
-    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Mipped Target"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NTextureRef(NHashedString("Mipped Target")));
     EXPECT_EQ(LevelWidth(target.colourTexture, 1), 4);
     EXPECT_FALSE(target.drawnInto);
     std::vector<uint8_t> level(4 * 4 * 4);

@@ -699,7 +699,7 @@ TEST_F(TextureTest, ATextureParameterBindsOnItsSamplersUnit) {
     ASSERT_NE(texture->glTexture, nullptr);
     SamplerParamProgram sampling("elemTex", 2);
     ASSERT_NE(sampling.program, 0u) << NGLTestContext::Error();
-    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Bound"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NTextureRef(NHashedString("Bound")));
 
     GLint unit = -1;
     glGetUniformiv(sampling.program, sampling.handle.location, &unit);
@@ -713,7 +713,7 @@ TEST_F(TextureTest, ATextureParameterBindsOnItsSamplersUnit) {
 
     // A texture without a GL texture binds nothing.
     renderer()->LoadTexture("picture.png", NHashedString("Nothing To Bind"));
-    renderer()->SetShaderParamTexture(&sampling.handle, NHashedString("Nothing To Bind"));
+    renderer()->SetShaderParamTexture(&sampling.handle, NTextureRef(NHashedString("Nothing To Bind")));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), texture->glTexture->id);
 
@@ -721,6 +721,75 @@ TEST_F(TextureTest, ATextureParameterBindsOnItsSamplersUnit) {
     glActiveTexture(GL_TEXTURE0);
     renderer()->ReleaseTexture(NHashedString("Bound"));
     renderer()->ReleaseTexture(NHashedString("Nothing To Bind"));
+    EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
+}
+
+// A parameter resolves its key once and binds whatever is cached under the
+// key at the time: nothing before the texture is loaded or after its last
+// release, the new texture after a reload (the old GL name handed to another
+// texture first, so a kept old texture would bind that one), the parked one
+// taken back in a hold, a render target's colour texture after the target is
+// made again, and a new cache's texture after the old cache went.
+TEST_F(TextureTest, AResolvedTextureParameterBindsWhatIsCachedUnderItsKeyNow) {
+    const NHashedString key("Followed");
+    const NHashedString fillerKey("Filler");
+    const NTextureRef followed(key);  // resolved before anything is cached under the key
+    SamplerParamProgram sampling("elemTex", 2);
+    ASSERT_NE(sampling.program, 0u) << NGLTestContext::Error();
+    auto bound = [&] {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        renderer()->SetShaderParamTexture(&sampling.handle, followed);
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        return GLuint(name);
+    };
+
+    EXPECT_EQ(bound(), 0u) << "nothing is cached yet";
+    NTexture* first = renderer()->LoadTexture("dxt1_8x8_mips.dds", key);
+    ASSERT_NE(first->glTexture, nullptr);
+    const GLuint firstName = first->glTexture->id;
+    EXPECT_EQ(bound(), firstName);
+    EXPECT_EQ(followed.GetTexture(), first);
+
+    renderer()->ReleaseTexture(key);
+    EXPECT_EQ(bound(), 0u) << "released";
+    EXPECT_EQ(followed.GetTexture(), nullptr);
+    NTexture* filler = renderer()->LoadTexture("dxt1_8x8_mips.dds", fillerKey);
+    NTexture* second = renderer()->LoadTexture("dxt5_4x4.dds", key);
+    ASSERT_NE(second->glTexture, nullptr);
+    EXPECT_NE(second->glTexture->id, filler->glTexture->id);
+    EXPECT_EQ(bound(), second->glTexture->id) << "loaded again";
+
+    NTexMgr::GetInstance()->BeginHold();
+    renderer()->ReleaseTexture(key);
+    EXPECT_EQ(NTexMgr::GetInstance()->GetParkedCount(), 1);
+    EXPECT_EQ(bound(), 0u) << "parked";
+    EXPECT_EQ(renderer()->LoadTexture("dxt5_4x4.dds", key), second);
+    EXPECT_EQ(bound(), second->glTexture->id) << "taken back from the park";
+    NTexMgr::GetInstance()->EndHold();
+    renderer()->ReleaseTexture(key);
+    renderer()->ReleaseTexture(fillerKey);
+
+    {
+        NRenderTarget target(key, 8, 8, TEXTURE_FORMAT_RGBA, false, false);
+        EXPECT_EQ(bound(), target.colourTexture->id) << "a render target's picture";
+        target.Release(true);
+        target.Create(NHashedString(), true);
+        ASSERT_NE(target.colourTexture, nullptr);
+        EXPECT_EQ(bound(), target.colourTexture->id) << "the target made again";
+    }
+    EXPECT_EQ(bound(), 0u) << "the target gone";
+
+    renderer()->LoadTexture("dxt1_8x8_mips.dds", key);
+    NTexMgr::DestroyInstance();
+    EXPECT_EQ(bound(), 0u) << "the cache gone";
+    NTexture* inNewCache = renderer()->LoadTexture("dxt1_8x8_mips.dds", key);
+    EXPECT_EQ(bound(), inNewCache->glTexture->id) << "a new cache";
+    renderer()->ReleaseTexture(key);
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/foundation/Timer.h"
 #include "engine/renderer/Camera.h"
 #include "engine/menus/TitleMenus.h"
+#include "engine/renderer/Texture.h"
 #include "engine/shell/SplashCinematic.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
 
@@ -48,9 +49,9 @@ public:
         vector = value;
         ++sets;
     }
-    void SetTexture(const NHashedString& key) override
+    void SetTexture(const NTextureRef& key) override
     {
-        texture = key;
+        texture = key.GetKey();
         ++sets;
     }
 

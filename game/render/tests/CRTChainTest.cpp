@@ -6,8 +6,9 @@
 // letterboxed, each window pixel showing the frame pixel under its centre
 // (a centre on an edge takes the one above); a mark in the frame's top-left
 // quarter stays there on screen; the fade blacks the picture out; the
-// pre-HUD pass runs only where it has work; the glass's baked light follows
-// its tunings and the camera; the world pass shades each window pixel once.
+// pre-HUD pass runs only where it has work, and each start's frames route the
+// graph it built; the glass's baked light follows its tunings and the camera;
+// the world pass shades each window pixel once.
 
 #include <GL/glew.h>
 
@@ -687,6 +688,61 @@ TEST_F(CRTChainTest, ThePreHUDPassRunsOnlyWhereItHasWork)
     EXPECT_TRUE(preHUD->enabled);
     delete game->preHUDQuad->material;
     game->preHUDQuad->material = game->GetNewPreHUDPassMaterial();
+}
+
+// The frame's routes write the passes of the graph the running game built:
+// the world's picture into the pre-HUD picture or straight into the window,
+// the world pass's clear, the pre-HUD pass run or skipped. A second start in
+// the same process builds a new graph on a new renderer, and its frames must
+// route that graph's passes, not the ones the first start kept and its
+// shutdown deleted.
+TEST_F(CRTChainTest, EachStartsFramesRouteTheGraphItBuilt)
+{
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        if (start == 1) {
+            // Shut down as the program does; the packs are linked anew.
+            TearDown();
+            started = false;
+            for (const char* pack : {"Engine.ypk", "Quorvane.ypk", "QuorvaneVersion.ypk"})
+                unlink((resources + pack).c_str());
+            SetUp();
+        }
+        StartGame(640, 480);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        HidePlayerSprite();
+        NRenderPass* setter = Pass("__YOTL_PreHUD_RT_Setter");
+        NRenderPass* preHUD = Pass("__YOTL_PreHUD_Pass");
+        NRenderPass* world = NRenderer::GetInstance()->FindRenderPass(game->GetDefaultPassName());
+        ASSERT_NE(setter, nullptr);
+        ASSERT_NE(preHUD, nullptr);
+        ASSERT_NE(world, nullptr);
+        game->GetSettings().showBorder = false;
+        OnShowBorderChanged();
+        game->GetRenderObjects().roomClearColour = NColor32(0, 0, 200, 255);
+        for (bool crt : {true, false, true}) {
+            SCOPED_TRACE(crt ? "the tube" : "no tube");
+            game->GetSettings().crtSim = crt;
+            OnCRTSimChanged();
+            game->UpdateScreenGroups();
+            DrawFrame();
+            DrawFrame();
+            EXPECT_EQ(setter->setterTarget, crt ? static_cast<NRenderTarget*>(game->preHUDTarget) : nullptr);
+            EXPECT_EQ(preHUD->enabled, crt);
+            EXPECT_EQ(world->clearColorValue, crt ? NColor32(16, 16, 16, 255) : NColor32(0, 0, 0, 255));
+            if (crt) {
+                // Around the tube the world's picture keeps the backdrop's grey.
+                EXPECT_EQ(ReadTarget(*game->preHUDTarget).At(0, 0), (Pixel{16, 16, 16}));
+            } else {
+                // Letterboxed straight into the window: black bars beside the
+                // room's blue.
+                const Picture window = ReadWindow(640, 480);
+                EXPECT_EQ(window.At(0, 240), (Pixel{0, 0, 0}));
+                EXPECT_TRUE(Near(window.At(320, 240), Pixel{0, 0, 200}, 2)) << window.At(320, 240);
+            }
+        }
+    }
 }
 
 // The world pass with the tube on shades each window pixel at most once: the

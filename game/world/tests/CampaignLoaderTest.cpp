@@ -355,6 +355,9 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     NRenderer* renderer = NRenderer::GetInstance();
     NRenderPass* clear = renderer->CreateRenderPass(NHashedString("Clear Pass"));
     NRenderPass* clear3D = renderer->CreateRenderPass(NHashedString("Clear Pass (3D)"));
+    // Kept as the pipeline's build keeps them; the release lets go.
+    game->GetRenderObjects().graph.clearPass = clear;
+    game->GetRenderObjects().graph.clearPass3D = clear3D;
     game->LoadCampaign("T.qdd", false, false);
     game->LoadMap("both");
 

@@ -1,7 +1,8 @@
 # Read by ctest (through a test include file, see qv_discover_tests): lists
 # the cases of a test program and writes a ctest file with one test per test
 # suite, each running its suite's cases in one process. Suites named in
-# PER_CASE get one test per case instead. The tests' environment is the
+# PER_CASE get one test per case instead; suites named in RUN_ALONE run with
+# no other test beside them. The tests' environment is the
 # caller's qv_test_environment: a list given as an argument would be split.
 # A program whose tests could not run says so in a line (tools/testmain) that
 # makes ctest count it as not run rather than passed.
@@ -11,7 +12,7 @@
 # process per suite starts some 440 programs a run instead of 1,600.
 
 function(qv_discover_suites_impl)
-  cmake_parse_arguments(arg "" "EXECUTABLE;CTEST_FILE;LABEL;TIMEOUT" "PER_CASE" ${ARGN})
+  cmake_parse_arguments(arg "" "EXECUTABLE;CTEST_FILE;LABEL;TIMEOUT" "PER_CASE;RUN_ALONE" ${ARGN})
   execute_process(
     COMMAND "${arg_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing
@@ -57,6 +58,11 @@ function(qv_discover_suites_impl)
       "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${arg_LABEL}]==] "
       "ENVIRONMENT [==[${qv_test_environment}]==] "
       "SKIP_REGULAR_EXPRESSION [==[QV_TESTS_NOT_RUN: ]==])\n")
+    string(REGEX REPLACE "\\..*$" "" name_suite "${name}")
+    list(FIND arg_RUN_ALONE "${name_suite}" alone)
+    if(alone GREATER -1)
+      string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
+    endif()
   endforeach()
   file(WRITE "${arg_CTEST_FILE}" "${content}")
 endfunction()

@@ -111,13 +111,14 @@ endfunction()
 
 # Registers the tests of a test program with ctest, one test per test suite
 # (cmake/DiscoverSuites.cmake), labelled, each with QV_TEST_ENVIRONMENT.
-# PER_CASE names suites whose cases each need a process of their own.
+# PER_CASE names suites whose cases each need a process of their own,
+# RUN_ALONE suites that run with no other test beside them.
 # Discovery runs at test time, again whenever the program is newer than its
 # list: test programs may touch SDL, and the build runs outside the virtual
 # display. A listing takes under a second on an idle machine; its time-out
 # only ends one that hangs, so a starved machine's slow start is no failure.
 function(qv_discover_tests target label)
-  cmake_parse_arguments(arg "" "" "PER_CASE" ${ARGN})
+  cmake_parse_arguments(arg "" "" "PER_CASE;RUN_ALONE" ${ARGN})
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_discover.cmake")
   string(CONFIGURE [=[
@@ -133,7 +134,8 @@ if(EXISTS "$<TARGET_FILE:@target@>")
       CTEST_FILE [==[@ctest_file@]==]
       LABEL [==[@label@]==]
       TIMEOUT 600
-      PER_CASE @arg_PER_CASE@)
+      PER_CASE @arg_PER_CASE@
+      RUN_ALONE @arg_RUN_ALONE@)
   endif()
   include("@ctest_file@")
 else()
@@ -169,5 +171,13 @@ function(qv_module_tests side module library)
     file(STRINGS "${per_case_file}" per_case REGEX "^[^#]")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${per_case_file}")
   endif()
-  qv_discover_tests(${target} "${module}" PER_CASE ${per_case})
+  # Suites that run with no other test beside them, one a line, with the
+  # reason in a comment.
+  set(run_alone "")
+  set(run_alone_file "${dir}/RunAlone.txt")
+  if(EXISTS "${run_alone_file}")
+    file(STRINGS "${run_alone_file}" run_alone REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${run_alone_file}")
+  endif()
+  qv_discover_tests(${target} "${module}" PER_CASE ${per_case} RUN_ALONE ${run_alone})
 endfunction()

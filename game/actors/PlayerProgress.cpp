@@ -2,6 +2,7 @@
 // sets, the save, the safe spot, the reset for a new game, powerups and the
 // data hooks through which the speedrun course and the minimap answer keys.
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -359,8 +360,13 @@ void Player::RefreshProgressState()
     const float playTime = GetPlayTime();
     if (!(playTime >= 0.0f && playTime <= kMaxPlayTime)) {
         const float held = playTime > kMaxPlayTime ? kMaxPlayTime : 0.0f;
-        NLogger::Log(FormatTempString("The saved PlayTimeSeconds %g is out of range: %g is used", double(playTime),
-                                      double(held)));
+        const uint32_t bits = std::bit_cast<uint32_t>(playTime);
+        if (!playTimeSaid || bits != playTimeSaidBits) {
+            NLogger::Log(FormatTempString("The saved PlayTimeSeconds %g is out of range: %g is used",
+                                          double(playTime), double(held)));
+            playTimeSaid = true;
+            playTimeSaidBits = bits;
+        }
         SetPlayTime(held);
     }
     RandomizerComponent* randomizer = GetComponent<RandomizerComponent>();

@@ -109,4 +109,9 @@ struct PlayerState {
     float lastSaveTime = -1.0f;
     // Set by the title screen when its secret input code is entered.
     bool enteredCode = false;
+    // The out-of-range saved play time last logged, by its bits (a NaN too):
+    // every reload reads the save's value again until a save writes the held
+    // one back, and one value is said once.
+    bool playTimeSaid = false;
+    uint32_t playTimeSaidBits = 0;
 };

@@ -293,7 +293,8 @@ TEST_F(PlayerProgressTest, CheckpointValuesThatAreNotNumbersReadAsMissing)
 }
 
 // A play time out of range (a hand-edited save; 1e400 reads as infinity) is
-// held to what the clock can show, said once, and saved back as that.
+// held to what the clock can show, said once however often the file is read
+// again before a save, and saved back as that.
 TEST_F(PlayerProgressTest, ASavedPlayTimeOutOfRangeIsHeldAndSaid)
 {
     struct Case {
@@ -313,6 +314,12 @@ TEST_F(PlayerProgressTest, ASavedPlayTimeOutOfRangeIsHeldAndSaid)
         game->ReloadWorld(false);
         EXPECT_EQ(player->GetPlayTime(), test.expected);
         EXPECT_EQ(log.CountLinesWith({"The saved PlayTimeSeconds", "is used"}), test.said ? 1 : 0);
+        // The file still holds the value when a continue reads it again.
+        LogCapture again;
+        game->ReloadWorld(false);
+        game->ReloadWorld(false);
+        EXPECT_EQ(player->GetPlayTime(), test.expected);
+        EXPECT_EQ(again.CountLinesWith({"The saved PlayTimeSeconds"}), 0);
         NEntityFactory::SaveEntity(player);
         ASSERT_TRUE(NSerialResource::GetInstance()->Save(SavePath().c_str()));
         NSerialResource::GetInstance()->Load(SavePath().c_str());

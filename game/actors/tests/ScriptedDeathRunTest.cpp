@@ -6,7 +6,8 @@
 // frozen steps, the respawn at the checkpoint and the save file the run
 // leaves. A drop through the pool's boardwalk before the checkpoint drowns
 // and comes back at the start (Right held alone crosses it dry), and a death
-// in the cave at the checkpoint, on the cave door's side of the spikes.
+// in the cave at the checkpoint, on the cave door's side of the spikes; and
+// Right held from there into the street's toxic pool, again and again.
 
 #include <cmath>
 #include <cstdio>
@@ -232,6 +233,39 @@ TEST_F(ScriptedDeathRunTest, ClosingTheWindowWhileDyingOnTheSquaresSpikesSavesTh
     EXPECT_EQ(SavedDatum("CheckpointRoomY_QuickSave"), "0");
     EXPECT_NEAR(atof(SavedDatum("CheckpointPositionX_QuickSave").c_str()), Row(hop).x, 0.01);
     EXPECT_NEAR(atof(SavedDatum("CheckpointPositionY_QuickSave").c_str()), kGroundY, 0.05);
+}
+
+// Right held from the cave door east along the street: over its ice into
+// the toxic pool, back at the flag, and, the key still held, straight in
+// again. Each visit is one death, counted on the step it begins.
+TEST_F(ScriptedDeathRunTest, RightHeldFromTheFlagCountsEachVisitToTheStreetsPoolOnce)
+{
+    const std::string script = std::string(kTownToBesideTheCaveDoor) +
+                               "# then Right held for six seconds\n"
+                               "160, Gameplay, MoveRight, 1\n"
+                               "520, Gameplay, MoveRight, 0\n";
+    constexpr int kSteps = 600;
+    Play(script.c_str(), kSteps, {"HXB.qdd", "Town", "0", "0"});
+    if (HasFatalFailure())
+        return;
+    int visits = 0;
+    for (int step = 2; step <= kSteps; ++step) {
+        const TraceRow& before = Row(step - 1);
+        const TraceRow& row = Row(step);
+        const bool dies = row.deathTimer > 0.0f && before.deathTimer == 0.0f;
+        visits += dies ? 1 : 0;
+        ASSERT_EQ(row.deaths, visits) << "step " << step;
+        if (!dies)
+            continue;
+        EXPECT_GT(row.x, 256.0f) << "east of the flag's room, step " << step;
+        const int back = FirstStep(step, [](const TraceRow& r) { return r.deathTimer == 0.0f; });
+        ASSERT_GT(back, 0) << "still dying at the end";
+        EXPECT_NEAR(Row(back).x, kCheckpointX, 0.01f) << "step " << back;
+        EXPECT_NEAR(Row(back).y, kGroundY, 0.05f) << "step " << back;
+    }
+    // About 1.6 s from the flag to the pool and 0.6 s dying: three visits.
+    EXPECT_EQ(visits, 3);
+    EXPECT_EQ(Last().deaths, 3);
 }
 
 }  // namespace

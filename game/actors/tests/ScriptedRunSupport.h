@@ -52,22 +52,23 @@ namespace scriptedrun {
 constexpr const char* kConsoleGroup = "Console";
 
 // The way from the town's QuickStart place to the cave: right, over the pool
-// from the edge of its bank and over the spikes, landing by the cave door,
-// and Up there (the key gives both "Enter" and "Jump") at step
-// kUpAtTheCaveDoor; the wipe into the cave follows. A run into the cave
-// adds its own lines after these.
-constexpr int kUpAtTheCaveDoor = 150;
-constexpr const char* kTownToTheCaveDoor =
+// from the edge of its bank and over the spikes, landing by the cave door
+// (Right let go at step 140), and Up there (the key gives both "Enter" and
+// "Jump") at step kUpAtTheCaveDoor; the wipe into the cave follows. A run
+// into the cave adds its own lines after these.
+constexpr const char* kTownToBesideTheCaveDoor =
     "1, Gameplay, MoveRight, 1\n"
     "42, Gameplay, Jump, 1\n"
     "66, Gameplay, Jump, 0\n"
     "92, Gameplay, Jump, 1\n"
     "116, Gameplay, Jump, 0\n"
-    "140, Gameplay, MoveRight, 0\n"
-    "150, Gameplay, Enter, 1\n"
-    "150, Gameplay, Jump, 1\n"
-    "156, Gameplay, Enter, 0\n"
-    "156, Gameplay, Jump, 0\n";
+    "140, Gameplay, MoveRight, 0\n";
+constexpr int kUpAtTheCaveDoor = 150;
+inline const std::string kTownToTheCaveDoor = std::string(kTownToBesideTheCaveDoor) +
+                                              "150, Gameplay, Enter, 1\n"
+                                              "150, Gameplay, Jump, 1\n"
+                                              "156, Gameplay, Enter, 0\n"
+                                              "156, Gameplay, Jump, 0\n";
 
 // The way from the town's QuickStart place to the street's gate: right over
 // the pool, the spikes and the street's toxic water (taking the aura and the

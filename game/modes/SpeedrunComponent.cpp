@@ -45,7 +45,6 @@ const TimerPiece kTimerPieces[3] = {{"Minutes", "%02d:"}, {"Seconds", "%02d"}, {
 constexpr float kTimerX = 16.0f;
 constexpr float kTimerY = 16.0f;
 constexpr uint32_t kTimerColour = 0xFFFFFFFF;
-constexpr float kTimerShadow = 1.0f;
 constexpr uint32_t kOutlineColour = 0xFF000000;
 // The notice (a finish, a restart): the line under the timer, for this long
 // (s of play): long enough to read a time and a best twice over.
@@ -81,9 +80,9 @@ const SavedNames& Saved()
     return names;
 }
 
-// The notice under the timer sits over whatever the course's rooms have
-// there, light stone too: it is drawn over a dark outline, one unit every
-// way, where a shadow alone left it hard to read.
+// The timer and the notice under it sit over whatever the course's rooms
+// have there, light stone too: they are drawn over a dark outline, one unit
+// every way, where a shadow alone left them hard to read.
 void QueueOutlinedString(NFont& font, const NString& text, float y)
 {
     for (int dy = -1; dy <= 1; ++dy) {
@@ -284,8 +283,7 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
     if (font == nullptr)
         return;
     const NString text = FormatTime(elapsed);
-    font->QueueShadowedString(text.c_str(), text.Length(), kTimerColour, 0, false, kTimerX, kTimerY, 1.0f, 1.0f,
-                              0.0f, 0.0f, kTimerShadow, kTimerShadow);
+    QueueOutlinedString(*font, text, kTimerY);
     if (finishNoticeSeconds > 0.0f)
         QueueOutlinedString(*font, finishNotice, kNoticeY);
 }

@@ -399,20 +399,24 @@ TEST_F(SpeedrunTest, TheHUDShowsTheTimeOnACourseUnlessADialogueShows)
     speedrun->SetCourseState(true, false, NHashedString("Run"));
     speedrun->elapsed = 83.456f;
     Step();
+    // Eight dark copies one unit around the white text, which comes last:
+    // readable over light stone as over the sky.
     const std::vector<NFont::QueuedString> timer = Queued("01:23.456");
-    ASSERT_EQ(timer.size(), 2u) << "the shadow and the text";
-    EXPECT_EQ(timer[0].x, 17.0f);
-    EXPECT_EQ(timer[0].y, 17.0f);
-    EXPECT_EQ(timer[0].topColor, 0xFF000000u) << "the shadow: the alpha alone";
-    EXPECT_EQ(timer[1].x, 16.0f);
-    EXPECT_EQ(timer[1].y, 16.0f);
-    EXPECT_EQ(timer[1].topColor, 0xFFFFFFFFu);
-    EXPECT_EQ(timer[1].scaleX, 1.0f);
-    EXPECT_EQ(timer[1].wrapWidth, 0.0f);
+    ASSERT_EQ(timer.size(), 9u) << "the outline and the text";
+    for (size_t i = 0; i + 1 < timer.size(); ++i) {
+        EXPECT_EQ(timer[i].topColor, 0xFF000000u) << i;
+        EXPECT_LE(std::fabs(timer[i].x - 16.0f) + std::fabs(timer[i].y - 16.0f), 2.0f) << i;
+        EXPECT_FALSE(timer[i].x == 16.0f && timer[i].y == 16.0f) << i;
+    }
+    EXPECT_EQ(timer.back().x, 16.0f);
+    EXPECT_EQ(timer.back().y, 16.0f);
+    EXPECT_EQ(timer.back().topColor, 0xFFFFFFFFu);
+    EXPECT_EQ(timer.back().scaleX, 1.0f);
+    EXPECT_EQ(timer.back().wrapWidth, 0.0f);
 
     speedrun->elapsed = 3600.5f;
     Step();
-    EXPECT_EQ(Queued("60:00.500").size(), 2u);
+    EXPECT_EQ(Queued("60:00.500").size(), 9u);
 
     // The status screen is a dialogue: the timer makes way.
     Step({kStatus});

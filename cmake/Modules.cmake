@@ -104,6 +104,13 @@ function(qv_add_test_program target)
   # relocations (and the pages they copy) to apply: a fifth less time and a
   # third fewer page faults per start. The shipped programs stay PIE.
   target_link_options(${target} PRIVATE -no-pie)
+  # Test sources build in batches of eight, each batch one translation unit:
+  # a test source spends most of its compile reading headers and
+  # instantiating the same templates as its neighbours, so a batch costs
+  # about half of its files compiled apart. So a test file's own names must
+  # not clash with another file's of its program, and fixtures stand outside
+  # anonymous namespaces.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM qv_test_main)
   endif()

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kSecond = 44100;
-constexpr int kCallbackFrames = qvtest::kRigCallbackFrames;
+using qvtest::kCallbackFrames;
+using qvtest::kSecond;
 
 struct SpeakerRig : qvtest::StreamRig<NPCSpeaker, NStreamingAudio_PCS> {
     using StreamRig::StreamRig;
@@ -63,7 +63,7 @@ uint32_t FloatClockSamples(float seconds) {
     return samples;
 }
 
-double MeasuredFrequency(const std::vector<int16_t>& values) {
+double SpeakerFrequency(const std::vector<int16_t>& values) {
     std::vector<size_t> edges;
     for (size_t i = 1; i < values.size(); ++i) {
         if (values[i - 1] < 0 && values[i] > 0)
@@ -176,7 +176,7 @@ TEST(PCSpeakerTest, NotesAreSquareWavesOfTheirPitchAndLength) {
         EXPECT_EQ(samples[0], NStreamingAudio_PCS::kHighSample);  // cos(0) > 0
         for (int16_t value : samples)
             ASSERT_TRUE(value == 8191 || value == -8193 || value == 0) << value;
-        EXPECT_NEAR(MeasuredFrequency(std::vector<int16_t>(samples.begin(), samples.begin() + sounding)), c.hertz,
+        EXPECT_NEAR(SpeakerFrequency(std::vector<int16_t>(samples.begin(), samples.begin() + sounding)), c.hertz,
                     c.hertz * 0.003);
     }
 }
@@ -194,7 +194,7 @@ TEST(PCSpeakerTest, RestsHoldThePhaseAndLoopingTunesRestart) {
     EXPECT_FALSE(tune.finished);
     // The 1.5 s cycle starts again at 1.5 s with the first A.
     const std::vector<int16_t> again = rig.Ring(66200, 88000);
-    EXPECT_NEAR(MeasuredFrequency(again), 440.0, 1.5);
+    EXPECT_NEAR(SpeakerFrequency(again), 440.0, 1.5);
     EXPECT_EQ(CountSounding(rig.Ring(22100, 44000)), 0u);
 }
 
@@ -286,7 +286,7 @@ TEST(PCSpeakerTest, TunePlaysThroughFillsAndTheMixer) {
     // No write delay: the tune starts at the next position of the next fill.
     EXPECT_EQ(first, size_t(10) * kCallbackFrames);
     const std::vector<int16_t> tone(left.begin() + long(first), left.begin() + long(first + kSecond));
-    EXPECT_NEAR(MeasuredFrequency(tone), 440.0, 0.5);
+    EXPECT_NEAR(SpeakerFrequency(tone), 440.0, 0.5);
     for (int16_t value : tone)
         ASSERT_TRUE(value == 8191 || value == -8193) << value;
     EXPECT_NEAR(double(CountSounding(left)), double(FloatClockSamples(1.0f)), 2.0);

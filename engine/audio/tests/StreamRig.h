@@ -16,6 +16,14 @@ namespace qvtest {
 constexpr int kRigCallbackFrames = 1024;
 // One music-thread pass (125 ms) is about five device callbacks (23.2 ms).
 constexpr int kRigCallbacksPerFill = 5;
+// Samples a second, the mixer's rate, and the frames of one device callback.
+constexpr uint32_t kSecond = 44100;
+constexpr int kCallbackFrames = kRigCallbackFrames;
+
+// The synthesiser's reverb settings as the one message word it takes.
+inline uint32_t ReverbWord(uint32_t high, uint32_t low, uint32_t dry, uint32_t wet, uint32_t attenuation) {
+    return high << 20 | low << 12 | dry << 8 | wet << 4 | attenuation;
+}
 
 template <typename Asset, typename Stream>
 struct StreamRig {

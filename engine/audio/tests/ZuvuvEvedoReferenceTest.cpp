@@ -88,15 +88,11 @@ ZOVTune Effect(int priority, uint8_t mask) {
     return song;
 }
 
-uint32_t ReverbWord(uint32_t high, uint32_t low, uint32_t dry, uint32_t wet, uint32_t attenuation) {
-    return high << 20 | low << 12 | dry << 8 | wet << 4 | attenuation;
-}
-
 std::vector<int16_t> RenderReferenceRun() {
     qvtest::StreamRig<NZuvuvEvedo, NStreamingAudio_ZOV> rig;
     NStreamingAudio_ZOV* synth = rig.stream;
     synth->Play(true);
-    synth->PassMsg(ReverbWord(200, 50, 15, 8, 2));
+    synth->PassMsg(qvtest::ReverbWord(200, 50, 15, 8, 2));
     synth->PlayTune(Music(), NHashedString("music"), 1, false);
     // Quiet stretches between the changes, where fills only go on.
     return rig.Run(kCallbacks, [&](int index) {
@@ -105,7 +101,7 @@ std::vector<int16_t> RenderReferenceRun() {
             synth->PlayTune(Effect(100, 0x09), NHashedString(), 2, false);
             break;
         case 18:
-            synth->PassMsg(ReverbWord(90, 20, 12, 10, 6));
+            synth->PassMsg(qvtest::ReverbWord(90, 20, 12, 10, 6));
             break;
         case 22:
             synth->PlayTune(Effect(50, 0x01), NHashedString(), 2, true);
@@ -159,3 +155,5 @@ TEST(ZuvuvEvedoReference, OutputMatchesTheRecordingSampleForSample) {
 }
 
 }  // namespace
+
+#undef QV_SYNTH_REFERENCE_NAME

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kSecond = 44100;
-constexpr int kCallbackFrames = qvtest::kRigCallbackFrames;
+using qvtest::kCallbackFrames;
+using qvtest::kSecond;
 constexpr int kCallbacksPerFill = qvtest::kRigCallbacksPerFill;
 
 // Both channels of the synthesiser's output are always the same.
@@ -92,10 +92,6 @@ double MeasuredFrequency(const std::vector<T>& values, T threshold = T(0)) {
     if (edges.size() < 2)
         return 0.0;
     return double(edges.size() - 1) * kSecond / double(edges.back() - edges.front());
-}
-
-uint32_t ReverbWord(uint32_t high, uint32_t low, uint32_t dry, uint32_t wet, uint32_t attenuation) {
-    return high << 20 | low << 12 | dry << 8 | wet << 4 | attenuation;
 }
 
 // ---------------------------------------------------------------------------
@@ -508,12 +504,12 @@ TEST_F(ZuvuvEvedoTest, ReverbWordsBuildAChainOfGoldenRatioDelays) {
         std::vector<int32_t> lengths;
     };
     const Case cases[] = {
-        {"200 to 50 ms", ReverbWord(200, 50, 15, 8, 2), {8820, 5451, 3368}},
-        {"one link", ReverbWord(100, 100, 15, 8, 0), {4410}},
+        {"200 to 50 ms", qvtest::ReverbWord(200, 50, 15, 8, 2), {8820, 5451, 3368}},
+        {"one link", qvtest::ReverbWord(100, 100, 15, 8, 0), {4410}},
         {"off", 0, {}},
-        {"wet 0", ReverbWord(500, 10, 15, 0, 3), {}},
-        {"high below low", ReverbWord(40, 50, 15, 8, 0), {}},
-        {"high 0", ReverbWord(0, 0, 15, 8, 0), {}},
+        {"wet 0", qvtest::ReverbWord(500, 10, 15, 0, 3), {}},
+        {"high below low", qvtest::ReverbWord(40, 50, 15, 8, 0), {}},
+        {"high 0", qvtest::ReverbWord(0, 0, 15, 8, 0), {}},
     };
     SynthRig rig;
     for (const Case& c : cases) {
@@ -524,7 +520,7 @@ TEST_F(ZuvuvEvedoTest, ReverbWordsBuildAChainOfGoldenRatioDelays) {
         for (uint32_t i = 0; i < links.count; ++i)
             EXPECT_EQ(links[i]->length, c.lengths[i]);
     }
-    rig.stream->SetReverb(ReverbWord(200, 50, 12, 6, 9));
+    rig.stream->SetReverb(qvtest::ReverbWord(200, 50, 12, 6, 9));
     const NUtilVector<NReverbLink*>& links = rig.stream->GetReverbLinks();
     ASSERT_EQ(links.count, 3u);
     EXPECT_FLOAT_EQ(links[0]->dry, 12.0f / 15.0f);
@@ -532,14 +528,14 @@ TEST_F(ZuvuvEvedoTest, ReverbWordsBuildAChainOfGoldenRatioDelays) {
     EXPECT_EQ(links[0]->attenuation, 9.0f);
 
     // Bit 30 or 31 set: ignored, the chain stays.
-    rig.stream->SetReverb(0x40000000u | ReverbWord(100, 100, 15, 8, 0));
+    rig.stream->SetReverb(0x40000000u | qvtest::ReverbWord(100, 100, 15, 8, 0));
     rig.stream->SetReverb(0x80000000u);
     EXPECT_EQ(rig.stream->GetReverbLinks().count, 3u);
 }
 
 TEST_F(ZuvuvEvedoTest, ReverbChainWithLowDelay0EndsBeforeALinkShorterThanASample) {
     SynthRig rig;
-    rig.stream->SetReverb(ReverbWord(1, 0, 15, 8, 0));
+    rig.stream->SetReverb(qvtest::ReverbWord(1, 0, 15, 8, 0));
     const std::vector<int32_t> expected = {44, 27, 16, 10, 6, 3, 2, 1};
     ASSERT_EQ(rig.stream->GetReverbLinks().count, expected.size());
     for (uint32_t i = 0; i < expected.size(); ++i)
@@ -547,7 +543,7 @@ TEST_F(ZuvuvEvedoTest, ReverbChainWithLowDelay0EndsBeforeALinkShorterThanASample
 
     for (uint32_t high : {1u, 200u, 1023u}) {
         SCOPED_TRACE(high);
-        rig.stream->SetReverb(ReverbWord(high, 0, 15, 8, 0));
+        rig.stream->SetReverb(qvtest::ReverbWord(high, 0, 15, 8, 0));
         const NUtilVector<NReverbLink*>& links = rig.stream->GetReverbLinks();
         ASSERT_GT(links.count, 0u);
         EXPECT_LT(links.count, 40u);
@@ -640,7 +636,7 @@ TEST_F(ZuvuvEvedoTest, ReverbEchoesExactlyOneDelayLaterAcrossFills) {
     SynthRig rig;
     rig.stream->Play(true);
     const uint32_t wet = 8;
-    rig.stream->PassMsg(ReverbWord(100, 100, 15, wet, 0));  // one link of 4410 samples
+    rig.stream->PassMsg(qvtest::ReverbWord(100, 100, 15, wet, 0));  // one link of 4410 samples
     const std::vector<int16_t> left = rig.Run(60, [&](int index) {
         if (index == 7)
             rig.stream->PlayTune(Song({Event(0, 0x80, 69, 127), Event(0.01f, 0x80, 69, 0)}), NHashedString(), 0, false);
@@ -817,7 +813,7 @@ TEST_F(ZuvuvEvedoTest, ManagerLoadsTheSynthesiserAsAStreamOfHalfASecond) {
     EXPECT_EQ(synth->GetBuffer()->GetFormat().sampleRate, 44100u);
 
     sound->Play(true);
-    sound->PassMsg(ReverbWord(200, 50, 15, 8, 0));
+    sound->PassMsg(qvtest::ReverbWord(200, 50, 15, 8, 0));
     synth->PlayTune(Song({Event(0, 0x80, 69, 127)}), NHashedString("BGMusicTune"), 1, false);
     EXPECT_EQ(synth->GetReverbLinks().count, 0u);  // messages wait for the music thread
     synth->Fill();

@@ -16,7 +16,7 @@ using qvtest::EventRecord;
 using qvtest::ExpectVec3Near;
 using qvtest::MovementTest;
 
-constexpr float kSkin = NGameOctree::kSkinWidth;
+using qvtest::kSkin;
 
 class CollideAndSlideTest : public MovementTest {};
 

@@ -90,9 +90,9 @@ public:
     std::vector<std::unique_ptr<NCollisionSphere>> spheres;
 };
 
-class CollisionGridTest : public qvtest::CollisionWorldTest {};
-
 }  // namespace
+
+class CollisionGridTest : public qvtest::CollisionWorldTest {};
 
 TEST_F(CollisionGridTest, PiecesAndOverlapsLieWithinTheFootprintGrownByTheMoversMargin)
 {

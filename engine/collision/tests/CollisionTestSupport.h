@@ -18,6 +18,9 @@
 
 namespace qvtest {
 
+// How far the sweep keeps a mover off what it meets.
+constexpr float kSkin = NGameOctree::kSkinWidth;
+
 // A test double for the spatial component, which places primitives in the
 // game but belongs to the movement code that is built on top of this module:
 // it holds a position, rotation and scale, owns nothing, and counts the

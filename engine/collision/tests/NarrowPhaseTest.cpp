@@ -19,7 +19,7 @@ namespace {
 using qvtest::ExpectVec3Near;
 using qvtest::ExpectWithinUlps;
 
-constexpr float kSkin = NGameOctree::kSkinWidth;
+using qvtest::kSkin;
 
 // The wall along x = 0 facing +x, from y = -5 to 5.
 const NExpandedCollision kWall = NExpandedCollision::Segment(NVec3(0, -5, 0), NVec3(0, 5, 0));

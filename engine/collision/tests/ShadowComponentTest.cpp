@@ -7,6 +7,7 @@
 
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/ShadowComponent.h"
+#include "engine/collision/tests/CollisionTestSupport.h"
 #include "engine/entities/tests/WorldTestSupport.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
@@ -14,8 +15,6 @@
 namespace {
 
 using namespace qvtest;
-
-const float kSkin = NGameOctree::kSkinWidth;
 
 class ShadowComponentTest : public WorldTest {
 protected:

@@ -37,7 +37,7 @@ bool CountedResponds(NCollisionInterface*, NCollisionInterface*)
     return true;
 }
 
-bool CountedBlocks(NCollisionInterface*, NCollisionInterface*)
+bool CountedSweepBlocks(NCollisionInterface*, NCollisionInterface*)
 {
     ++gAsked.blocks;
     return true;
@@ -277,7 +277,7 @@ TEST_F(SweepTest, Scenarios)
             controllers.push_back(std::make_unique<TestController>(spec.at));
             auto obstacle = MakeShape(spec.shape, spec.size, spec.placed ? controllers.back().get() : nullptr);
             obstacle->SetRespondsCallback((spec.callbacks & kResponds) != 0 ? CountedResponds : nullptr);
-            obstacle->SetBlocksCallback((spec.callbacks & kBlocks) != 0 ? CountedBlocks : nullptr);
+            obstacle->SetBlocksCallback((spec.callbacks & kBlocks) != 0 ? CountedSweepBlocks : nullptr);
             if ((spec.callbacks & kBlocksAhead) != 0)
                 obstacle->SetBlocksResultCallback(BlocksAhead);
             if ((spec.callbacks & kBlocksAlternately) != 0)
@@ -327,7 +327,7 @@ TEST_F(SweepTest, HitRecordsCarryTheSurfaceNormal)
 {
     TestController boxAt(NVec3(5, 0, 0));
     auto box = qvtest::MakeBox(&boxAt, NVec3(1, 2, 1));
-    box->SetBlocksCallback(CountedBlocks);
+    box->SetBlocksCallback(CountedSweepBlocks);
     TestController moverAt;
     auto mover = qvtest::MakePoint(&moverAt);
     NUtilVector<NCollisionResult> results;

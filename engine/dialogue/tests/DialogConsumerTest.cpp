@@ -248,7 +248,7 @@ TEST_F(DialogConsumerTest, TalkyBlipsAtSixtyFivePercentWhileTypingAndNothingPlay
     NAudioMgr::DestroyInstance();
 
     // One blip, at 0.65 of its level, and nothing before it.
-    const std::vector<StereoFrame> frames = DecodeStereo(ReadBytes(capture));
+    const std::vector<StereoFrame> frames = DecodeStereo(audiotest::ReadBytes(capture));
     size_t first = 0;
     while (first < frames.size() && frames[first].left == 0 && frames[first].right == 0)
         ++first;

@@ -69,6 +69,8 @@ class TestActor : public NEntity {
     DECLARE_RTTI(TestActor, NEntity)
 };
 
+}  // namespace
+
 class EntityTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,8 +79,6 @@ protected:
         gDestroyed.clear();
     }
 };
-
-}  // namespace
 
 TEST_F(EntityTest, AddComponentCreatesOnceAndSetsTheOwnerFirst)
 {

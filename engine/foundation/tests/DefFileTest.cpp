@@ -79,6 +79,8 @@ std::string NestedNodes(int nodeCount) {
     return bytes;
 }
 
+}  // namespace
+
 class DefFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,8 +106,6 @@ protected:
     std::string root;
     std::vector<std::string> packs;
 };
-
-} // namespace
 
 TEST(DefFileNode, LookupsAndTheChildIterator) {
     NDefFileNode node = MakeNode("Entity", {{"Solid", "TRUE"}, {"Visible", "true"}, {"One", "1"}, {"Yes", "yes"}});

@@ -176,7 +176,7 @@ struct Progress {
     int32_t phase;
 };
 
-struct Recorder {
+struct RequestRecorder {
     std::mutex mutex;
     int completions = 0;
     bool completionHadData = false;
@@ -193,10 +193,10 @@ struct Recorder {
     // When set, the text body's terminator is checked.
     bool expectText = false;
 
-    static Recorder& From(uint64_t value) { return *reinterpret_cast<Recorder*>(uintptr_t(value)); }
+    static RequestRecorder& From(uint64_t value) { return *reinterpret_cast<RequestRecorder*>(uintptr_t(value)); }
 
     static void OnComplete(const char* bytes, int32_t length, uint64_t value) {
-        Recorder& recorder = From(value);
+        RequestRecorder& recorder = From(value);
         std::lock_guard<std::mutex> guard(recorder.mutex);
         ++recorder.completions;
         recorder.completionHadData = bytes != nullptr;
@@ -211,18 +211,18 @@ struct Recorder {
         recorder.threadName = name != nullptr ? name : "";
     }
     static void OnNoData(uint64_t value) {
-        Recorder& recorder = From(value);
+        RequestRecorder& recorder = From(value);
         std::lock_guard<std::mutex> guard(recorder.mutex);
         ++recorder.noData;
     }
     static void OnTimeout(uint64_t value, float elapsed) {
-        Recorder& recorder = From(value);
+        RequestRecorder& recorder = From(value);
         std::lock_guard<std::mutex> guard(recorder.mutex);
         ++recorder.timeouts;
         recorder.silence = elapsed;
     }
     static void OnProgress(int32_t bytes, int32_t expected, uint64_t value, int32_t phase) {
-        Recorder& recorder = From(value);
+        RequestRecorder& recorder = From(value);
         std::lock_guard<std::mutex> guard(recorder.mutex);
         recorder.progress.push_back({bytes, expected, phase});
     }
@@ -235,7 +235,7 @@ struct Recorder {
     }
 };
 
-Recorder* gRenameRecorder = nullptr;
+RequestRecorder* gRenameRecorder = nullptr;
 void OnRename(const NString& finalPath, const NString& partPath) {
     std::lock_guard<std::mutex> guard(gRenameRecorder->mutex);
     gRenameRecorder->renames.push_back({finalPath.c_str(), partPath.c_str()});
@@ -265,7 +265,7 @@ std::string Checksum(const std::string& bytes) {
     return text;
 }
 
-class LoggingCore : public NCore {
+class HttpLoggingCore : public NCore {
 public:
     const char* GetLocalAppDataPathName() const override { return "Http Test"; }
     const char* GetPublisherName() const override { return "Test Publisher"; }
@@ -304,16 +304,16 @@ protected:
         return !NHTTPClient::HasActiveThreads();
     }
 
-    NHTTPRequest Request(Recorder& recorder, const char* path = "/file") {
+    NHTTPRequest Request(RequestRecorder& recorder, const char* path = "/file") {
         NHTTPRequest request;
         request.method = NHTTPRequest::METHOD_GET;
         request.host = "127.0.0.1";
         request.resourcePath = path;
         request.referer = "qv-test";
-        request.completionCallback = Recorder::OnComplete;
-        request.noDataCallback = Recorder::OnNoData;
-        request.timeoutCallback = Recorder::OnTimeout;
-        request.progressCallback = Recorder::OnProgress;
+        request.completionCallback = RequestRecorder::OnComplete;
+        request.noDataCallback = RequestRecorder::OnNoData;
+        request.timeoutCallback = RequestRecorder::OnTimeout;
+        request.progressCallback = RequestRecorder::OnProgress;
         const uint64_t value = uint64_t(uintptr_t(&recorder));
         request.completionUserValue = value;
         request.noDataUserValue = value;
@@ -349,7 +349,7 @@ protected:
     std::string localPath;
     std::string partPath;
     qvtest::SavedVariables savedVariables;
-    LoggingCore core;
+    HttpLoggingCore core;
     NCore* savedCore = nullptr;
 };
 
@@ -590,7 +590,7 @@ TEST_F(HttpTest, InMemoryGetDeliversBodyWithProgress) {
     const std::string body = Body(3000);
     const std::string headers = "Content-Type: text/plain\r\nContent-Length: 3000\r\n";
     TestServer server({{Response("200 OK", headers, body), 40, 100, 50}});
-    Recorder recorder;
+    RequestRecorder recorder;
     recorder.expectText = true;
     NHTTPRequest request = Request(recorder);
     request.progressInterval = 500;
@@ -673,7 +673,7 @@ TEST_F(HttpTest, InMemoryBodiesShortChunkedAndBinary) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         TestServer server({{test.response}});
-        Recorder recorder;
+        RequestRecorder recorder;
         NHTTPRequest request = Request(recorder);
         Run(server, request);
         EXPECT_EQ(recorder.completions, 1);
@@ -687,7 +687,7 @@ TEST_F(HttpTest, InMemoryBodiesShortChunkedAndBinary) {
 TEST_F(HttpTest, PostSendsBodyAndCredentialsStayOutOfTheLog) {
     core.logging = true;
     TestServer server({{Response("200 OK", "Content-Length: 2\r\n", "ok")}});
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder, "/submit");
     request.method = NHTTPRequest::METHOD_POST;
     request.contentType = "application/x-www-form-urlencoded";
@@ -717,7 +717,7 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
     WriteBytes(localPath, "old contents");
     WriteBytes(partPath, "stale part from an earlier run");
 
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder);
     request.localPath = localPath.c_str();
     request.progressInterval = 1000;
@@ -744,7 +744,7 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
     EXPECT_EQ(recorder.progress.back().bytes, 3000);
 
     // The same file again: reported as the same, and still put in place.
-    Recorder again;
+    RequestRecorder again;
     NHTTPRequest second = Request(again);
     second.localPath = localPath.c_str();
     second.expectedChecksum = checksum.c_str();
@@ -760,7 +760,7 @@ TEST_F(HttpTest, DownloadReplacesFileThroughPartFile) {
 
     // A checksum mismatch leaves the part file beside the untouched file.
     WriteBytes(localPath, "old contents");
-    Recorder mismatch;
+    RequestRecorder mismatch;
     NHTTPRequest third = Request(mismatch);
     third.localPath = localPath.c_str();
     third.expectedChecksum = "00000000";
@@ -784,7 +784,7 @@ TEST_F(HttpTest, ResumeAppendsFromTheOffset) {
                                  "Content-Range: bytes 1200-2999/3000\r\nContent-Length: " +
                                      std::to_string(rest.size()) + "\r\n",
                                  rest)}});
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder);
     request.localPath = localPath.c_str();
     request.resume = true;
@@ -835,7 +835,7 @@ TEST_F(HttpTest, FailedDownloadsKeepTheOldFile) {
         if (test.resumeOffset > 0)
             WriteBytes(partPath, "abc");
         TestServer server({{test.response}});
-        Recorder recorder;
+        RequestRecorder recorder;
         NHTTPRequest request = Request(recorder);
         request.localPath = localPath.c_str();
         request.resume = test.resumeOffset > 0;
@@ -853,7 +853,7 @@ TEST_F(HttpTest, RenameCallbackDefersTheMove) {
     const std::string body = Body(100);
     WriteBytes(localPath, "old contents");
     TestServer server({{Response("200 OK", "Content-Length: 100\r\n", body)}});
-    Recorder recorder;
+    RequestRecorder recorder;
     gRenameRecorder = &recorder;
     NHTTPRequest request = Request(recorder);
     request.localPath = localPath.c_str();
@@ -872,7 +872,7 @@ TEST_F(HttpTest, RenameCallbackDefersTheMove) {
 TEST_F(HttpTest, SilenceTimesOut) {
     // Half a header, then a silence longer than the time-out.
     TestServer server({{"HTTP/1.1 200 OK\r\nContent-Len", 0, 0, 0, false, true}});
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder);
     request.timeout = 0.2f;
     const uint64_t started = SDL_GetPerformanceCounter();
@@ -900,7 +900,7 @@ TEST_F(HttpTest, RefusedConnectionReportsNoData) {
     close(probe);
 
     WriteBytes(localPath, "old contents");
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder);
     request.localPath = localPath.c_str();
     NHTTPClient::SetPort(ntohs(address.sin_port));
@@ -915,7 +915,7 @@ TEST_F(HttpTest, PeerResetDuringSendEndsCleanly) {
     // send fails (without a signal) and the transfer ends with no data.
     TestServer server({{"", 0, 0, 0, true}});
     const std::string body(4 << 20, 'x');
-    Recorder recorder;
+    RequestRecorder recorder;
     NHTTPRequest request = Request(recorder);
     request.method = NHTTPRequest::METHOD_POST;
     request.body = body.data();

@@ -55,6 +55,8 @@ std::string Value(const NINIFile& ini, const char* section, const char* key) {
     return value.c_str();
 }
 
+}  // namespace
+
 class IniFileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,8 +71,6 @@ protected:
     }
     std::string root;
 };
-
-} // namespace
 
 TEST(IniParser, LinesGiveTheirPairs) {
     const std::string longKey(100, 'k');

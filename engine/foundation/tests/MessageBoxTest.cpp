@@ -180,7 +180,7 @@ TEST(MessageBoxTest, HeadlessSwitchAndVariable) {
     SetOrUnset("QV_HEADLESS", saved ? savedValue.c_str() : nullptr);
 }
 
-class LoggingCore : public NCore {
+class AlwaysLoggingCore : public NCore {
 public:
     bool DoLogging() const override { return true; }
 };
@@ -217,7 +217,7 @@ TEST(MessageBoxTest, HeadlessBoxGoesToTheLog) {
     const ChildRun run = RunInChild([&userFolder] {
         setenv("HOME", userFolder.c_str(), 1);
         setenv("XDG_DATA_HOME", userFolder.c_str(), 1);
-        static LoggingCore core;
+        static AlwaysLoggingCore core;
         NCore::SetInstance(&core);
         NSetHeadless(true);
         ShowMessageBox("Possible deadlock waiting for threads to shut down.", "Quorvane", MESSAGEBOX_WARNING);

@@ -25,6 +25,7 @@
 #include "engine/foundation/FileSystem.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/tests/PackFixtureSupport.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
@@ -32,7 +33,7 @@ namespace {
 using qvtest::ReadBytes;
 using qvtest::WriteBytes;
 
-std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES) + "/packs/" + name; }
+using qvtest::PackFixture;
 
 uint32_t U32At(const std::string& bytes, size_t offset) {
     uint32_t value = 0;
@@ -61,7 +62,7 @@ std::string Entry(NPackFile& pack, const char* name) {
     return result;
 }
 
-std::vector<std::string> Names(const NUtilVector<NString>& names) {
+std::vector<std::string> PackNames(const NUtilVector<NString>& names) {
     std::vector<std::string> result;
     for (uint32_t i = 0; i < names.count; ++i) {
         result.push_back(std::string(names[i].c_str(), size_t(names[i].Length())));
@@ -114,7 +115,7 @@ protected:
     // A fixture copied into the work folder, for the tests that change it.
     std::string CopyOfFixture(const char* name) {
         const std::string copy = Work(name);
-        WriteBytes(copy, ReadBytes(Fixture(name)));
+        WriteBytes(copy, ReadBytes(PackFixture(name)));
         return copy;
     }
 
@@ -156,7 +157,7 @@ TEST_F(PackFileTest, ReadsHandMadeFixturesOfEveryLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         NPackFile pack;
-        ASSERT_TRUE(pack.Open(Fixture(c.fixture).c_str()));
+        ASSERT_TRUE(pack.Open(PackFixture(c.fixture).c_str()));
         EXPECT_TRUE(pack.IsOpen());
         EXPECT_FALSE(pack.IsWritable());
         EXPECT_EQ(pack.GetEntryCount(), int(c.entries.size()));
@@ -176,7 +177,7 @@ TEST_F(PackFileTest, ReadsHandMadeFixturesOfEveryLayout) {
 
 TEST_F(PackFileTest, LookupsIgnoreCaseAndTheFirstRecordWins) {
     NPackFile pack;
-    ASSERT_TRUE(pack.Open(Fixture("casenames.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("casenames.ypk").c_str()));
     for (const char* name : {"Sound.WAV", "sound.wav", "SOUND.WAV", "sOuNd.WaV"}) {
         EXPECT_EQ(pack.FindEntry(name), 0) << name;
         EXPECT_EQ(Entry(pack, name), "first") << name;
@@ -194,7 +195,7 @@ TEST_F(PackFileTest, AFullLengthNameIsComparedAndCopiedWithinItsField) {
     const std::string longName = "long/" + std::string(239, 'a') + ".txt";
     ASSERT_EQ(longName.size(), 248u);
     NPackFile pack;
-    ASSERT_TRUE(pack.Open(Fixture("longname.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("longname.ypk").c_str()));
 
     EXPECT_EQ(Entry(pack, longName.c_str()), "248");
     EXPECT_EQ(pack.FindEntry(("LONG/" + std::string(239, 'A') + ".TXT").c_str()), 0);
@@ -213,12 +214,12 @@ TEST_F(PackFileTest, AFullLengthNameIsComparedAndCopiedWithinItsField) {
 
     NUtilVector<NString> names;
     pack.ListEntries(names, "*.txt");
-    EXPECT_EQ(Names(names), std::vector<std::string>{longName});
+    EXPECT_EQ(PackNames(names), std::vector<std::string>{longName});
 }
 
 TEST_F(PackFileTest, EntriesOutsideTheFileAreAbsent) {
     NPackFile pack;
-    ASSERT_TRUE(pack.Open(Fixture("badentries.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("badentries.ypk").c_str()));
     // past_end.bin runs past the end; wraps.bin only fits in 32-bit arithmetic.
     for (const char* name : {"past_end.bin", "wraps.bin"}) {
         SCOPED_TRACE(name);
@@ -240,7 +241,7 @@ TEST_F(PackFileTest, MalformedPacksDoNotOpen) {
     // A current header, cut short after the directory offset.
     WriteBytes(Work("cut.ypk"), std::string(".ypk\x02\x00\x00\x00\x10\x00\x00\x00", 12));
 
-    for (const std::string& path : {Fixture("baddir.ypk"), Fixture("short.ypk"), Work("oldpastend.ypk"),
+    for (const std::string& path : {PackFixture("baddir.ypk"), PackFixture("short.ypk"), Work("oldpastend.ypk"),
                                     Work("cut.ypk"), Work("missing.ypk")}) {
         SCOPED_TRACE(path);
         NPackFile pack;
@@ -253,7 +254,7 @@ TEST_F(PackFileTest, MalformedPacksDoNotOpen) {
 
 TEST_F(PackFileTest, IndexSpanAndHandleAccess) {
     NPackFile pack;
-    ASSERT_TRUE(pack.Open(Fixture("current.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("current.ypk").c_str()));
 
     // Walking by index: each call answers the next index, 0 after the last.
     std::vector<std::string> contents;
@@ -288,7 +289,7 @@ TEST_F(PackFileTest, IndexSpanAndHandleAccess) {
     EXPECT_TRUE(pack.GetEntrySpan("DATA/level1.BIN", &size, &offset, &packPath));
     EXPECT_EQ(size, 5);
     EXPECT_EQ(offset, 27);
-    EXPECT_STREQ(packPath, Fixture("current.ypk").c_str());
+    EXPECT_STREQ(packPath, PackFixture("current.ypk").c_str());
     EXPECT_FALSE(pack.GetEntrySpan("nothing", &size, &offset, &packPath));
     EXPECT_EQ(size, -1);
     EXPECT_EQ(offset, -1);
@@ -329,7 +330,7 @@ TEST_F(PackFileTest, ListEntriesKeepsSuffixMatchesIgnoringCase) {
         pack.ListEntries(names, pattern);
         std::vector<std::string> withKept = {"kept"};
         withKept.insert(withKept.end(), expected.begin(), expected.end());
-        EXPECT_EQ(Names(names), withKept) << pattern;
+        EXPECT_EQ(PackNames(names), withKept) << pattern;
     }
     EXPECT_TRUE(pack.Close());
 }
@@ -526,18 +527,18 @@ TEST_F(PackFileTest, OperationsNeedTheRightState) {
     EXPECT_FALSE(pack.RemoveEntry("a"));
     EXPECT_FALSE(pack.Close());
 
-    ASSERT_TRUE(pack.Open(Fixture("current.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("current.ypk").c_str()));
     EXPECT_FALSE(pack.AddData("a", "x", 1)) << "read-only";
-    EXPECT_FALSE(pack.AddFile(Fixture("current.ypk").c_str(), "a"));
+    EXPECT_FALSE(pack.AddFile(PackFixture("current.ypk").c_str(), "a"));
     EXPECT_FALSE(pack.RemoveEntry("readme.txt"));
     EXPECT_TRUE(pack.HasEntry("readme.txt"));
 
     // Opening an open pack fails and changes nothing but the stored path; the
     // entries are still read from the file the pack was opened on.
-    EXPECT_FALSE(pack.Open(Fixture("old.ypk").c_str()));
+    EXPECT_FALSE(pack.Open(PackFixture("old.ypk").c_str()));
     EXPECT_FALSE(pack.Create(Work("x.ypk").c_str()));
-    EXPECT_FALSE(pack.OpenForUpdate(Fixture("old.ypk").c_str()));
-    EXPECT_STREQ(pack.GetPath(), Fixture("old.ypk").c_str());
+    EXPECT_FALSE(pack.OpenForUpdate(PackFixture("old.ypk").c_str()));
+    EXPECT_STREQ(pack.GetPath(), PackFixture("old.ypk").c_str());
     EXPECT_EQ(Entry(pack, "readme.txt"), "hello pack\n");
     EXPECT_TRUE(pack.Close());
     EXPECT_FALSE(FileExists(Work("x.ypk").c_str()));
@@ -632,10 +633,10 @@ TEST_F(PackFileTest, ExtractAllWritesOnlyBelowTheContentDumpFolder) {
     NCore::SetInstance(nullptr);
 
     NPackFile pack;
-    ASSERT_TRUE(pack.Open(Fixture("unsafe.ypk").c_str()));
+    ASSERT_TRUE(pack.Open(PackFixture("unsafe.ypk").c_str()));
     pack.ExtractAll();
     NPackFile current;
-    ASSERT_TRUE(current.Open(Fixture("current.ypk").c_str()));
+    ASSERT_TRUE(current.Open(PackFixture("current.ypk").c_str()));
     current.ExtractAll();
 
     char folder[kMaxPathBufferSize];

@@ -23,13 +23,14 @@
 #include "engine/foundation/PackFile.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/UtilVector.h"
+#include "engine/foundation/tests/PackFixtureSupport.h"
 #include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace {
 
 using qvtest::ReadBytes;
 
-std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES) + "/packs/" + name; }
+using qvtest::PackFixture;
 
 std::vector<std::string> Names(const NUtilVector<NString>& names) {
     std::vector<std::string> result;
@@ -181,7 +182,7 @@ TEST_F(StreamMgrTest, TheFirstSourceInMountOrderSuppliesAPath) {
 TEST_F(StreamMgrTest, ReadsOpensSizesAndSpans) {
     WriteFile("loose.bin", "0123456789");
     mgr->AddFolder("");
-    mgr->AddPackFile(Fixture("current.ypk").c_str());
+    mgr->AddPackFile(PackFixture("current.ypk").c_str());
     MakePack("ten.ypk", {{"ten.bin", "abcdefghij"}});
     mgr->AddPackFile("ten.ypk");
 
@@ -214,7 +215,7 @@ TEST_F(StreamMgrTest, ReadsOpensSizesAndSpans) {
     mgr->GetFileSpan("data/LEVEL1.bin", &size, &offset, &packPath, 3);
     EXPECT_EQ(size, 5);
     EXPECT_EQ(offset, 27);
-    EXPECT_STREQ(packPath, Fixture("current.ypk").c_str());
+    EXPECT_STREQ(packPath, PackFixture("current.ypk").c_str());
     packPath = "as set";
     mgr->GetFileSpan("loose.bin", &size, &offset, &packPath, 3);
     EXPECT_EQ(size, 10);
@@ -245,8 +246,8 @@ TEST_F(StreamMgrTest, AddingAndRemovingSources) {
     mgr->AddPackFile(nullptr);
     mgr->AddPackFile("");
     mgr->AddPackFile("missing.ypk");
-    mgr->AddPackFile(Fixture("baddir.ypk").c_str());
-    mgr->AddPackFile(Fixture("short.ypk").c_str());
+    mgr->AddPackFile(PackFixture("baddir.ypk").c_str());
+    mgr->AddPackFile(PackFixture("short.ypk").c_str());
     EXPECT_EQ(mgr->GetSourceCount(), 0) << "nothing usable was added";
 
     // "Mods" is stored as "Mods/": only that text removes it.
@@ -259,13 +260,13 @@ TEST_F(StreamMgrTest, AddingAndRemovingSources) {
     EXPECT_EQ(Read("m.txt"), "<none>");
 
     // Removal keeps the order of the rest.
-    const std::string casePack = Fixture("casenames.ypk");
-    mgr->AddPackFile(Fixture("current.ypk").c_str());
+    const std::string casePack = PackFixture("casenames.ypk");
+    mgr->AddPackFile(PackFixture("current.ypk").c_str());
     mgr->AddFolder("Mods/");
     mgr->AddPackFile(casePack.c_str());
-    mgr->AddPackFile(Fixture("current.ypk").c_str());
+    mgr->AddPackFile(PackFixture("current.ypk").c_str());
     EXPECT_EQ(mgr->GetSourceCount(), 4);
-    mgr->RemovePackFile(Fixture("current.ypk").c_str());
+    mgr->RemovePackFile(PackFixture("current.ypk").c_str());
     EXPECT_EQ(mgr->GetSourceCount(), 2);
     EXPECT_EQ(Read("readme.txt"), "<none>");
     EXPECT_EQ(Read("m.txt"), "m");
@@ -278,7 +279,7 @@ TEST_F(StreamMgrTest, AddingAndRemovingSources) {
 
 TEST_F(StreamMgrTest, APackThatCannotBeUsedSaysWhy) {
     // Cut in half: the directory at its end is gone.
-    const std::string whole = ReadBytes(Fixture("current.ypk"));
+    const std::string whole = ReadBytes(PackFixture("current.ypk"));
     WriteFile("truncated.ypk", whole.substr(0, whole.size() / 2));
     WriteFile("garbage.ypk", std::string(64, '\x5A'));
     struct Case {
@@ -291,9 +292,9 @@ TEST_F(StreamMgrTest, APackThatCannotBeUsedSaysWhy) {
         {"missing", "missing.ypk", false, "No such file or directory"},
         {"truncated", "truncated.ypk", false, "runs past its end"},
         {"garbage", "garbage.ypk", false, "runs past its end"},
-        {"shorter than a header", Fixture("short.ypk"), false, "too short for a pack header"},
-        {"entries outside the file", Fixture("badentries.ypk"), true, "left out"},
-        {"whole", Fixture("current.ypk"), true, ""},
+        {"shorter than a header", PackFixture("short.ypk"), false, "too short for a pack header"},
+        {"entries outside the file", PackFixture("badentries.ypk"), true, "left out"},
+        {"whole", PackFixture("current.ypk"), true, ""},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -315,7 +316,7 @@ TEST_F(StreamMgrTest, DataPathsStayInsideTheirSource) {
     WriteFile("Mods/sub/deep.txt", "deep");
     WriteFile("Mods/dir\\back.txt", "backslash name");
     mgr->AddFolder("Mods/");
-    mgr->AddPackFile(Fixture("unsafe.ypk").c_str());
+    mgr->AddPackFile(PackFixture("unsafe.ypk").c_str());
     const std::string absolute = root + "/Mods/inside.txt";
 
     const std::vector<std::pair<std::string, const char*>> cases = {
@@ -385,7 +386,7 @@ TEST_F(StreamMgrTest, ListFilesWalksEverySourceInOrder) {
     MakePack("list.ypk", {{"one.qpk", "1"}, {"TWO.QPK", "2"}, {"notes.txt", "n"}, {"qpk", "q"}});
     mgr->AddPackFile("list.ypk");
     mgr->AddFolder("Mods/");
-    mgr->AddPackFile(Fixture("unsafe.ypk").c_str());
+    mgr->AddPackFile(PackFixture("unsafe.ypk").c_str());
 
     NUtilVector<NString> names;
     names.push(NString("already here"));
@@ -404,7 +405,7 @@ TEST_F(StreamMgrTest, DumpPacksWritesEveryPackIntoTheContentDump) {
     MakePack("dump.ypk", {{"a.txt", "A"}, {"b.bin", "BB"}});
     mgr->AddFolder("");
     mgr->AddPackFile("dump.ypk");
-    mgr->AddPackFile(Fixture("unsafe.ypk").c_str());
+    mgr->AddPackFile(PackFixture("unsafe.ypk").c_str());
     mgr->DumpPacks();
 
     char folder[kMaxPathBufferSize];

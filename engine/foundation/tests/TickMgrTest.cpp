@@ -85,12 +85,12 @@ std::vector<std::string> Names(char pass)
     return names;
 }
 
+}  // namespace
+
 class TickMgrTest : public ::testing::Test {
 protected:
     void SetUp() override { gVisits.clear(); }
 };
-
-}  // namespace
 
 TEST_F(TickMgrTest, GroupsAndMasksOfAFrame)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/Color.h"
+#include "engine/foundation/DisplayModes.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/MessageBox.h"
 #include "engine/foundation/StreamMgr.h"
@@ -23,6 +24,15 @@
 #include "engine/renderer/RenderGraph.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/WindowTestSupport.h"
+
+// A screen resolution of a width and a height.
+inline ScreenResolution Res(uint32_t width, uint32_t height)
+{
+    ScreenResolution resolution;
+    resolution.width = width;
+    resolution.height = height;
+    return resolution;
+}
 
 namespace menutest {
 

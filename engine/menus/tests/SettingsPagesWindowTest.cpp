@@ -129,14 +129,6 @@ protected:
     float now = 0.0f;
 };
 
-ScreenResolution Res(uint32_t width, uint32_t height)
-{
-    ScreenResolution resolution;
-    resolution.width = width;
-    resolution.height = height;
-    return resolution;
-}
-
 // ---- Video and brightness -----------------------------------------------------------------
 
 TEST_F(SettingsWindowTest, YesOnAWindowedSizeResizesTheWindowAndTheMenusStillDraw)

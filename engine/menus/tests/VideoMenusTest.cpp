@@ -21,14 +21,6 @@ namespace {
 using menutest::MenuTest;
 using menutest::WidgetFontTest;
 
-ScreenResolution Res(uint32_t width, uint32_t height)
-{
-    ScreenResolution resolution;
-    resolution.width = width;
-    resolution.height = height;
-    return resolution;
-}
-
 TEST(ResolutionLabel, ShowsTheSizeAndItsRatio)
 {
     const struct {

@@ -192,7 +192,7 @@ TEST(GLDeviceStartTest, AWindowWithoutGLFailsWithAWarning) {
 // through Mesa's override variables, which are read when the driver starts)
 // and reports through the exit code: 10 + the warning checks, with logging on
 // so that the log shows no "init succeeded".
-class LoggingCore : public NCore {
+class DeviceLoggingCore : public NCore {
 public:
     bool DoLogging() const override { return true; }
 };
@@ -217,7 +217,7 @@ std::string ReadLogFile() {
                                          const char* expectedWarning) {
     setenv("MESA_GL_VERSION_OVERRIDE", glVersion, 1);
     setenv("MESA_EXTENSION_OVERRIDE", extensionOverride, 1);
-    static LoggingCore core;
+    static DeviceLoggingCore core;
     NCore::SetInstance(&core);
     const bool opened = NGLTestContext::Open();
     const std::string log = ReadLogFile();
@@ -246,21 +246,21 @@ TEST(GLDeviceStartDeathTest, MissingGLSLFailsStartUp) {
 
 // ---- Device reset ------------------------------------------------------------------
 
-std::vector<std::string>& Events() {
+std::vector<std::string>& ResetEvents() {
     static std::vector<std::string> events;
     return events;
 }
 
-void OnPreReset() { Events().push_back("pre-reset"); }
-void OnPostReset() { Events().push_back("post-reset"); }
-void OnDeviceLost() { Events().push_back("device-lost"); }
+void OnPreReset() { ResetEvents().push_back("pre-reset"); }
+void OnPostReset() { ResetEvents().push_back("post-reset"); }
+void OnDeviceLost() { ResetEvents().push_back("device-lost"); }
 
 // Records its calls, and what the watched target held at that moment.
 class RecordingResource : public NResource {
 public:
     RecordingResource(const char* name, NRenderTarget* watched) : name(name), watched(watched) {}
-    void ReleaseDynamic() override { Events().push_back(std::string("release ") + name + TargetState()); }
-    void RenewDynamic() override { Events().push_back(std::string("renew ") + name + TargetState()); }
+    void ReleaseDynamic() override { ResetEvents().push_back(std::string("release ") + name + TargetState()); }
+    void RenewDynamic() override { ResetEvents().push_back(std::string("renew ") + name + TargetState()); }
 
     std::string TargetState() const {
         if (watched == nullptr)
@@ -276,7 +276,7 @@ class GLDeviceResetTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        Events().clear();
+        ResetEvents().clear();
         NRenderer* r = renderer();
         r->preResetCallbacks.pushUniqueElement(&OnPreReset);
         r->postResetCallbacks.pushUniqueElement(&OnPostReset);
@@ -312,7 +312,7 @@ TEST_F(GLDeviceResetTest, ResetRunsItsStepsInOrderAndRebuildsEverything) {
         "renew second (target built)",
         "post-reset",
     };
-    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(ResetEvents(), expected);
     EXPECT_FALSE(r->IsDeviceLost());
     EXPECT_EQ(r->backBufferWidth, 40);
     EXPECT_EQ(r->backBufferHeight, 30);
@@ -346,17 +346,17 @@ TEST_F(GLDeviceResetTest, LostDeviceRunsItsCallbacksOnceAndTheResetSkipsOnlyPreR
     r->SetDeviceLost(true);
     r->SetDeviceLost(true);
     EXPECT_TRUE(r->IsDeviceLost());
-    EXPECT_EQ(Events(), std::vector<std::string>({"device-lost"}));
+    EXPECT_EQ(ResetEvents(), std::vector<std::string>({"device-lost"}));
 
-    Events().clear();
+    ResetEvents().clear();
     r->ResetDevice(NGLTestContext::window, NGLTestContext::kDefaultWidth, NGLTestContext::kDefaultHeight);
-    EXPECT_EQ(Events(), std::vector<std::string>({"release resource", "renew resource", "post-reset"}));
+    EXPECT_EQ(ResetEvents(), std::vector<std::string>({"release resource", "renew resource", "post-reset"}));
     EXPECT_FALSE(r->IsDeviceLost());
 
     // Clearing a flag that is clear runs nothing.
-    Events().clear();
+    ResetEvents().clear();
     r->SetDeviceLost(false);
-    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(ResetEvents().empty());
     r->UnregisterResource(&resource);
 }
 
@@ -370,7 +370,7 @@ TEST_F(GLDeviceResetTest, TheShellFormTakesItsSizeThroughPointers) {
     EXPECT_EQ(r->backBufferWidth, 50);
     EXPECT_EQ(r->backBufferHeight, 20);
     EXPECT_TRUE(exclusive);
-    EXPECT_EQ(Events(), std::vector<std::string>({"pre-reset", "post-reset"}));
+    EXPECT_EQ(ResetEvents(), std::vector<std::string>({"pre-reset", "post-reset"}));
 }
 
 // ---- Uniform upload ------------------------------------------------------------------

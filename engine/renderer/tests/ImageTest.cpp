@@ -31,8 +31,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using qvtest::PutLE32;
 
-std::string FixtureFolder() { return QV_TEST_FIXTURES "/images/"; }
+const std::string kImageFixtures = QV_TEST_FIXTURES "/images/";
 
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
@@ -43,23 +44,10 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
     ASSERT_EQ(written, bytes.size());
 }
 
-Bytes Fixture(const char* name)
-{
-    Bytes bytes = qvtest::ReadBytes<Bytes>(FixtureFolder() + name);
-    EXPECT_FALSE(bytes.empty()) << name;
-    return bytes;
-}
-
 void PutLE16(Bytes& bytes, size_t at, uint16_t value)
 {
     bytes[at] = uint8_t(value);
     bytes[at + 1] = uint8_t(value >> 8);
-}
-
-void PutLE32(Bytes& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
 void PutBE32(Bytes& bytes, size_t at, uint32_t value)
@@ -117,7 +105,7 @@ void ExpectEveryPrefixRefused(const Bytes& file, const Parser& parse, const char
 void ExpectEveryFixturePrefixRefused(std::initializer_list<const char*> fixtureNames, const Parser& parse)
 {
     for (const char* name : fixtureNames)
-        ExpectEveryPrefixRefused(Fixture(name), parse, name);
+        ExpectEveryPrefixRefused(qvtest::FixtureBytes(kImageFixtures, name), parse, name);
 }
 
 struct MalformedCase {
@@ -260,7 +248,7 @@ Bytes PaletteFile(int entryCount, int entriesPresent)
 
 class ImageTest : public DataFolderTest {
 protected:
-    ImageTest() : DataFolderTest("/tmp/qv-image-XXXXXX", FixtureFolder()) {}
+    ImageTest() : DataFolderTest("/tmp/qv-image-XXXXXX", kImageFixtures) {}
 };
 
 // ---- Creation and pixels ----------------------------------------------------------
@@ -648,7 +636,7 @@ TEST_F(ImageTest, MissingFilesLeaveTheImageAlone)
 TEST_F(ImageTest, BMPSaveAndLoadRoundTripByteForByte)
 {
     // A file in the writer's own form comes back unchanged.
-    const Bytes original = Fixture("rgb24.bmp");
+    const Bytes original = qvtest::FixtureBytes(kImageFixtures, "rgb24.bmp");
     NBitmapImage image;
     ASSERT_TRUE(image.Load("rgb24.bmp"));
     ASSERT_TRUE(image.Save((root + "copy.bmp").c_str()));
@@ -729,7 +717,7 @@ TEST_F(ImageTest, PaletteFilesReplaceAMatchingPalette)
     EXPECT_EQ(rgb.LoadPalette("pal16.pal"), 0);
     EXPECT_EQ(rgb.palette, nullptr);
 
-    Bytes broken = Fixture("pal16.pal");
+    Bytes broken = qvtest::FixtureBytes(kImageFixtures, "pal16.pal");
     broken.pop_back();
     WriteBytes(root + "broken.pal", broken);
     EXPECT_EQ(image.LoadPalette("broken.pal"), EINVAL);
@@ -775,8 +763,8 @@ TEST_F(ImageTest, RawPictures)
 
 TEST(ImageMalformed, BMP)
 {
-    const Bytes rgb = Fixture("rgb24.bmp");
-    const Bytes indexed = Fixture("pal8.bmp");
+    const Bytes rgb = qvtest::FixtureBytes(kImageFixtures, "rgb24.bmp");
+    const Bytes indexed = qvtest::FixtureBytes(kImageFixtures, "pal8.bmp");
     ExpectEveryFixturePrefixRefused({"rgb24.bmp", "pal8.bmp", "pal4.bmp"}, kParseBMP);
     RunMalformedTable(rgb,
                       {
@@ -813,8 +801,8 @@ TEST(ImageMalformed, BMP)
 
 TEST(ImageMalformed, TGA)
 {
-    const Bytes plain = Fixture("rgb24.tga");
-    const Bytes coded = Fixture("rle32.tga");
+    const Bytes plain = qvtest::FixtureBytes(kImageFixtures, "rgb24.tga");
+    const Bytes coded = qvtest::FixtureBytes(kImageFixtures, "rle32.tga");
     ExpectEveryFixturePrefixRefused({"rgb24.tga", "rle32.tga", "rle24.tga"}, kParseTGA);
     RunMalformedTable(plain,
                       {

@@ -26,21 +26,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using qvtest::PutLE32;
 
-std::string FixtureFolder() { return QV_TEST_FIXTURES "/m3d/"; }
-
-Bytes Fixture(const char* name)
-{
-    Bytes bytes = qvtest::ReadBytes<Bytes>(FixtureFolder() + name);
-    EXPECT_FALSE(bytes.empty()) << name;
-    return bytes;
-}
-
-void PutLE32(Bytes& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = uint8_t(value >> (8 * i));
-}
+const std::string kM3DFixtures = QV_TEST_FIXTURES "/m3d/";
 
 // The quad every fixture holds.
 const float kPositions[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
@@ -77,7 +65,7 @@ void FillQuadRecord(NM3DHeader& record)
 
 class M3DFileTest : public DataFolderTest {
 protected:
-    M3DFileTest() : DataFolderTest("/tmp/qv-m3d-XXXXXX", FixtureFolder()) {}
+    M3DFileTest() : DataFolderTest("/tmp/qv-m3d-XXXXXX", kM3DFixtures) {}
 
     void SetUp() override
     {
@@ -136,7 +124,7 @@ TEST_F(M3DFileTest, FixturesReadToTheQuad)
 
 TEST_F(M3DFileTest, OldVersionsAreReportedAndReadInTheTwoZeroLayout)
 {
-    Bytes old = Fixture("quad_v20.m3d");
+    Bytes old = qvtest::FixtureBytes(kM3DFixtures, "quad_v20.m3d");
     old[4] = 1;
     old[5] = 5;
     FILE* file = fopen((root + "old.m3d").c_str(), "wb");
@@ -173,7 +161,7 @@ TEST_F(M3DFileTest, WriterMatchesTheFixtureByteForByteAndReadsBack)
     ASSERT_TRUE(SaveM3D(path.c_str(), record));
     const Bytes written = qvtest::ReadBytes<Bytes>(path);
     EXPECT_EQ(written.size(), 133u);
-    EXPECT_EQ(written, Fixture("quad.m3d"));
+    EXPECT_EQ(written, qvtest::FixtureBytes(kM3DFixtures, "quad.m3d"));
 
     NM3DModel model;
     ASSERT_EQ(ReadM3DFile("written.m3d", model), M3D_OK);
@@ -209,7 +197,7 @@ TEST(M3DWriter, FlagByteOnlyWhereTheReaderLooksAndInconsistentRecordsRefused)
     NUtilVector<uint8_t> bytes;
     ASSERT_TRUE(EncodeM3D(record, bytes));
     EXPECT_EQ(bytes.count, 132u);
-    EXPECT_EQ(Bytes(bytes.items, bytes.items + bytes.count), Fixture("quad_v20.m3d"));
+    EXPECT_EQ(Bytes(bytes.items, bytes.items + bytes.count), qvtest::FixtureBytes(kM3DFixtures, "quad_v20.m3d"));
 
     struct Case {
         const char* name;
@@ -288,7 +276,7 @@ TEST(M3DTangentFrames, FirstTriangleOrthonormalFrames)
 
 TEST(M3DMalformed, RefusedCleanly)
 {
-    const Bytes quad = Fixture("quad.m3d");
+    const Bytes quad = qvtest::FixtureBytes(kM3DFixtures, "quad.m3d");
     for (size_t length = 0; length < quad.size(); ++length)
     {
         Bytes prefix(quad.begin(), quad.begin() + length);
@@ -370,7 +358,7 @@ class M3DGLTest : public GLTest {};
 
 TEST_F(M3DGLTest, BuffersFilledFromAFileWriteTheSameFile)
 {
-    const Bytes quad = Fixture("quad.m3d");
+    const Bytes quad = qvtest::FixtureBytes(kM3DFixtures, "quad.m3d");
     NM3DModel model;
     ASSERT_EQ(ParseM3D(quad.data(), quad.size(), model), M3D_OK);
 

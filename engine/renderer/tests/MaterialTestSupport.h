@@ -26,6 +26,7 @@
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
 #include "engine/renderer/tests/GLTestContext.h"
+#include "engine/renderer/tests/PixelColors.h"
 
 namespace materialtest {
 
@@ -233,10 +234,10 @@ inline int Red(uint32_t pixel) { return int(pixel >> 24); }
 inline int Green(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
 inline int Blue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0x00FF00FF;
-constexpr uint32_t kBlue = 0x0000FFFF;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kBlack = 0x000000FF;
+using pixelcolor::kBlack;
+using pixelcolor::kBlue;
+using pixelcolor::kGreen;
+using pixelcolor::kRed;
+using pixelcolor::kWhite;
 
 }  // namespace materialtest

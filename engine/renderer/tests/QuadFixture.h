@@ -23,6 +23,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/VertexStream.h"
+#include "engine/renderer/tests/PixelColors.h"
 
 namespace quadfixture {
 
@@ -181,9 +182,9 @@ inline uint32_t BackBufferPixel(int x, int y) {
     return uint32_t(pixel[0]) << 24 | uint32_t(pixel[1]) << 16 | uint32_t(pixel[2]) << 8 | pixel[3];
 }
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0x00FF00FF;
-constexpr uint32_t kBlue = 0x0000FFFF;
-constexpr uint32_t kBlack = 0x000000FF;
+using pixelcolor::kBlack;
+using pixelcolor::kBlue;
+using pixelcolor::kGreen;
+using pixelcolor::kRed;
 
 }  // namespace quadfixture

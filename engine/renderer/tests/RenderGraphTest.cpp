@@ -160,7 +160,7 @@ TEST(RenderGraphFrame, ASceneOpensOnceAndPresentWaitsForItsEnd) {
 
 // ---- On a real context ------------------------------------------------------------------
 
-std::vector<std::string>& Events() {
+std::vector<std::string>& GraphEvents() {
     static std::vector<std::string> events;
     return events;
 }
@@ -171,16 +171,16 @@ NRenderPass*& PassToEnable() {
 }
 
 void RecordFirstCallback(void* argument) {
-    Events().push_back(argument == nullptr ? "callback:first" : "callback:first(argument)");
+    GraphEvents().push_back(argument == nullptr ? "callback:first" : "callback:first(argument)");
 }
 
 void RecordLateCallback(void* argument) {
-    Events().push_back("callback:late");
+    GraphEvents().push_back("callback:late");
 }
 
 // Enables the pass it belongs to before the enabled flag is looked at.
 void EnablingCallback(void* argument) {
-    Events().push_back("callback:enabling");
+    GraphEvents().push_back("callback:enabling");
     if (PassToEnable() != nullptr)
         PassToEnable()->enabled = true;
 }
@@ -190,7 +190,7 @@ class NamedQuad : public QuadMesh {
 public:
     NamedQuad(const char* quadName, const NMatrix& wvp = NMatrix()) : QuadMesh(wvp), name(quadName) {}
     void RenderWith(NRenderer* renderer, NRenderableInst* instance) override {
-        Events().push_back(std::string("draw:") + name);
+        GraphEvents().push_back(std::string("draw:") + name);
         QuadMesh::RenderWith(renderer, instance);
     }
     std::string name;
@@ -224,7 +224,7 @@ protected:
     }
     void SetUp() override {
         GLTest::SetUp();
-        Events().clear();
+        GraphEvents().clear();
         PassToEnable() = nullptr;
     }
     void TearDown() override {
@@ -286,7 +286,7 @@ TEST_F(RenderGraphTest, StagesPassesAndGroupsDrawInTheirOrder) {
     // The null stage draws every pass in creation order; a disabled pass
     // still calls its callback; the invisible renderable is never drawn.
     r->RenderStage(NHashedString());
-    EXPECT_EQ(Events(), std::vector<std::string>({"callback:first", "draw:first", "draw:second", "draw:second",
+    EXPECT_EQ(GraphEvents(), std::vector<std::string>({"callback:first", "draw:first", "draw:second", "draw:second",
                                                   "callback:late"}));
     EXPECT_FALSE(r->outputRenderTargets);
     EXPECT_TRUE(r->finalDraw);
@@ -295,22 +295,22 @@ TEST_F(RenderGraphTest, StagesPassesAndGroupsDrawInTheirOrder) {
     r->CreateRenderStage(NHashedString("Stage One"));
     r->AddPassToStage(NHashedString("Order Two"), NHashedString("Stage One"));
     r->AddPassToStage(NHashedString("Order One"), NHashedString("Stage One"));
-    Events().clear();
+    GraphEvents().clear();
     r->RenderStage(NHashedString("Stage One"));
-    EXPECT_EQ(Events(),
+    EXPECT_EQ(GraphEvents(),
               std::vector<std::string>({"draw:second", "callback:first", "draw:first", "draw:second"}));
-    Events().clear();
+    GraphEvents().clear();
     r->RenderStage(NHashedString("No Such Stage"));
-    EXPECT_EQ(Events().size(), 5u);
+    EXPECT_EQ(GraphEvents().size(), 5u);
 
     // A disabled group is skipped by every pass; a callback may enable its
     // own pass before the check.
     r->FindRenderGroup(NHashedString("Order Group B"))->enabled = false;
     disabled->preRenderCallback = EnablingCallback;
     PassToEnable() = disabled;
-    Events().clear();
+    GraphEvents().clear();
     r->RenderStage(NHashedString());
-    EXPECT_EQ(Events(),
+    EXPECT_EQ(GraphEvents(),
               std::vector<std::string>({"callback:first", "draw:first", "callback:enabling", "draw:first"}));
     EXPECT_EQ(passTwo->groups.count, 1u);
     EXPECT_EQ(NGLTestContext::TakeGLError(), GLenum(GL_NO_ERROR));
@@ -389,7 +389,7 @@ TEST_F(RenderGraphTest, ATargetSetterChangesTheDefaultTargetOfLaterPasses) {
     EXPECT_EQ(BackBufferPixel(40, 30), kBlack);
 
     // The default target persists into the next frame.
-    Events().clear();
+    GraphEvents().clear();
     r->DestroyRenderPass(NHashedString("Setter Own"));
     r->DestroyRenderPass(NHashedString("Setter"));
     later->clearColorValue = kRedBytes;

@@ -9,6 +9,7 @@
 #include "engine/renderer/RenderTarget.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/tests/GLTestContext.h"
+#include "engine/renderer/tests/PixelColors.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr int kWindowWidth = NGLTestContext::kDefaultWidth;
 constexpr int kWindowHeight = NGLTestContext::kDefaultHeight;
 constexpr int kBackWidth = 32;
 constexpr int kBackHeight = 24;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kBlue = 0x0000FFFFu;
+using pixelcolor::kBlue;
+using pixelcolor::kRed;
 
 // The renderer keeps a pointer to the flags: they must outlive each test.
 NVideoFlags gStretched = [] {

@@ -16,10 +16,11 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Vector.h"
 #include "engine/shell/tests/ConsoleTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 // A core with logging on, so the registry's log lines reach standard output.
 class LoggingCore : public NCore {
@@ -242,7 +243,7 @@ TEST_F(ConfigFileTest, SaveWritesRegistryOrderWithHeadersAndReadsBackTheSameValu
         "CfgLevel: 1\r\n"
         "CfgLevel: 2\r\n";
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_FALSE(PathExists(path + ".tmp"));
+    EXPECT_FALSE(EntryExists(path + ".tmp"));
 
     // Changed values come back from the file exactly.
     NConfigFile::SetConfigFromText(NHashedString(), Name("CfgSpeed"), "0.125");
@@ -366,7 +367,7 @@ TEST_F(ConfigFileTest, MissingFileIsCreatedFromTheCurrentValues)
     RegisterAll();
     NConfigFile::SetConfigFromText(NHashedString(), Name("CfgCount"), "21");
     const std::string path = folder.Path("Config.ini");
-    ASSERT_FALSE(PathExists(path));
+    ASSERT_FALSE(EntryExists(path));
     NConfigFile::Load(path.c_str());
     EXPECT_EQ(ReadBytes(path).substr(0, 14), "CfgCount: 21\r\n");
     EXPECT_EQ(gCountCalls, 2) << "creating the file changes nothing";
@@ -395,7 +396,7 @@ TEST_F(ConfigFileTest, FailedWriteLeavesTheOldFile)
     WriteBytes(path + ".tmp", "CfgCount: 9\r\n");
     ASSERT_TRUE(NConfigFile::Save(path.c_str()));
     EXPECT_EQ(ReadBytes(path).substr(0, 13), "CfgCount: 6\r\n");
-    EXPECT_FALSE(PathExists(path + ".tmp"));
+    EXPECT_FALSE(EntryExists(path + ".tmp"));
 }
 
 TEST_F(ConfigFileTest, DescriptionsAndListings)

@@ -20,11 +20,12 @@
 #include "engine/shell/Console.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/tests/ConsoleTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 std::vector<std::string> Tokenize(const char* line, bool* outDelimited = nullptr)
 {

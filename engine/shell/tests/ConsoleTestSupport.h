@@ -73,7 +73,8 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-inline bool PathExists(const std::string& path)
+// Whether anything stands at path, a link (even a dangling one) included.
+inline bool EntryExists(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;

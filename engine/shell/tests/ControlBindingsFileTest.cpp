@@ -18,6 +18,7 @@
 #include "engine/foundation/Core.h"
 #include "engine/foundation/FileSystem.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 #include "engine/shell/tests/InputTestSupport.h"
 
 namespace {
@@ -43,7 +44,7 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
 
 std::string Fixture(const char* name) { return std::string(QV_TEST_FIXTURES "/") + name; }
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 // One binding as "kind device code" for comparisons.
 using Binding = std::vector<int32_t>;

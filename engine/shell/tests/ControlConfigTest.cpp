@@ -14,12 +14,13 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 #include "engine/shell/tests/InputTestSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 const NHashedString kGameplay("Gameplay");
 const NHashedString kMenus("Menus");

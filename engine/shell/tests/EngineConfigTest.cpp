@@ -15,11 +15,12 @@
 #include "engine/shell/ConfigFile.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/tests/ConsoleTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 class EngineConfigTest : public ConfiguredGameTest {
 protected:

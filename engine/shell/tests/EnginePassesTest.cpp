@@ -154,14 +154,14 @@ TEST_F(EnginePassesTest, PassesAndGroupsStandInTheirDrawingOrder)
 }
 
 // A game that draws its HUD under its own pass name.
-class RenamingGame : public NBaseGame {
+class PassRenamingGame : public NBaseGame {
 public:
     NHashedString GetHUDPassName() override { return NHashedString("Game HUD Pass"); }
 };
 
 TEST_F(EnginePassesTest, GettersNameEveryPassAndGroup)
 {
-    RenamingGame* game = new RenamingGame();
+    PassRenamingGame* game = new PassRenamingGame();
     NCore::SetInstance(game);
     CreateRenderGraph(*game);
     EXPECT_EQ(Pass(NHashedString("__YOTL_HUD_Pass")), nullptr);

@@ -11,12 +11,13 @@
 
 #include "engine/shell/InputRecorder.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
-std::string Bytes(const NUtilVector<uint8_t>& bytes)
+std::string ByteString(const NUtilVector<uint8_t>& bytes)
 {
     return std::string(reinterpret_cast<const char*>(bytes.items), bytes.count);
 }
@@ -71,7 +72,7 @@ TEST(RecordingFile, EventsAreWrittenAsChannelFrameValueAfterTheHeader)
     events.push(MakeEvent(0, 0.25f, 12));
     NUtilVector<uint8_t> bytes;
     EncodeRecording(events, bytes);
-    EXPECT_EQ(Bytes(bytes), Header(".yir", 1, 0, 2) + Event(3, 7, 1.0f) + Event(0, 12, 0.25f));
+    EXPECT_EQ(ByteString(bytes), Header(".yir", 1, 0, 2) + Event(3, 7, 1.0f) + Event(0, 12, 0.25f));
 
     NUtilVector<RecEvent> read;
     ASSERT_EQ(ParseRecording(bytes.items, bytes.count, read), RECORDING_OK);
@@ -337,7 +338,7 @@ TEST_F(InputRecorderTest, ARecordingSavedAndLoadedPlaysBackTheSameControlsStepBy
     ASSERT_TRUE(recorder->SaveRecording(path.c_str()));
     NUtilVector<uint8_t> expectedBytes;
     EncodeRecording(recorder->GetEvents(), expectedBytes);
-    EXPECT_EQ(folder.Read("run.yir"), Bytes(expectedBytes));
+    EXPECT_EQ(folder.Read("run.yir"), ByteString(expectedBytes));
     recorder->Clear();
     ASSERT_TRUE(recorder->LoadRecording(path.c_str()));
     EXPECT_EQ(recorder->GetMode(), NInputRecorder::MODE_IDLE);
@@ -367,7 +368,7 @@ TEST_F(InputRecorderTest, LoadingAMissingOrBrokenFileLeavesNoEventsAndSavingNeve
     NUtilVector<RecEvent> goodEvents;
     goodEvents.push(MakeEvent(0, 1.0f, 4));
     EncodeRecording(goodEvents, good);
-    ASSERT_TRUE(folder.Write("good.yir", Bytes(good)));
+    ASSERT_TRUE(folder.Write("good.yir", ByteString(good)));
     ASSERT_TRUE(folder.Write("huge.yir", Header(".yir", 1, 0, 50000000u) + Event(0, 0, 1.0f)));
 
     struct Case {

@@ -10,11 +10,12 @@
 #include "engine/foundation/LangMgr.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StreamMgr.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 #include "engine/shell/tests/InputTestSupport.h"
 
 namespace {
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 class RecordingListener : public NLangSens {
 public:

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kClockTolerance = 1e-5f;
 
 // ---- Frame timing -------------------------------------------------------------
 
@@ -91,16 +91,16 @@ TEST_F(FrameTiming, StepsClocksAndTheFixedStepAccumulator)
             clock.nextDelta = delta;
             game->BeginFrame();
         }
-        EXPECT_NEAR(game->GetMeasuredDelta(), row.frameDeltas.back(), kTolerance);
-        EXPECT_NEAR(game->GetEngineStep(), row.engineStep, kTolerance);
-        EXPECT_NEAR(game->GetGameStep(), row.gameStep, kTolerance);
-        EXPECT_NEAR(game->GetClampedStep(), row.gameStep, kTolerance);
+        EXPECT_NEAR(game->GetMeasuredDelta(), row.frameDeltas.back(), kClockTolerance);
+        EXPECT_NEAR(game->GetEngineStep(), row.engineStep, kClockTolerance);
+        EXPECT_NEAR(game->GetGameStep(), row.gameStep, kClockTolerance);
+        EXPECT_NEAR(game->GetClampedStep(), row.gameStep, kClockTolerance);
         EXPECT_EQ(game->GetStepCount(), row.stepCount);
-        EXPECT_NEAR(game->GetStepLength(), row.stepLength, kTolerance);
+        EXPECT_NEAR(game->GetStepLength(), row.stepLength, kClockTolerance);
         EXPECT_NEAR(game->GetBlendFactor(), row.blendFactor, 1e-3f);
-        EXPECT_NEAR(game->GetAccumulator(), row.accumulator, kTolerance);
-        EXPECT_NEAR(game->GetGameClock(), row.gameClock, kTolerance);
-        EXPECT_NEAR(game->GetEngineClock(), row.engineClock, kTolerance);
+        EXPECT_NEAR(game->GetAccumulator(), row.accumulator, kClockTolerance);
+        EXPECT_NEAR(game->GetGameClock(), row.gameClock, kClockTolerance);
+        EXPECT_NEAR(game->GetEngineClock(), row.engineClock, kClockTolerance);
         delete game;
     }
 }
@@ -112,9 +112,9 @@ TEST_F(FrameTiming, TheFrameRateVariablesGiveTheDerivedSteps)
     game->fixedGameFPS = 60;
     game->minGameFPS = 10;
     game->UpdateFrameRateSteps();
-    EXPECT_NEAR(game->GetFixedEngineStep(), 0.02f, kTolerance);
-    EXPECT_NEAR(game->GetFixedGameStep(), 1.0f / 60.0f, kTolerance);
-    EXPECT_NEAR(game->GetMaxGameStep(), 0.1f, kTolerance);
+    EXPECT_NEAR(game->GetFixedEngineStep(), 0.02f, kClockTolerance);
+    EXPECT_NEAR(game->GetFixedGameStep(), 1.0f / 60.0f, kClockTolerance);
+    EXPECT_NEAR(game->GetMaxGameStep(), 0.1f, kClockTolerance);
 
     // Zero or less switches each one off.
     game->fixedEngineFPS = 0;
@@ -144,11 +144,11 @@ TEST_F(FrameTiming, WhilePausedOneEmptyTickRunsAndGameTimeStandsStill)
         EXPECT_EQ(game->GetStepLength(), 0.0f);
         EXPECT_EQ(game->GetGameStep(), 0.0f);
         EXPECT_EQ(game->GetClampedStep(), 0.0f);
-        EXPECT_NEAR(game->GetGameClock(), 0.010f, kTolerance);
+        EXPECT_NEAR(game->GetGameClock(), 0.010f, kClockTolerance);
         EXPECT_NEAR(game->GetBlendFactor(), 0.6f, 1e-3f) << "the blend factor keeps its last value";
-        EXPECT_NEAR(game->GetAccumulator(), 0.010f, kTolerance);
+        EXPECT_NEAR(game->GetAccumulator(), 0.010f, kClockTolerance);
     }
-    EXPECT_NEAR(game->GetEngineClock(), 0.100f, kTolerance) << "engine time goes on";
+    EXPECT_NEAR(game->GetEngineClock(), 0.100f, kClockTolerance) << "engine time goes on";
 
     // Closed again (after the page's fade-out), game time resumes where it stood.
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Back);
@@ -157,7 +157,7 @@ TEST_F(FrameTiming, WhilePausedOneEmptyTickRunsAndGameTimeStandsStill)
     clock.nextDelta = 0.010f;
     game->BeginFrame();
     EXPECT_FALSE(game->IsPaused());
-    EXPECT_NEAR(game->GetGameClock(), 0.020f, kTolerance);
+    EXPECT_NEAR(game->GetGameClock(), 0.020f, kClockTolerance);
     EXPECT_EQ(game->GetStepCount(), 1);
 }
 
@@ -320,7 +320,7 @@ TEST_F(RunLoop, CallsArriveInFrameOrderAndTheLoopEndsAfterExit)
     const float sixtieth = 1.0f / 60.0f;
     ASSERT_EQ(game->fixedClocksSeen.size(), 7u);
     for (size_t i = 0; i < game->fixedClocksSeen.size(); ++i)
-        EXPECT_NEAR(game->fixedClocksSeen[i], (i + 1) * sixtieth, kTolerance) << "tick " << i;
+        EXPECT_NEAR(game->fixedClocksSeen[i], (i + 1) * sixtieth, kClockTolerance) << "tick " << i;
     ASSERT_EQ(game->renderTimes.size(), 3u);
     EXPECT_NEAR(game->renderTimes[0], 2 * sixtieth + sixtieth * 0.4f, 1e-4f);
     EXPECT_NEAR(game->renderTimes[1], 4 * sixtieth + sixtieth * 0.8f, 1e-4f);
@@ -328,10 +328,10 @@ TEST_F(RunLoop, CallsArriveInFrameOrderAndTheLoopEndsAfterExit)
 
     // Each fixed tick gets the step length, the frame pass the game step.
     ASSERT_EQ(gameFixed.steps.size(), 10u);
-    EXPECT_NEAR(gameFixed.steps[0], sixtieth, kTolerance);
-    EXPECT_NEAR(gameFixed.steps[2], 0.040f, kTolerance);
+    EXPECT_NEAR(gameFixed.steps[0], sixtieth, kClockTolerance);
+    EXPECT_NEAR(gameFixed.steps[2], 0.040f, kClockTolerance);
     ASSERT_EQ(engineTimed.steps.size(), 3u);
-    EXPECT_NEAR(engineTimed.steps[0], 0.040f, kTolerance);
+    EXPECT_NEAR(engineTimed.steps[0], 0.040f, kClockTolerance);
 
     // The frame update's temporary string was the only one alive: the one of
     // the frame before had been released by the frame's start.

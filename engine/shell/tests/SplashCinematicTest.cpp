@@ -21,15 +21,16 @@
 #include "engine/renderer/Texture.h"
 #include "engine/shell/SplashCinematic.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
+constexpr float kSplashTolerance = 1e-4f;
 constexpr float kPi = 3.14159265358979323846f;
 // Not checked.
-constexpr float kAny = NAN;
+constexpr float kNotChecked = NAN;
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 const NHashedString kSplashChannel("Intro Splash Cinematic");
 
 // A parameter request that keeps what it was given instead of uploading it.
@@ -124,9 +125,9 @@ TEST_F(SplashTest, TimelineOfCameraFieldOfViewFadesAndStinger)
         {0.19f, 120.0f, NVec3(0.0f, 0.0f, -0.42198f), 0.0f, 0.0f, false},
         {1.05f, 62.5f, NVec3(-0.2125f, -0.04375f - halfwayDistance, 0.0f), SplashSmootherStep(0.85f / 1.275f), 0.0f,
          true},
-        {1.15625f, kAny, NVec3(kAny, kAny, kAny), SplashSmootherStep(0.95625f / 1.275f),
+        {1.15625f, kNotChecked, NVec3(kNotChecked, kNotChecked, kNotChecked), SplashSmootherStep(0.95625f / 1.275f),
          0.0f, true},
-        {1.475f, kAny, NVec3(kAny, kAny, kAny), 1.0f, 0.103515625f, true},
+        {1.475f, kNotChecked, NVec3(kNotChecked, kNotChecked, kNotChecked), 1.0f, 0.103515625f, true},
         {1.9f, 5.0f, NVec3(-0.425f, -0.0875f, arrivedDistance), 0.0f + SplashSmootherStep(0.85f / 1.275f),
          SplashSmootherStep(0.74375f / 1.275f), true},
         {2.43125f, 5.0f, NVec3(-0.425f, -0.0875f, arrivedDistance), 0.103515625f, 1.0f, true},
@@ -143,8 +144,8 @@ TEST_F(SplashTest, TimelineOfCameraFieldOfViewFadesAndStinger)
     EXPECT_TRUE(NSubroutineMgr::GetInstance()->IsInputBlocked());
     // Before the first update: the resting place in front of the logo, 90 degrees.
     ASSERT_NE(splash->camera, nullptr);
-    EXPECT_NEAR(splash->camera->fov * 180.0f / kPi, 90.0f, kTolerance);
-    EXPECT_NEAR(Distance(splash->camera->position, NVec3(-0.425f, -0.0875f, 2.3576908f)), 0.0f, kTolerance);
+    EXPECT_NEAR(splash->camera->fov * 180.0f / kPi, 90.0f, kSplashTolerance);
+    EXPECT_NEAR(Distance(splash->camera->position, NVec3(-0.425f, -0.0875f, 2.3576908f)), 0.0f, kSplashTolerance);
     EXPECT_FALSE(splash->camera->usesGlobalUp);
     EXPECT_EQ(splash->GetMeshModColor().x, 0.0f);
     EXPECT_EQ(splash->GetModColor().x, 0.0f);
@@ -161,8 +162,8 @@ TEST_F(SplashTest, TimelineOfCameraFieldOfViewFadesAndStinger)
         if (!std::isnan(sample.position.x)) {
             EXPECT_NEAR(Distance(camera.position, sample.position), 0.0f, 2e-3f);
         }
-        EXPECT_NEAR(splash->GetMeshModColor().x, sample.meshFade, kTolerance);
-        EXPECT_NEAR(splash->GetModColor().x, sample.logoFade, kTolerance);
+        EXPECT_NEAR(splash->GetMeshModColor().x, sample.meshFade, kSplashTolerance);
+        EXPECT_NEAR(splash->GetModColor().x, sample.logoFade, kSplashTolerance);
         EXPECT_EQ(splash->GetModColor().w, 1.0f);
         EXPECT_EQ(splash->stingerPlayed, sample.stingerPlayed);
         // The camera always looks at its target, which ends on the logo's centre.
@@ -208,10 +209,10 @@ TEST_F(SplashTest, FadeFormulasOfBothSplashes)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.time);
-        EXPECT_NEAR(NZLTIntroSplashShiny::GetMeshFadeFraction(row.time, 4.5f), row.meshFraction, kTolerance);
-        EXPECT_NEAR(NZLTIntroSplashShiny::GetLogoFadeFraction(row.time, 4.5f), row.logoFraction, kTolerance);
+        EXPECT_NEAR(NZLTIntroSplashShiny::GetMeshFadeFraction(row.time, 4.5f), row.meshFraction, kSplashTolerance);
+        EXPECT_NEAR(NZLTIntroSplashShiny::GetLogoFadeFraction(row.time, 4.5f), row.logoFraction, kSplashTolerance);
         // The flat splash's fraction is not clamped after its end.
-        EXPECT_NEAR(NZLTIntroSplash::GetLogoFadeFraction(row.time, 2.5f), row.flatFraction, kTolerance);
+        EXPECT_NEAR(NZLTIntroSplash::GetLogoFadeFraction(row.time, 2.5f), row.flatFraction, kSplashTolerance);
     }
     for (float f : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
         EXPECT_NEAR(SplashSmootherStep(f), ((6 * f - 15) * f + 10) * f * f * f, 1e-6f);
@@ -269,7 +270,7 @@ TEST_F(SplashTest, ShaderParametersComeFromTheCameraAndTheFadesAndTheRestGoesToT
 
     CapturingMapping meshColour("MeshModColor");
     ASSERT_TRUE(splash->InformShaderParam(&meshColour, NHashedString(), splash));
-    EXPECT_NEAR(meshColour.vector.x, SplashSmootherStep(0.85f / 1.275f), kTolerance);
+    EXPECT_NEAR(meshColour.vector.x, SplashSmootherStep(0.85f / 1.275f), kSplashTolerance);
     EXPECT_EQ(meshColour.vector.x, meshColour.vector.z);
     EXPECT_EQ(meshColour.vector.w, 1.0f);
 
@@ -444,7 +445,7 @@ TEST_F(SplashTest, TheFlatSplashRunsTwoAndAHalfSecondsAndAnswersItsFade)
     RunFrame(0.575f);
     CapturingMapping colour("ModColor");
     ASSERT_TRUE(splash->InformShaderParam(&colour, NHashedString(), splash));
-    EXPECT_NEAR(colour.vector.x, 0.5f, kTolerance);
+    EXPECT_NEAR(colour.vector.x, 0.5f, kSplashTolerance);
     RunFrame(1.9f);
     EXPECT_TRUE(SplashRunning());
     RunFrame(0.05f);

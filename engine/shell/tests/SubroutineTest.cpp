@@ -13,6 +13,7 @@
 
 #include "engine/renderer/Font.h"
 #include "engine/shell/tests/GameFlowTestSupport.h"
+#include "engine/shell/tests/HashedNameSupport.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ public:
     std::function<void()> onUpdate;
 };
 
-NHashedString Name(const char* text) { return NHashedString(text); }
+using qvtest::Name;
 
 Probe* MakeProbe(const char* name, const char* defaultChannel = nullptr, int defaultPriority = -1)
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
+constexpr float kVideoTolerance = 1e-4f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -109,12 +109,12 @@ TEST(ScreenResArithmetic, UISpaceIsCentredAt4By3)
         const NUIMapping ui = ComputeUIMapping(c.width, c.height);
         EXPECT_NEAR(ui.scaleX, c.expected.scaleX, 1e-7f);
         EXPECT_NEAR(ui.scaleY, c.expected.scaleY, 1e-7f);
-        EXPECT_NEAR(ui.offsetX, c.expected.offsetX, kTolerance);
-        EXPECT_NEAR(ui.offsetY, c.expected.offsetY, kTolerance);
-        EXPECT_NEAR(ui.unitsPerPixelX, c.expected.unitsPerPixelX, kTolerance);
-        EXPECT_NEAR(ui.unitsPerPixelY, c.expected.unitsPerPixelY, kTolerance);
-        EXPECT_NEAR(ui.pixelOffsetX, c.expected.pixelOffsetX, kTolerance);
-        EXPECT_NEAR(ui.pixelOffsetY, c.expected.pixelOffsetY, kTolerance);
+        EXPECT_NEAR(ui.offsetX, c.expected.offsetX, kVideoTolerance);
+        EXPECT_NEAR(ui.offsetY, c.expected.offsetY, kVideoTolerance);
+        EXPECT_NEAR(ui.unitsPerPixelX, c.expected.unitsPerPixelX, kVideoTolerance);
+        EXPECT_NEAR(ui.unitsPerPixelY, c.expected.unitsPerPixelY, kVideoTolerance);
+        EXPECT_NEAR(ui.pixelOffsetX, c.expected.pixelOffsetX, kVideoTolerance);
+        EXPECT_NEAR(ui.pixelOffsetY, c.expected.pixelOffsetY, kVideoTolerance);
     }
 }
 
@@ -148,10 +148,10 @@ TEST(ScreenResArithmetic, FinalPassIsLetterboxedIntoTheWindow)
         SCOPED_TRACE(c.what);
         const NPassViewport viewport =
             ComputeFinalPassViewport(c.backBufferAspect, c.fixedAspect, c.tate, c.windowWidth, c.windowHeight);
-        EXPECT_NEAR(viewport.x, c.expected.x, kTolerance);
-        EXPECT_NEAR(viewport.y, c.expected.y, kTolerance);
-        EXPECT_NEAR(viewport.width, c.expected.width, kTolerance);
-        EXPECT_NEAR(viewport.height, c.expected.height, kTolerance);
+        EXPECT_NEAR(viewport.x, c.expected.x, kVideoTolerance);
+        EXPECT_NEAR(viewport.y, c.expected.y, kVideoTolerance);
+        EXPECT_NEAR(viewport.width, c.expected.width, kVideoTolerance);
+        EXPECT_NEAR(viewport.height, c.expected.height, kVideoTolerance);
     }
 }
 
@@ -209,8 +209,8 @@ TEST(ScreenResArithmetic, MouseMapsBackToTheBackBuffer)
         EXPECT_NEAR(pixel.x, c.pixelX, 1e-3f);
         EXPECT_NEAR(pixel.y, c.pixelY, 1e-3f);
         const NVec2 normalised = MapMouseToBackBuffer(c.mouseX, c.mouseY, c.space, true);
-        EXPECT_NEAR(normalised.x, c.normalisedX, kTolerance);
-        EXPECT_NEAR(normalised.y, c.normalisedY, kTolerance);
+        EXPECT_NEAR(normalised.x, c.normalisedX, kVideoTolerance);
+        EXPECT_NEAR(normalised.y, c.normalisedY, kVideoTolerance);
     }
 }
 
@@ -383,15 +383,15 @@ TEST_F(VideoOptionsTest, FinalPassViewportFollowsEveryChange)
     NRenderPass* finalPass = NRenderer::GetInstance()->CreateRenderPass(game->GetFinalPassName());
     game->fixedAspectRatio = 4.0f / 3.0f;
     Apply(1920, 1080, true);
-    EXPECT_NEAR(finalPass->viewportX, 0.125f, kTolerance);
-    EXPECT_NEAR(finalPass->viewportY, 0.0f, kTolerance);
-    EXPECT_NEAR(finalPass->viewportWidth, 0.75f, kTolerance);
-    EXPECT_NEAR(finalPass->viewportHeight, 1.0f, kTolerance);
+    EXPECT_NEAR(finalPass->viewportX, 0.125f, kVideoTolerance);
+    EXPECT_NEAR(finalPass->viewportY, 0.0f, kVideoTolerance);
+    EXPECT_NEAR(finalPass->viewportWidth, 0.75f, kVideoTolerance);
+    EXPECT_NEAR(finalPass->viewportHeight, 1.0f, kVideoTolerance);
 
     game->fixedAspectRatio = 0.0f;
     game->ReapplyVideoOptions();
-    EXPECT_NEAR(finalPass->viewportX, 0.0f, kTolerance);
-    EXPECT_NEAR(finalPass->viewportWidth, 1.0f, kTolerance);
+    EXPECT_NEAR(finalPass->viewportX, 0.0f, kVideoTolerance);
+    EXPECT_NEAR(finalPass->viewportWidth, 1.0f, kVideoTolerance);
 }
 
 TEST_F(VideoOptionsTest, IsDesktopSizedFollowsTheMode)

@@ -31,8 +31,8 @@ constexpr int kQuadLeft = 64;
 constexpr int kQuadTop = 56;
 constexpr int kQuadWidth = 128;
 constexpr int kQuadHeight = 112;
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 24;
+constexpr int kNPCFrameWidth = 16;
+constexpr int kNPCFrameHeight = 24;
 
 // Places the sprite in clip units, y growing downward as the game's cameras
 // have it; everything else (the animation frame's UV matrix, the anaglyph
@@ -129,8 +129,8 @@ TEST_F(NPCDrawingTest, TheLamplighterShowsHisPaletteRowsColoursInHisCharacterRow
     const uint32_t keys[3] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
     int keyed[3] = {0, 0, 0};
     int mismatched = 0;
-    for (int ty = 0; ty < kFrameHeight; ++ty) {
-        for (int tx = 0; tx < kFrameWidth; ++tx) {
+    for (int ty = 0; ty < kNPCFrameHeight; ++ty) {
+        for (int tx = 0; tx < kNPCFrameWidth; ++tx) {
             const uint32_t texel = Rgba(sheet.GetPixel(frameLeft + tx, frameTop + ty));
             uint32_t want = texel;
             if (texel == 0xFF00FFFFu)
@@ -141,8 +141,8 @@ TEST_F(NPCDrawingTest, TheLamplighterShowsHisPaletteRowsColoursInHisCharacterRow
                     ++keyed[key];
                 }
             }
-            const int x = kQuadLeft + (2 * tx + 1) * kQuadWidth / (2 * kFrameWidth);
-            const int y = kQuadTop + (2 * ty + 1) * kQuadHeight / (2 * kFrameHeight);
+            const int x = kQuadLeft + (2 * tx + 1) * kQuadWidth / (2 * kNPCFrameWidth);
+            const int y = kQuadTop + (2 * ty + 1) * kQuadHeight / (2 * kNPCFrameHeight);
             const uint32_t got = PixelFromTop(pixels, kTargetWidth, kTargetHeight, x, y) | 0xFF;
             if (!Near(got, want)) {
                 ++mismatched;

@@ -35,8 +35,8 @@ using namespace scriptedrun;
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
-constexpr float kFrameWidth = 256.0f;
-constexpr float kFrameHeight = 224.0f;
+constexpr float kPictureWidth = 256.0f;
+constexpr float kPictureHeight = 224.0f;
 constexpr float kPixelAspect = 8.0f / 7.0f;
 
 // The stages and the steps whose pictures show them.
@@ -47,7 +47,7 @@ constexpr int kTalkStep = 290;      // his first page on the translucent panel
 constexpr int kOpaqueStep = 300;    // the same page with "OpaqueDialogBoxes" on
 constexpr int kStatusStep = 540;    // the status screen
 constexpr int kRespawnedStep = 760; // back at the start after the spikes
-constexpr int kLastStep = 780;
+constexpr int kEyeRunLastStep = 780;
 
 const char* const kScript =
     "# To the end of the plank and up it with the boots' second jump, then\n"
@@ -172,9 +172,9 @@ struct FramePoint {
 // Without the tube the frame is letterboxed: the full height, 8:7 pixels.
 FramePoint FlatWindowToFrame(int wx, int wy)
 {
-    const float scaleY = float(kWindowHeight) / kFrameHeight;
+    const float scaleY = float(kWindowHeight) / kPictureHeight;
     const float scaleX = scaleY * kPixelAspect;
-    const float left = (float(kWindowWidth) - kFrameWidth * scaleX) * 0.5f;
+    const float left = (float(kWindowWidth) - kPictureWidth * scaleX) * 0.5f;
     return {(float(wx) + 0.5f - left) / scaleX, (float(wy) + 0.5f) / scaleY};
 }
 
@@ -205,7 +205,7 @@ FramePoint TubeWindowToFrame(int wx, int wy)
     const double squeeze = kPixelAspect * 6.0 / 7.0;
     const double u = across * bend * 0.5 + 0.5;
     const double v = (down * bend * 0.5 + 0.5) * squeeze + (1.0 - squeeze) * 0.5;
-    return {float(u * kFrameWidth), float(v * kFrameHeight)};
+    return {float(u * kPictureWidth), float(v * kPictureHeight)};
 }
 
 // The frame point of every window pixel of one view.
@@ -277,9 +277,9 @@ Colour MeanOver(const Shot& shot, const View& view, const FrameRect& rect, int* 
 // The window pixel at the middle of a frame pixel, without the tube.
 Colour FlatFramePixel(const Shot& shot, int fx, int fy)
 {
-    const float scaleY = float(kWindowHeight) / kFrameHeight;
+    const float scaleY = float(kWindowHeight) / kPictureHeight;
     const float scaleX = scaleY * kPixelAspect;
-    const float left = (float(kWindowWidth) - kFrameWidth * scaleX) * 0.5f;
+    const float left = (float(kWindowWidth) - kPictureWidth * scaleX) * 0.5f;
     return shot.At(int(left + (float(fx) + 0.5f) * scaleX), int((float(fy) + 0.5f) * scaleY));
 }
 
@@ -375,7 +375,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
                               std::to_string(kOpaqueStep) + "," + std::to_string(kStatusStep) + "," +
                               std::to_string(kRespawnedStep);
     scripted.config = kConfig;
-    ASSERT_TRUE(scripted.Run(game, kScript, kLastStep, {"HXB.qdd", "Town", "0", "0"}, {},
+    ASSERT_TRUE(scripted.Run(game, kScript, kEyeRunLastStep, {"HXB.qdd", "Town", "0", "0"}, {},
                              {"--shots", shotFolder, steps, "--set", std::to_string(kOpaqueStep - 5),
                               "OpaqueDialogBoxes", "true"}))
         << scripted.Explain();
@@ -385,7 +385,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
         std::system(("cp '" + shotFolder + "'/* '" + scripted.tracePath + "' '" + keep + "'").c_str());
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
-    ASSERT_EQ(scripted.trace.size(), size_t(kLastStep)) << scripted.Explain();
+    ASSERT_EQ(scripted.trace.size(), size_t(kEyeRunLastStep)) << scripted.Explain();
     ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
     const View flat(false);
     const View tube(true);

@@ -88,16 +88,16 @@ protected:
 
 // Through the gate into the edge room, Right held on off its ledge onto
 // the spikes.
-constexpr int kLastStep = 2040;
+constexpr int kDeathRunLastStep = 2040;
 
 TEST_F(ScriptedDeathRunTest, ARunIntoTheEdgeRoomDiesOnItsPitAndRespawnsAtTheCheckpoint)
 {
     const std::string script = std::string(kTownToTheShutGate) + kShutGateThroughTheGate;
-    ASSERT_TRUE(scripted.Run(game, script, kLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
+    ASSERT_TRUE(scripted.Run(game, script, kDeathRunLastStep, {"HXB.qdd", "Town", "0", "0"})) << scripted.Explain();
     ASSERT_TRUE(WIFEXITED(scripted.status)) << scripted.Explain();
     EXPECT_EQ(WEXITSTATUS(scripted.status), 0) << scripted.Explain();
     const std::vector<TraceRow>& trace = scripted.trace;
-    ASSERT_EQ(trace.size(), size_t(kLastStep)) << scripted.Explain();
+    ASSERT_EQ(trace.size(), size_t(kDeathRunLastStep)) << scripted.Explain();
     if (getenv("QV_DUMP_TRACE") != nullptr) {
         for (const TraceRow& r : trace)
             printf("TRACE %d %s %d %d %.3f %.3f %.3f %.3f %d %.3f %d %.3f\n", r.step, r.map.c_str(), r.roomX, r.roomY,

@@ -82,14 +82,14 @@ TEST_F(ScriptedRunTest, AQuickStartRunTracesEveryStepAndLeavesThePlayersSave)
 // The highest point of a jump whose button goes down at the trace's step
 // jumpStep: how far above the take-off (the step before) and how many steps
 // after the press.
-struct Apex {
+struct RunApex {
     float rise = 0.0f;
     int step = 0;
 };
 
-Apex FindApex(const std::vector<TraceRow>& trace, int jumpStep, int within)
+RunApex FindApex(const std::vector<TraceRow>& trace, int jumpStep, int within)
 {
-    Apex apex;
+    RunApex apex;
     const float takeOff = trace[size_t(jumpStep - 2)].y;
     float highest = takeOff;
     for (int step = jumpStep; step < jumpStep + within && step <= int(trace.size()); ++step) {
@@ -139,7 +139,7 @@ TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
     for (int step = 2; step < kFirstJump; ++step)
         landedFromAir = landedFromAir || (!row(step - 1).grounded && row(step).grounded);
     ASSERT_TRUE(row(kFirstJump - 1).grounded);
-    const Apex first = FindApex(trace, kFirstJump, 60);
+    const RunApex first = FindApex(trace, kFirstJump, 60);
     if (landedFromAir) {
         EXPECT_NEAR(first.rise, 51.917f, 0.02f);
         EXPECT_EQ(first.step, 23);
@@ -151,7 +151,7 @@ TEST_F(ScriptedRunTest, TwoHeldJumpsAndASecondsWalkGiveTheMovementNumbers)
     // (0.383 s).
     ASSERT_TRUE(row(kSecondJump - 1).grounded);
     EXPECT_NEAR(row(kSecondJump - 1).y, 184.0f, 0.05f) << "on the floor";
-    const Apex second = FindApex(trace, kSecondJump, 60);
+    const RunApex second = FindApex(trace, kSecondJump, 60);
     EXPECT_NEAR(second.rise, 51.917f, 0.02f);
     EXPECT_EQ(second.step, 23);
 

@@ -17,6 +17,8 @@ namespace {
 
 using namespace scriptedrun;
 
+}  // namespace
+
 class ScriptedTickOrderTest : public apptest::QuorvaneGameTest {
 protected:
     void SetUp() override
@@ -26,6 +28,8 @@ protected:
             GTEST_SKIP() << "needs the built quorvane-scripted, Xvfb and xdotool";
     }
 };
+
+namespace {
 
 // The lines of a file: one "step,count,hash" per fixed step.
 std::vector<std::string> Lines(const std::string& text)

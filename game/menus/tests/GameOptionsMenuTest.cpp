@@ -17,7 +17,7 @@ namespace {
 using namespace menugametest;
 
 // The four rows as the player meets them.
-struct Row {
+struct OptionRow {
     const char* id;
     const char* section;  // of the variable; null for none
     const char* key;
@@ -26,23 +26,23 @@ struct Row {
     const char* offText;
 };
 
-const Row kRows[] = {
+const OptionRow kOptionRows[] = {
     {"SpinnerButton_ALT_DOWN_JUMP", "Input", "AltDownJump", "Downjump", "alt", "std"},
     {"SpinnerButton_DIALOG", nullptr, "OpaqueDialogBoxes", "Boxes", "black", "backcolor"},
     {"SpinnerButton_MINIMAP", nullptr, "ShowMinimap", "Map", "on", "off"},
     {"SpinnerButton_PROMPTS", nullptr, "ShowInteractPrompts", "Prompts", "on", "off"},
 };
 
-NHashedString SectionOf(const Row& row) { return row.section != nullptr ? NHashedString(row.section) : NHashedString(); }
+NHashedString SectionOf(const OptionRow& row) { return row.section != nullptr ? NHashedString(row.section) : NHashedString(); }
 
-bool Value(const Row& row) { return NConfigFile::GetBool(SectionOf(row), NHashedString(row.key)); }
+bool Value(const OptionRow& row) { return NConfigFile::GetBool(SectionOf(row), NHashedString(row.key)); }
 
-void SetValue(const Row& row, bool value)
+void SetValue(const OptionRow& row, bool value)
 {
     ASSERT_TRUE(NConfigFile::SetConfigFromText(SectionOf(row), NHashedString(row.key), value ? "true" : "false"));
 }
 
-std::string Expected(const Row& row, bool value)
+std::string Expected(const OptionRow& row, bool value)
 {
     return std::string("< ") + row.label + ": " + (value ? row.onText : row.offText) + " >";
 }
@@ -76,9 +76,9 @@ TEST_F(GameOptionsMenuTest, BackLeadsThenFourSpinnersInTheirPanel)
 
     float spinnersLeft = 1e9f, spinnersRight = -1e9f;
     for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(kRows[i].id);
+        SCOPED_TRACE(kOptionRows[i].id);
         const NMenuButton& spinner = *page->widgets[uint32_t(i + 1)];
-        EXPECT_EQ(spinner.id, NHashedString(kRows[i].id));
+        EXPECT_EQ(spinner.id, NHashedString(kOptionRows[i].id));
         EXPECT_EQ(spinner.kind, MenuButtonKind_HorizontalSpinner);
         EXPECT_FLOAT_EQ(spinner.anchorX, 512.0f);
         EXPECT_FLOAT_EQ(spinner.anchorY, 256.0f + 64.0f * float(i));
@@ -109,23 +109,23 @@ TEST_F(GameOptionsMenuTest, EachSpinnerShowsItsLabelAndTheTextOfItsValue)
     if (!Ready())
         return;
     for (bool value : {true, false}) {
-        for (const Row& row : kRows)
+        for (const OptionRow& row : kOptionRows)
             SetValue(row, value);
         QuorvaneGameOptionsMenu page;
         for (int i = 0; i < 4; ++i) {
-            SCOPED_TRACE(std::string(kRows[i].key) + (value ? " true" : " false"));
-            EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kRows[i], value));
+            SCOPED_TRACE(std::string(kOptionRows[i].key) + (value ? " true" : " false"));
+            EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kOptionRows[i], value));
             EXPECT_EQ(page.values[i], value);
         }
     }
     // Mixed values, each row read from its own variable.
-    SetValue(kRows[0], true);
-    SetValue(kRows[1], false);
-    SetValue(kRows[2], true);
-    SetValue(kRows[3], false);
+    SetValue(kOptionRows[0], true);
+    SetValue(kOptionRows[1], false);
+    SetValue(kOptionRows[2], true);
+    SetValue(kOptionRows[3], false);
     QuorvaneGameOptionsMenu page;
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kRows[i], i % 2 == 0)) << kRows[i].key;
+        EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kOptionRows[i], i % 2 == 0)) << kOptionRows[i].key;
 }
 
 TEST_F(GameOptionsMenuTest, LeftRightAndClicksFlipARowWithoutItsCallbackAcceptDoesNot)
@@ -134,7 +134,7 @@ TEST_F(GameOptionsMenuTest, LeftRightAndClicksFlipARowWithoutItsCallbackAcceptDo
         return;
     // Every row's registered callback counts instead: a flip must not run it.
     std::vector<NConfigCallback> saved;
-    for (const Row& row : kRows) {
+    for (const OptionRow& row : kOptionRows) {
         NConfigFile::ConfigVariable& variable = NConfigFile::FindVariable(SectionOf(row), NHashedString(row.key));
         saved.push_back(variable.callback);
         variable.callback = CountCallbackRun;
@@ -144,7 +144,7 @@ TEST_F(GameOptionsMenuTest, LeftRightAndClicksFlipARowWithoutItsCallbackAcceptDo
     QuorvaneGameOptionsMenu* page = OpenPage();
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < 4; ++i) {
-        const Row& row = kRows[i];
+        const OptionRow& row = kOptionRows[i];
         SCOPED_TRACE(row.key);
         // Down from Back wraps to the top row, then steps row by row.
         page->SetSelection(0);
@@ -182,7 +182,7 @@ TEST_F(GameOptionsMenuTest, LeftRightAndClicksFlipARowWithoutItsCallbackAcceptDo
     }
     EXPECT_EQ(gCallbackRuns, 0);
     for (size_t i = 0; i < saved.size(); ++i)
-        NConfigFile::FindVariable(SectionOf(kRows[i]), NHashedString(kRows[i].key)).callback = saved[i];
+        NConfigFile::FindVariable(SectionOf(kOptionRows[i]), NHashedString(kOptionRows[i].key)).callback = saved[i];
 }
 
 TEST_F(GameOptionsMenuTest, TheMinimapRowHidesAndShowsTheMinimapOfTheMap)
@@ -244,7 +244,7 @@ TEST_F(GameOptionsMenuTest, AcceptOnBackAndBackAnywhereCloseThePageOnce)
         EXPECT_EQ(menus->GetStackSize(), 1u) << "closed once";
         EXPECT_EQ(menus->GetTopMenu(), title);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Value(kRows[i]), values[i]);
+            EXPECT_EQ(Value(kOptionRows[i]), values[i]);
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(MissingLabelTest, AMissingLabelShowsTheNotFoundTextInsideTheBrackets)
 {
     if (!Ready())
         return;
-    for (const Row& row : kRows)
+    for (const OptionRow& row : kOptionRows)
         SetValue(row, true);
     QuorvaneGameOptionsMenu page;
     const std::string notFound =
@@ -267,7 +267,7 @@ TEST_F(MissingLabelTest, AMissingLabelShowsTheNotFoundTextInsideTheBrackets)
     ASSERT_NE(notFound.find("not found"), std::string::npos) << notFound;
     EXPECT_EQ(Text(*page.widgets[4]), "< " + notFound + ": on >");
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kRows[i], true));
+        EXPECT_EQ(Text(*page.widgets[uint32_t(i + 1)]), Expected(kOptionRows[i], true));
     EXPECT_FLOAT_EQ(page.widgets[4]->anchorY, 448.0f);
 }
 

@@ -60,6 +60,8 @@ void RecordChoice(void* userData, bool randomized, const NString& seedText)
         NMenuMgr::GetInstance()->OpenMenu(choice->next, MenuNavigation_Forward);
 }
 
+}  // namespace
+
 class RandomizerMenuTest : public rendertest::GameStartTest {
 protected:
     void SetUp() override
@@ -108,8 +110,6 @@ protected:
     RandomizerMenu* page = nullptr;
     float now = 0.0f;
 };
-
-}  // namespace
 
 TEST(RandomizerSeedLetters, ComeFromRandInSinglePrecision)
 {

@@ -34,7 +34,7 @@
 namespace {
 
 constexpr const char* kScriptedContent = QV_MODES_SCRIPTED_CONTENT;
-constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
+using randomizertest::kGamePack;
 constexpr const char* kManifest = "HXB_RndMnfst.txt";
 constexpr float kTileSize = 8.0f;
 constexpr float kRoomMiddle = 128.0f;
@@ -113,6 +113,8 @@ struct ItemRun {
     int lastStep = 0;
 };
 
+}  // namespace
+
 class RandomizedItemRunTest : public randomizertest::RandomizerTest {
 protected:
     void SetUp() override
@@ -159,6 +161,8 @@ protected:
         NSerialResource::GetInstance()->Load((scripted.run.userFolder + "Saves/autosave.ysd").c_str());
     }
 };
+
+namespace {
 
 std::string Compiled(const std::string& path) { return qvtest::ReadBytes(std::string(kScriptedContent) + "/" + path); }
 

@@ -26,7 +26,7 @@ namespace {
 
 using randomizertest::FixturePath;
 
-std::string Text(const NString& text) { return std::string(text.c_str(), size_t(text.Length())); }
+using randomizertest::Text;
 
 NDefFileNode Node(const char* tag, std::initializer_list<std::pair<const char*, const char*>> keys = {})
 {
@@ -36,6 +36,8 @@ NDefFileNode Node(const char* tag, std::initializer_list<std::pair<const char*, 
         node.values[NHashedString(key.first)] = NString(key.second);
     return node;
 }
+
+}  // namespace
 
 class RandomizerComponentTest : public randomizertest::RandomizerTest {
 protected:
@@ -83,8 +85,6 @@ protected:
     std::string golden;
     std::string goldenLog;
 };
-
-}  // namespace
 
 TEST_F(RandomizerComponentTest, SeedsKeepTheirTextAndHashTheirCapitalsWithoutSpaces)
 {

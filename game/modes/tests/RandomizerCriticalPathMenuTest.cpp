@@ -26,13 +26,15 @@
 
 namespace {
 
-std::string Text(const NString& text) { return std::string(text.c_str(), size_t(text.Length())); }
+using randomizertest::Text;
 
 std::string MenuString(const char* section, const char* key)
 {
     return Text(NLocMgr::GetInstance()->GetString(NHashedString("QuorvaneMenus"), NHashedString(section),
                                                   NHashedString(key)));
 }
+
+}  // namespace
 
 class RandomizerCriticalPathMenuTest : public rendertest::GameStartTest {
 protected:
@@ -128,8 +130,6 @@ protected:
     RandomizerCriticalPathMenu* page = nullptr;
     float now = 0.0f;
 };
-
-}  // namespace
 
 TEST_F(RandomizerCriticalPathMenuTest, TheLogStandsCentredInItsPanelAndTheFooterTopLeft)
 {

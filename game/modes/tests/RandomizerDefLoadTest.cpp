@@ -64,7 +64,7 @@ std::string ChildTags(const NDefFileNode& node)
 
 const NDefFileNode& Child(const NDefFileNode& node, const char* tag) { return node.GetChildByName(NHashedString(tag)); }
 
-std::string Key(const NDefFileNode& node, const char* key) { return node.GetKeyValue(NHashedString(key)).c_str(); }
+std::string KeyText(const NDefFileNode& node, const char* key) { return node.GetKeyValue(NHashedString(key)).c_str(); }
 
 // The script function of that name, found as the rewrites find it.
 const NDefFileNode& Function(const NDefFileNode& node, const char* name)
@@ -75,7 +75,7 @@ const NDefFileNode& Function(const NDefFileNode& node, const char* name)
 // The first action of a function: what it hands over.
 std::string FirstAction(const NDefFileNode& node, const char* function)
 {
-    return Key(Child(Function(node, function), "Action"), "Text");
+    return KeyText(Child(Function(node, function), "Action"), "Text");
 }
 
 // The dialogue node of that tag naming that string.
@@ -85,6 +85,8 @@ const NDefFileNode& DialogueNode(const NDefFileNode& node, const char* tag, cons
 }
 
 LocationKey Location(const char* file, const char* offer = "") { return LocationKey(file, offer); }
+
+}  // namespace
 
 class RandomizerDefLoadTest : public randomizertest::RandomizerTest {
 protected:
@@ -163,8 +165,6 @@ protected:
         return seen;
     }
 };
-
-}  // namespace
 
 // ============================================================================
 // Reading
@@ -255,13 +255,13 @@ TEST_F(RandomizerDefLoadTest, OfTwoFilesSharingAGlobalIdOnlyTheFirstIsSeenAndBot
 
 TEST_F(RandomizerDefLoadTest, ADefinitionCachedBeforeAGenerationKeepsItsFormUntilTheReset)
 {
-    ASSERT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots");
+    ASSERT_EQ(KeyText(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots");
     Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
-    EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots") << "still the cached form";
+    EXPECT_EQ(KeyText(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Boots") << "still the cached form";
 
     ResetRandomizer(game->GetLocationMap());
     Map(Location("Pickup.ydd"), Location("AuraPickup.ydd"));
-    EXPECT_EQ(Key(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Aura");
+    EXPECT_EQ(KeyText(Child(Loaded("Pickup.ydd"), "Powerup"), "Make"), "Aura");
 }
 
 // ============================================================================
@@ -304,7 +304,7 @@ TEST_F(RandomizerDefLoadTest, EachPairOfStabilitiesGetsItsRewrite)
         const NDefFileNode node = Rewritten(c.target);
 
         EXPECT_EQ(ChildTags(node), Lower(c.children));
-        EXPECT_EQ(Key(Child(node, "Powerup"), "Make"), c.powerup);
+        EXPECT_EQ(KeyText(Child(node, "Powerup"), "Make"), c.powerup);
         if (c.sellTier1[0] != '\0') {
             EXPECT_EQ(FirstAction(node, "SellTier1"), c.sellTier1);
             EXPECT_TRUE(Function(node, "SellTier1").GetKeyValueBool(NHashedString("Randomized")));
@@ -312,7 +312,7 @@ TEST_F(RandomizerDefLoadTest, EachPairOfStabilitiesGetsItsRewrite)
         EXPECT_EQ(String("ShopStrings", "Jeweller", "BuyTier1"), c.buyTier1);
         // Its own name, place and identity whatever it became.
         EXPECT_EQ(node.name, stored.name);
-        EXPECT_EQ(Key(node, "Name"), Key(stored, "Name"));
+        EXPECT_EQ(KeyText(node, "Name"), KeyText(stored, "Name"));
         EXPECT_EQ(Dump(Child(node, "Space")), Dump(Child(stored, "Space")));
         EXPECT_EQ(Dump(Child(node, "GUID")), Dump(Child(stored, "GUID")));
     }
@@ -392,7 +392,7 @@ TEST_F(RandomizerDefLoadTest, AStableTargetsGemCountTakesTheOrigins)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MapOnly(c.target, c.origin);
-        EXPECT_EQ(Key(Child(Rewritten(c.target), "MapHelper"), "Count"), c.count);
+        EXPECT_EQ(KeyText(Child(Rewritten(c.target), "MapHelper"), "Count"), c.count);
     }
 }
 

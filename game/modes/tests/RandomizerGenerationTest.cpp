@@ -77,7 +77,7 @@ const RandomizerKeyItem& Item(const NUtilVector<RandomizerKeyItem>& items, const
     return items[0];
 }
 
-std::string Text(const NString& text) { return std::string(text.c_str(), size_t(text.Length())); }
+using randomizertest::Text;
 
 std::string ReadFixture(const std::string& name) { return qvtest::ReadBytes(FixturePath(name)); }
 

@@ -29,7 +29,7 @@ namespace {
 using menuprogram::Screenshot;
 using programtest::EngineProgramRun;
 
-constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
+using randomizertest::kGamePack;
 constexpr const char* kSeed = "abcd efgh";
 // The seed the choice's entry shows at first: four letters, a space, four.
 constexpr int kShownSeedLength = 9;
@@ -72,6 +72,8 @@ std::set<std::string> ListedLocations(const std::string& output)
     return listed;
 }
 
+}  // namespace
+
 class RandomizerProgramTest : public randomizertest::RandomizerTest {
 protected:
     void SetUp() override
@@ -94,8 +96,6 @@ protected:
         return shot;
     }
 };
-
-}  // namespace
 
 TEST_F(RandomizerProgramTest, ATypedSeedRandomizesTheCampaignAndThePausePageShowsItsCriticalPath)
 {

@@ -21,6 +21,8 @@ namespace {
 
 using randomizertest::RandomizerTest;
 
+}  // namespace
+
 class RandomizerScriptedRunTest : public RandomizerTest {
 protected:
     void SetUp() override
@@ -72,8 +74,6 @@ protected:
     std::string map;
     std::string log;
 };
-
-}  // namespace
 
 TEST_F(RandomizerScriptedRunTest, AQuickStartSeedWordGivesTheSameWorldAsInProcess)
 {

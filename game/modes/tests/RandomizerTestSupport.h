@@ -20,6 +20,10 @@
 namespace randomizertest {
 
 constexpr const char* kFixtures = QV_TEST_FIXTURES;
+constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
+
+// An engine string as a standard one, for comparisons and messages.
+inline std::string Text(const NString& text) { return std::string(text.c_str(), size_t(text.Length())); }
 
 inline std::string FixturePath(const std::string& name) { return QV_TEST_FIXTURES "/" + name; }
 

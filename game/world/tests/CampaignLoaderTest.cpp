@@ -101,17 +101,7 @@ TEST(TileAtlasTest, ShelvesInTileSetOrder)
 
 // ---- A campaign in a data folder ----------------------------------------------------
 
-NDefFileNode Node(const char* tag, std::initializer_list<std::pair<const char*, const char*>> values,
-                  std::initializer_list<NDefFileNode> children = {})
-{
-    NDefFileNode node;
-    node.name = NHashedString(tag);
-    for (const auto& [key, value] : values)
-        node.values.insert(NString(value), NHashedString(key));
-    for (const NDefFileNode& child : children)
-        node.children.push(child);
-    return node;
-}
+using worldtest::Node;
 
 // The InitPlayer script's word: records its first word and who ran it.
 std::vector<std::pair<std::string, uint32_t>>& MarkedWords()

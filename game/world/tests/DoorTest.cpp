@@ -32,17 +32,11 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/actors/PlayerInternal.h"
+#include "game/world/tests/WorldTestSupport.h"
 
 namespace {
 
-NDefFileNode Node(const char* tag, std::initializer_list<std::pair<const char*, const char*>> keys = {})
-{
-    NDefFileNode node;
-    node.name = NHashedString(tag);
-    for (const auto& key : keys)
-        node.values.insert(NString(key.second), NHashedString(key.first));
-    return node;
-}
+using worldtest::Node;
 
 std::vector<std::string> gVetoes;
 bool gAnswer = true;

@@ -22,17 +22,11 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/BulletComponent.h"
 #include "game/world/HiddenComponent.h"
+#include "game/world/tests/WorldTestSupport.h"
 
 namespace {
 
-NDefFileNode Node(const char* tag, std::initializer_list<std::pair<const char*, const char*>> keys = {})
-{
-    NDefFileNode node;
-    node.name = NHashedString(tag);
-    for (const auto& key : keys)
-        node.values.insert(NString(key.second), NHashedString(key.first));
-    return node;
-}
+using worldtest::Node;
 
 class HiddenBulletTest : public apptest::QuorvaneGameTest {
 protected:

@@ -21,18 +21,8 @@
 
 namespace minimaptest {
 
-typedef std::initializer_list<std::pair<const char*, const char*>> Keys;
-
-inline NDefFileNode Node(const char* tag, Keys keys = {}, std::initializer_list<NDefFileNode> children = {})
-{
-    NDefFileNode node;
-    node.name = NHashedString(tag);
-    for (const auto& key : keys)
-        node.values[NHashedString(key.first)] = NString(key.second);
-    for (const NDefFileNode& child : children)
-        node.children.push(child);
-    return node;
-}
+using worldtest::Keys;
+using worldtest::Node;
 
 // A 4-byte picture of one colour (GetPixel's order: red in the low byte).
 inline void FillPicture(NBitmapImage& image, int width, int height, uint32_t colour)

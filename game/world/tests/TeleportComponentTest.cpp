@@ -9,7 +9,7 @@
 
 namespace {
 
-NDefFileNode Node(std::initializer_list<std::pair<const char*, const char*>> keys)
+NDefFileNode TeleportNode(std::initializer_list<std::pair<const char*, const char*>> keys)
 {
     NDefFileNode node;
     node.name = NHashedString("Teleport");
@@ -21,13 +21,13 @@ NDefFileNode Node(std::initializer_list<std::pair<const char*, const char*>> key
 TEST(TeleportComponentTest, NodesWriteTheFieldsTheyNameIntoTheTargetOfTheirName)
 {
     TeleportComponent teleport;
-    teleport.ReadDef(Node({{"Name", "Roof"}, {"Map", "Tower"}, {"MapX", "3"}, {"MapY", "-2"}, {"Entity", "Pad"},
+    teleport.ReadDef(TeleportNode({{"Name", "Roof"}, {"Map", "Tower"}, {"MapX", "3"}, {"MapY", "-2"}, {"Entity", "Pad"},
                            {"Wipe", "TRUE"}}));
-    teleport.ReadDef(Node({{"Name", "Half"}, {"Map", "Cellar"}, {"MapX", "5"}}));
-    teleport.ReadDef(Node({{"Save", "true"}}));
-    teleport.ReadDef(Node({{"Name", "Merged"}, {"Map", "Town"}}));
-    teleport.ReadDef(Node({{"Name", "merged"}, {"Entity", "Gate"}}));
-    teleport.ReadDef(Node({{"Name", "Empty"}}));
+    teleport.ReadDef(TeleportNode({{"Name", "Half"}, {"Map", "Cellar"}, {"MapX", "5"}}));
+    teleport.ReadDef(TeleportNode({{"Save", "true"}}));
+    teleport.ReadDef(TeleportNode({{"Name", "Merged"}, {"Map", "Town"}}));
+    teleport.ReadDef(TeleportNode({{"Name", "merged"}, {"Entity", "Gate"}}));
+    teleport.ReadDef(TeleportNode({{"Name", "Empty"}}));
     EXPECT_EQ(teleport.GetTargetCount(), 4u) << "a node with only a name makes no target";
 
     EXPECT_EQ(teleport.GetTargetMap(NHashedString("Roof")), NHashedString("Tower"));

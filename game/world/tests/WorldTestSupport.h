@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/entities/Entity.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/DefFile.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/foundation/UtilVector.h"
@@ -19,6 +22,20 @@
 #include "engine/foundation/tests/TempFolderSupport.h"
 
 namespace worldtest {
+
+// A definition node of a tag, with keys and children.
+typedef std::initializer_list<std::pair<const char*, const char*>> Keys;
+
+inline NDefFileNode Node(const char* tag, Keys keys = {}, std::initializer_list<NDefFileNode> children = {})
+{
+    NDefFileNode node;
+    node.name = NHashedString(tag);
+    for (const auto& key : keys)
+        node.values[NHashedString(key.first)] = NString(key.second);
+    for (const NDefFileNode& child : children)
+        node.children.push(child);
+    return node;
+}
 
 // Little-endian bytes, appended field by field.
 class Bytes {

@@ -11,8 +11,21 @@
 #include <vector>
 
 #include "engine/foundation/tests/TempFolderSupport.h"
+#include "tools/gamecontent/SourceText.h"
 
 namespace campaignfixture {
+
+// The game's own content sources.
+inline const std::string kContent = QV_SOURCE_DIR "/content/game";
+
+// A check's problems, one a line, for a failure's message.
+inline std::string Report(const std::vector<gamecontent::SourceProblem>& problems)
+{
+    std::string report;
+    for (const gamecontent::SourceProblem& problem : problems)
+        report += problem.Text() + "\n";
+    return report;
+}
 
 // A room of 28 rows, the last one floor, with inside's lines before the
 // layer; attributes go on the <Room> element.

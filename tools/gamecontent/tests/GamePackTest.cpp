@@ -32,12 +32,13 @@
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/PaletteSource.h"
 #include "tools/gamecontent/TileSetSource.h"
+#include "tools/gamecontent/tests/CampaignFixtureSupport.h"
 
 namespace {
 
 constexpr const char* kGamePack = QV_BINARY_DIR "/bin/Quorvane.ypk";
 constexpr const char* kVersionPack = QV_BINARY_DIR "/bin/QuorvaneVersion.ypk";
-const std::string kContent = QV_SOURCE_DIR "/content/game";
+using campaignfixture::kContent;
 
 std::string Extension(const std::string& name) {
     const size_t dot = name.find_last_of('.');

@@ -20,15 +20,9 @@ namespace {
 
 using gamecontent::SourceProblem;
 
-const std::string kContent = QV_SOURCE_DIR "/content/game";
+using campaignfixture::kContent;
 
-std::string Report(const std::vector<SourceProblem>& problems)
-{
-    std::string report;
-    for (const SourceProblem& problem : problems)
-        report += problem.Text() + "\n";
-    return report;
-}
+using campaignfixture::Report;
 
 // Rows of a room: a floor, a wall on the left, and a band of four rows of
 // platforms whose place the seed (0 to 3) chooses, so that rooms of

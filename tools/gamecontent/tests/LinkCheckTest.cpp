@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kContent = QV_SOURCE_DIR "/content/game";
+using campaignfixture::kContent;
 
 // What the small campaign's links say; each case breaks one of them.
 struct Links {

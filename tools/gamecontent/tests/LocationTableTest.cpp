@@ -28,15 +28,9 @@ using campaignfixture::MapText;
 using campaignfixture::Room;
 using gamecontent::SourceProblem;
 
-const std::string kContent = QV_SOURCE_DIR "/content/game";
+using campaignfixture::kContent;
 
-std::string Report(const std::vector<SourceProblem>& problems)
-{
-    std::string report;
-    for (const SourceProblem& problem : problems)
-        report += problem.Text() + "\n";
-    return report;
-}
+using campaignfixture::Report;
 
 // What the small campaign's rooms hold; each case changes some of it.
 struct Campaign {

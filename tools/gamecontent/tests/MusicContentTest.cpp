@@ -16,12 +16,13 @@
 #include "game/world/MapFileWriter.h"
 #include "tools/gamecontent/MapSource.h"
 #include "tools/gamecontent/SongSource.h"
+#include "tools/gamecontent/tests/CampaignFixtureSupport.h"
 
 namespace {
 
 using namespace gamecontent;
 
-const std::string kContent = std::string(QV_SOURCE_DIR) + "/content/game";
+using campaignfixture::kContent;
 const std::string kSongFolder = kContent + "/songs/";
 constexpr int kNoiseChannel = 3;
 constexpr int kLoops = 2;

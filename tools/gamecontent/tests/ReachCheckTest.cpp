@@ -28,13 +28,7 @@ using gamecontent::SourceProblem;
 
 constexpr uint32_t kLedge = 0x00000001;
 
-std::string Report(const std::vector<SourceProblem>& problems)
-{
-    std::string report;
-    for (const SourceProblem& problem : problems)
-        report += problem.Text() + "\n";
-    return report;
-}
+using campaignfixture::Report;
 
 // A closed room with a ledge 72 units over the floor at its right (higher
 // than one jump, lower than two) and the location on it; inside's lines go

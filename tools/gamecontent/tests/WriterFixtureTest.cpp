@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 void Add(Bytes& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
 void AddText(Bytes& out, const char* text) { out.insert(out.end(), text, text + strlen(text)); }
 
-Bytes ToBytes(const NUtilVector<uint8_t>& vector) { return Bytes(vector.items, vector.items + vector.count); }
+Bytes AsBytes(const NUtilVector<uint8_t>& vector) { return Bytes(vector.items, vector.items + vector.count); }
 
 // Cell bytes of one room: every cell "no tile" (FF FF 03, and tile set 0
 // from 3.2) in both layers, but back-layer cell number `special` given.
@@ -100,7 +100,7 @@ TEST(MapFileWriterTest, Version31MatchesTheFixture) {
     NUtilVector<uint8_t> bytes;
     NString error;
     ASSERT_TRUE(MapFileWriter::Encode(map, bytes, error)) << error.c_str();
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 }
 
 TEST(MapFileWriterTest, Version40MatchesTheFixture) {
@@ -123,7 +123,7 @@ TEST(MapFileWriterTest, Version40MatchesTheFixture) {
     NUtilVector<uint8_t> bytes;
     NString error;
     ASSERT_TRUE(MapFileWriter::Encode(map, bytes, error)) << error.c_str();
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 }
 
 TEST(MapFileWriterTest, Version2KeepsItsBlockAndPlainRegions) {
@@ -143,7 +143,7 @@ TEST(MapFileWriterTest, Version2KeepsItsBlockAndPlainRegions) {
     NUtilVector<uint8_t> bytes;
     NString error;
     ASSERT_TRUE(MapFileWriter::Encode(map, bytes, error)) << error.c_str();
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 }
 
 TEST(MapFileWriterTest, RefusesWhatTheVersionCannotHold) {
@@ -188,7 +188,7 @@ TEST(TileSideFileWriterTest, EachSideFileMatchesItsFixture) {
     table.At(2, 1) = 8;
     NUtilVector<uint8_t> bytes;
     ASSERT_TRUE(TileSideFileWriter::EncodeCollision(table, bytes));
-    EXPECT_EQ(ToBytes(bytes), (Bytes{1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 4, 8}));
+    EXPECT_EQ(AsBytes(bytes), (Bytes{1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 4, 8}));
 
     // Custom tiles: one tile "A" with metadata "<X/>" and two variants.
     NUtilVector<TileSideCustomTile> custom;
@@ -211,7 +211,7 @@ TEST(TileSideFileWriterTest, EachSideFileMatchesItsFixture) {
     AddText(expected, "<X/>");
     Add(expected, {2, 0, 0, 0, 1, 0, 0, 0, 's', 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0});
     Add(expected, {1, 0, 0, 0, 'g', 0, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0});
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 
     // Animated tiles: "W" with frames (10, 0) and (11, 0), period 0.5 s, random phase.
     NUtilVector<TileSideAnimatedTile> animated;
@@ -223,7 +223,7 @@ TEST(TileSideFileWriterTest, EachSideFileMatchesItsFixture) {
     water.randomPhase = true;
     animated.push(water);
     ASSERT_TRUE(TileSideFileWriter::EncodeAnimatedTiles(animated, bytes));
-    EXPECT_EQ(ToBytes(bytes), (Bytes{1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'W', 2, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0,
+    EXPECT_EQ(AsBytes(bytes), (Bytes{1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 'W', 2, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0,
                                      11, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x3F, 1}));
 
     // A table whose bytes do not match its counts is refused.
@@ -250,7 +250,7 @@ TEST(PaletteWriterTest, WritesTheRiffPaletteTheReaderTakes) {
     Add(expected, {1, 2, 3, 0});
     expected.insert(expected.end(), 254 * 4, 0);
     Add(expected, {255, 0, 255, 0});
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 
     NBitmapImage reader;
     ASSERT_TRUE(reader.Create(1, 1, 1, -1));
@@ -290,7 +290,7 @@ TEST(SongWriterTest, WritesVersion11AndReadsBack) {
     Add(expected, {0x00, 0x00, 0x80, 0x3E, 0x80, 0x80 | 69, 0x80 | 100, 0, 0, 0, 0, 0});
     Add(expected, {0x00, 0x00, 0x00, 0x3F, 0x80, 0, 0, 0, 0x80, 0, 0, 0});
     Add(expected, {1, 0, 0, 0});
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 
     ZOVTune back;
     ASSERT_TRUE(ReadZOVSong(bytes.items, bytes.count, 7, 1, back));
@@ -316,7 +316,7 @@ TEST(WaveWriterTest, WritesTheHeaderTheReaderTakes) {
     Add(expected, {16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0, 16, 0});
     AddText(expected, "data");
     Add(expected, {6, 0, 0, 0, 0, 0, 0xFF, 0x7F, 0x00, 0x80});
-    EXPECT_EQ(ToBytes(bytes), expected);
+    EXPECT_EQ(AsBytes(bytes), expected);
 
     EXPECT_FALSE(EncodeWavePCM16(samples, 3, 3, 44100, bytes));
     EXPECT_FALSE(EncodeWavePCM16(samples, 3, 1, 500, bytes));

@@ -171,16 +171,19 @@ NRenderPass*& PassToEnable() {
 }
 
 void RecordFirstCallback(void* argument) {
-    GraphEvents().push_back(argument == nullptr ? "callback:first" : "callback:first(argument)");
+    GraphEvents().emplace_back(argument == nullptr ? "callback:first" : "callback:first(argument)");
 }
 
 void RecordLateCallback(void* argument) {
-    GraphEvents().push_back("callback:late");
+    GraphEvents().emplace_back("callback:late");
 }
 
-// Enables the pass it belongs to before the enabled flag is looked at.
+// Enables the pass it belongs to before the enabled flag is looked at. The
+// events are made in place: GCC 12's Release build reads a moved string's
+// copy as running past its end once these callbacks share a unit with
+// other tests.
 void EnablingCallback(void* argument) {
-    GraphEvents().push_back("callback:enabling");
+    GraphEvents().emplace_back("callback:enabling");
     if (PassToEnable() != nullptr)
         PassToEnable()->enabled = true;
 }

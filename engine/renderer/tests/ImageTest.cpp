@@ -940,12 +940,17 @@ TEST(ImageMalformed, PaletteFiles)
         Bytes bytes;
         NImageResult expected;
     };
-    Bytes riff = sound;
-    memcpy(riff.data(), "RIFX", 4);
-    Bytes kind = sound;
-    memcpy(kind.data() + 8, "WAVE", 4);
-    Bytes chunk = sound;
-    memcpy(chunk.data() + 12, "fmt ", 4);
+    // Four bytes written over a copy; the size checked first, as GCC 12's
+    // optimised build otherwise takes the copy for an empty one.
+    const auto overwritten = [&sound](size_t at, const char* four) {
+        Bytes bytes = sound;
+        if (bytes.size() >= at + 4)
+            memcpy(bytes.data() + at, four, 4);
+        return bytes;
+    };
+    const Bytes riff = overwritten(0, "RIFX");
+    const Bytes kind = overwritten(8, "WAVE");
+    const Bytes chunk = overwritten(12, "fmt ");
     const Case cases[] = {
         {"empty", {}, IMAGE_TRUNCATED_HEADER},
         {"header cut", Bytes(sound.begin(), sound.begin() + 23), IMAGE_TRUNCATED_HEADER},

@@ -153,6 +153,17 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
+# Reads a list of suite names, one a line, the reason in a comment; empty
+# when the file is not there. Editing the file configures again.
+function(qv_read_suite_list out_var file)
+  set(suites "")
+  if(EXISTS "${file}")
+    file(STRINGS "${file}" suites REGEX "^[^#]")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  endif()
+  set(${out_var} ${suites} PARENT_SCOPE)
+endfunction()
+
 # Adds one test program for a module when it has tests.
 function(qv_module_tests side module library)
   if(NOT QV_TESTS)
@@ -170,21 +181,9 @@ function(qv_module_tests side module library)
     QV_TEST_FIXTURES="${dir}/fixtures"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  # Suites whose cases each need a process of their own, one a line, with
-  # the reason in a comment.
-  set(per_case "")
-  set(per_case_file "${dir}/OneProcessPerCase.txt")
-  if(EXISTS "${per_case_file}")
-    file(STRINGS "${per_case_file}" per_case REGEX "^[^#]")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${per_case_file}")
-  endif()
-  # Suites that run with no other test beside them, one a line, with the
-  # reason in a comment.
-  set(run_alone "")
-  set(run_alone_file "${dir}/RunAlone.txt")
-  if(EXISTS "${run_alone_file}")
-    file(STRINGS "${run_alone_file}" run_alone REGEX "^[^#]")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${run_alone_file}")
-  endif()
+  # Suites whose cases each need a process of their own, and suites that run
+  # with no other test beside them.
+  qv_read_suite_list(per_case "${dir}/OneProcessPerCase.txt")
+  qv_read_suite_list(run_alone "${dir}/RunAlone.txt")
   qv_discover_tests(${target} "${module}" PER_CASE ${per_case} RUN_ALONE ${run_alone})
 endfunction()

@@ -59,9 +59,9 @@ endfunction()
 # and standard error.
 # llvmpipe rasterises in the drawing thread (no rasteriser threads): test
 # pictures are small and tests run side by side, and this Mesa's rasteriser
-# thread can still touch a fence the drawing thread has freed, which now and
-# then corrupted the heap of a long end-to-end run (a crash inside calloc
-# under a draw, once in some hundreds of runs).
+# thread can still touch a fence the drawing thread has freed (a possible,
+# unproven cause of a heap found broken once in some hundreds of long
+# end-to-end runs, a crash inside calloc under a draw).
 set(QV_TEST_ENVIRONMENT
   "SDL_AUDIODRIVER=dummy"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"

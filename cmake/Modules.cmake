@@ -54,27 +54,30 @@ endfunction()
 # compiler allocates through the sanitizer's allocator). The leak check
 # crashes now and then on a bogus dynamic-TLS range of a thread once Mesa's
 # driver is loaded; that range is only recorded by the sanitizer's
-# __tls_get_addr hook, which tests leave off. Message boxes go to the log and standard error.
+# __tls_get_addr hook, which tests leave off. The thread sanitizer passes over
+# races inside system libraries (tools/tsan.supp). Message boxes go to the log
+# and standard error.
 # llvmpipe rasterises in the drawing thread (no rasteriser threads): test
 # pictures are small and tests run side by side, and this Mesa's rasteriser
-# thread can still touch a fence the drawing thread has freed, which now and
-# then corrupted the heap of a long end-to-end run (a crash inside calloc
-# under a draw, once in some hundreds of runs).
+# thread can still touch a fence the drawing thread has freed (a possible,
+# unproven cause of a heap found broken once in some hundreds of long
+# end-to-end runs, a crash inside calloc under a draw).
 set(QV_TEST_ENVIRONMENT
   "SDL_AUDIODRIVER=dummy"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0"
+  "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp"
   "QV_HEADLESS=1"
   "MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa-shader-cache"
   "LP_NUM_THREADS=0")
 
-# In the sanitizer build the engine's and the game's libraries are optimised
+# In the sanitizer builds the engine's and the game's libraries are optimised
 # a little: the tests spend most of their time in them (end-to-end runs,
 # thousands of generated worlds), and unoptimised instrumented code runs
 # several times slower. The sanitizers stay on.
 function(qv_optimize_for_tests library)
-  if(QV_SANITIZE)
+  if(QV_SANITIZE OR QV_TSAN)
     target_compile_options(${library} PRIVATE $<$<CONFIG:Debug>:-O1>)
   endif()
 endfunction()

@@ -13,18 +13,6 @@ namespace {
 // Every live buffer; the mixer visits them in this order.
 NUtilVector<NQELAudioBuffer*> gBufferPool;
 
-// Holds the pool mutex for a scope.
-class PoolLock {
-public:
-    PoolLock() : mutex(NQELAudioBuffer::GetPoolMutex()) { SDL_LockMutex(mutex); }
-    ~PoolLock() { SDL_UnlockMutex(mutex); }
-    PoolLock(const PoolLock&) = delete;
-    PoolLock& operator=(const PoolLock&) = delete;
-
-private:
-    SDL_mutex* mutex;
-};
-
 int16_t ClipSample(float sum) {
     if (sum < -32768.0f)
         return -32768;
@@ -48,9 +36,12 @@ SDL_mutex* NQELAudioBuffer::GetPoolMutex() {
 }
 
 uint32_t NQELAudioBuffer::GetPoolCount() {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return gBufferPool.count;
 }
+
+NQELAudioPoolLock::NQELAudioPoolLock() : mutex(NQELAudioBuffer::GetPoolMutex()) { SDL_LockMutex(mutex); }
+NQELAudioPoolLock::~NQELAudioPoolLock() { SDL_UnlockMutex(mutex); }
 
 NQELAudioBufferPool::NQELAudioBufferPool() { NQELAudioBuffer::GetPoolMutex(); }
 
@@ -67,7 +58,7 @@ NQELAudioBuffer* NQELAudioBuffer::Create(uint32_t size, const NAudioFormat& form
     buffer->size = size;
     buffer->data = data;
     buffer->format = format;
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     gBufferPool.push(buffer);
     return buffer;
 }
@@ -75,7 +66,7 @@ NQELAudioBuffer* NQELAudioBuffer::Create(uint32_t size, const NAudioFormat& form
 NQELAudioBuffer* NQELAudioBuffer::Clone(const NQELAudioBuffer* source) {
     if (source == nullptr)
         return nullptr;
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     NQELAudioBuffer* buffer = Create(source->size, source->format);
     if (buffer != nullptr && source->size > 0)
         memcpy(buffer->data, source->data, source->size);
@@ -84,14 +75,14 @@ NQELAudioBuffer* NQELAudioBuffer::Clone(const NQELAudioBuffer* source) {
 
 void NQELAudioBuffer::Destroy(NQELAudioBuffer* buffer) {
     {
-        PoolLock lock;
+        NQELAudioPoolLock lock;
         gBufferPool.eraseElement(buffer);
     }
     delete buffer;
 }
 
 void NQELAudioBuffer::GetPositions(uint32_t* outPlayPosition, uint32_t* outNextPosition) const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     if (outPlayPosition != nullptr)
         *outPlayPosition = playPosition;
     if (outNextPosition != nullptr)
@@ -99,7 +90,7 @@ void NQELAudioBuffer::GetPositions(uint32_t* outPlayPosition, uint32_t* outNextP
 }
 
 void NQELAudioBuffer::SetPosition(uint32_t offset) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     playPosition = offset;
     nextPosition = offset;
     if (readyLimited)
@@ -107,13 +98,13 @@ void NQELAudioBuffer::SetPosition(uint32_t offset) {
 }
 
 void NQELAudioBuffer::LimitToReadyBytes() {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     readyLimited = true;
     readyBytes = size;
 }
 
 void NQELAudioBuffer::MarkReady(uint32_t position, uint32_t length) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     if (!readyLimited || size == 0)
         return;
     if (length > size)
@@ -127,19 +118,19 @@ void NQELAudioBuffer::MarkReady(uint32_t position, uint32_t length) {
 }
 
 uint32_t NQELAudioBuffer::GetReadyBytes() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return readyLimited ? readyBytes : size;
 }
 
 bool NQELAudioBuffer::IsHeldForData() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     const uint32_t frameBytes = format.GetFrameBytes();
     return readyLimited && frameBytes > 0 && readyBytes < frameBytes;
 }
 
 bool NQELAudioBuffer::Lock(uint32_t offset, uint32_t length, uint8_t** outFirst, uint32_t* outFirstLength,
                            uint8_t** outSecond, uint32_t* outSecondLength, uint32_t flags) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     if (locked)
         return false;
     locked = true;
@@ -158,6 +149,7 @@ bool NQELAudioBuffer::Lock(uint32_t offset, uint32_t length, uint8_t** outFirst,
             offset %= size;
         if (length > size)
             length = size;
+        TakeBackReadyBytes(offset, length);
         first = data + offset;
         if (offset + length > size) {
             firstLength = size - offset;
@@ -178,49 +170,67 @@ bool NQELAudioBuffer::Lock(uint32_t offset, uint32_t length, uint8_t** outFirst,
     return true;
 }
 
+void NQELAudioBuffer::TakeBackReadyBytes(uint32_t offset, uint32_t length) {
+    if (!readyLimited || readyBytes == 0 || length == 0)
+        return;
+    const uint32_t from = offset % size;
+    const uint32_t next = nextPosition % size;
+    // A region that starts behind the next position and reaches it (a refill
+    // from where the positions were read, the mixer having moved on since)
+    // leaves nothing ready.
+    const uint32_t regionToNext = next >= from ? next - from : size - from + next;
+    if (regionToNext < length) {
+        readyBytes = 0;
+        return;
+    }
+    const uint32_t nextToRegion = from >= next ? from - next : size - next + from;
+    if (nextToRegion < readyBytes)
+        readyBytes = nextToRegion;
+}
+
 void NQELAudioBuffer::Unlock(uint8_t*, uint32_t, uint8_t*, uint32_t) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     locked = false;
 }
 
 bool NQELAudioBuffer::IsPlaying() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return playing;
 }
 
 bool NQELAudioBuffer::IsLooping() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return looping;
 }
 
 void NQELAudioBuffer::Play(bool loop) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     playing = true;
     looping = loop;
 }
 
 void NQELAudioBuffer::Stop() {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     playing = false;
 }
 
 void NQELAudioBuffer::SetVolume(float newVolume) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     volume = newVolume < 0.0f ? 0.0f : (newVolume > 1.0f ? 1.0f : newVolume);
 }
 
 void NQELAudioBuffer::SetPan(float newPan) {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     pan = newPan < -1.0f ? -1.0f : (newPan > 1.0f ? 1.0f : newPan);
 }
 
 float NQELAudioBuffer::GetVolume() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return volume;
 }
 
 float NQELAudioBuffer::GetPan() const {
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     return pan;
 }
 
@@ -331,7 +341,7 @@ void MixAudio(void*, uint8_t* output, int byteCount) {
         return;
     const uint32_t frameCount = uint32_t(byteCount) / NQELAudioBuffer::kOutputFrameBytes;
 
-    PoolLock lock;
+    NQELAudioPoolLock lock;
     for (uint32_t b = 0; b < gBufferPool.count; ++b) {
         if (gBufferPool[b]->playing)
             gBufferPool[b]->Advance(frameCount);

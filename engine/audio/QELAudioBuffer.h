@@ -20,7 +20,14 @@
 // Threads: the pool mutex is recursive and guards the pool list and every field
 // of every buffer; each operation below holds it for its run, and the callback
 // holds it for the whole mix. Lock and Unlock do not keep it between them: a
-// locked region is written without the mutex, ahead of the play position.
+// locked region is written without the mutex, so the mixer must not read it
+// meanwhile. On a buffer limited to ready bytes Lock takes back the ready
+// bytes from the first one the region covers: the mixer holds short of the
+// region until the writer, done writing, marks it ready, and the mutex orders
+// the bytes before the mark. A writer rewriting bytes the next callback may
+// play holds an NQELAudioPoolLock from Lock to MarkReady, so that no callback
+// finds them taken back. A buffer not limited to ready bytes is written only
+// while it does not play.
 
 #include <cstdint>
 
@@ -81,7 +88,9 @@ public:
     // One or two pieces, the second starting at the buffer's start when the
     // region wraps. An offset past the end wraps into the buffer and a length is
     // cut to the size, so the pieces always lie inside the data. A buffer that is
-    // already locked leaves the outputs untouched and answers false.
+    // already locked leaves the outputs untouched and answers false. The ready
+    // bytes end where the region begins, or at the next position when the
+    // region covers it: the mixer plays none of the region until MarkReady.
     bool Lock(uint32_t offset, uint32_t length, uint8_t** outFirst, uint32_t* outFirstLength, uint8_t** outSecond,
               uint32_t* outSecondLength, uint32_t flags);
     void Unlock(uint8_t* first, uint32_t firstLength, uint8_t* second, uint32_t secondLength);
@@ -123,6 +132,8 @@ private:
     void MixFrame(uint32_t frameIndex, float& left, float& right);
     // The bytes the mixer may read: the size cut to whole frames.
     uint32_t GetPlayableSize() const;
+    // Lock's hand-over: the ready bytes end before the region.
+    void TakeBackReadyBytes(uint32_t offset, uint32_t length);
 
     uint32_t size = 0;
     uint8_t* data = nullptr;
@@ -137,6 +148,18 @@ private:
     bool readyLimited = false;
     uint32_t readyBytes = 0;
     uint32_t mixedFrames = 0;  // output frames the current callback takes from this buffer
+};
+
+// Holds the pool mutex for a scope.
+class NQELAudioPoolLock {
+public:
+    NQELAudioPoolLock();
+    ~NQELAudioPoolLock();
+    NQELAudioPoolLock(const NQELAudioPoolLock&) = delete;
+    NQELAudioPoolLock& operator=(const NQELAudioPoolLock&) = delete;
+
+private:
+    SDL_mutex* mutex;
 };
 
 // The object the audio manager keeps for the pool: making it makes the pool mutex.

@@ -40,7 +40,10 @@ bool NStreamingAudio::IsRefillDue(uint32_t bytes, uint32_t ringSize) {
 }
 
 bool NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
-                                       uint32_t position, uint32_t amount) {
+                                       uint32_t position, uint32_t amount, uint32_t readyLength) {
+    // A callback due meanwhile waits for the copy: one memcpy of at most a
+    // ring, about a hundredth of what a mix takes (tools/audiobench).
+    NQELAudioPoolLock pool;
     uint8_t* first = nullptr;
     uint8_t* second = nullptr;
     uint32_t firstLength = 0;
@@ -54,6 +57,7 @@ bool NStreamingAudio::CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* r
     if (second != nullptr)
         std::memcpy(second, bytes, secondLength < ringSize ? secondLength : ringSize);
     buffer->Unlock(first, firstLength, second, secondLength);
+    buffer->MarkReady(position, readyLength);
     return true;
 }
 
@@ -228,8 +232,7 @@ uint32_t NStreamingAudio::SynthRefillAmount(NQELAudioBuffer* buffer, uint32_t ri
 
 void NStreamingAudio::FinishSynthRefill(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize,
                                         uint32_t nextPosition, uint32_t amount, uint32_t current) {
-    if (CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount))
-        buffer->MarkReady(nextPosition, current > amount ? current : amount);
+    CopyRingToBuffer(buffer, ring, ringSize, nextPosition, amount, current > amount ? current : amount);
     uint32_t playPosition = 0;
     buffer->GetPositions(&playPosition, nullptr);
     mLastPosition = playPosition;

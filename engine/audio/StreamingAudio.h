@@ -123,10 +123,14 @@ public:
     // ring (0.25 without a manager): refills come in pieces worth mixing.
     static bool IsRefillDue(uint32_t bytes, uint32_t ringSize);
     // Copies amount bytes from position of a sample ring that mirrors the
-    // mixer buffer byte for byte into the buffer, wrapping like it. False
-    // when the buffer is locked already.
+    // mixer buffer byte for byte into the buffer, wrapping like it, then lets
+    // the mixer play readyLength bytes from position on (MarkReady). Both in
+    // one hold of the pool mutex: the region begins where the next callback
+    // reads, and a callback finds either the bytes before or after the copy,
+    // never a gap or half of it. False, nothing copied or marked, when the
+    // buffer is locked already.
     static bool CopyRingToBuffer(NQELAudioBuffer* buffer, const int16_t* ring, uint32_t ringSize, uint32_t position,
-                                 uint32_t amount);
+                                 uint32_t amount, uint32_t readyLength);
 
 protected:
     void QueueCommand(const MusicMsgWrapper& command);

@@ -23,6 +23,7 @@
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/AudioInterface.h"
 #include "engine/audio/QELAudioBuffer.h"
+#include "engine/audio/StreamingAudio.h"
 #include "engine/audio/ZuvuvEvedo.h"
 #include "engine/foundation/HashedString.h"
 #include "engine/foundation/StreamMgr.h"
@@ -151,6 +152,39 @@ void BM_MixOneSecond(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+
+// How long a synthesiser's refill holds the pool mutex, which the mixer
+// callback then waits for: the copy of a whole ring (the most one refill
+// writes) and its ready mark. The argument is the ring's length in
+// milliseconds: the default stream length (0.5 s) and the longest the
+// manager takes.
+void BM_SynthRefillHoldsThePool(benchmark::State& state) {
+    const uint32_t ringBytes = uint32_t(state.range(0)) * kRate / 1000 * 2;
+    NAudioFormat format;
+    format.channels = 1;
+    format.bitsPerSample = 16;
+    format.sampleRate = kRate;
+    NQELAudioBuffer* buffer = NQELAudioBuffer::Create(ringBytes, format);
+    if (buffer == nullptr) {
+        state.SkipWithError("cannot make the ring");
+        return;
+    }
+    buffer->LimitToReadyBytes();
+    buffer->Play(true);
+    std::vector<int16_t> ring(ringBytes / 2);
+    for (size_t i = 0; i < ring.size(); ++i)
+        ring[i] = int16_t(i * 37);
+    for (auto _ : state) {
+        NStreamingAudio::CopyRingToBuffer(buffer, ring.data(), ringBytes, 0, ringBytes, ringBytes);
+        benchmark::ClobberMemory();
+    }
+    NQELAudioBuffer::Destroy(buffer);
+}
+
+BENCHMARK(BM_SynthRefillHoldsThePool)
+    ->Arg(500)
+    ->Arg(int(NAudioMgr::kMaxStreamLength * 1000.0f))
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- The baseline --------------------------------------------------------------
 

@@ -313,6 +313,64 @@ TEST_F(MixerTest, ReadyLimitedRingAtHalfRateHoldsOnWholeSourceFrames) {
     EXPECT_EQ(plain->GetReadyBytes(), 4u);
 }
 
+// A region locked on a ring limited to ready bytes is written without the
+// pool mutex while the mixer runs: no callback may play its bytes, old or
+// half written, before the writer marks them ready. The ring holds samples
+// 1 ... 8 and has played the first two: the next position is byte 4.
+struct LockedRegionCase {
+    const char* name;
+    uint32_t lockOffset;
+    uint32_t lockLength;
+    std::vector<uint8_t> written;
+    std::vector<Frame> whileLocked;
+    uint32_t markPosition;
+    uint32_t markLength;
+    std::vector<Frame> afterMark;
+};
+
+TEST_F(MixerTest, LockedRegionIsNotPlayedUntilMarkedReady) {
+    const std::vector<LockedRegionCase> cases = {
+        {"a region at the next position holds the mixer there",
+         4, 4, Samples16({30, 40}), {{0, 0}, {0, 0}, {0, 0}},
+         4, 12, {{30, 30}, {40, 40}, {5, 5}}},
+        {"a region further on is played up to, not into",
+         8, 4, Samples16({50, 60}), {{3, 3}, {4, 4}, {0, 0}, {0, 0}},
+         8, 8, {{50, 50}, {60, 60}, {7, 7}, {8, 8}}},
+        {"a region from behind the next position holds the mixer at once",
+         0, 8, Samples16({10, 20, 30, 40}), {{0, 0}, {0, 0}},
+         0, 8, {{30, 30}, {40, 40}, {0, 0}}},
+        {"a region of played bytes (a refill of what the mixer passed) leaves the ready ones",
+         0, 4, Samples16({10, 20}), {{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {0, 0}},
+         0, 4, {{10, 10}, {20, 20}, {0, 0}}},
+    };
+    for (const LockedRegionCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        NQELAudioBuffer* ring = Make({Format(1, 16), Samples16({1, 2, 3, 4, 5, 6, 7, 8}), 1.0f, 0.0f, true});
+        ring->LimitToReadyBytes();
+        ASSERT_EQ(Mix(2), (std::vector<Frame>{{1, 1}, {2, 2}}));
+
+        uint8_t* first = nullptr;
+        uint8_t* second = nullptr;
+        uint32_t firstLength = 0;
+        uint32_t secondLength = 0;
+        ASSERT_TRUE(ring->Lock(testCase.lockOffset, testCase.lockLength, &first, &firstLength, &second,
+                               &secondLength, 0));
+        EXPECT_EQ(Mix(uint32_t(testCase.whileLocked.size())), testCase.whileLocked);
+        const std::vector<uint8_t>& bytes = testCase.written;
+        ASSERT_EQ(bytes.size(), size_t(firstLength) + secondLength);
+        memcpy(first, bytes.data(), firstLength);
+        if (secondLength > 0)
+            memcpy(second, bytes.data() + firstLength, secondLength);
+        ring->Unlock(first, firstLength, second, secondLength);
+        // Unlocked but not marked: still nothing of the region.
+        EXPECT_EQ(Mix(1), (std::vector<Frame>{{0, 0}}));
+
+        ring->MarkReady(testCase.markPosition, testCase.markLength);
+        EXPECT_EQ(Mix(uint32_t(testCase.afterMark.size())), testCase.afterMark);
+        ring->Stop();  // out of the next case's mix
+    }
+}
+
 struct LockCase {
     const char* name;
     uint32_t size;

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -56,19 +57,20 @@ bool IsBoolWord(const char* text)
 
 // Text to a value of the variable's type. False when the text holds no value
 // of that type at all (no digits for a number, no component for four floats,
-// a non-finite float); what can be read from the front of a text is taken.
+// a non-finite float, a whole number beyond 32 bits); what can be read from
+// the front of a text is taken.
 bool ConvertText(int32_t type, const char* text, NConfigFile::ConfigValue& outValue)
 {
     switch (type) {
         case ConfigType_Int: {
             char* end = nullptr;
-            long value = strtol(text, &end, 10);
-            if (end == text)
+            errno = 0;
+            const long value = strtol(text, &end, 10);
+            // A number no integer setting holds is refused, as a float past
+            // the float's range is: cut to the largest one it would be
+            // logged and used as a number the player never wrote.
+            if (end == text || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
                 return false;
-            if (value > INT32_MAX)
-                value = INT32_MAX;
-            if (value < INT32_MIN)
-                value = INT32_MIN;
             outValue.intValue = int32_t(value);
             return true;
         }

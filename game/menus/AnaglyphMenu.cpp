@@ -2,6 +2,7 @@
 
 #include "game/menus/AnaglyphMenu.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "engine/menus/MenuButton.h"
@@ -26,6 +27,8 @@ constexpr float kEyeSwapY = 220.0f;
 constexpr float kResetY = 600.0f;
 constexpr float kDescriptionY = 544.0f;
 constexpr float kDescriptionSize = 0.375f;
+// One blank keeps the label's line height while no slider is selected.
+constexpr const char* kBlankDescription = " ";
 // The lower panel frames Back, the description and Reset, exactly this wide.
 constexpr float kLowerPanelWidth = 960.0f;
 // The slider rows, below the spinners, on a panel of their own.
@@ -71,7 +74,8 @@ const AnaglyphRow kRows[] = {
 
 }  // namespace
 
-AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(false)
+AnaglyphMenu::AnaglyphMenu()
+    : resetButton(nullptr), anaglyph3D(false), eyeSwap(false), descriptionLabel(nullptr), sliders()
 {
     static const NHashedString BackSection("GameOptionsMenu");
     static const NHashedString BackKey("Back");
@@ -94,7 +98,9 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     resetButton = AddStockWidget(new NMenuButton(), GetQuorvaneMenuString(Section(), ResetKey), MenuAlign_Center,
                                  kCentreX, kResetY, 1.0f, ResetName);
     NMenuLabel* description = static_cast<NMenuLabel*>(
-        AddStockWidget(new NMenuLabel(), NString(" "), MenuAlign_Center, kCentreX, kDescriptionY, kDescriptionSize));
+        AddStockWidget(new NMenuLabel(), NString(kBlankDescription), MenuAlign_Center, kCentreX, kDescriptionY,
+                       kDescriptionSize));
+    descriptionLabel = description;
 
     BuildUnderlay(spinners, kStockMarginX, kPanelMarginY);
     NUtilVector<NMenuButton*> lower;
@@ -105,14 +111,14 @@ AnaglyphMenu::AnaglyphMenu() : resetButton(nullptr), anaglyph3D(false), eyeSwap(
     lowerPanel->SetSize(kLowerPanelWidth, lowerPanel->height);
 
     const uint32_t firstRow = widgets.count;
-    NUtilVector<NConfigSlider*> sliders;
+    static_assert(std::size(kRows) == kSliderCount);
     for (uint32_t i = 0; i < std::size(kRows); ++i) {
         const AnaglyphRow& row = kRows[i];
-        sliders.push(AddConfigSlider(AnaglyphSection, NHashedString(row.key),
+        sliders[i] = AddConfigSlider(AnaglyphSection, NHashedString(row.key),
                                      GetQuorvaneMenuString(RowTextSection, NHashedString(row.nameKey)),
                                      GetQuorvaneMenuString(RowTextSection, NHashedString(row.descriptionKey)),
                                      description, kRowX, kFirstRowY + kRowSpacing * float(i), kLabelSize,
-                                     kSliderSize, "%.2f"));
+                                     kSliderSize, "%.2f");
     }
     for (uint32_t i = 0; i < std::size(kRows); ++i) {
         if (kRows[i].snapsAtZero)
@@ -151,6 +157,16 @@ void AnaglyphMenu::HandleNavigation(int* code, void* data)
 
     NGameMenu::HandleNavigation(code, data);
     const NMenuButton* selected = GetSelectedWidget();
+    // A slider shows its description as it is selected; nothing else on the
+    // page has one, so the label is emptied once the selection leaves the
+    // sliders. The frame's event changes no selection.
+    if (*code != MenuEvent_Frame) {
+        bool onSlider = false;
+        for (const NConfigSlider* slider : sliders)
+            onSlider = onSlider || selected == slider;
+        if (!onSlider && strcmp(descriptionLabel->text.c_str(), kBlankDescription) != 0)
+            descriptionLabel->SetText(NString(kBlankDescription));
+    }
     switch (*code) {
     case MenuEvent_Left:
     case MenuEvent_Right:

@@ -13,7 +13,9 @@
 
 #include "engine/menus/GameMenu.h"
 
+class NConfigSlider;
 class NMenuButton;
+class NMenuLabel;
 
 class AnaglyphMenu : public NGameMenu {
 public:
@@ -23,7 +25,9 @@ public:
     ~AnaglyphMenu() override = default;
 
     // After the base: left and right on a spinner flip its setting; accept
-    // on Reset asks, on Back closes the page, as back does.
+    // on Reset asks, on Back closes the page, as back does. The description
+    // label shows the selected slider's description, and is blank on every
+    // other row.
     void HandleNavigation(int* code, void* data) override;
     // As the CRT page's: the backdrop below fades out and back, none otherwise.
     void OverrideBackdropOpacity(float& opacity) override;
@@ -37,6 +41,11 @@ public:
     bool eyeSwap;
 
 private:
+    static constexpr int kSliderCount = 5;
+
     // 0 the mode, 1 the eye swap.
     void Toggle(int spinner);
+
+    NMenuLabel* descriptionLabel;             // not owned
+    NConfigSlider* sliders[kSliderCount];     // not owned
 };

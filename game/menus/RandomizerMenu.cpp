@@ -52,9 +52,11 @@ RandomizerMenu::RandomizerMenu()
     // The whole column stands as far left of the entry; the search would take
     // its first button, not the Seed button on the entry's own row.
     seedEntry->neighbours[MenuDirection_Left] = Widget_Seed;
-    // Accept on the entry only edits it; without this line nothing on the
-    // page says which row plays the seed typed there.
-    AddStockWidget(new NMenuLabel(), PageString("RandomHelp"), MenuAlign_MiddleLeft, kColumnX, kHelpY, kHelpSize);
+    // Accept on the entry only edits it; without these lines nothing on the
+    // page says which row plays the seed typed there, nor that typing starts
+    // with Accept on the entry (before that, W and S move the highlight).
+    AddStockWidget(new NMenuLabel(), PageString("RandomHelp").UnescapeNewlines(), MenuAlign_MiddleLeft, kColumnX,
+                   kHelpY, kHelpSize);
     NMenuUnderlay* panel = BuildMenuUnderlay(kStockMarginX, kStockMarginY);
     panel->SetPosition(MenuAlign_Center, kMenuWidth * 0.5f, panel->anchorY);
     panel->SetSize(columnRight - kColumnX + 2.0f * kStockMarginX, panel->height);

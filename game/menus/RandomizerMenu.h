@@ -8,9 +8,9 @@
 // opens the page; Original and Random close the page, then hand the callback
 // (user data, randomized, the entry's text as shown or typed). The close is
 // queued first, so a page the callback opens lands on top once this one is
-// gone. Back closes the page without a choice. A line under the rows says
-// that Random plays the seed shown. Texts: "QuorvaneMenus", section
-// "RandomizerMenu".
+// gone. Back closes the page without a choice. Lines under the rows say
+// that Random plays the seed shown and that Accept on the seed starts
+// typing one. Texts: "QuorvaneMenus", section "RandomizerMenu".
 //
 //     RandomizerMenu* menu = new RandomizerMenu();
 //     menu->userData = this;

@@ -19,17 +19,21 @@
 // room's hidden things drawn, then the speedrun course's state and timer, the
 // ghost's room, place and visibility, and the powerups the player holds (the
 // ids of its "Powerup_" keys, as its checks answer them, in hex, joined by
-// "+"). The status is the game's, or 2 for wrong arguments or a recording or
-// trace that cannot be opened.
+// "+"). The status is the game's, 2 for wrong arguments or a recording or
+// trace that cannot be opened, or 3 when a listed step's pictures were not
+// all written (each one missing is named on standard error).
 //
-// With "--shots", the picture as the player sees it after a listed step is
-// written into the folder with the CRT simulation on and off, from the next
-// two frames drawn: "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the
-// setting is put back afterwards). Steps listed close together, or run in one
-// frame, are each shot in turn, a frame pair after the one before. A listed
-// step needs two frames per pair before the last.
+// With "--shots", the picture after a listed step is written into the folder
+// with the CRT simulation on and off, from the next two frames drawn:
+// "step<N>_crt_on.bmp" and "step<N>_crt_off.bmp" (the setting is put back
+// afterwards). A listed step ends its frame's fixed steps, and no step runs
+// until both pictures are written, so each shows the world after exactly its
+// step (not blended with the step before) however many steps a slow frame
+// would have run; the steps held back run in the frames after. The run ends
+// only once the last listed step's pictures are written.
 // Each "--set" changes a configuration variable ("Name" or "Section:Name") as
-// the console's "set" would, once that step has run.
+// the console's "set" would, once that step has run. A listed step past the
+// last step is refused before the run.
 //
 // At shutdown the randomizer's location map and critical-path log are
 // written beside the trace, as "RandomizerMap.txt" (DescribeLocationMap) and
@@ -52,7 +56,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -62,6 +65,7 @@
 #include <execinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/collision/PhysicsComponent.h"
@@ -87,9 +91,11 @@
 
 namespace {
 
-// Set when the recording could not be played; the game object is gone by
-// the time the status is chosen.
+// Set when the recording could not be played, and when a listed step's
+// pictures were not all written; the game object is gone by the time the
+// status is chosen.
 bool gRecordingFailed = false;
+bool gPicturesMissing = false;
 
 // The last step traced, for the crash report.
 volatile sig_atomic_t gLastStep = 0;
@@ -225,7 +231,8 @@ public:
                  long lastStep, std::vector<std::string> consoleLines, RunPlan plan)
         : recordingPath(recordingPath), trace(traceFile), tickOrder(tickOrderFile), traceFolder(traceFolder),
           lastStep(lastStep), consoleLines(std::move(consoleLines)),
-          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps")), plan(std::move(plan))
+          stepEvents(ReadStepEvents(std::string(recordingPath) + ".steps")), plan(std::move(plan)),
+          unshotSteps(this->plan.steps)
     {
     }
 
@@ -233,6 +240,13 @@ public:
     {
         WriteText("RandomizerMap.txt", DescribeLocationMap(GetLocationMap()));
         WriteText("RandomizerCriticalPath.txt", RandomizerCriticalPath);
+        // The run ended before these steps, or before their frames (the game
+        // quit, or the window was closed).
+        for (const long missing : unshotSteps) {
+            fprintf(stderr, "quorvane-scripted: no pictures of step %ld: the run ended after step %ld\n", missing,
+                    step);
+            gPicturesMissing = true;
+        }
         QuorvaneGame::Shutdown();
     }
 
@@ -259,8 +273,17 @@ public:
         playing = true;
     }
 
+    void BeginFrame() override
+    {
+        QuorvaneGame::BeginFrame();
+        ticksThisFrame = 0;
+        if (shotStep != 0)
+            HoldBackSteps();
+    }
+
     void FixedTick() override
     {
+        ++ticksThisFrame;
         for (const StepEvent& event : stepEvents) {
             if (!playing || event.step != step + 1)
                 continue;
@@ -278,8 +301,10 @@ public:
         gLastStep = sig_atomic_t(step);
         WriteTraceLine();
         WriteTickOrderLine();
-        if (plan.steps.count(step) != 0)
-            dueShots.push_back(step);
+        if (plan.steps.count(step) != 0) {
+            shotStep = step;
+            HoldBackSteps();
+        }
         for (const RunPlan::Setting& setting : plan.settings) {
             if (setting.step != step)
                 continue;
@@ -289,7 +314,8 @@ public:
             if (!NConfigFile::SetConfigFromText(section, NHashedString(setting.name.c_str()), setting.value.c_str()))
                 fprintf(stderr, "quorvane-scripted: no setting %s\n", setting.name.c_str());
         }
-        if (step == lastStep)
+        // A last step that is listed ends the run once its pictures are written.
+        if (step == lastStep && shotStep == 0)
             Exit();
     }
 
@@ -302,7 +328,7 @@ public:
     // before.
     void Render() override
     {
-        if (dueShots.empty()) {
+        if (shotStep == 0) {
             QuorvaneGame::Render();
             return;
         }
@@ -316,16 +342,31 @@ public:
         // A frame of quitting is not drawn.
         if (NCore::IsQuitting())
             return;
-        WriteShot(dueShots.front(), crt);
+        WriteShot(shotStep, crt);
         if (++shotsWritten == 2) {
             GetSettings().crtSim = settingBefore;
             OnCRTSimChanged();
-            dueShots.pop_front();
+            unshotSteps.erase(shotStep);
+            shotStep = 0;
             shotsWritten = 0;
+            if (step == lastStep)
+                Exit();
         }
     }
 
 private:
+    // Ends this frame's fixed steps with the one that has run (all of them
+    // before the first): the time of the rest stays in the accumulator for
+    // the frames after. The frame shows the state after that step itself,
+    // not blended with the step before, so its picture does not depend on
+    // how far the frame's time reached past the step.
+    void HoldBackSteps()
+    {
+        accumulator += float(stepCount - ticksThisFrame) * stepLength;
+        stepCount = ticksThisFrame;
+        blendFactor = 1.0f;
+    }
+
     void WriteTraceLine()
     {
         const WorldMap& worldMap = GetWorldMap();
@@ -403,8 +444,10 @@ private:
     {
         const std::string path =
             plan.folder + "/step" + std::to_string(shotStep) + (crt ? "_crt_on.bmp" : "_crt_off.bmp");
-        if (!WriteFinalPicture(path.c_str()))
-            fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+        if (WriteFinalPicture(path.c_str()))
+            return;
+        fprintf(stderr, "quorvane-scripted: cannot write %s\n", path.c_str());
+        gPicturesMissing = true;
     }
 
     void WriteTickOrderLine()
@@ -440,9 +483,11 @@ private:
     long step = 0;
     std::vector<StepEvent> stepEvents;
     RunPlan plan;
-    std::deque<long> dueShots;  // listed steps that have run, whose pictures are due
-    int shotsWritten = 0;       // of the first due step's pair
-    bool settingBefore = false;  // the CRT setting the pair's first picture takes
+    std::set<long> unshotSteps;   // listed steps whose pictures have not been drawn
+    long shotStep = 0;            // the listed step that has run, its pictures due; 0: none
+    int shotsWritten = 0;         // of its pair
+    bool settingBefore = false;   // the CRT setting the pair's first picture takes
+    int32_t ticksThisFrame = 0;   // fixed steps run in this frame
 };
 
 // "12,40,300" into steps of 1 or more; false for anything else.
@@ -493,21 +538,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string recordingPath = AbsolutePath(argv[1]);
-    FILE* trace = fopen(argv[2], "wb");
-    if (trace == nullptr) {
-        fprintf(stderr, "quorvane-scripted: cannot write %s\n", argv[2]);
-        return 2;
-    }
-    fprintf(trace, "%s\n", kTraceHeader);
-    FILE* tickOrder = nullptr;
-    if (const char* tickOrderPath = getenv("QV_TICK_ORDER_FILE")) {
-        tickOrder = fopen(tickOrderPath, "wb");
-        if (tickOrder == nullptr) {
-            fprintf(stderr, "quorvane-scripted: cannot write %s\n", tickOrderPath);
-            fclose(trace);
-            return 2;
-        }
-    }
 
     std::vector<std::string> consoleLines;
     RunPlan plan;
@@ -542,10 +572,43 @@ int main(int argc, char** argv)
         fprintf(stderr, "quorvane-scripted: \"%s\" wants -console <line>, --shots <folder> <steps such as 30,120> or "
                         "--set <step> <variable> <value>\n",
                 option.c_str());
-        fclose(trace);
-        if (tickOrder != nullptr)
-            fclose(tickOrder);
         return 2;
+    }
+    // What the run could never do is refused before it starts, not found
+    // missing after it.
+    for (const long shot : plan.steps) {
+        if (shot > lastStep) {
+            fprintf(stderr, "quorvane-scripted: --shots step %ld lies past the last step, %ld\n", shot, lastStep);
+            return 2;
+        }
+    }
+    for (const RunPlan::Setting& setting : plan.settings) {
+        if (setting.step > lastStep) {
+            fprintf(stderr, "quorvane-scripted: --set step %ld lies past the last step, %ld\n", setting.step,
+                    lastStep);
+            return 2;
+        }
+    }
+    struct stat folder;
+    if (!plan.steps.empty() && (stat(plan.folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))) {
+        fprintf(stderr, "quorvane-scripted: no folder %s for the pictures\n", plan.folder.c_str());
+        return 2;
+    }
+
+    FILE* trace = fopen(argv[2], "wb");
+    if (trace == nullptr) {
+        fprintf(stderr, "quorvane-scripted: cannot write %s\n", argv[2]);
+        return 2;
+    }
+    fprintf(trace, "%s\n", kTraceHeader);
+    FILE* tickOrder = nullptr;
+    if (const char* tickOrderPath = getenv("QV_TICK_ORDER_FILE")) {
+        tickOrder = fopen(tickOrderPath, "wb");
+        if (tickOrder == nullptr) {
+            fprintf(stderr, "quorvane-scripted: cannot write %s\n", tickOrderPath);
+            fclose(trace);
+            return 2;
+        }
     }
     // The command line as the run wrapper takes it: the remaining words, a
     // word with blanks ("Overworld Map") in quotes unless it brings its own.
@@ -571,5 +634,7 @@ int main(int argc, char** argv)
     fclose(trace);
     if (tickOrder != nullptr)
         fclose(tickOrder);
-    return gRecordingFailed ? 2 : status;
+    if (gRecordingFailed)
+        return 2;
+    return gPicturesMissing && status == 0 ? 3 : status;
 }

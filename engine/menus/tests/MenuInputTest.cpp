@@ -42,6 +42,18 @@ protected:
         Journal().clear();
     }
 
+    // The journal's navigation events (Up to Back), each as "page:code".
+    static Lines Navigation()
+    {
+        Lines kept;
+        for (const std::string& line : Journal()) {
+            const int code = std::atoi(line.c_str() + line.find(':') + 1);
+            if (code >= MenuEvent_Up && code <= MenuEvent_Back)
+                kept.push_back(line);
+        }
+        return kept;
+    }
+
     RecordingPage* page = nullptr;
 };
 
@@ -113,15 +125,6 @@ TEST_F(MenuInputTest, PressesDuringTheFadeInAreKeptForThePage)
 TEST_F(MenuInputTest, PressesAfterOneThatOpensAPageGoToThatPage)
 {
     WaitForTheFade();
-    const auto navigation = []() {
-        Lines kept;
-        for (const std::string& line : Journal()) {
-            const int code = std::atoi(line.c_str() + line.find(':') + 1);
-            if (code >= MenuEvent_Up && code <= MenuEvent_Back)
-                kept.push_back(line);
-        }
-        return kept;
-    };
     RecordingPage* next = new RecordingPage("B");
     next->recordInput = true;
     next->noBackClose = true;
@@ -139,7 +142,7 @@ TEST_F(MenuInputTest, PressesAfterOneThatOpensAPageGoToThatPage)
     for (int i = 0; i < 12; ++i)
         Frame({}, 0.05f);
     ASSERT_EQ(menus->GetTopMenu(), next);
-    EXPECT_EQ(navigation(), Lines({"A:9", "B:10", "B:5"}));
+    EXPECT_EQ(Navigation(), Lines({"A:9", "B:10", "B:5"}));
 
     // Down while the last page fades out to nothing is dropped: the next
     // page opened later does not get it.
@@ -156,8 +159,30 @@ TEST_F(MenuInputTest, PressesAfterOneThatOpensAPageGoToThatPage)
     for (int i = 0; i < 12; ++i)
         Frame({}, 0.05f);
     ASSERT_EQ(menus->GetTopMenu(), later);
-    EXPECT_EQ(navigation(), Lines());
+    EXPECT_EQ(Navigation(), Lines());
     page = nullptr;
+}
+
+// A page that reads a key on its own may ask for another page before the
+// frame's input step (in its frame event): the presses of that step were
+// made on the page still shown, and it gets them; the next page does not.
+TEST_F(MenuInputTest, PressesOfTheStepAfterAPageAskedOnItsOwnStayWithIt)
+{
+    WaitForTheFade();
+    RecordingPage* next = new RecordingPage("B");
+    next->recordInput = true;
+    bool asked = false;
+    page->onEvent = [&](int code) {
+        if (code == MenuEvent_Frame && !asked) {
+            asked = true;
+            menus->OpenMenu(next, MenuNavigation_Forward);
+        }
+    };
+    Frame({SDL_SCANCODE_DOWN}, 0.05f);
+    for (int i = 0; i < 12; ++i)
+        Frame({}, 0.05f);
+    ASSERT_EQ(menus->GetTopMenu(), next);
+    EXPECT_EQ(Navigation(), Lines({"A:5"}));
 }
 
 // At any frame rate, counted in frames of the engine's input snapshot: a

@@ -125,7 +125,9 @@ TEST_F(ConfigFileTest, TextConversionByTypeKeepsTheOldValueWhenNothingParses)
     const Case cases[] = {
         {"CfgCount", "42", "    CfgCount: 42* (default: 3)"},
         {"CfgCount", "-7 apples", "    CfgCount: -7* (default: 3)"},
-        {"CfgCount", "99999999999", "    CfgCount: 2147483647* (default: 3)"},
+        {"CfgCount", "99999999999", "    CfgCount: 3"},
+        {"CfgCount", "-99999999999", "    CfgCount: 3"},
+        {"CfgCount", "2147483647", "    CfgCount: 2147483647* (default: 3)"},
         {"CfgCount", "apples", "    CfgCount: 3"},
         {"CfgCount", "", "    CfgCount: 3"},
         {"CfgSpeed", "1e3", "    CfgSpeed: 1000.000000* (default: 0.050000)"},

@@ -4,8 +4,8 @@
 // the status screen, a jump over the pool onto the spikes and the respawn),
 // writing the picture after each stage with the CRT simulation on and off.
 // The engine step is fixed at 1/20 s ("FixedEngineFPS"), so every frame runs
-// exactly three fixed steps of 1/60 s whatever the machine's speed, and a
-// picture shows the state at most two steps after the one it is named after.
+// three fixed steps of 1/60 s whatever the machine's speed; a picture shows
+// the state after the step it is named after.
 //
 // Checked in the pictures: the sprites built from definitions at their
 // frames' size and colours; the tube keeping the colours of the flat picture,
@@ -368,7 +368,7 @@ TEST_F(PlayersEyeRunTest, TheTownTheTalkTheStatusScreenAndTheSpikesAsTheyShowWit
 {
     shotFolder = scripted.run.folder.path + "/shots";
     ASSERT_EQ(std::system(("mkdir -p '" + shotFolder + "'").c_str()), 0);
-    // The step after the town's runs in the same frame: it is shot in turn.
+    // The step after the town's would run in the same frame: it is shot in turn.
     const std::string steps = std::to_string(kTownStep) + "," + std::to_string(kTownStep + 1) + "," +
                               std::to_string(kCoffeeStep) + "," +
                               std::to_string(kPromptStep) + "," + std::to_string(kTalkStep) + "," +

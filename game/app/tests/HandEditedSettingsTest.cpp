@@ -3,10 +3,11 @@
 // one table of values outside what each family of variables can take (the
 // audio streams, the frame rates and fixed steps, the engine's and the game's
 // slider ranges, a window larger than the desktop or smaller than one
-// room), each set both in a run that goes to the title and in a
-// quick start into the demo. Each run must start and end cleanly, with one
-// log line naming each variable and the corrected value in the "Config.ini"
-// it writes at exit; the demo run's game time must advance.
+// room, a size past any whole number a setting holds), each set both in a
+// run that goes to the title and in a quick start into the demo. Each run
+// must start and end cleanly, with one log line naming each variable and
+// the corrected value in the "Config.ini" it writes at exit; the demo run's
+// game time must advance.
 // The title run also starts on a damaged save beside an earlier damaged copy,
 // and on a bindings file of an unknown version: both are kept aside and said
 // on standard error.
@@ -75,6 +76,9 @@ const HandEdit kHandEdits[] = {
      "Video: HeightWindowed 5000 is more than the display and the renderer allow; 1024 is used"},
     // A full-screen size below one room's size is raised to it.
     {"Video", "WidthFullscreen", "1", "256", "Video: WidthFullscreen 1 is less than one room's size; 256 is used"},
+    // A size past what any whole-number setting holds is said as written.
+    {"Video", "HeightFullscreen", "99999999999", "1024",
+     "Config value \"99999999999\" for [Video].HeightFullscreen not understood; kept the old value"},
     // The anti-aliasing level, which no page offers.
     {"Video", "FXAA", "99", "4", "Config value \"99\" for [Video].FXAA is outside 0 to 4; 4 is used"},
     {"Video", "Fullscreen", "false", "false", nullptr},
@@ -141,8 +145,9 @@ void ExpectEveryEditCorrected(const EngineProgramRun& run)
             continue;
         EXPECT_EQ(CountOf(log, edit.logged), 1u) << log.substr(0, 6000);
         // No other line about it.
-        EXPECT_EQ(CountOf(log, std::string(".") + edit.key + " is outside") + CountOf(log, std::string("Video: ") +
-                                                                                           edit.key + " "),
+        EXPECT_EQ(CountOf(log, std::string(".") + edit.key + " is outside") +
+                      CountOf(log, std::string(".") + edit.key + " not understood") +
+                      CountOf(log, std::string("Video: ") + edit.key + " "),
                   1u);
     }
 }

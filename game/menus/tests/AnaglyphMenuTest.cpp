@@ -1,7 +1,8 @@
 // The anaglyph page with the real game object, its render pipeline and the
 // fixture's strings: the layout with the sliders outside both panels, the
-// mode that excludes the CRT simulation, the eye swap, the reset question's
-// answers and the sliders' snap at 0.
+// description of the selected row, the mode that excludes the CRT
+// simulation, the eye swap, the reset question's answers and the sliders'
+// snap at 0.
 
 #include <cmath>
 #include <string>
@@ -137,6 +138,44 @@ TEST_F(AnaglyphMenuTest, SpinnersAndResetInTheirPanelsAndTheSlidersOutside)
     // Selecting a slider shows its description, line breaks and all.
     page->SetSelection(IndexOf(*page, sliders[0]));
     EXPECT_EQ(Text(*page->widgets[4]), kSliders[0].description);
+}
+
+// Up from Back through every row to the mode, and down again: after each key
+// the description is the selected slider's, and blank on every other row,
+// also right after a slider (up onto the eye swap, down onto Reset).
+TEST_F(AnaglyphMenuTest, TheDescriptionIsTheSelectedRowsAndBlankOffTheSliders)
+{
+    if (!Ready())
+        return;
+    AnaglyphMenu* page = OpenPage();
+    const std::vector<NConfigSlider*> sliders = Sliders(*page);
+    ASSERT_EQ(sliders.size(), 5u);
+    const NMenuButton& description = *page->widgets[4];
+    const auto expected = [&]() -> std::string {
+        for (size_t i = 0; i < sliders.size(); ++i) {
+            if (page->GetSelectedWidget() == sliders[i])
+                return kSliders[i].description;
+        }
+        return " ";
+    };
+    std::vector<int32_t> walked;
+    for (const int key : {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN}) {
+        for (int row = 0; row < 8; ++row) {
+            Tap(key);
+            walked.push_back(page->selectedIndex);
+            EXPECT_EQ(Text(description), expected()) << "row " << page->selectedIndex;
+        }
+    }
+    // The walk crossed from the sliders onto the spinners and onto Reset.
+    const auto crossed = [&](int32_t from, int32_t to) {
+        for (size_t i = 1; i < walked.size(); ++i) {
+            if (walked[i - 1] == from && walked[i] == to)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(crossed(IndexOf(*page, sliders[0]), 2)) << "up from the first slider onto the eye swap";
+    EXPECT_TRUE(crossed(IndexOf(*page, sliders[4]), 3)) << "down from the last slider onto Reset";
 }
 
 TEST_F(AnaglyphMenuTest, ItsPanelsKeepTheEdgeMarginsOfTheOtherOptionPages)

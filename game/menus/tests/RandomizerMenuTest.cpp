@@ -174,11 +174,18 @@ TEST_F(RandomizerMenuTest, TheWidgetsStandWhereTheyShouldInTheMenuFont)
     EXPECT_FLOAT_EQ(entry->textScale, sized.textScale);
     EXPECT_TRUE(IsSeedText(entry->text.c_str())) << entry->text.c_str();
 
-    // Under the rows, a line that says which row plays the seed shown: a
-    // label, never selected, inside the column.
+    // Under the rows, lines that say which row plays the seed shown and
+    // that Enter on the seed starts typing one (a player who types at once
+    // moves the highlight with W and S): a label, never selected, inside the
+    // column.
     NMenuButton* help = page->widgets[RandomizerMenu::Widget_Help];
     EXPECT_NE(dynamic_cast<NMenuLabel*>(help), nullptr);
-    EXPECT_STREQ(help->text.c_str(), "Randomized Quest plays the seed shown");
+    const std::string helpText = help->text.c_str();
+    EXPECT_NE(helpText.find(page->widgets[RandomizerMenu::Widget_Random]->text.c_str()), std::string::npos)
+        << helpText;
+    EXPECT_NE(helpText.find("Enter on the seed"), std::string::npos) << helpText;
+    EXPECT_NE(helpText.find("type"), std::string::npos) << helpText;
+    EXPECT_EQ(helpText.find("\\n"), std::string::npos) << "the line break is shown as written: " << helpText;
     EXPECT_FALSE(help->Selectable());
     EXPECT_FLOAT_EQ(help->left, 256.0f);
     EXPECT_LE(help->left + help->width, 768.0f);

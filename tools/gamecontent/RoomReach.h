@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/collision/JumpMotion.h"
 #include "game/world/MapFormat.h"
 
 namespace gamecontent {
@@ -120,6 +121,8 @@ struct ReachResult {
     // The Player was seen in the room: some of its box below the room's top
     // (above it, on a roof out of the picture, the room is not reached).
     bool seen = false;
+    // On the overworld: the rows of water cells a step was refused into.
+    std::vector<int> refusedWaterRows;
 };
 
 // The places the search went through, as a graph: a node per way in, per
@@ -154,16 +157,12 @@ struct ReachGraph {
 // Which nodes can reach one whose leads is set (through next edges).
 std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads);
 
-// A row of the jump table, land's or water's, as the engine's physics sets
-// it up; walk is the wall jump's push speed too, pushDuration how long the
-// push lasts.
+// A row of the jump table, land's or water's, as the engine's physics
+// derives it (engine/collision/JumpMotion.h); walk is the wall jump's push
+// speed too, pushDuration how long the push lasts.
 struct ReachMedium {
+    NJumpTable table;
     float walk = 0.0f;
-    float gravity = 0.0f;
-    float releaseGravity = 0.0f;
-    float maximumFall = 0.0f;
-    float timeToApex = 0.0f;
-    float minimumJumpFactor = 0.0f;
     float jumpHeights[2] = {0.0f, 0.0f};
     float pushDuration = 0.0f;
 };
@@ -174,8 +173,8 @@ struct ReachNumbers {
     float step = 1.0f / 60.0f;
     ReachMedium land;
     ReachMedium water;
-    float fallSpeedCarry = 0.0f;
-    float wallSlideShare = 0.0f;
+    // Whole steps before a jump may follow the last (the physics' cooldown).
+    int cooldownSteps = 0;
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
 };

@@ -109,12 +109,7 @@ protected:
     void BuildRoom(const std::vector<std::string>& rows, bool overworld)
     {
         WorldMap& map = game->GetWorldMap();
-        TileSet tiles;
-        tiles.collisionRows = 1;
-        tiles.collisionColumns = 9;
-        for (uint8_t type = 0; type < 9; ++type)
-            tiles.collision.push(type);
-        map.tileSets.push(tiles);
+        AddCollisionTypeTiles(9);
         WorldMapRoom& room = map(0, 0);
         for (int row = 0; row < MapFormat::kRoomRows; ++row) {
             for (int column = 0; column < MapFormat::kRoomColumns; ++column) {

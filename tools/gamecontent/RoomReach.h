@@ -3,9 +3,11 @@
 //
 // The room is its collision cells (with the ring of its neighbours' edge
 // cells), the solid boxes of its entities and its region's water. From each
-// way in, the solver steps the Player's box with the game's numbers
-// (PlayerMovement.h, and the gravity, launch speeds and fall cap the engine's
-// physics derives from them): walking, the held and tapped ground jump, the
+// way in, the solver steps the Player's box by the game's own movement: the
+// rows of PlayerMovement.h and the physics component's steps
+// (engine/collision/JumpMotion.h: the jump's arc and hold rule, the pull,
+// velocity Verlet, the fall cap, the wall jump's push), which the game's
+// fixed step runs too: walking, the held and tapped ground jump, the
 // double jump with the boots, wall jumps with the gloves, one-way floors
 // (landed on from above, dropped through), hazards. In water (a cell of
 // water with the Player's centre in it, or anywhere in an underwater region)

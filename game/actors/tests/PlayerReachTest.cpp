@@ -19,6 +19,7 @@
 #include "game/world/MapFormat.h"
 #include "game/world/PlayerMovement.h"
 #include "tools/gamecontent/RoomReach.h"
+#include "tools/gamecontent/tests/WalledRoomSupport.h"
 
 namespace playertest {
 namespace {
@@ -38,24 +39,7 @@ uint8_t CellType(char code)
     }
 }
 
-// Walled all round, the floor's top at y 208 (row 26); each carve sets
-// columns first .. last of rows top .. bottom.
-struct Carve {
-    int first, last, top, bottom;
-    char cell;
-};
-std::vector<std::string> Walled(const std::vector<Carve>& carves)
-{
-    std::vector<std::string> rows(28, "#..............................#");
-    rows[0] = rows[26] = rows[27] = std::string(32, '#');
-    for (const Carve& carve : carves) {
-        for (int row = carve.top; row <= carve.bottom; ++row) {
-            for (int column = carve.first; column <= carve.last; ++column)
-                rows[size_t(row)][size_t(column)] = carve.cell;
-        }
-    }
-    return rows;
-}
+using walledroom::Walled;
 
 // Keys held for a number of steps.
 struct Hold {

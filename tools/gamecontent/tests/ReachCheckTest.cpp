@@ -22,6 +22,7 @@
 #include "tools/gamecontent/LocationTable.h"
 #include "tools/gamecontent/ReachCheck.h"
 #include "tools/gamecontent/tests/CampaignFixtureSupport.h"
+#include "tools/gamecontent/tests/WalledRoomSupport.h"
 
 namespace {
 
@@ -340,23 +341,8 @@ std::string DrawnRoom(int x, int y, const std::vector<std::string>& rows, const 
     return text + "    </Back>\n  </Room>\n";
 }
 
-// Rows of a room walled all round, its floor's top at y 208, with the cells
-// of columns first .. last, rows top .. bottom set to cell.
-struct Carve {
-    int first, last, top, bottom;
-    char cell;
-};
-std::vector<std::string> Walled(const std::vector<Carve>& carves)
-{
-    std::vector<std::string> rows(28, "#..............................#");
-    rows[0] = rows[26] = rows[27] = std::string(32, '#');
-    for (const Carve& carve : carves) {
-        for (int row = carve.top; row <= carve.bottom; ++row)
-            rows[size_t(row)].replace(size_t(carve.first), size_t(carve.last - carve.first + 1),
-                                      std::string(size_t(carve.last - carve.first + 1), carve.cell));
-    }
-    return rows;
-}
+using walledroom::Carve;
+using walledroom::Walled;
 
 TEST_F(ReachCheckTest, ARoofOpenedOverAClimbableChimneyIsAWayOutUnlessARoomLiesAbove)
 {

@@ -35,16 +35,9 @@ NPhysicsComponent::NPhysicsComponent()
       onWallLastStep(false),
       jumpCount(1),
       jumpsLeft(1),
-      holdFraction(1.0f),
       canClimbWalls(false),
       jumpTableSize(0),
-      maximumFallSpeed(0.0f),
-      jumpHeight(0.0f),
-      launchSpeed(0.0f),
-      minimumRise(0.0f),
-      startHeight(0.0f),
       jumpStartTime(-1.0f),
-      released(false),
       ledgeGraceTimer(-1.0f),
       jumpCooldownTimer(-1.0f),
       jumpBufferTimer(-1.0f),
@@ -52,17 +45,8 @@ NPhysicsComponent::NPhysicsComponent()
       pushTimeLeft(0.0f),
       jumpOnLanding(false),
       jumpHeights(nullptr),
-      totalHeight(0.0f),
-      minimumJumpFactor(0.0f),
-      timeToApex(0.0f),
-      firstHeight(0.0f),
-      firstLaunchSpeed(0.0f),
-      gravity(0.0f),
-      releaseGravity(0.0f),
       airborne(false),
       landedSinceSlide(false),
-      hardLandingThreshold(0.0f),
-      wallJumpSpeed(0.0f),
       pushDuration(kDefaultPushDuration),
       jumpCallback(nullptr),
       landCallback(nullptr),
@@ -123,30 +107,9 @@ void NPhysicsComponent::SetJumpTable(const float* heights, int32_t count, float 
     delete[] jumpHeights;
     jumpHeights = count > 0 ? new float[count] : nullptr;
     jumpTableSize = count;
-    totalHeight = 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
         jumpHeights[i] = heights[i];
-        totalHeight += heights[i];
-    }
-    timeToApex = timeToApexToUse;
-    minimumJumpFactor = minimumJumpFactorToUse;
-
-    // A jump launched at v under g tops out at h0 after timeToApex seconds.
-    firstHeight = count > 0 ? heights[0] : 0.0f;
-    firstLaunchSpeed = 0.0f;
-    gravity = 0.0f;
-    if (timeToApex > 0.0f) {
-        firstLaunchSpeed = 2.0f * firstHeight / timeToApex;
-        gravity = firstLaunchSpeed / timeToApex;
-    }
-    // A jump released at once reaches minimumJumpFactor of its height.
-    releaseGravity = minimumJumpFactor > 0.0f ? gravity / minimumJumpFactor : 0.0f;
-    // The speed of a fall from the summed height of all the jumps.
-    maximumFallSpeed = 0.0f;
-    if (firstHeight > 0.0f)
-        maximumFallSpeed = static_cast<float>(firstLaunchSpeed * sqrt(static_cast<double>(totalHeight / firstHeight)));
-    hardLandingThreshold = -(firstLaunchSpeed * fabsf(hardLandingFactor));
-    wallJumpSpeed = wallJumpSpeedToUse;
+    table.Derive(jumpHeights, count, wallJumpSpeedToUse, timeToApexToUse, minimumJumpFactorToUse, hardLandingFactor);
     pushDuration = kDefaultPushDuration;
 }
 
@@ -154,14 +117,10 @@ void NPhysicsComponent::StartJump(int32_t index)
 {
     NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr;
     if (spatial != nullptr && jumpHeights != nullptr && index >= 0 && index < jumpTableSize) {
-        jumpHeight = jumpHeights[index];
-        launchSpeed = sqrtf(2.0f * jumpHeight * gravity);
-        minimumRise = jumpHeight * minimumJumpFactor;
-        startHeight = spatial->GetPosition().y;
+        arc.Load(table, jumpHeights[index], spatial->GetPosition().y);
         jumpStartTime = GameTime();
     }
-    released = false;
-    holdFraction = 1.0f;
+    arc.Hold();
 }
 
 void NPhysicsComponent::TryJump(bool pressed)
@@ -181,8 +140,7 @@ void NPhysicsComponent::TryJump(bool pressed)
     }
 
     if (NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr) {
-        const float pull = releaseGravity + (gravity - releaseGravity) * holdFraction;
-        spatial->SetAcceleration(Scale(GlobalUpVector, -pull));
+        spatial->SetAcceleration(Scale(GlobalUpVector, -arc.Pull(table)));
     }
 }
 
@@ -203,8 +161,7 @@ void NPhysicsComponent::DoJump()
     NEntity* base = basing != nullptr ? basing->GetBase() : nullptr;
     if (NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr) {
         const NVec3& up = GlobalUpVector;
-        NVec3 velocity = spatial->GetVelocity();
-        velocity = Add(Sub(velocity, PartAlong(velocity, up)), Scale(up, launchSpeed));
+        NVec3 velocity = jumpmotion::Launch(spatial->GetVelocity(), up, arc.launchSpeed);
         // Jumping off a rising base takes some of its rise along.
         NBasingComponent* baseBasing = base != nullptr ? base->GetComponent<NBasingComponent>() : nullptr;
         NSpatialComponent* baseSpatial = base != nullptr ? base->GetComponent<NSpatialComponent>() : nullptr;
@@ -215,7 +172,7 @@ void NPhysicsComponent::DoJump()
         }
         if ((onWall || wallTimer > 0.0f) && canClimbWalls) {
             wallTimer = -1.0f;
-            velocity = Add(PartAlong(velocity, up), Scale(pushDirection, wallJumpSpeed));
+            velocity = Add(PartAlong(velocity, up), Scale(pushDirection, table.wallJumpSpeed));
             pushTimeLeft = pushDuration;
         }
         spatial->SetVelocity(velocity);
@@ -235,19 +192,11 @@ void NPhysicsComponent::UpdateJumpHold(bool held)
 {
     const float elapsed = GameTime() - jumpStartTime;
     if (!held) {
-        NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr;
-        if (spatial != nullptr && !released) {
-            // The height risen so far (up is -y in play) against the jump's
-            // range above its minimum. Equal heights divide by zero on
-            // purpose: the infinity clamps by its sign, NaN counts as 0.
-            const float risen = startHeight - spatial->GetPosition().y;
-            const float fraction = (risen - minimumRise) / (jumpHeight - minimumRise);
-            holdFraction = fraction > 1.0f ? 1.0f : (fraction > 0.0f ? fraction : 0.0f);
-            released = true;
-        }
-    } else if (elapsed > timeToApex) {
+        if (NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr)
+            arc.Release(spatial->GetPosition().y);
+    } else {
         // Past the apex: letting go later changes nothing.
-        released = true;
+        arc.KeepHolding(elapsed, table.timeToApex);
     }
 }
 
@@ -321,20 +270,16 @@ void NPhysicsComponent::UpdateResponseType()
 
 void NPhysicsComponent::UpdateWallJumpPush(float dt)
 {
-    if (!(pushTimeLeft > 0.0f))
+    // Pulls the horizontal velocity toward the wall-jump velocity, fully at
+    // the jump and fading linearly.
+    float share = 0.0f;
+    if (!jumpmotion::NextPushShare(pushTimeLeft, dt, pushDuration, share))
         return;
-    pushTimeLeft -= dt;
     NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr;
     if (spatial == nullptr)
         return;
-    // Pulls the horizontal velocity toward the wall-jump velocity, fully at
-    // the jump and fading linearly (a hair below 0 on the last step).
-    const float share = pushTimeLeft / pushDuration;
-    const NVec3 velocity = spatial->GetVelocity();
-    const NVec3 vertical = PartAlong(velocity, GlobalUpVector);
-    const NVec3 horizontal = Sub(velocity, vertical);
-    const NVec3 pushed = Scale(pushDirection, wallJumpSpeed);
-    spatial->SetVelocity(Add(Add(vertical, horizontal), Scale(Sub(pushed, horizontal), share)));
+    const NVec3 pushed = Scale(pushDirection, table.wallJumpSpeed);
+    spatial->SetVelocity(jumpmotion::Push(spatial->GetVelocity(), GlobalUpVector, pushed, share));
 }
 
 void NPhysicsComponent::Move(float dt)
@@ -354,30 +299,23 @@ void NPhysicsComponent::ApplyGravity()
     NSpatialComponent* spatial = owner != nullptr ? owner->GetComponent<NSpatialComponent>() : nullptr;
     if (spatial == nullptr)
         return;
-    const NVec3& up = GlobalUpVector;
-    const NVec3 velocity = spatial->GetVelocity();
-    const NVec3 vertical = PartAlong(velocity, up);
-    const float rise = Dot(vertical, up);
-    float limit = maximumFallSpeed;
-    if (onWall && canClimbWalls)
-        limit *= kWallSlideShare;
-    if (rise < -limit)
-        spatial->SetVelocity(Add(Sub(velocity, vertical), Scale(vertical, -limit / rise)));
+    const float limit = table.FallLimit(onWall && canClimbWalls, kWallSlideShare);
+    NVec3 velocity = spatial->GetVelocity();
+    if (jumpmotion::CapFall(velocity, GlobalUpVector, limit))
+        spatial->SetVelocity(velocity);
 }
 
 void NPhysicsComponent::UpdateTimers(float dt)
 {
     float* const timers[] = {&ledgeGraceTimer, &jumpCooldownTimer, &jumpBufferTimer, &wallTimer};
-    for (float* timer : timers) {
-        const float next = *timer - dt;
-        *timer = next > -1.0f ? next : -1.0f;
-    }
+    for (float* timer : timers)
+        jumpmotion::CountDown(*timer, dt);
 }
 
 void NPhysicsComponent::ResetPhysics(bool isAirborne)
 {
     jumpsLeft = isAirborne ? jumpCount - 1 : jumpCount;
-    holdFraction = 1.0f;
+    arc.holdFraction = 1.0f;
     grounded = !isAirborne;
     groundedLastStep = !isAirborne;
     sliding = false;

@@ -32,6 +32,7 @@
 #include <cstdint>
 
 #include "engine/collision/CollisionInterface.h"
+#include "engine/collision/JumpMotion.h"
 #include "engine/entities/DefinedComponent.h"
 #include "engine/foundation/Vector.h"
 
@@ -93,12 +94,8 @@ public:
     virtual NPhysicsCanWallHugCallback GetCanWallHugCallback();
 
     // ---- Jumps and gravity (PhysicsComponent.cpp) ------------------------------
-    // Replaces the table and derives from the first height h0 and the time
-    // to apex: launch speed 2 h0 / timeToApex, gravity launch / timeToApex,
-    // release gravity gravity / minimumJumpFactor, maximum fall speed
-    // launch * sqrt(total height / h0), hard-landing threshold
-    // -(launch * |hardLandingFactor|). Zero where a divisor is not positive.
-    // A null table or a count below 1 is the empty table.
+    // Replaces the table and derives the rest from it (NJumpTable::Derive,
+    // JumpMotion.h). A null table or a count below 1 is the empty table.
     void SetJumpTable(const float* heights, int32_t count, float wallJumpSpeed, float timeToApex,
                       float minimumJumpFactor, float hardLandingFactor);
     // Loads jump number index of the table; outside it nothing is loaded.
@@ -164,29 +161,30 @@ public:
     const NVec3& GetWallNormal() const { return wallNormal; }
     bool IsAirborne() const { return airborne; }
     bool IsJumpOnLanding() const { return jumpOnLanding; }
-    bool IsReleased() const { return released; }
-    float GetHoldFraction() const { return holdFraction; }
+    bool IsReleased() const { return arc.released; }
+    float GetHoldFraction() const { return arc.holdFraction; }
 
     int32_t GetJumpTableSize() const { return jumpTableSize; }
-    float GetTotalHeight() const { return totalHeight; }
-    float GetFirstHeight() const { return firstHeight; }
-    float GetFirstLaunchSpeed() const { return firstLaunchSpeed; }
-    float GetGravity() const { return gravity; }
-    float GetReleaseGravity() const { return releaseGravity; }
-    float GetMaximumFallSpeed() const { return maximumFallSpeed; }
-    float GetHardLandingThreshold() const { return hardLandingThreshold; }
-    float GetMinimumJumpFactor() const { return minimumJumpFactor; }
-    float GetTimeToApex() const { return timeToApex; }
-    float GetWallJumpSpeed() const { return wallJumpSpeed; }
+    float GetTotalHeight() const { return table.totalHeight; }
+    float GetFirstHeight() const { return table.firstHeight; }
+    float GetFirstLaunchSpeed() const { return table.firstLaunchSpeed; }
+    float GetGravity() const { return table.gravity; }
+    float GetReleaseGravity() const { return table.releaseGravity; }
+    float GetMaximumFallSpeed() const { return table.maximumFallSpeed; }
+    float GetHardLandingThreshold() const { return table.hardLandingThreshold; }
+    float GetMinimumJumpFactor() const { return table.minimumJumpFactor; }
+    float GetTimeToApex() const { return table.timeToApex; }
+    float GetWallJumpSpeed() const { return table.wallJumpSpeed; }
+    const NJumpTable& GetJumpTable() const { return table; }
     float GetPushDuration() const { return pushDuration; }
     const NVec3& GetPushDirection() const { return pushDirection; }
     float GetPushTimeLeft() const { return pushTimeLeft; }
 
     // The current jump.
-    float GetJumpHeight() const { return jumpHeight; }
-    float GetLaunchSpeed() const { return launchSpeed; }
-    float GetMinimumRise() const { return minimumRise; }
-    float GetStartHeight() const { return startHeight; }
+    float GetJumpHeight() const { return arc.jumpHeight; }
+    float GetLaunchSpeed() const { return arc.launchSpeed; }
+    float GetMinimumRise() const { return arc.minimumRise; }
+    float GetStartHeight() const { return arc.startHeight; }
     float GetJumpStartTime() const { return jumpStartTime; }
 
     float GetLedgeGraceTimer() const { return ledgeGraceTimer; }
@@ -212,16 +210,9 @@ private:
     NVec3 wallNormal;
     int32_t jumpCount;
     int32_t jumpsLeft;
-    float holdFraction;       // 0: release gravity, 1: full gravity
     bool canClimbWalls;
     int32_t jumpTableSize;
-    float maximumFallSpeed;   // along -up
-    float jumpHeight;
-    float launchSpeed;
-    float minimumRise;
-    float startHeight;        // y when the current jump started
     float jumpStartTime;      // game time; -1 for none
-    bool released;
     float ledgeGraceTimer;
     float jumpCooldownTimer;
     float jumpBufferTimer;
@@ -230,17 +221,10 @@ private:
     float pushTimeLeft;
     bool jumpOnLanding;
     float* jumpHeights;       // owned; null for the empty table
-    float totalHeight;
-    float minimumJumpFactor;
-    float timeToApex;
-    float firstHeight;
-    float firstLaunchSpeed;
-    float gravity;
-    float releaseGravity;
+    NJumpTable table;         // what the heights derive
+    NJumpArc arc;             // the current jump, its hold
     bool airborne;
     bool landedSinceSlide;
-    float hardLandingThreshold;
-    float wallJumpSpeed;
     float pushDuration;
     NPhysicsJumpCallback jumpCallback;
     NPhysicsLandCallback landCallback;

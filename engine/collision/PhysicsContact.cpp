@@ -66,7 +66,7 @@ void NPhysicsComponent::OnLand(const NCollisionResult& result)
         // Too steep to stand on.
         sliding = true;
         if (spatial != nullptr) {
-            const bool hard = Dot(spatial->GetVelocity(), up) < hardLandingThreshold;
+            const bool hard = Dot(spatial->GetVelocity(), up) < table.hardLandingThreshold;
             if (NPhysicsLandCallback callback = GetSlideCallback())
                 callback(owner, result, hard && landedSinceSlide);
             landedSinceSlide = false;
@@ -81,7 +81,7 @@ void NPhysicsComponent::OnLand(const NCollisionResult& result)
         // Still standing.
         if (jumpsLeft < jumpCount) {
             jumpsLeft = jumpCount;
-            holdFraction = 1.0f;
+            arc.holdFraction = 1.0f;
         }
         return;
     }
@@ -91,21 +91,21 @@ void NPhysicsComponent::OnLand(const NCollisionResult& result)
     if (jumpBufferTimer > 0.0f)
         jumpOnLanding = true;
     if (spatial == nullptr) {
-        holdFraction = 1.0f;
+        arc.holdFraction = 1.0f;
         jumpsLeft = jumpCount;
         return;
     }
     // The velocity before this step's integration and sweep.
     const NVec3 before = spatial->GetPreviousState().velocity;
-    const bool hard = Dot(before, up) < hardLandingThreshold
-                   || (jumpStartTime > 0.0f && GameTime() - jumpStartTime >= timeToApex);
+    const bool hard = Dot(before, up) < table.hardLandingThreshold
+                   || (jumpStartTime > 0.0f && GameTime() - jumpStartTime >= table.timeToApex);
     // The callback sees the component as it was before the landing.
     if (NPhysicsLandCallback callback = GetLandCallback())
         callback(owner, result, hard && airborne);
     airborne = false;
     landedSinceSlide = true;
     jumpStartTime = -1.0f;
-    holdFraction = 1.0f;
+    arc.holdFraction = 1.0f;
     jumpsLeft = jumpCount;
     if (LengthSquared(Sub(before, PartAlong(before, up))) < kStraightDownSquared)
         spatial->SetPosition(result.position);
@@ -144,7 +144,7 @@ void NPhysicsComponent::WallHug(const NCollisionResult& result)
     if (jumpsLeft < jumpCount - 1)
         jumpsLeft = jumpCount - 1;
     pushDirection = NormalizeOrZero(Sub(normal, PartAlong(normal, GlobalUpVector)));
-    holdFraction = 1.0f;
+    arc.holdFraction = 1.0f;
     wallTimer = kWallJumpTime;
     if (!onWallLastStep) {
         if (NPhysicsWallHugCallback callback = GetWallHugCallback())

@@ -10,6 +10,7 @@
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionPlacement.h"
 #include "engine/collision/CollisionScratch.h"
+#include "engine/collision/JumpMotion.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
 #include "engine/entities/Entity.h"
@@ -140,15 +141,13 @@ void NSpatialComponent::GetFrictionFactors(float& horizontal, float& vertical, b
 
 void NSpatialComponent::UpdateSpatial(float dt)
 {
-    // Velocity Verlet: the position uses the acceleration that held at the
-    // start of the last step, the velocity the mean of that and the current.
+    // Velocity Verlet (JumpMotion.h), the step the reach solver takes too.
     const NVec3 previousAcceleration = previous.acceleration;
     const NVec3 acceleration = current.acceleration;
-    const NVec3 displacement =
-        Add(Scale(current.velocity, dt), Scale(previousAcceleration, dt * dt * 0.5f));
+    const NVec3 displacement = jumpmotion::VerletDisplacement(current.velocity, previousAcceleration, dt);
     previous = current;
     current.position = Add(current.position, displacement);
-    current.velocity = Add(current.velocity, Scale(Add(previousAcceleration, acceleration), dt * 0.5f));
+    current.velocity = jumpmotion::VerletVelocity(current.velocity, previousAcceleration, acceleration, dt);
 
     if (LengthSquared(displacement) > 0.0f) {
         if (NPhysicsComponent* physics = FindOwnerComponent<NPhysicsComponent>()) {

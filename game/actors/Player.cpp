@@ -78,15 +78,6 @@ constexpr float kCellHeight = 0.09375f;
 constexpr float kOverworldCellWidth = 0.25f;
 constexpr float kOverworldCellHeight = 0.5f;
 
-// The jump table's rows (PlayerMovement.h).
-using PlayerMovement::kLandJumpHeights;
-using PlayerMovement::kLandReleaseDivisor;
-using PlayerMovement::kLandTimeToApex;
-using PlayerMovement::kWaterJumpHeights;
-using PlayerMovement::kWaterReleaseDivisor;
-using PlayerMovement::kWaterTimeToApex;
-using PlayerMovement::kFallSpeedCarry;
-
 // Collision types of room lines the Player reacts to here.
 constexpr int32_t kLineFloor = 1;
 constexpr int32_t kLineDeadly = 2;
@@ -783,18 +774,11 @@ void Player::ApplyLandWaterPhysics()
 {
     const float oldCap = physics->GetMaximumFallSpeed();
     NVec3& velocity = spatial->GetCurrentState().velocity;
-    const float vy = velocity.y;
     if (!overworldMode) {
-        if (inWater)
-            physics->SetJumpTable(kWaterJumpHeights, PlayerMovement::kJumpTableSize, kWaterWalkSpeed, kWaterTimeToApex, kWaterReleaseDivisor, 0.0f);
-        else
-            physics->SetJumpTable(kLandJumpHeights, PlayerMovement::kJumpTableSize, kLandWalkSpeed, kLandTimeToApex, kLandReleaseDivisor, 0.0f);
+        const PlayerMovement::JumpRow row = PlayerMovement::MediumRow(inWater);
+        physics->SetJumpTable(row.heights, row.count, row.walkSpeed, row.timeToApex, row.releaseDivisor, 0.0f);
     }
-    const float newCap = physics->GetMaximumFallSpeed();
-    // A fall in progress moves most of the way to the same share of the new
-    // cap, so entering water slows it at once.
-    const float scaled = oldCap != 0.0f ? vy * newCap / oldCap : vy * newCap;
-    velocity.y = vy + (scaled - vy) * kFallSpeedCarry;
+    velocity.y = PlayerMovement::CarryFallSpeed(velocity.y, oldCap, physics->GetMaximumFallSpeed());
 }
 
 void Player::UpdateOverworldStep(uint8_t mask, NVec3& move, float dt)

@@ -343,7 +343,7 @@ void Player::ApplyMovementInput(const NVec2& input, bool jumpPressed, float dt)
 
     NVec3 move(input.x, input.y, 0.0f);
     if (!overworldMode) {
-        const float speed = inWater ? kWaterWalkSpeed : kLandWalkSpeed;
+        const float speed = PlayerMovement::MediumRow(inWater).walkSpeed;
         move = NVec3(move.x * speed, move.y * speed, 0.0f);
         ApplyCoffeeBoost(move);
     } else {

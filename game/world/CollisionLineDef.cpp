@@ -16,19 +16,11 @@ using namespace collision;
 
 namespace {
 
-// Hazard and liquid lines sit this far inside their cells: a quarter cell.
-constexpr float kInset = 2.0f;
 // Lines are found by filter type 2, not the default 1.
 constexpr uint64_t kLineFilterType = 2;
 
 // The facing of a direction: the sweep's segment normal, toward the open side.
 NVec3 Facing(const NVec3& direction) { return NVec3(direction.y, -direction.x, 0.0f); }
-
-bool IsInset(int32_t type)
-{
-    return type == MapFormat::kCollisionHazard || type == MapFormat::kCollisionWater ||
-           type == MapFormat::kCollisionToxic;
-}
 
 // The entity that owns the mover, through its controller and the controller's
 // owning component; null when a link is missing.
@@ -56,6 +48,12 @@ bool MoverExtents(NCollisionInterface* other, NVec3& extents)
 }
 
 }  // namespace
+
+bool CollisionLineDef::IsInset(int32_t type)
+{
+    return type == MapFormat::kCollisionHazard || type == MapFormat::kCollisionWater ||
+           type == MapFormat::kCollisionToxic;
+}
 
 CollisionLineDef::CollisionLineDef(const CollisionSegment& segment)
     : start(float(segment.x0), float(segment.y0), 0.0f), end(float(segment.x1), float(segment.y1), 0.0f),
@@ -136,7 +134,7 @@ CollisionFootprint CollisionLineDef::GetFootprint(CollisionBounds& bounds)
 
 // ---- The type rule --------------------------------------------------------------
 
-bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool result)
+bool CollisionLineDef::TypeAnswer(int32_t type, bool blocks, bool result)
 {
     switch (type) {
     case MapFormat::kCollisionSolid:
@@ -146,6 +144,22 @@ bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool resu
     case MapFormat::kCollisionWater:
     case MapFormat::kCollisionToxic:
     case kCollisionLiquidSide: return !blocks && !result;
+    default: return false;
+    }
+}
+
+bool CollisionLineDef::StopsPlayer(int32_t type)
+{
+    switch (type) {
+    case MapFormat::kCollisionHazard: return false;
+    case MapFormat::kCollisionPlatform: return true;
+    default: return TypeAnswer(type, false, false);
+    }
+}
+
+bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool result)
+{
+    switch (type) {
     case MapFormat::kCollisionHazard: {
         // Hazards stop every mover's result, but only actors other than the
         // player are told and blocked: the player dies by touching instead.
@@ -158,7 +172,7 @@ bool CollisionLineDef::Answer(NCollisionInterface* other, bool blocks, bool resu
         const WorldPlayer* player = WorldPlayerOf(MoverEntity(other));
         return player == nullptr || !(player->GetDropThroughTimer() > 0.0f);
     }
-    default: return false;
+    default: return TypeAnswer(type, blocks, result);
     }
 }
 

@@ -52,6 +52,18 @@ public:
     bool BlocksOther(NCollisionInterface* other) override;
     bool BlocksOtherResult(NCollisionInterface* other, const NCollisionResult& result) override;
 
+    // Hazard and liquid lines sit this far inside their cells.
+    static constexpr float kInset = 2.0f;
+    static bool IsInset(int32_t type);
+    // Whether a line of this type stops the Player's sweep where it meets it
+    // (PingsOther for the Player, not dropping through a one-way floor):
+    // solid faces, one-way floors, water, toxic water and their open sides;
+    // not a hazard's, which the Player dies by touching. The overworld's
+    // step is refused by exactly these (Player::UpdateOverworldStep probes
+    // with the sweep), whatever the Player holds, and so is the reach
+    // solver's.
+    static bool StopsPlayer(int32_t type);
+
     // The collision type, or kCollisionLiquidSide.
     int32_t GetCollisionType() const { return type; }
     const NVec3& GetStart() const { return start; }
@@ -67,6 +79,9 @@ private:
     // The type rule behind the three questions, told apart by the flags:
     // neither for PingsOther, blocks for BlocksOther, both for the result.
     bool Answer(NCollisionInterface* other, bool blocks, bool result);
+    // The part of it that does not depend on the mover: every type but
+    // hazards and one-way floors.
+    static bool TypeAnswer(int32_t type, bool blocks, bool result);
     // The piece Expand makes against other; false for none.
     bool ExpandedPiece(NCollisionInterface* other, NVec3& v0, NVec3& v1);
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the Player's platform movement is made of: the jump tables, walking
 // speeds, the main box and the powerups that change how it moves. Player.cpp
-// feeds them to its physics; the content tool's reach solver reads the same
-// values, so a room is judged by the movement the game has.
+// feeds them to its physics; the content tool's reach solver moves by the
+// same rows and the same steps (engine/collision/JumpMotion.h), so a room is
+// judged by the movement the game has.
 //
 // The engine's physics derives the rest (launch speed, gravity, release
 // gravity, fall cap) from a table in NPhysicsComponent::SetJumpTable.
@@ -29,6 +30,33 @@ constexpr float kWaterReleaseDivisor = 0.25f;
 // Share of the way a fall speed moves toward the new cap's share when the
 // table changes between land and water.
 constexpr float kFallSpeedCarry = 0.65f;
+
+// The row of the jump table the Player moves by, on land or in water, as
+// its physics is given it (NPhysicsComponent::SetJumpTable: the walking
+// speed is the wall jump's push too, no hard landings).
+struct JumpRow {
+    const float* heights;
+    int count;
+    float walkSpeed;
+    float timeToApex;
+    float releaseDivisor;
+};
+
+inline JumpRow MediumRow(bool inWater)
+{
+    if (inWater)
+        return {kWaterJumpHeights, kJumpTableSize, kWaterWalkSpeed, kWaterTimeToApex, kWaterReleaseDivisor};
+    return {kLandJumpHeights, kJumpTableSize, kLandWalkSpeed, kLandTimeToApex, kLandReleaseDivisor};
+}
+
+// A fall in progress when the row changes (fall speed vy, y down, under the
+// old row's cap and the new's): most of the way to the same share of the
+// new cap, so entering water slows it at once.
+inline float CarryFallSpeed(float vy, float oldCap, float newCap)
+{
+    const float scaled = oldCap != 0.0f ? vy * newCap / oldCap : vy * newCap;
+    return vy + (scaled - vy) * kFallSpeedCarry;
+}
 
 // Half extents of the main box in platform mode and on the overworld.
 constexpr float kPlatformHalfWidth = 5.0f;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/world/CollisionLineDef.h"
 #include "game/world/MapFormat.h"
 #include "game/world/PlayerMovement.h"
 
@@ -67,10 +68,13 @@ int OverworldSolver::NodeAt(float x, float y, ReachNode::Kind kind)
     return index;
 }
 
-// Something solid in the box from left to bottom that the box the Player
-// stands in (from...) does not meet: a sweep finds no wall it starts in.
+// Something that stops the Player's probe in the box from left to bottom
+// that the box the Player stands in (from...) does not meet: a sweep finds
+// no line it starts past. A cell stops it where its lines do (the room
+// lines' own rule: solid faces, one-way floors, water and toxic water,
+// whatever the Player holds), hazard and liquid lines a little inside it.
 bool OverworldSolver::SolidIn(float left, float top, float right, float bottom, float fromLeft, float fromTop,
-                              float fromRight, float fromBottom) const
+                              float fromRight, float fromBottom, bool liquids, int* liquidRow) const
 {
     const int firstColumn = int(std::floor(left / float(kTileSize)));
     const int lastColumn = int(std::ceil(right / float(kTileSize))) - 1;
@@ -79,14 +83,21 @@ bool OverworldSolver::SolidIn(float left, float top, float right, float bottom, 
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const uint8_t type = room.Type(column, row);
-            if (!IsSolidCollision(type) && type != kCollisionPlatform)
+            const bool liquid = type == kCollisionWater || type == kCollisionToxic;
+            if (liquid != liquids || !CollisionLineDef::StopsPlayer(type))
                 continue;
+            const float inset = CollisionLineDef::IsInset(type) ? CollisionLineDef::kInset : 0.0f;
             const ReachBox cell{(float(column) + 0.5f) * float(kTileSize), (float(row) + 0.5f) * float(kTileSize),
-                                float(kTileSize) * 0.5f, float(kTileSize) * 0.5f};
-            if (!Overlaps(fromLeft, fromTop, fromRight, fromBottom, cell))
-                return true;
+                                float(kTileSize) * 0.5f - inset, float(kTileSize) * 0.5f - inset};
+            if (!Overlaps(left, top, right, bottom, cell) || Overlaps(fromLeft, fromTop, fromRight, fromBottom, cell))
+                continue;
+            if (liquidRow != nullptr)
+                *liquidRow = row;
+            return true;
         }
     }
+    if (liquids)
+        return false;
     for (const ReachBox& solid : room.solids) {
         if (Overlaps(left, top, right, bottom, solid) && !Overlaps(fromLeft, fromTop, fromRight, fromBottom, solid))
             return true;
@@ -94,12 +105,17 @@ bool OverworldSolver::SolidIn(float left, float top, float right, float bottom, 
     return false;
 }
 
-bool OverworldSolver::Blocked(float x, float y, int dx, int dy) const
+bool OverworldSolver::Blocked(float x, float y, int dx, int dy, int& waterRow) const
 {
     const float endX = x + float(dx) * kProbe;
     const float endY = y + float(dy) * kProbe;
-    return SolidIn(std::min(x, endX) - kHalf, std::min(y, endY) - kHalf, std::max(x, endX) + kHalf,
-                   std::max(y, endY) + kHalf, x - kHalf, y - kHalf, x + kHalf, y + kHalf);
+    const float left = std::min(x, endX) - kHalf;
+    const float top = std::min(y, endY) - kHalf;
+    const float right = std::max(x, endX) + kHalf;
+    const float bottom = std::max(y, endY) + kHalf;
+    if (SolidIn(left, top, right, bottom, x - kHalf, y - kHalf, x + kHalf, y + kHalf))
+        return true;
+    return SolidIn(left, top, right, bottom, x - kHalf, y - kHalf, x + kHalf, y + kHalf, true, &waterRow);
 }
 
 bool OverworldSolver::Deadly(float x, float y) const
@@ -144,8 +160,13 @@ void OverworldSolver::Step(int node, int dx, int dy)
 {
     const float x = graph.nodes[size_t(node)].x;
     const float y = graph.nodes[size_t(node)].y;
-    if (Blocked(x, y, dx, dy))
+    int waterRow = -1;
+    if (Blocked(x, y, dx, dy, waterRow)) {
+        if (waterRow >= 0 && std::find(result.refusedWaterRows.begin(), result.refusedWaterRows.end(), waterRow) ==
+                                 result.refusedWaterRows.end())
+            result.refusedWaterRows.push_back(waterRow);
         return;
+    }
     const float toX = CellCentre(x, dx);
     const float toY = CellCentre(y, dy);
     // Past the room's bounds the step leaves it, where a side leads on.

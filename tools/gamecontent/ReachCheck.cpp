@@ -259,6 +259,8 @@ struct RunResult {
     // which every way on leads only into such places: an example of each.
     std::map<std::pair<std::string, RoomKey>, std::string> traps;
     std::map<std::pair<std::string, RoomKey>, std::string> deadEnds;
+    // Overworld rooms' rows of water some step was refused into.
+    std::map<std::pair<std::string, RoomKey>, std::set<int>> waterRefused;
 };
 
 // Where a room's ways on lead in a run: by crossing (its index in the
@@ -660,6 +662,8 @@ public:
             const ReachResult& result = solver.Result();
             if (result.seen)
                 run.rooms.insert(roomKey);
+            if (!result.refusedWaterRows.empty())
+                run.waterRefused[roomKey].insert(result.refusedWaterRows.begin(), result.refusedWaterRows.end());
             const std::vector<bool> touched = result.touched;
             const std::vector<ReachStart> touchedAt = result.touchedAt;
             size_t& followed = crossingsFollowed[solverKey];
@@ -876,7 +880,10 @@ public:
     {
         const int side = crossing.side;
         const MapFileEdge& edge = model.map->rooms.at(model.key)->edges[side];
-        const RoomModel* target = SideTarget(model, side);
+        // A closed side has no way on, whatever its link names: the game
+        // holds the Player in the room there (or lets it rise out of the
+        // picture above a top with no room over it).
+        const RoomModel* target = model.closed[size_t(side)] ? nullptr : SideTarget(model, side);
         if (target == nullptr) {
             const auto key = std::make_tuple(model.map->name, model.key, side);
             if (run.escapes.count(key) == 0) {
@@ -886,11 +893,14 @@ public:
             }
             return;
         }
-        // Only a way up keeps its rise; over a side or down, the Player
-        // arrives falling from rest, which finds no more than the game.
-        // The air jumps used stay used: a flight passed from room to room
-        // would otherwise climb without end.
-        Arrival next{target->map->name, target->key, 0, 0, side == kEdgeTop ? int(crossing.vy) : 0, crossing.airJumps,
+        // A way up keeps its rise and a way down its fall (both rounded
+        // toward rest, which finds no less than the game: a fall taken as
+        // from rest would let an air jump climb higher than any player
+        // can); over a side the Player arrives falling from rest. The air
+        // jumps used stay used: a flight passed from room to room would
+        // otherwise climb without end.
+        const bool vertical = side == kEdgeTop || side == kEdgeBottom;
+        Arrival next{target->map->name, target->key, 0, 0, vertical ? int(crossing.vy) : 0, crossing.airJumps,
                      held && SameRegion(model, *target)};
         // Over the side into the room behind it, at the same place along it.
         const float inset = 1.0f;
@@ -912,13 +922,11 @@ public:
             next.y = int(inset);
             break;
         }
-        if (edge.hasEntity)
+        // A named entity places the Player on it, standing; a point only
+        // lets the side lead on (the game hands the Player over at the same
+        // place along the side, moving as it was).
+        if (edge.hasEntity) {
             EntityPlace(*target, edge.entity.c_str(), next.x, next.y);
-        else if (edge.hasPoint) {
-            next.x = edge.pointX;
-            next.y = edge.pointY;
-        }
-        if (edge.hasEntity || edge.hasPoint) {
             next.vy = 0;
             next.airJumps = -1;
         }
@@ -999,6 +1007,22 @@ bool FindWays(const std::vector<uint32_t>& elements, uint32_t all, const RunCach
     }
     ways = LeastWays(ways);
     return true;
+}
+
+// Rows as runs: "4, 6-10".
+std::string RowsText(const std::set<int>& rows)
+{
+    std::string text;
+    for (auto it = rows.begin(); it != rows.end();) {
+        const int first = *it;
+        int last = first;
+        for (++it; it != rows.end() && *it == last + 1; ++it)
+            last = *it;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(first) + (last != first ? "-" + std::to_string(last) : "");
+    }
+    return text;
 }
 
 void Add(ReachReport& report, const std::string& file, int line, const std::string& map, const RoomKey& room,
@@ -1165,9 +1189,14 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
     for (const auto& [key, where] : escapes) {
         const auto& [mapName, room, side] = key;
         const RoomModel* model = reach.FindRoom(mapName, room);
-        Add(report, model->map->path, model->line, mapName, room, "",
-            std::string("the Player can leave by the ") + kSideNames[side] + " side (" + where +
-                "), which has no room or link behind it");
+        if (side == kEdgeTop)
+            Add(report, model->map->path, model->line, mapName, room, "",
+                std::string("the Player can rise out of the picture through the Top side (") + where +
+                    "), which has no room above it");
+        else
+            Add(report, model->map->path, model->line, mapName, room, "",
+                std::string("the Player can leave by the ") + kSideNames[side] + " side (" + where +
+                    "), which has no room or link behind it");
     }
 
     // Places with no way out, in any run (the first that finds one, every
@@ -1257,11 +1286,13 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
         }
     }
 
+    bool unreached = false;
     for (const auto& [roomKey, model] : reach.rooms) {
         for (const Touch& touch : model.touches) {
             if (touch.kind == Touch::kTeleport || touch.kind == Touch::kSwitch)
                 continue;
             if (everything.locations.count(touch.id) == 0) {
+                unreached = true;
                 Add(report, touch.file, touch.line, roomKey.first, model.key, touch.text,
                     everything.rooms.count(roomKey) != 0
                         ? "its touch box cannot be reached with any set of key items"
@@ -1279,6 +1310,18 @@ bool CheckReach(const CampaignSources& sources, const LocationTable& locations, 
                         "written needs \"" + NeedsText(entry.ways) + "\", the solver finds \"" + NeedsText(found) +
                             "\"");
             }
+        }
+    }
+
+    // Where the way may be barred by the overworld's water: nobody steps
+    // into it there, whatever they hold.
+    if (unreached) {
+        for (const auto& [roomKey, rows] : everything.waterRefused) {
+            const RoomModel* model = reach.FindRoom(roomKey.first, roomKey.second);
+            if (model != nullptr)
+                Add(report, model->map->path, model->line, roomKey.first, roomKey.second, "",
+                    "no step into its water is taken (rows " + RowsText(rows) +
+                        "), whatever the Player holds: the way on may lie past it");
         }
     }
     return true;

@@ -29,21 +29,19 @@ void ReachRoom::SetType(int column, int row, uint8_t type) { types[size_t((row +
 
 namespace {
 
-// One row of the jump table as the engine's physics makes it.
-ReachMedium MakeMedium(const float* heights, float walk, float timeToApex, float releaseDivisor)
+// The up vector of play (y grows downward), as the Player sets it there.
+const NVec3 kPlayUp(0.0f, -1.0f, 0.0f);
+
+// One row of the jump table as the engine's physics derives it.
+ReachMedium MakeMedium(bool inWater)
 {
-    NPhysicsComponent physics;
-    physics.SetJumpTable(heights, PlayerMovement::kJumpTableSize, walk, timeToApex, releaseDivisor, 0.0f);
+    const PlayerMovement::JumpRow row = PlayerMovement::MediumRow(inWater);
     ReachMedium medium;
-    medium.walk = walk;
-    medium.gravity = physics.GetGravity();
-    medium.releaseGravity = physics.GetReleaseGravity();
-    medium.maximumFall = physics.GetMaximumFallSpeed();
-    medium.timeToApex = physics.GetTimeToApex();
-    medium.minimumJumpFactor = physics.GetMinimumJumpFactor();
-    medium.jumpHeights[0] = heights[0];
-    medium.jumpHeights[1] = heights[1];
-    medium.pushDuration = physics.GetPushDuration();
+    medium.table.Derive(row.heights, row.count, row.walkSpeed, row.timeToApex, row.releaseDivisor, 0.0f);
+    medium.walk = row.walkSpeed;
+    medium.jumpHeights[0] = row.heights[0];
+    medium.jumpHeights[1] = row.heights[1];
+    medium.pushDuration = NPhysicsComponent::kDefaultPushDuration;
     return medium;
 }
 
@@ -53,12 +51,9 @@ ReachNumbers MakeReachNumbers()
     // The game steps at the display's 60 frames a second, and its recordings
     // at fixed steps of that length.
     numbers.step = 1.0f / 60.0f;
-    numbers.land = MakeMedium(PlayerMovement::kLandJumpHeights, PlayerMovement::kLandWalkSpeed,
-                              PlayerMovement::kLandTimeToApex, PlayerMovement::kLandReleaseDivisor);
-    numbers.water = MakeMedium(PlayerMovement::kWaterJumpHeights, PlayerMovement::kWaterWalkSpeed,
-                               PlayerMovement::kWaterTimeToApex, PlayerMovement::kWaterReleaseDivisor);
-    numbers.fallSpeedCarry = PlayerMovement::kFallSpeedCarry;
-    numbers.wallSlideShare = NPhysicsComponent::kWallSlideShare;
+    numbers.land = MakeMedium(false);
+    numbers.water = MakeMedium(true);
+    numbers.cooldownSteps = jumpmotion::StepsUntilRunOut(NPhysicsComponent::kJumpCooldownTime, numbers.step);
     numbers.halfWidth = PlayerMovement::kPlatformHalfWidth;
     numbers.halfHeight = PlayerMovement::kPlatformHalfHeight;
     return numbers;
@@ -82,10 +77,12 @@ constexpr int kSlots = (kRoomWidth + 16) * kSub;
 using Places = std::bitset<kSlots>;
 
 float XOf(int slot) { return kLeftMost + float(slot) / float(kSub); }
-// A crossing's vertical speed in steps of 100, toward 0, and its place in
-// steps of 8 units: a way in is followed once for the many flights that pass
-// a side alike.
-int ArrivalSpeed(float vy) { return int(vy / 100.0f) * 100; }
+// A crossing's vertical speed in steps of 20, toward 0 (a rise carried over
+// the top keeps within 20 units a second of the game's: a swimmer rising
+// into the room above must still clear what the game's clears), and its
+// place in steps of 8 units: a way in is followed once for the many flights
+// that pass a side alike.
+int ArrivalSpeed(float vy) { return int(vy / 20.0f) * 20; }
 constexpr float kCrossingStep = 8.0f;
 
 int SlotAtOrAbove(float x) { return int(std::ceil((x - kLeftMost) * kSub)); }
@@ -99,8 +96,6 @@ constexpr int kAirReleases[] = {3, -1};
 // A flight ends after this many frames (a fall from far above lands long
 // before).
 constexpr int kMaxFrames = 600;
-// The fewest frames between two jumps (the physics' cooldown).
-const int kCooldownFrames = int(std::ceil(NPhysicsComponent::kJumpCooldownTime * 60.0f - 0.001f));
 
 struct Masks {
     Places solid;        // the box there overlaps something solid
@@ -432,16 +427,12 @@ private:
 
     const ReachMedium& MediumOf(bool wet) const { return wet ? numbers.water : numbers.land; }
 
-    // The gravity of a flight whose jump is held by hold (1: all the way).
-    static float Acceleration(const ReachMedium& medium, float hold)
-    {
-        return medium.releaseGravity + (medium.gravity - medium.releaseGravity) * hold;
-    }
-
-    // The side crossed by places at y, which leave the set; top crossings
-    // only when the room is open there. A side with nothing behind it holds
-    // the Player as a wall does (noted still where the Player can be seen:
-    // an opening onto nothing), and a bottom with nothing below is a pit.
+    // The side crossed by places at y, which leave the set. A side with
+    // nothing behind it holds the Player as a wall does (noted still where
+    // the Player can be seen: an opening onto nothing), a bottom with
+    // nothing below is a pit, and past a top with nothing above the Player
+    // goes on in the room, out of the picture (noted too: a way out of the
+    // map).
     void Cross(Places& places, float y, float vy, int jumps)
     {
         static const Places inside = [] {
@@ -474,7 +465,7 @@ private:
                 places.set(size_t(SlotAtOrAbove(float(kRoomWidth))));
         }
         const bool below = y > float(kRoomHeight);
-        const bool above = y < 0.0f && !room.closed[kEdgeTop];
+        const bool above = y < 0.0f;
         if (below && room.closed[kEdgeBottom]) {
             if (places.any())
                 nodes[size_t(current)].dies = true;
@@ -492,6 +483,8 @@ private:
                 Note(below ? kEdgeBottom : kEdgeTop, x, ArrivalSpeed(vy), jumps);
             lastX = x;
         }
+        if (above && room.closed[kEdgeTop])
+            return;
         places.reset();
     }
 
@@ -641,17 +634,18 @@ private:
     // A flight: with jump >= 0 it starts with that jump of the table (held
     // release frames), else with vertical speed vy. jumps: the air jumps
     // left. push: a wall jump's push (+1 right, -1 left, 0 none). Each place
-    // moves by the numbers of where its centre is, water or not.
+    // moves by the numbers of where its centre is, water or not. The jump's
+    // arc, gravity, step and fall cap are the physics component's own
+    // (JumpMotion.h), stepped as the Player's fixed step runs them.
     void Fly(Places places, float y, int jump, int release, int jumps, float vy, int push)
     {
         struct Flight {
             Places places;
             bool wet;
             float y, vy, accelerationBefore;
-            float height, minimumRise, startHeight;
-            int release, frame, sinceJump, jumps, push, pushFrame;
-            float hold;
-            bool released;
+            NJumpArc arc;
+            int release, frame, sinceJump, jumps, push;
+            float pushTimeLeft;
         };
         std::vector<Flight> flights;
         const Places wetAtStart = Wet(y);
@@ -664,21 +658,21 @@ private:
             first.wet = wet;
             first.y = y;
             first.vy = vy;
-            first.accelerationBefore = medium.gravity;
-            first.height = jump >= 0 ? medium.jumpHeights[jump] : 0.0f;
-            first.minimumRise = first.height * medium.minimumJumpFactor;
-            first.startHeight = y;
+            // What pulled last step: standing (or falling) holds nothing back.
+            first.accelerationBefore = NJumpArc().Pull(medium.table);
             first.release = release;
             first.frame = 0;
             // A fall has no jump to cool down from.
-            first.sinceJump = jump >= 0 ? 0 : kCooldownFrames;
+            first.sinceJump = jump >= 0 ? 0 : numbers.cooldownSteps;
             first.jumps = jumps;
             first.push = push;
-            first.pushFrame = 0;
-            first.hold = 1.0f;
-            first.released = jump < 0;
-            if (jump >= 0)
-                first.vy = -std::sqrt(2.0f * first.height * medium.gravity);
+            first.pushTimeLeft = push != 0 ? medium.pushDuration : 0.0f;
+            if (jump >= 0) {
+                first.arc.Load(medium.table, medium.jumpHeights[jump], y);
+                first.vy = Launch(first.vy, first.arc.launchSpeed);
+            } else {
+                first.arc.released = true;
+            }
             flights.push_back(first);
         }
 
@@ -691,52 +685,41 @@ private:
             float walkedLeft = 0.0f;
             for (; flight.frame < kMaxFrames && flight.places.any(); ++flight.frame, ++flight.sinceJump) {
                 // Branches: the double jump at this frame.
-                if (flight.jumps > 0 && flight.sinceJump >= kCooldownFrames) {
+                if (flight.jumps > 0 && flight.sinceJump >= numbers.cooldownSteps) {
                     for (int at : kAirJumpFrames) {
                         if (at != flight.sinceJump)
                             continue;
                         for (int airRelease : kAirReleases) {
                             Flight branch = flight;
-                            branch.height = medium.jumpHeights[jumpCount - flight.jumps];
-                            branch.minimumRise = branch.height * medium.minimumJumpFactor;
-                            branch.vy = -std::sqrt(2.0f * branch.height * medium.gravity);
-                            branch.startHeight = flight.y;
+                            branch.arc.Load(medium.table, medium.jumpHeights[jumpCount - flight.jumps], flight.y);
+                            branch.arc.Hold();
+                            branch.vy = Launch(flight.vy, branch.arc.launchSpeed);
                             branch.release = airRelease;
                             branch.sinceJump = 0;
                             branch.jumps = flight.jumps - 1;
-                            branch.hold = 1.0f;
-                            branch.released = false;
-                            branch.push = 0;
                             flights.push_back(branch);
                         }
                     }
                 }
                 // Pre-tick: the hold, then the pull.
-                if (!flight.released) {
-                    const bool held = flight.release < 0 || flight.sinceJump < flight.release;
-                    if (!held) {
-                        const float risen = flight.startHeight - flight.y;
-                        const float fraction = (risen - flight.minimumRise) / (flight.height - flight.minimumRise);
-                        flight.hold = fraction > 1.0f ? 1.0f : (fraction > 0.0f ? fraction : 0.0f);
-                        flight.released = true;
-                    } else if (float(flight.sinceJump) * dt > medium.timeToApex) {
-                        flight.released = true;
-                    }
+                if (!flight.arc.released) {
+                    if (flight.release >= 0 && flight.sinceJump >= flight.release)
+                        flight.arc.Release(flight.y);
+                    else
+                        flight.arc.KeepHolding(float(flight.sinceJump) * dt, medium.table.timeToApex);
                 }
-                const float acceleration = Acceleration(medium, flight.hold);
+                const float acceleration = flight.arc.Pull(medium.table);
 
-                // The horizontal range of this step's walk (and push).
+                // The horizontal range of this step's walk, pulled toward the
+                // wall jump's push while it lasts.
                 float low = -medium.walk;
                 float high = medium.walk;
-                if (flight.push != 0) {
-                    const float share =
-                        std::max(0.0f, (medium.pushDuration - float(flight.pushFrame + 1) * dt) / medium.pushDuration);
-                    const float pushed = float(flight.push) * medium.walk * share;
-                    low = pushed - medium.walk * (1.0f - share);
-                    high = pushed + medium.walk * (1.0f - share);
-                    ++flight.pushFrame;
-                    if (share <= 0.0f)
-                        flight.push = 0;
+                float share = 0.0f;
+                if (flight.push != 0 &&
+                    jumpmotion::NextPushShare(flight.pushTimeLeft, dt, medium.pushDuration, share)) {
+                    const NVec3 pushed(float(flight.push) * medium.table.wallJumpSpeed, 0.0f, 0.0f);
+                    low = jumpmotion::Push(NVec3(low, 0.0f, 0.0f), kPlayUp, pushed, share).x;
+                    high = jumpmotion::Push(NVec3(high, 0.0f, 0.0f), kPlayUp, pushed, share).x;
                 }
                 // Whole quarter units, never more than the step can go.
                 const float previousRight = walkedRight;
@@ -751,7 +734,7 @@ private:
                 Places pressedRight;
                 flight.places = Spread(flight.places, before.solid, stepLow, stepHigh, pressedLeft, pressedRight);
                 // A wall the gloves hold, once the last jump has cooled down.
-                if (abilities.climb && flight.sinceJump >= kCooldownFrames) {
+                if (abilities.climb && flight.sinceJump >= numbers.cooldownSteps) {
                     const Places holdLeft = pressedLeft & before.climbLeft;
                     const Places holdRight = pressedRight & before.climbRight;
                     if (holdLeft.any())
@@ -760,14 +743,16 @@ private:
                         QueueWall(holdRight, flight.y, kEdgeRight);
                 }
 
-                // The vertical step, velocity Verlet as the spatial step.
-                const float displacement = flight.vy * dt + flight.accelerationBefore * dt * dt * 0.5f;
+                // The vertical step, as the spatial step takes it, then the cap.
+                const NVec3 velocity(0.0f, flight.vy, 0.0f);
+                const NVec3 pulledBefore(0.0f, flight.accelerationBefore, 0.0f);
+                const float displacement = jumpmotion::VerletDisplacement(velocity, pulledBefore, dt).y;
                 const float oldY = flight.y;
                 const float newY = oldY + displacement;
-                flight.vy += (flight.accelerationBefore + acceleration) * dt * 0.5f;
+                const float unlimited =
+                    jumpmotion::VerletVelocity(velocity, pulledBefore, NVec3(0.0f, acceleration, 0.0f), dt).y;
                 flight.accelerationBefore = acceleration;
-                if (flight.vy > medium.maximumFall)
-                    flight.vy = medium.maximumFall;
+                flight.vy = CapFall(unlimited, medium);
 
                 // Swept in steps of at most a unit.
                 const int pieces = std::max(1, int(std::ceil(std::fabs(displacement))));
@@ -800,16 +785,16 @@ private:
                     last = at;
                 }
                 flight.y = newY;
-                const Masks& after = At(newY);
-                if ((flight.places & after.hazard).any())
+                const Masks& afterStep = At(newY);
+                if ((flight.places & afterStep.hazard).any())
                     nodes[size_t(current)].dies = true;
-                flight.places &= ~after.hazard;
+                flight.places &= ~afterStep.hazard;
                 Liquids(flight.places, newY);
                 Cross(flight.places, newY, flight.vy, flight.jumps);
                 Touch(flight.places, newY, flight.vy, flight.jumps);
                 // Places whose centre went into water or out of it go on by
-                // the other numbers, their speed carried most of the way to
-                // the same share of the other fall cap.
+                // the other row, their fall carried as the Player's is: in
+                // the step's sweep, before the new row's cap.
                 const Places switched = flight.places & (flight.wet ? ~Wet(newY) : Wet(newY));
                 if (switched.any()) {
                     flight.places &= ~switched;
@@ -817,15 +802,29 @@ private:
                     Flight branch = flight;
                     branch.places = switched;
                     branch.wet = !flight.wet;
-                    const float scaled = flight.vy * other.maximumFall / medium.maximumFall;
-                    branch.vy = flight.vy + (scaled - flight.vy) * numbers.fallSpeedCarry;
-                    branch.accelerationBefore = Acceleration(other, flight.hold);
+                    branch.vy = CapFall(PlayerMovement::CarryFallSpeed(unlimited, medium.table.maximumFallSpeed,
+                                                                       other.table.maximumFallSpeed),
+                                        other);
                     ++branch.frame;
                     ++branch.sinceJump;
                     flights.push_back(branch);
                 }
             }
         }
+    }
+
+    // A vertical speed vy (y down) held to the row's fall cap.
+    static float CapFall(float vy, const ReachMedium& medium)
+    {
+        NVec3 velocity(0.0f, vy, 0.0f);
+        jumpmotion::CapFall(velocity, kPlayUp, medium.table.FallLimit(false, 0.0f));
+        return velocity.y;
+    }
+
+    // A launch at speed replacing a vertical speed vy (y down).
+    static float Launch(float vy, float speed)
+    {
+        return jumpmotion::Launch(NVec3(0.0f, vy, 0.0f), kPlayUp, speed).y;
     }
 
     // Where a box moving down from above to at comes to rest: on the cell

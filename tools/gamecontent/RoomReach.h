@@ -3,9 +3,11 @@
 //
 // The room is its collision cells (with the ring of its neighbours' edge
 // cells), the solid boxes of its entities and its region's water. From each
-// way in, the solver steps the Player's box with the game's numbers
-// (PlayerMovement.h, and the gravity, launch speeds and fall cap the engine's
-// physics derives from them): walking, the held and tapped ground jump, the
+// way in, the solver steps the Player's box by the game's own movement: the
+// rows of PlayerMovement.h and the physics component's steps
+// (engine/collision/JumpMotion.h: the jump's arc and hold rule, the pull,
+// velocity Verlet, the fall cap, the wall jump's push), which the game's
+// fixed step runs too: walking, the held and tapped ground jump, the
 // double jump with the boots, wall jumps with the gloves, one-way floors
 // (landed on from above, dropped through), hazards. In water (a cell of
 // water with the Player's centre in it, or anywhere in an underwater region)
@@ -47,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/collision/JumpMotion.h"
 #include "game/world/MapFormat.h"
 
 namespace gamecontent {
@@ -120,6 +123,8 @@ struct ReachResult {
     // The Player was seen in the room: some of its box below the room's top
     // (above it, on a roof out of the picture, the room is not reached).
     bool seen = false;
+    // On the overworld: the rows of water cells a step was refused into.
+    std::vector<int> refusedWaterRows;
 };
 
 // The places the search went through, as a graph: a node per way in, per
@@ -154,16 +159,12 @@ struct ReachGraph {
 // Which nodes can reach one whose leads is set (through next edges).
 std::vector<bool> ReachesAny(const std::vector<std::vector<int>>& next, const std::vector<bool>& leads);
 
-// A row of the jump table, land's or water's, as the engine's physics sets
-// it up; walk is the wall jump's push speed too, pushDuration how long the
-// push lasts.
+// A row of the jump table, land's or water's, as the engine's physics
+// derives it (engine/collision/JumpMotion.h); walk is the wall jump's push
+// speed too, pushDuration how long the push lasts.
 struct ReachMedium {
+    NJumpTable table;
     float walk = 0.0f;
-    float gravity = 0.0f;
-    float releaseGravity = 0.0f;
-    float maximumFall = 0.0f;
-    float timeToApex = 0.0f;
-    float minimumJumpFactor = 0.0f;
     float jumpHeights[2] = {0.0f, 0.0f};
     float pushDuration = 0.0f;
 };
@@ -174,8 +175,8 @@ struct ReachNumbers {
     float step = 1.0f / 60.0f;
     ReachMedium land;
     ReachMedium water;
-    float fallSpeedCarry = 0.0f;
-    float wallSlideShare = 0.0f;
+    // Whole steps before a jump may follow the last (the physics' cooldown).
+    int cooldownSteps = 0;
     float halfWidth = 0.0f;
     float halfHeight = 0.0f;
 };

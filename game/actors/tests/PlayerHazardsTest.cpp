@@ -225,12 +225,7 @@ TEST_F(PlayerHazardTest, BubblesRiseOnlyInWaterThroughLiquidOrAnUnderwaterRegion
     // Tile column c of the test's set has collision type c; the cell above
     // the player's head (column 16, row 12 at (128, 112)) shows one of them.
     WorldMap& map = game->GetWorldMap();
-    TileSet tiles;
-    tiles.collisionRows = 1;
-    tiles.collisionColumns = 8;
-    for (uint8_t type = 0; type < 8; ++type)
-        tiles.collision.push(type);
-    map.tileSets.push(tiles);
+    AddCollisionTypeTiles(8);
     map.currentRoom = RoomCoords{0, 0};
     WorldMapRoom& room = map(0, 0);
     auto setAbove = [&](int32_t type) {

@@ -140,6 +140,18 @@ protected:
 
     TestLine* AddFloor(float y, int32_t type = 1) { return AddLine(NVec3(-2000, y, 0), NVec3(2000, y, 0), type); }
 
+    // A tile set for the map whose tile column c (row 0) has collision type
+    // c, for c below count.
+    void AddCollisionTypeTiles(uint8_t count)
+    {
+        TileSet tiles;
+        tiles.collisionRows = 1;
+        tiles.collisionColumns = count;
+        for (uint8_t type = 0; type < count; ++type)
+            tiles.collision.push(type);
+        game->GetWorldMap().tileSets.push(tiles);
+    }
+
     // One frame of 1/60 s with the keys (and joystick axes) held: the frame
     // begin, its fixed ticks (the fixed clock moving on before each, as in
     // the run loop), then the per-frame pass of the game time.

@@ -456,7 +456,7 @@ TEST_F(DemoCampaignStartTest, TheSquareIsDrawnFromTheAtlas)
     // Brick wall, dirt and a cloud of the fore layer.
     const struct {
         int column, row, tileColumn, tileRow;
-    } cells[] = {{0, 10, 3, 0}, {3, 25, 2, 0}, {3, 4, 3, 1}};
+    } cells[] = {{0, 14, 3, 0}, {3, 25, 2, 0}, {3, 4, 3, 1}};
     for (const auto& cell : cells) {
         SCOPED_TRACE(testing::Message() << "cell (" << cell.column << ", " << cell.row << ")");
         int compared = 0;

@@ -6,7 +6,9 @@
 // placed, and only there: the Player pushes nothing. A gate of a group is
 // shut until the Player has touched the group's switch, and open only where
 // its region is built after that. A pit or a drop with no way out is a trap,
-// unless a hazard or a door lies at its bottom.
+// unless a hazard or a door lies at its bottom. A roof opened over a
+// chimney the gloves climb, with no room above it, is a way out of the map.
+// On the overworld nobody steps into water, whatever they hold.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "tools/gamecontent/LocationTable.h"
 #include "tools/gamecontent/ReachCheck.h"
 #include "tools/gamecontent/tests/CampaignFixtureSupport.h"
+#include "tools/gamecontent/tests/WalledRoomSupport.h"
 
 namespace {
 
@@ -338,22 +341,43 @@ std::string DrawnRoom(int x, int y, const std::vector<std::string>& rows, const 
     return text + "    </Back>\n  </Room>\n";
 }
 
-// Rows of a room walled all round, its floor's top at y 208, with the cells
-// of columns first .. last, rows top .. bottom set to cell.
-struct Carve {
-    int first, last, top, bottom;
-    char cell;
-};
-std::vector<std::string> Walled(const std::vector<Carve>& carves)
+using walledroom::Carve;
+using walledroom::Walled;
+
+TEST_F(ReachCheckTest, ARoofOpenedOverAClimbableChimneyIsAWayOutUnlessARoomLiesAbove)
 {
-    std::vector<std::string> rows(28, "#..............................#");
-    rows[0] = rows[26] = rows[27] = std::string(32, '#');
-    for (const Carve& carve : carves) {
-        for (int row = carve.top; row <= carve.bottom; ++row)
-            rows[size_t(row)].replace(size_t(carve.first), size_t(carve.last - carve.first + 1),
-                                      std::string(size_t(carve.last - carve.first + 1), carve.cell));
+    // A chimney four cells wide whose walls the gloves climb, from the
+    // ceiling down to row 18; the entry falls to the floor below it.
+    const std::vector<Carve> chimney = {{13, 13, 1, 18, '#'}, {18, 18, 1, 18, '#'}};
+    std::vector<Carve> opened = chimney;
+    opened.push_back({14, 17, 0, 0, '.'});
+    // Above: a room whose floor has the same hole, to drop back through.
+    const std::string above = DrawnRoom(0, -1, Walled({{14, 17, 26, 27, '.'}}));
+    const struct {
+        const char* what;
+        std::vector<Carve> room;
+        std::string more;
+        bool escapes;
+    } cases[] = {
+        {"the roof closed", chimney, "", false},
+        {"the roof open, nothing above", opened, "", true},
+        {"the roof open under a room", opened, above, false},
+    };
+    for (const auto& test : cases) {
+        gamecontent::ReachReport report;
+        ASSERT_TRUE(SolveMap(MapText(DrawnRoom(0, 0, Walled(test.room)) + test.more), report)) << test.what;
+        std::vector<std::string> escapes;
+        for (const gamecontent::ReachFinding& finding : report.findings) {
+            if (finding.fault.find("can rise out of the picture") != std::string::npos ||
+                finding.fault.find("can leave by") != std::string::npos)
+                escapes.push_back(std::to_string(finding.room.second) + ": " + finding.fault);
+        }
+        const std::vector<std::string> expected =
+            test.escapes ? std::vector<std::string>{"0: the Player can rise out of the picture through the Top "
+                                                    "side (at x 120), which has no room above it"}
+                         : std::vector<std::string>{};
+        EXPECT_EQ(escapes, expected) << test.what << "\n" << gamecontent::ReachReportText(report);
     }
-    return rows;
 }
 
 TEST_F(ReachCheckTest, APlaceWithNoWayOutIsATrapUnlessAHazardOrADoorLiesThere)
@@ -486,7 +510,7 @@ TEST_F(ReachCheckTest, WrittenNeedsThatDifferFromWhatIsFoundAreReportedWhereThey
 // through a gap in the hedge both gems are reached; with the gap closed, or
 // flooded for a player with no suit, neither is, nor the room behind the
 // way out.
-TEST_F(ReachCheckTest, TheOverworldIsSteppedThroughAndWhatItsWallsShutOffIsUnreached)
+TEST_F(ReachCheckTest, TheOverworldIsSteppedThroughAndWhatItsWallsOrWaterShutOffIsUnreached)
 {
     const std::string definitions = folder + "/definitions/";
     qvtest::WriteBytes(definitions + "T_EntInst_00000050.xml",
@@ -501,6 +525,12 @@ TEST_F(ReachCheckTest, TheOverworldIsSteppedThroughAndWhatItsWallsShutOffIsUnrea
                                std::to_string(x) + "\" Y=\"" + std::to_string(y) +
                                "\" Z=\"0\"/></Position></Spatial>\n  <Name Name=\"" + name + "\"/>\n</Entity>\n");
     qvtest::WriteBytes(definitions + "T_Item.xml", campaignfixture::kItemDefinition);
+    // Every run of the search holds the snorkel: it swims the platform maps'
+    // water, never the overworld's.
+    qvtest::WriteBytes(definitions + "T_Item_Snorkel.xml",
+                       "<?xml version=\"1.0\"?>\n<Entity>\n"
+                       "  <Grant Definition=\"T_Item_Snorkel\" Function=\"GrantItem\" Glyph=\"Magic Snorkel\"/>\n"
+                       "  <Action Text=\"set Player Powerup_00060001 True\"/>\n</Entity>\n");
     qvtest::WriteBytes(folder + "/T.xml",
                        "<?xml version=\"1.0\"?>\n<CampaignFile>\n  <Campaign ID=\"T\">\n"
                        "    <Maps><Map Name=\"One\" Src=\"One.map\" Palette=\"P\">"
@@ -559,15 +589,24 @@ TEST_F(ReachCheckTest, TheOverworldIsSteppedThroughAndWhatItsWallsShutOffIsUnrea
                                             problems))
             << test.what << "\n" << Report(problems);
         std::vector<std::string> unreached;
+        std::vector<std::string> water;
         for (const gamecontent::ReachFinding& finding : report.findings) {
             if (finding.fault.find("cannot be reached") != std::string::npos)
                 unreached.push_back(finding.map + " " + std::to_string(finding.room.first));
+            if (finding.fault.find("no step into its water") != std::string::npos)
+                water.push_back(finding.map + " " + std::to_string(finding.room.first) + ": " + finding.fault);
         }
         std::sort(unreached.begin(), unreached.end());
         const std::vector<std::string> expected =
             test.reached ? std::vector<std::string>{} : std::vector<std::string>{"One 5", "World 0"};
         EXPECT_EQ(unreached, expected) << test.what << "\n" << gamecontent::ReachReportText(report);
         EXPECT_EQ(report.locationWays.count(0x00000001), test.reached ? 1u : 0u) << test.what;
+        // The flooded gap is named by its map and rows.
+        const std::vector<std::string> expectedWater =
+            test.gap == '~' ? std::vector<std::string>{"World 0: no step into its water is taken (rows 20-22), "
+                                                       "whatever the Player holds: the way on may lie past it"}
+                            : std::vector<std::string>{};
+        EXPECT_EQ(water, expectedWater) << test.what;
     }
 }
 

@@ -180,11 +180,12 @@ TEST(RoomReach, OnlyTheGlovesClimbAChimneyAndNotOneOfMetal)
         room.closed[MapFormat::kEdgeTop] = false;
         EXPECT_FALSE(Crosses(SolveRoom(room, kBoots, {On(40)}, {}), MapFormat::kEdgeTop)) << wall;
         EXPECT_EQ(Crosses(SolveRoom(room, kGloves, {On(40)}, {}), MapFormat::kEdgeTop), wall == '#') << wall;
-        // With nothing up there, rising past the top does not leave the
-        // room, but the roof above it leads off by a side.
+        // With nothing up there, rising past the top is still a way out of
+        // the map (the game keeps the Player in the room, out of the
+        // picture), and the roof above it leads off by a side.
         room.closed[MapFormat::kEdgeTop] = true;
         const ReachResult roof = SolveRoom(room, kGloves, {On(40)}, {});
-        EXPECT_FALSE(Crosses(roof, MapFormat::kEdgeTop)) << wall;
+        EXPECT_EQ(Crosses(roof, MapFormat::kEdgeTop), wall == '#') << wall;
         EXPECT_EQ(Crosses(roof, MapFormat::kEdgeLeft) || Crosses(roof, MapFormat::kEdgeRight), wall == '#') << wall;
     }
 }

@@ -53,8 +53,10 @@ test_in() {
   # Each test gets its environment from ctest (cmake/Modules.cmake). Tests
   # follow the programs' frames and tell a hang themselves; the time-out
   # only ends a test that hangs where they cannot see it, far above the
-  # longest test on a busy machine.
-  (cd "$dir" && xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' \
+  # longest test on a busy machine. Without -noreset the server resets
+  # whenever its last client leaves, and a test connecting meanwhile cannot
+  # open the display or is cut off (SIGPIPE).
+  (cd "$dir" && xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' \
     ctest --output-on-failure -j "$jobs" --timeout 3000 "${select[@]}")
 }
 

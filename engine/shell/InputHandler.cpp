@@ -185,6 +185,12 @@ int32_t GetOpenDeviceInstanceId()
     return open != nullptr ? SDL_JoystickInstanceID(open) : -1;
 }
 
+void CloseOpenDevices()
+{
+    CloseOpenController();
+    CloseOpenJoystick();
+}
+
 // ============================================================================
 // Snapshots
 // ============================================================================

@@ -305,6 +305,11 @@ _SDL_GameController* GetOpenGameController();
 _SDL_Joystick* GetOpenPlainJoystick();
 // SDL's id of the open device, or -1 when none is open.
 int32_t GetOpenDeviceInstanceId();
+// Closes the open device handles, which outlive the handler. The shutdown
+// closes them before SDL goes: a handle left behind would dangle into a next
+// start in the process, whose first selection would close whatever SDL
+// object then lives at that address, a pad someone else holds open.
+void CloseOpenDevices();
 
 // Value curves of the pad channels.
 float StickCurve(int32_t position);

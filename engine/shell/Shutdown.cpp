@@ -174,6 +174,7 @@ NShutdown::NShutdown()
     NTickableManager::DestroyInstance();
     NControlConfig::DestroyInstance();
     NInputHandler::DestroyInstance();
+    CloseOpenDevices();
     NTexMgr::DestroyInstance();
     NShaderMgr::DestroyInstance();
     NStreamMgr::DestroyInstance();

@@ -24,7 +24,7 @@
 //
 // Usage: crtbench [rounds] [frames a round] [--passes]
 //   (defaults 8 and 20), with DISPLAY set, e.g.
-//   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/crtbench
+//   xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' build/bin/crtbench
 // "--passes" also times every pass of the chain on its own (each drawn as a
 // stage of its own, in the chain's order, and timed to glFinish; a pass that
 // skipped itself in every frame says so), the whole chain pass by pass (where

@@ -143,4 +143,27 @@ TEST_F(ShutdownTest, ShutdownSavesTheUsersFilesAndTearsEverythingDown)
     NHandleTable::SetTeardown(false);
 }
 
+// SDL frees the pads it has open when it quits; a handle the engine kept
+// would then dangle, and the next start in the process would close whatever
+// SDL object had come to live at that address (a pad a test held open).
+TEST_F(ShutdownTest, NoPadIsLeftOpenForANextStart)
+{
+    for (const char* pad : {"Virtual Controller", "Virtual Joystick"}) {
+        SCOPED_TRACE(pad);
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0), 0) << SDL_GetError();
+        ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 8, 10, 1), 0) << SDL_GetError();
+        NInputHandler* input = NInputHandler::GetInstance();
+        input->InitInputDevices(false, false);
+        input->SelectJoystickByName(pad);
+        ASSERT_NE(GetOpenDeviceInstanceId(), -1);
+
+        RunEngineShutdown();
+        NHandleTable::SetTeardown(false);
+        EXPECT_EQ(GetOpenGameController(), nullptr);
+        EXPECT_EQ(GetOpenPlainJoystick(), nullptr);
+    }
+}
+
 }  // namespace

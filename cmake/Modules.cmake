@@ -119,6 +119,12 @@ function(qv_add_test_program target)
   endif()
 endfunction()
 
+# Links the guard that fails a test leaving the engine's process-wide state
+# filled (tools/testmain/StateGuard.cpp) into a test program of the engine.
+function(qv_guard_test_state target)
+  target_link_libraries(${target} PRIVATE qv_test_state_guard)
+endfunction()
+
 # Registers the tests of a test program with ctest, one test per test suite
 # (cmake/DiscoverSuites.cmake), labelled, each with QV_TEST_ENVIRONMENT.
 # PER_CASE names suites whose cases each need a process of their own,
@@ -180,6 +186,7 @@ function(qv_module_tests side module library)
   set(target "${side}_${module}_tests")
   qv_add_test_program(${target} ${test_sources})
   target_link_libraries(${target} PRIVATE ${library})
+  qv_guard_test_state(${target})
   target_compile_definitions(${target} PRIVATE
     QV_TEST_FIXTURES="${dir}/fixtures"
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

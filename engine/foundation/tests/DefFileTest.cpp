@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,13 +57,23 @@ NDefFileNode SmallTree() {
     return root;
 }
 
-// A compact picture of a tree: Name{key=value,...}(children).
+// A name's text in lower case: names match without case, and the case the
+// table keeps is that of the first spelling interned in the process, which
+// may be another test's.
+std::string Spelling(const NHashedString& name) {
+    std::string text = name.GetString() ? name.GetString() : "?";
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A compact picture of a tree: name{key=value,...}(children), names in lower case.
 std::string Describe(const NDefFileNode& node) {
-    std::string out = node.name.GetString() ? node.name.GetString() : "?";
+    std::string out = Spelling(node.name);
     out += "{";
     bool first = true;
     for (NUtilMapIter<NString, NHashedString> pair(node.values); pair.isValid(); pair.next()) {
-        out += std::string(first ? "" : ",") + pair.current->key.GetString() + "=" + pair.current->value.c_str();
+        out += std::string(first ? "" : ",") + Spelling(pair.current->key) + "=" + pair.current->value.c_str();
         first = false;
     }
     out += "}(";
@@ -202,7 +213,7 @@ TEST_F(DefFiles, ReaderLoadsTheFixtureAndWhatTheWriterWrote) {
     // A missing file leaves the node empty, its name as it was.
     node.name = NHashedString("Kept");
     EXPECT_FALSE(LoadBinaryDefFile(node, "missing.ydd"));
-    EXPECT_EQ(Describe(node), "Kept{}()");
+    EXPECT_EQ(Describe(node), "kept{}()");
 }
 
 TEST_F(DefFiles, MalformedBytesAreRejectedOrCutCleanly) {
@@ -211,22 +222,22 @@ TEST_F(DefFiles, MalformedBytesAreRejectedOrCutCleanly) {
         const char* name;
         std::string bytes;
         bool loads;
-        std::string expected;  // the node afterwards; "Kept{}()" when rejected
+        std::string expected;  // the node afterwards; "kept{}()" when rejected
     } cases[] = {
         {"string at the buffer's limit", kHeader + Str("R") + U32(1) + U32(0) + Str("k") + Str(longest), true,
-         "R{k=" + longest + "}()"},
+         "r{k=" + longest + "}()"},
         {"string over the buffer's limit", kHeader + Str("R") + U32(1) + U32(0) + Str("k") + Str(longest + "y"),
-         false, "Kept{}()"},
-        {"name length far over the limit", kHeader + U32(0xFFFFFFF0u) + "abc", false, "Kept{}()"},
+         false, "kept{}()"},
+        {"name length far over the limit", kHeader + U32(0xFFFFFFF0u) + "abc", false, "kept{}()"},
         {"value count larger than the bytes left", kHeader + Str("R") + U32(0x7FFFFFFF) + U32(0), false,
-         "Kept{}()"},
+         "kept{}()"},
         {"child count larger than the bytes left", kHeader + Str("R") + U32(0) + U32(3) + Str("c") + U32(0) + U32(0),
-         false, "Kept{}()"},
-        {"negative counts read nothing", kHeader + Str("R") + U32(0xFFFFFFFFu) + U32(0x80000000u), true, "R{}()"},
+         false, "kept{}()"},
+        {"negative counts read nothing", kHeader + Str("R") + U32(0xFFFFFFFFu) + U32(0x80000000u), true, "r{}()"},
         {"nesting at the limit", kHeader + NestedNodes(kMaxDefNodeDepth + 1), true, ""},
-        {"nesting over the limit", kHeader + NestedNodes(kMaxDefNodeDepth + 2), false, "Kept{}()"},
-        {"file ends before the counts", kHeader + Str("R") + "\x01\x00", true, "R{}()"},
-        {"name cut off by the end", kHeader + U32(10) + "Abc", true, "Abc{}()"},
+        {"nesting over the limit", kHeader + NestedNodes(kMaxDefNodeDepth + 2), false, "kept{}()"},
+        {"file ends before the counts", kHeader + Str("R") + "\x01\x00", true, "r{}()"},
+        {"name cut off by the end", kHeader + U32(10) + "Abc", true, "abc{}()"},
         {"header cut off", ".yd", true, "{}()"},
     };
     for (const auto& testCase : cases) {
@@ -265,7 +276,7 @@ TEST_F(DefFiles, PackEntryIsReadNoFurtherThanItsSize) {
     EXPECT_FALSE(LoadBinaryDefFile(node, "cut.ydd"));
     EXPECT_EQ(node.values.count, 0u);
     EXPECT_TRUE(LoadBinaryDefFile(node, "WHOLE.YDD"));
-    EXPECT_EQ(Describe(node), "W{k=v}()");
+    EXPECT_EQ(Describe(node), "w{k=v}()");
 }
 
 TEST_F(DefFiles, WriterRefusesWhatTheReaderWouldReject) {
@@ -305,8 +316,8 @@ TEST_F(DefFiles, BuildersFromIniAndXml) {
     NDefFileNode node = MakeNode("Kept", {{"old", "1"}});
     BuildDefFileNodeFromINI(node, "entity.ini");
     const bool alphaFirst = int32_t(NHashedString("Alpha7").GetId()) < int32_t(NHashedString("Bravo7").GetId());
-    EXPECT_EQ(Describe(node), alphaFirst ? "Kept{}(Alpha7{DoorName=Gate}(),Bravo7{speed=3}())"
-                                         : "Kept{}(Bravo7{speed=3}(),Alpha7{DoorName=Gate}())");
+    EXPECT_EQ(Describe(node), alphaFirst ? "kept{}(alpha7{doorname=Gate}(),bravo7{speed=3}())"
+                                         : "kept{}(bravo7{speed=3}(),alpha7{doorname=Gate}())");
 
     WriteBytes(root + "entity.xml", "<e k=v K=w>text<c x='1'/></e><f/>");
     BuildDefFileNodeFromXML(node, "entity.xml");

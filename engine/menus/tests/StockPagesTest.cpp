@@ -22,19 +22,23 @@ using menutest::MenuTest;
 using menutest::RecordingPage;
 using menutest::WidgetFontTest;
 
+// A widget's id and height. Ids compare as names: their stored spelling is
+// whichever the process interned first.
 struct Row {
-    std::string id;
+    Row(const char* name, float rowY) : id(name), y(rowY) {}
+    Row(NHashedString name, float rowY) : id(name), y(rowY) {}
+    NHashedString id;
     float y;
     bool operator==(const Row& other) const { return id == other.id && y == other.y; }
 };
 
-std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.id << "@" << row.y; }
+std::ostream& operator<<(std::ostream& out, const Row& row) { return out << NameText(row.id) << "@" << row.y; }
 
 std::vector<Row> Rows(const NGameMenu& page)
 {
     std::vector<Row> rows;
     for (uint32_t i = 0; i < page.widgets.count; ++i)
-        rows.push_back({page.widgets[i]->id.GetString(), page.widgets[i]->anchorY});
+        rows.emplace_back(page.widgets[i]->id, page.widgets[i]->anchorY);
     return rows;
 }
 

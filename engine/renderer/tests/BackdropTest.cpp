@@ -21,6 +21,7 @@
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/shell/BaseGame.h"
+#include "engine/shell/tests/ScopedGameObject.h"
 
 using namespace materialtest;
 
@@ -43,6 +44,8 @@ protected:
         NBaseGame::GetInstance()->backBufferHeight = savedHeight;
         GLTest::TearDown();
     }
+
+    ScopedGameObject gameObject;
 
     // The bytes of one stream, read back through a read-write map.
     static std::vector<uint8_t> StreamBytes(NMesh& mesh, int stream) {

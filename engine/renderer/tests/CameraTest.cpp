@@ -21,6 +21,7 @@
 #include "engine/renderer/tests/QuadFixture.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
+#include "engine/shell/tests/ScopedGameObject.h"
 
 namespace {
 
@@ -331,7 +332,8 @@ TEST(Camera, MatricesAreRebuiltOnTheFirstReadAfterAChange) {
 // ---- Following the resolution --------------------------------------------------------------
 
 TEST(ResSensCamera, TakesTheAspectOfEachNewResolution) {
-    NBaseGame* game = NBaseGame::GetInstance();
+    const ScopedGameObject gameObject;
+    NBaseGame* game = gameObject.get();
     ASSERT_NE(game, nullptr);
     const uint32_t listed = game->resolutionSensitiveObjects.count;
     {
@@ -390,7 +392,8 @@ std::vector<float> Positions(NResSensQuad& quad) {
 }
 
 TEST_F(ResSensQuadTest, RebuildsTheFullScreenQuadOnEveryResolutionChange) {
-    NBaseGame* game = NBaseGame::GetInstance();
+    const ScopedGameObject gameObject;
+    NBaseGame* game = gameObject.get();
     ASSERT_NE(game, nullptr);
     NBaseGameTestAccess::SetBackBufferWidth(*game, 320);
     game->backBufferHeight = 240;

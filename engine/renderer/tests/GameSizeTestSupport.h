@@ -2,7 +2,8 @@
 // The stock-material fixture for materials that read the game object: the
 // render size, UI mapping, quarter turns, brightness and title fade set by
 // the test (64 x 48 to start) and put back after it, so the engine's and the
-// menus' material tests see the same game.
+// menus' material tests see the same game. The game object is the fixture's
+// own, deleted after each test.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/VideoOptions.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
+#include "engine/shell/tests/ScopedGameObject.h"
 
 namespace materialtest {
 
@@ -58,6 +60,8 @@ protected:
 
     static int ShaderRefs(const char* key) { return NShaderMgr::GetInstance()->GetRefCount(NHashedString(key)); }
     static int TextureRefs(const char* key) { return NTexMgr::GetInstance()->GetRefCount(NHashedString(key)); }
+
+    ScopedGameObject gameObject;
 
     struct Saved {
         int width = 0;

@@ -17,6 +17,7 @@
 #include "engine/renderer/tests/GLTestContext.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
+#include "engine/shell/tests/ScopedGameObject.h"
 
 namespace {
 
@@ -165,7 +166,8 @@ TEST_F(RenderTargetTest, SlotsBindTheLastTargetWithTheFirstTargetsSize) {
 }
 
 TEST_F(RenderTargetTest, AResolutionFollowingTargetTakesItsNewSizeAtTheReset) {
-    NBaseGame* game = NBaseGame::GetInstance();
+    const ScopedGameObject gameObject;
+    NBaseGame* game = gameObject.get();
     ASSERT_NE(game, nullptr);
     NBaseGameTestAccess::SetBackBufferWidth(*game, 1280);
     game->backBufferHeight = 720;

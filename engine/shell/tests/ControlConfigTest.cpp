@@ -41,6 +41,8 @@ protected:
     {
         delete NCore::PeekInstance();
         NCore::SetInstance(nullptr);
+        // A game run to its end leaves the quit flag set.
+        NCore::SetQuitting(false);
         InputTest::TearDown();
     }
 

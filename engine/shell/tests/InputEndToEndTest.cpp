@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(server.Start("640x480x24")) << "Xvfb did not start";
         setenv("DISPLAY", server.display.c_str(), 1);
 
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(xvfbtest::StartSDLVideoOnDisplay()) << SDL_GetError();
         window = SDL_CreateWindow("input", 0, 0, 160, 120, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         SDL_RaiseWindow(window);

@@ -5,13 +5,16 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/audio/tests/AudioTestUtil.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/Handle.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Steamworks.h"
@@ -55,12 +58,15 @@ public:
     std::vector<std::string> texts;
 };
 
-// SDL's event queue for the pump; nothing else of SDL is needed here.
+// SDL's event queue for the pump; nothing else of SDL is needed here. A
+// shutdown the test runs keeps the hashed-name table (QV_TEST_KEEP_NAMES): the
+// names the code holds in statics must name their texts in the tests after it.
 class GameObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(NCore::PeekInstance(), nullptr) << "a previous test left a core behind";
+        keepNames.emplace("QV_TEST_KEEP_NAMES", "1");
         NCore::SetQuitting(false);
         // The hint must be in place before SDL installs anything; the game
         // object sets it too, this keeps the fixture independent of order.
@@ -75,6 +81,10 @@ protected:
         delete NCore::PeekInstance();
         NCore::SetInstance(nullptr);
         NCore::SetQuitting(false);
+        // A shutdown marks the handle table torn down; objects of the tests
+        // after this one that make no game object must still register.
+        NHandleTable::SetTeardown(false);
+        keepNames.reset();
         NMenuMgr::DestroyInstance();
         NAudioMgr::DestroyInstance();
         NControlConfig::DestroyInstance();
@@ -93,6 +103,9 @@ protected:
     }
 
     ManualClock clock;
+
+private:
+    std::optional<audiotest::ScopedEnv> keepNames;
 };
 
 // The game object with an empty configuration registry and a fresh log; the

@@ -9,12 +9,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/audio/tests/AudioTestUtil.h"
 #include "engine/foundation/IniFile.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -46,11 +48,11 @@ TEST_F(StartupTest, SDLStartsSubsystemBySubsystemSoMissingAudioCostsOnlyAudio)
 {
     if (getenv("DISPLAY") == nullptr)
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::optional<audiotest::ScopedEnv> audioDriver(std::in_place, "SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     const uint32_t started = InitSDLSubsystems();
     const std::string errors = testing::internal::GetCapturedStderr();
-    unsetenv("SDL_AUDIODRIVER");
+    audioDriver.reset();
 
     EXPECT_EQ(started & SDL_INIT_AUDIO, 0u);
     for (uint32_t subsystem : {SDL_INIT_TIMER, SDL_INIT_VIDEO, SDL_INIT_JOYSTICK, SDL_INIT_GAMECONTROLLER,
@@ -196,7 +198,7 @@ TEST_F(StartupTest, InitWarningsAreShownOnlyWhenSwitchedOn)
     WriteFile(resources + "General.txt",
               "[D3DInitWarnings]\r\nHeader=Graphics trouble:\r\nGLContextFailed=No context.\r\n"
               "[DSoundInitWarnings]\r\nHeader=Sound trouble:\r\nAudioDeviceFailed=No device.\r\n");
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const audiotest::ScopedEnv audioDriver("SDL_AUDIODRIVER", "no-such-driver");
     for (bool show : {true, false}) {
         SCOPED_TRACE(show ? "on" : "off");
         NStreamMgr::GetInstance()->AddFolder(resources.c_str());
@@ -219,7 +221,6 @@ TEST_F(StartupTest, InitWarningsAreShownOnlyWhenSwitchedOn)
         NLocMgr::DestroyInstance();
         NStreamMgr::DestroyInstance();
     }
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 // ---- Post-initialisation ------------------------------------------------------------------

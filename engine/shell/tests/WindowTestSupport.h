@@ -52,8 +52,10 @@ public:
     // at it; false with the reason in Error() when that fails.
     static bool Start()
     {
+        // A test with an X server of its own brings SDL's video down at its
+        // end; the next test here starts it again on this server.
         if (started)
-            return true;
+            return SDL_WasInit(SDL_INIT_VIDEO) != 0 || StartVideo();
         if (!error.empty())
             return false;
         const std::string screen = std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
@@ -63,22 +65,28 @@ public:
             error = "Xvfb did not start (is the xvfb package installed?)";
             return false;
         }
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        // Kept up until the process ends: closing the display unloads Mesa's
-        // driver, whose own globals would then read as leaks.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("SDL video: ") + SDL_GetError();
-            return false;
-        }
+        serverDisplay = display;
         atexit(Stop);
         started = true;
-        return true;
+        return StartVideo();
     }
 
     static const std::string& Error() { return error; }
 
 private:
+    // Kept up until the process ends: closing the display unloads Mesa's
+    // driver, whose own globals would then read as leaks.
+    static bool StartVideo()
+    {
+        setenv("DISPLAY", serverDisplay.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (!xvfbtest::StartSDLVideoOnDisplay()) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
     static void Stop()
     {
         xvfbtest::StopXvfb(serverPid);
@@ -87,6 +95,7 @@ private:
 
     static inline bool started = false;
     static inline pid_t serverPid = -1;
+    static inline std::string serverDisplay;
     static inline std::string error;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starts an X server of a test's own (Xvfb). The server picks a free display
 // and reports its number through -displayfd, so tests running beside each
-// other never race for a display number.
+// other never race for a display number. SDL's video is then started on it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <SDL.h>
 
 #include <string>
 #include <vector>
@@ -86,6 +88,17 @@ inline pid_t StartXvfb(const std::string& screen, std::string& outDisplay,
     number.erase(number.find('\n'));
     outDisplay = ":" + number;
     return child;
+}
+
+// Starts SDL's video on the display DISPLAY names. SDL connects to a display
+// once, when its video starts, and counts later starts only: a suite before
+// may have left it up on another display (the GL tests keep it until the
+// process ends), so it is brought all the way down first.
+inline bool StartSDLVideoOnDisplay()
+{
+    while (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace xvfbtest

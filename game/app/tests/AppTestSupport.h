@@ -53,8 +53,6 @@ protected:
         StartupFolderTest::SetUp();
         userFolder = temp.path + "/data/YOTL/Mighty Leap Quest/";
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        // A suite's cases start the game one after another in one process.
-        setenv("QV_TEST_KEEP_NAMES", "1", 1);
         NConfigFile::Clear();
         game = QuorvaneGame::GetInstance();
         ASSERT_NE(game, nullptr);

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ protected:
         game->LoadControlBindings();
     }
 
+    // Names as the table spells them: in the case of the first spelling the
+    // process interned, which may be another test's.
+    static std::vector<std::string> Spelled(std::initializer_list<const char*> names)
+    {
+        std::vector<std::string> texts;
+        for (const char* name : names)
+            texts.push_back(NameText(NHashedString(name)));
+        return texts;
+    }
+
     static std::vector<std::string> ControlsHolding(NHashedString group, const NDefinedInput& input)
     {
         std::vector<std::string> holders;
@@ -88,9 +99,7 @@ TEST_F(GameControlsTest, AFirstStartBindsTheGameControlsWithUpSharedOnlyWhereThe
     std::vector<std::string> groups;
     for (uint32_t g = 0; g < config->GetNumGroups(); ++g)
         groups.push_back(config->GetGroupName(int32_t(g)).GetString());
-    const std::vector<std::string> expectedGroups = {"Gameplay", "Overworld", "General", "Utility",
-                                                     "Menus",    "VisOnly",   "GameTimeSubs"};
-    EXPECT_EQ(groups, expectedGroups);
+    EXPECT_EQ(groups, Spelled({"Gameplay", "Overworld", "General", "Utility", "Menus", "VisOnly", "GameTimeSubs"}));
     const NControlGroup* gameplay = config->GetGroup(kGameplay);
     ASSERT_NE(gameplay, nullptr);
     EXPECT_TRUE(gameplay->blockedDuringSubroutines);
@@ -103,11 +112,11 @@ TEST_F(GameControlsTest, AFirstStartBindsTheGameControlsWithUpSharedOnlyWhereThe
     EXPECT_EQ(config->GetControls2D()[0]->upControl, NHashedString("MoveNorth"));
 
     const NDefinedInput up = NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_UP);
-    EXPECT_EQ(ControlsHolding(kGameplay, up), (std::vector<std::string>{"Jump", "Enter"}));
-    EXPECT_EQ(ControlsHolding(kOverworld, up), (std::vector<std::string>{"MoveNorth"}));
+    EXPECT_EQ(ControlsHolding(kGameplay, up), Spelled({"Jump", "Enter"}));
+    EXPECT_EQ(ControlsHolding(kOverworld, up), Spelled({"MoveNorth"}));
     // Outside the rule an input stays with one control: S drops down only.
     const NDefinedInput s = NDefinedInput::Button(InputDevice_Keyboard, SDL_SCANCODE_S);
-    EXPECT_EQ(ControlsHolding(kGameplay, s), (std::vector<std::string>{"JumpDown"}));
+    EXPECT_EQ(ControlsHolding(kGameplay, s), Spelled({"JumpDown"}));
 
     // With the keyboard in use the prompts show each control's first key.
     config->ResetActiveInputCategory();

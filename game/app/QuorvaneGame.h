@@ -309,6 +309,10 @@ public:
     const NString& GetCampaignPrefix() const final { return campaignPrefix; }
     bool IsOverworld() const final { return overworld; }
     bool CurrentMapHasMinimap() const final { return currentMapHasMinimap; }
+    float GetEngineClock() const final { return NBaseGame::GetEngineClock(); }
+    bool IsEditMode() override { return NBaseGame::IsEditMode(); }
+    bool IsScreenshotRequested() const final { return NBaseGame::IsScreenshotRequested(); }
+    NRenderableInterface* GetDepthBackdropQuad() const final { return NBaseGame::GetDepthBackdropQuad(); }
     GroupManager* GetGroupManager() final { return groupManager; }
     WorldEntity* GetWorldEntity() final { return worldEntity; }
     DynWorldEntity* GetDynWorldEntity() final { return dynWorldEntity; }

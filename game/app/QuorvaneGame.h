@@ -316,6 +316,9 @@ public:
     GroupManager* GetGroupManager() final { return groupManager; }
     WorldEntity* GetWorldEntity() final { return worldEntity; }
     DynWorldEntity* GetDynWorldEntity() final { return dynWorldEntity; }
+    float GetRenderTime() const final { return NBaseGame::GetRenderTime(); }
+    void PushCheckedStack(NHashedString name) final { NBaseGame::PushCheckedStack(name); }
+    void PopCheckedStack() final { NBaseGame::PopCheckedStack(); }
     // The player's speedrun course records a forced ghost sample
     // (CampaignLoader.cpp).
     void RecordPlayerGhostSample() override;

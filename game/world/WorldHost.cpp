@@ -9,7 +9,8 @@
 namespace {
 
 // Without a game there is no campaign: an empty map of its own, no prefix,
-// no loaded objects, and the loading calls do nothing.
+// no loaded objects, the render clock at 0, and the loading calls and the
+// crash report's scopes do nothing.
 class DefaultWorldHost final : public WorldHost {
 public:
     WorldPlayer* GetWorldPlayer() override { return nullptr; }
@@ -20,6 +21,9 @@ public:
     GroupManager* GetGroupManager() override { return nullptr; }
     WorldEntity* GetWorldEntity() override { return nullptr; }
     DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
+    float GetRenderTime() const override { return 0.0f; }
+    void PushCheckedStack(NHashedString) override {}
+    void PopCheckedStack() override {}
     void LoadCampaign(const NString&, bool, bool) override {}
     void LoadMap(const NString&) override {}
     void ActivateRoom() override {}

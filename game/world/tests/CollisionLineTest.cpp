@@ -77,6 +77,9 @@ public:
     GroupManager* GetGroupManager() override { return nullptr; }
     WorldEntity* GetWorldEntity() override { return nullptr; }
     DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
+    float GetRenderTime() const override { return 0.0f; }
+    void PushCheckedStack(NHashedString) override {}
+    void PopCheckedStack() override {}
     void LoadCampaign(const NString&, bool, bool) override {}
     void LoadMap(const NString&) override {}
     void ActivateRoom() override {}

@@ -1,5 +1,6 @@
 // The game modes' host (see ModesHost.h) and its default: an empty location
-// map (not randomized) and no achievements.
+// map (not randomized), no achievements, the render clock at 0 and no
+// per-user folder.
 
 #include "game/modes/ModesHost.h"
 
@@ -9,6 +10,8 @@ class DefaultModesHost final : public ModesHost {
 public:
     LocationKeyMap& GetLocationMap() override { return locations; }
     void UpdateAchievements(const NString&) override {}
+    float GetRenderTime() const override { return 0.0f; }
+    const char* GetLocalAppDataPathName() const override { return nullptr; }
 
 private:
     LocationKeyMap locations;

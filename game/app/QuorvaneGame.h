@@ -331,6 +331,8 @@ public:
     // A new DemoIdleMenu opened forward (GameAnswers.cpp).
     void OpenDemoIdlePage() override;
     void ApplyReverbSettings() override { OnReverbChanged(); }
+    NHashedString GetAudioGroupSFX() override { return NBaseGame::GetAudioGroupSFX(); }
+    bool& GetOpaqueDialogBoxesVariable() final { return opaqueDialogBoxes; }
 
     // ==== For the programs and benches that drive the game ===================
     // The player; null until the pipeline's build makes it.

@@ -1,17 +1,10 @@
-// The collision module's host (see CollisionHost.h) and its default: no
-// fixed step is being taken without a game.
+// The collision module's slot, with its default (see DefaultCollisionHost.h).
 
-#include "engine/collision/CollisionHost.h"
+#include "engine/collision/DefaultCollisionHost.h"
 
 namespace {
 
-class DefaultCollisionHost final : public NCollisionHost {
-public:
-    float GetFixedClock() const override { return 0.0f; }
-    float GetStepLength() const override { return 0.0f; }
-};
-
-DefaultCollisionHost gDefault;
+NDefaultCollisionHost gDefault;
 
 }  // namespace
 

@@ -1,20 +1,10 @@
-// The dialogue module's host (see DialogueHost.h) and its default: no step,
-// no sound, no string file, see-through boxes.
+// The dialogue module's slot, with its default (see DefaultDialogueHost.h).
 
-#include "engine/dialogue/DialogueHost.h"
+#include "engine/dialogue/DefaultDialogueHost.h"
 
 namespace {
 
-class DefaultDialogueHost final : public NDialogueHost {
-public:
-    float GetEngineStep() const override { return 0.0f; }
-    void PlayDialogAudio(DialogAudioCue) override {}
-    void SetTimeScale1(float) override {}
-    NHashedString GetDialogLocFilename() override { return NHashedString(); }
-    bool GetOpaqueDialogBoxes() const override { return false; }
-};
-
-DefaultDialogueHost gDefault;
+NDefaultDialogueHost gDefault;
 
 }  // namespace
 

@@ -1,53 +1,10 @@
-// The entities module's host (see EntitiesHost.h) and its default: lists of
-// its own that nothing deletes, no cameras, fonts or sprite and backdrop
-// parts, the clock and the blend at 0, anaglyph values at 0, never paused,
-// no player, and no to the game modes' flags.
+// The entities module's slot, with its default (see DefaultEntitiesHost.h).
 
-#include "engine/entities/EntitiesHost.h"
+#include "engine/entities/DefaultEntitiesHost.h"
 
 namespace {
 
-class DefaultEntitiesHost final : public NEntitiesHost {
-public:
-    NUtilVector<NEntity*>& GetListedEntities() override { return listed; }
-    NUtilMap<NEntity*, NHashedString>& GetNamedEntities() override { return named; }
-    NCamera* GetCamera() override { return nullptr; }
-    NCamera* GetDefaultCameraForComponents() override { return nullptr; }
-    NCamera* GetCameraForPass(NHashedString) override { return nullptr; }
-    float GetFixedClock() const override { return 0.0f; }
-    float GetBlendFactor() const override { return 0.0f; }
-    NMesh* GetSpriteRenderableTemplate() override { return nullptr; }
-    NMaterial* GetSpriteRenderableMaterial() override { return nullptr; }
-    NHashedString GetSpriteRenderableGroupName() override { return NHashedString(); }
-    NRenderable* GetNewDepthBackdropRenderable() override { return nullptr; }
-    NMaterial* GetNewDepthBackdropMaterial() override { return nullptr; }
-    NHashedString GetDefaultBackdropGroupName() override { return NHashedString(); }
-    NFont* GetDefaultFont() override { return nullptr; }
-    NFont* GetDefaultInGameFont() override { return nullptr; }
-    float& HACK_GetAnaglyphDistance() override { return anaglyphDistance; }
-    float& HACK_GetAnaglyphDistanceOffset() override { return anaglyphDistanceOffset; }
-    NVec4& HACK_GetAnaglyphColor() override { return anaglyphColor; }
-    float& HACK_GetAnaglyphDesat() override { return anaglyphDesat; }
-    NVec4& HACK_GetAnaglyphGamma() override { return anaglyphGamma; }
-    bool IsPaused() override { return false; }
-    NHandle GetPlayerHandle() override { return NHandle(); }
-    void OnEntityRebuilt(NEntity*) override {}
-    void OnCheckpointActivated(NHandle, NHandle) override {}
-    bool HACK_AllowHalfDeadEntityCreation(const NDefFileNode&) override { return false; }
-    bool HACK_IsSpeedrunBest() override { return false; }
-    bool HACK_IsRandomizerMode() override { return false; }
-
-private:
-    NUtilVector<NEntity*> listed;
-    NUtilMap<NEntity*, NHashedString> named;
-    float anaglyphDistance = 0.0f;
-    float anaglyphDistanceOffset = 0.0f;
-    NVec4 anaglyphColor;
-    float anaglyphDesat = 0.0f;
-    NVec4 anaglyphGamma;
-};
-
-DefaultEntitiesHost gDefault;
+NDefaultEntitiesHost gDefault;
 
 }  // namespace
 

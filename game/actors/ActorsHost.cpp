@@ -1,20 +1,8 @@
-// The actors' host (see ActorsHost.h) and its default: no sound channel, no
-// save file, and the full map, the idle page, the minimap flag and the
-// pause suppression go nowhere.
+// The actors' slot, with its default (see DefaultActorsHost.h).
 
-#include "game/actors/ActorsHost.h"
+#include "game/actors/DefaultActorsHost.h"
 
 namespace {
-
-class DefaultActorsHost final : public ActorsHost {
-public:
-    NStreamingAudio_ZOV* GetZuvuvEvedo() override { return nullptr; }
-    NString GetSaveFilePath() const override { return NString(); }
-    void ShowFullMap(bool) override {}
-    void OpenDemoIdlePage() override {}
-    void SetCurrentMapHasMinimap(bool) override {}
-    void SuppressPause() override {}
-};
 
 DefaultActorsHost gDefault;
 

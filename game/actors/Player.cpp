@@ -20,6 +20,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/AnaglyphComponent.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/CheckpointComponent.h"
@@ -41,7 +42,6 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
 #include "game/modes/CoffeeComponent.h"
@@ -140,10 +140,7 @@ int32_t ContactLineType(const NCollisionResult& contact)
 
 void SetGameFontLineSpacing(float spacing)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    if (NFont* font = game->GetDefaultInGameFont())
+    if (NFont* font = NEntitiesHost::Get().GetDefaultInGameFont())
         font->lineSpacing = spacing;
 }
 
@@ -170,8 +167,7 @@ void RecordPlayerGhostSample(Player& player, bool force)
 
 void PlayDialogCue(DialogAudioCue cue)
 {
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        game->PlayDialogAudio(cue);
+    NDialogueHost::Get().PlayDialogAudio(cue);
 }
 
 bool DialogOpen(NDialogConsumerComponent* consumer)
@@ -209,19 +205,16 @@ Player::Player()
     basing->SetAfterDragCallback(&Player::OnCarriedMoved);
     controller = AddComponent<NPlayerControllerComponent>();
 
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     sprite = new PlayerSprite();
-    if (game != nullptr) {
-        sprite->SetTemplate(game->GetSpriteRenderableTemplate());
-        sprite->material = game->GetSpriteRenderableMaterial();
-    }
+    sprite->SetTemplate(host.GetSpriteRenderableTemplate());
+    sprite->material = host.GetSpriteRenderableMaterial();
     sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
     if (NRenderer* renderer = NRenderer::PeekInstance()) {
         static const NHashedString PlayerSpriteGroup("Player Sprite Group");
         renderer->AddToRenderGroup(sprite, PlayerSpriteGroup);
     }
-    if (game != nullptr)
-        camera->SetCamera(game->GetDefaultCameraForComponents());
+    camera->SetCamera(host.GetDefaultCameraForComponents());
     renderable->SetRenderable(sprite, NHashedString());
 
     SetCheckpointPosition(false, NVec2(128.0f, 112.0f));
@@ -439,10 +432,9 @@ NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, 
     NEntity* effect = SpawnDefEntity(NHashedString(definitionName), NHandle());
     if (effect == nullptr)
         return nullptr;
-    if (NBaseGame* game = NBaseGame::PeekInstance()) {
-        game->OnEntityRebuilt(effect);
-        game->GetListedEntities().push(effect);
-    }
+    NEntitiesHost& host = NEntitiesHost::Get();
+    host.OnEntityRebuilt(effect);
+    host.GetListedEntities().push(effect);
     if (NSpatialComponent* effectSpatial = effect->GetComponent<NSpatialComponent>()) {
         NVec3& position = effectSpatial->GetCurrentState().position;
         position.x = x;
@@ -539,7 +531,7 @@ bool Player::InformShaderParam(NShaderParamMapping* mapping, NHashedString passI
     static const NHashedString AnaglyphSilhFixName("AnaglyphSilhFix");
 
     const NHashedString& name = mapping->name;
-    NBaseGame* game = NBaseGame::GetInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     if (name == WvpMatName) {
         const NCamera* view = camera->GetCamera();
         const NVec3 reference = view != nullptr ? view->position : NVec3();
@@ -556,27 +548,27 @@ bool Player::InformShaderParam(NShaderParamMapping* mapping, NHashedString passI
     if (name == AnaglyphDistanceName) {
         const AnaglyphComponent* anaglyph = GetComponent<AnaglyphComponent>();
         const float depth = anaglyph != nullptr ? anaglyph->depth : 0.0f;
-        mapping->SetFloat(0.5f * depth * game->HACK_GetAnaglyphDistance());
+        mapping->SetFloat(0.5f * depth * host.HACK_GetAnaglyphDistance());
         return true;
     }
     if (name == AnaglyphDistanceOffsetName) {
-        mapping->SetFloat(game->HACK_GetAnaglyphDistanceOffset());
+        mapping->SetFloat(host.HACK_GetAnaglyphDistanceOffset());
         return true;
     }
     if (name == AnaglyphColorName) {
-        mapping->SetVector(game->HACK_GetAnaglyphColor());
+        mapping->SetVector(host.HACK_GetAnaglyphColor());
         return true;
     }
     if (name == AnaglyphDesatName) {
-        mapping->SetFloat(game->HACK_GetAnaglyphDesat());
+        mapping->SetFloat(host.HACK_GetAnaglyphDesat());
         return true;
     }
     if (name == AnaglyphGammaName) {
-        mapping->SetVector(game->HACK_GetAnaglyphGamma());
+        mapping->SetVector(host.HACK_GetAnaglyphGamma());
         return true;
     }
     if (name == AnaglyphSilhFixName) {
-        mapping->SetFloat(game->HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
+        mapping->SetFloat(GameRenderHost::Get().HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
         return true;
     }
     return NShaderParamInformant::InformShaderParam(mapping, passId, requester);
@@ -671,9 +663,8 @@ void Player::FixedStep(float dt)
 void Player::FrameStep(float dt)
 {
     UpdateMusicDelay(dt);
-    NBaseGame* game = NBaseGame::PeekInstance();
     if (!IsInputBlocked())
-        spatial->InterpolateSpatial(game != nullptr ? game->GetBlendFactor() : 1.0f);
+        spatial->InterpolateSpatial(NEntitiesHost::Get().GetBlendFactor());
 
     NCamera* view = camera->GetCamera();
     if (IsInTransition()) {

@@ -11,11 +11,11 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
+#include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/ControllerComponent.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/foundation/Clamp.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/shell/BaseGame.h"
 #include "game/actors/ActorsHost.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
@@ -71,8 +71,7 @@ float IdleStep(float dt)
 {
     if (dt > 0.0f)
         return dt;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetEngineStep() : 0.0f;
+    return NDialogueHost::Get().GetEngineStep();
 }
 
 }  // namespace

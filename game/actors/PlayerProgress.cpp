@@ -11,13 +11,13 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/DataComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/BaseGame.h"
 #include "game/actors/ActorsHost.h"
 #include "game/actors/Player.h"
 #include "game/modes/ModesHost.h"
@@ -247,15 +247,13 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     }
 
     NEntityFactory::SaveEntity(this);
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
     if (GroupManager* groups = world.GetGroupManager())
         NEntityFactory::SaveEntity(groups);
-    const NUtilVector<NEntity*>& listed = game->GetListedEntities();
+    const NUtilVector<NEntity*>& listed = NEntitiesHost::Get().GetListedEntities();
     for (uint32_t i = 0; i < listed.count; ++i)
         NEntityFactory::SaveEntity(listed[i]);
-    const NString path = ActorsHost::Get().GetSaveFilePath();
+    ActorsHost& host = ActorsHost::Get();
+    const NString path = host.GetSaveFilePath();
     if (path.IsEmpty()) {
         NLogger::Log("No per-user \"Saves/\" folder: the checkpoint is not saved");
         return;
@@ -263,7 +261,7 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     // A save that did not reach the file keeps the last save time, so the
     // next quick save still writes the safe spot.
     if (NSerialResource::GetInstance()->Save(path.c_str()))
-        lastSaveTime = game->GetEngineClock();
+        lastSaveTime = host.GetEngineClock();
 }
 
 void Player::RecordSafeSpot(bool force)
@@ -280,15 +278,12 @@ void Player::RecordSafeSpot(bool force)
         if (!grounded && !overworldMode)
             return;
     }
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game != nullptr) {
-        const WorldMap& map = WorldHost::Get().GetWorldMap();
-        safeSpot.campaign = map.campaignId;
-        safeSpot.map = map.mapId;
-        safeSpot.roomX = map.currentRoom.x;
-        safeSpot.roomY = map.currentRoom.y;
-        safeSpot.time = game->GetEngineClock();
-    }
+    const WorldMap& map = WorldHost::Get().GetWorldMap();
+    safeSpot.campaign = map.campaignId;
+    safeSpot.map = map.mapId;
+    safeSpot.roomX = map.currentRoom.x;
+    safeSpot.roomY = map.currentRoom.y;
+    safeSpot.time = ActorsHost::Get().GetEngineClock();
     if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>()) {
         const NVec3& position = spatial->GetCurrentState().position;
         safeSpot.position = NVec2(position.x, position.y);

@@ -20,6 +20,7 @@
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Clamp.h"
@@ -28,7 +29,6 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Sprite.h"
-#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
 #include "game/modes/SpeedrunComponent.h"
@@ -657,7 +657,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
             world.SpawnEntityInstances(true);
     }
     if (link.hasEntity) {
-        const NUtilVector<NEntity*>& listed = NBaseGame::GetInstance()->GetListedEntities();
+        const NUtilVector<NEntity*>& listed = NEntitiesHost::Get().GetListedEntities();
         for (uint32_t i = 0; i < listed.count; ++i) {
             NNameComponent* name = listed[i]->GetComponent<NNameComponent>();
             NSpatialComponent* place = listed[i]->GetComponent<NSpatialComponent>();

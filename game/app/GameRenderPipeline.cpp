@@ -190,7 +190,7 @@ void RouteWorldPicture(void*)
     const bool antialiases = material == nullptr || game->preHUDQuad->material != material || material->Antialiases();
     const bool copyOnly = !game->GetSettings().crtSim && !antialiases;
     setter->setterTarget = copyOnly ? game->RouteFinalPicture() : game->preHUDTarget;
-    RouteDepthBackdrop(*game, game->GetSettings().crtSim);
+    RouteDepthBackdrop(game->GetSettings().crtSim);
     game->preHUDQuad->visible = !copyOnly;
     bool shows = !copyOnly;
     for (const NRenderGroup* group : {graph.preHUDGroup, graph.popupPanelGroup}) {
@@ -875,5 +875,5 @@ void QuorvaneGame::SwapCompositeFrames()
 
 void QuorvaneGame::UpdateScreenGroups()
 {
-    ShowTubeOrLetterbox(*this, settings);
+    ShowTubeOrLetterbox(settings);
 }

@@ -309,9 +309,16 @@ public:
     const NString& GetCampaignPrefix() const final { return campaignPrefix; }
     bool IsOverworld() const final { return overworld; }
     bool CurrentMapHasMinimap() const final { return currentMapHasMinimap; }
+    float GetEngineClock() const final { return NBaseGame::GetEngineClock(); }
+    bool IsEditMode() override { return NBaseGame::IsEditMode(); }
+    bool IsScreenshotRequested() const final { return NBaseGame::IsScreenshotRequested(); }
+    NRenderableInterface* GetDepthBackdropQuad() const final { return NBaseGame::GetDepthBackdropQuad(); }
     GroupManager* GetGroupManager() final { return groupManager; }
     WorldEntity* GetWorldEntity() final { return worldEntity; }
     DynWorldEntity* GetDynWorldEntity() final { return dynWorldEntity; }
+    float GetRenderTime() const final { return NBaseGame::GetRenderTime(); }
+    void PushCheckedStack(NHashedString name) final { NBaseGame::PushCheckedStack(name); }
+    void PopCheckedStack() final { NBaseGame::PopCheckedStack(); }
     // The player's speedrun course records a forced ghost sample
     // (CampaignLoader.cpp).
     void RecordPlayerGhostSample() override;
@@ -324,6 +331,8 @@ public:
     // A new DemoIdleMenu opened forward (GameAnswers.cpp).
     void OpenDemoIdlePage() override;
     void ApplyReverbSettings() override { OnReverbChanged(); }
+    NHashedString GetAudioGroupSFX() override { return NBaseGame::GetAudioGroupSFX(); }
+    bool& GetOpaqueDialogBoxesVariable() final { return opaqueDialogBoxes; }
 
     // ==== For the programs and benches that drive the game ===================
     // The player; null until the pipeline's build makes it.

@@ -9,8 +9,8 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
 #include "game/actors/Player.h"
 #include "game/menus/PagesHost.h"
 #include "game/world/DoorComponent.h"
@@ -27,8 +27,7 @@ NString CampaignMenuString(const char* key)
 
 NFont* MenuFont()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    return NMenusHost::Get().GetDefaultMenuFont();
 }
 
 // With a single page the paging row lies this far below the screen.
@@ -108,11 +107,8 @@ void ShowLoadingNotice(const char* key)
 
 void BeginNewGame()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
     GamePagesHost::Get().DeleteSavedGame();
-    game->RevealWorld();
+    NTitlePagesHost::Get().RevealWorld();
     if (Player* player = FindPlayer())
         player->ResetForNewGame();
 }

@@ -8,7 +8,7 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/menus/MenusHost.h"
 
 namespace {
 
@@ -88,15 +88,13 @@ void DemoIdleMenu::Tick(uint8_t mask, float timeStep)
 {
     if ((mask & TICKGROUP_ENGINE) == 0 || countdown > 0.0f || resetDone)
         return;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
     // The page stays through its fade-out and keeps ticking: the reset is
     // asked for once.
     resetDone = true;
     NLogger::Log("Demo idle: the visitor's time is up, back to the title");
-    game->ResetToTitle(true);
+    NTitlePagesHost& host = NTitlePagesHost::Get();
+    host.ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     menus->CloseAll(MenuNavigation_Back);
-    menus->OpenMenu(game->GetTitleScreenMenu(false), MenuNavigation_Forward);
+    menus->OpenMenu(host.GetTitleScreenMenu(false), MenuNavigation_Forward);
 }

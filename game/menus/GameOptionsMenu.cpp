@@ -4,8 +4,8 @@
 
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/VideoMenus.h"
-#include "engine/shell/BaseGame.h"
 #include "game/menus/OptionPages.h"
+#include "game/menus/PagesHost.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
@@ -18,8 +18,9 @@ constexpr float kRowSpacing = 64.0f;
 
 struct GameOptionRow {
     OptionSpinner spinner;
-    // The bound variable in the game object or its settings.
-    bool* (*variable)(NBaseGame& game, QuorvaneSettings& settings);
+    // The bound variable: one of the game's settings, or the dialogue box
+    // setting the pages' host keeps.
+    bool& (*variable)(GamePagesHost& pages, QuorvaneSettings& settings);
     // Run after the variable is written; null for none.
     void (*afterWrite)();
 };
@@ -29,27 +30,27 @@ const GameOptionRow* Rows()
     static const GameOptionRow rows[QuorvaneGameOptionsMenu::kRowCount] = {
         {{NHashedString("SpinnerButton_ALT_DOWN_JUMP"), NHashedString("AltDownJump"), NHashedString("DJ_Alt"),
           NHashedString("DJ_Std")},
-         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.altDownJump; }, nullptr},
+         [](GamePagesHost&, QuorvaneSettings& settings) -> bool& { return settings.altDownJump; }, nullptr},
         {{NHashedString("SpinnerButton_DIALOG"), NHashedString("DialogBoxes"), NHashedString("DB_Black"),
           NHashedString("DB_BackColor")},
-         [](NBaseGame& game, QuorvaneSettings&) { return &game.opaqueDialogBoxes; }, nullptr},
+         [](GamePagesHost& pages, QuorvaneSettings&) -> bool& { return pages.GetOpaqueDialogBoxesVariable(); },
+         nullptr},
         {{NHashedString("SpinnerButton_MINIMAP"), NHashedString("ShowMinimap"), NHashedString("On"),
           NHashedString("Off")},
-         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.showMinimap; }, OnShowMinimapChanged},
+         [](GamePagesHost&, QuorvaneSettings& settings) -> bool& { return settings.showMinimap; },
+         OnShowMinimapChanged},
         // The label says prompts; the variable is "ShowInteractPrompts".
         {{NHashedString("SpinnerButton_PROMPTS"), NHashedString("ShowPrompts"), NHashedString("On"),
           NHashedString("Off")},
-         [](NBaseGame&, QuorvaneSettings& settings) { return &settings.showInteractPrompts; }, nullptr},
+         [](GamePagesHost&, QuorvaneSettings& settings) -> bool& { return settings.showInteractPrompts; },
+         nullptr},
     };
     return rows;
 }
 
-// The row's variable, or null without a game object.
-bool* RowVariable(const GameOptionRow& row)
+bool& RowVariable(const GameOptionRow& row)
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    GameRenderHost& host = GameRenderHost::Get();
-    return game != nullptr ? row.variable(*game, host.GetSettings()) : nullptr;
+    return row.variable(GamePagesHost::Get(), GameRenderHost::Get().GetSettings());
 }
 
 NHashedString Section()
@@ -71,8 +72,7 @@ QuorvaneGameOptionsMenu::QuorvaneGameOptionsMenu()
 
     NUtilVector<NMenuButton*> spinners;
     for (int row = 0; row < kRowCount; ++row) {
-        const bool* variable = RowVariable(Rows()[row]);
-        values[row] = variable != nullptr && *variable;
+        values[row] = RowVariable(Rows()[row]);
         spinners.push(AddOptionSpinner(*this, Section(), Rows()[row].spinner, values[row],
                                        kFirstRowY + kRowSpacing * float(row)));
     }
@@ -89,8 +89,7 @@ void QuorvaneGameOptionsMenu::Toggle(int row)
     values[row] = !values[row];
     if (NMenuButton* selected = GetSelectedWidget())
         ShowOptionSpinnerValue(*selected, Section(), option.spinner, values[row]);
-    if (bool* variable = RowVariable(option))
-        *variable = values[row];
+    RowVariable(option) = values[row];
     if (option.afterWrite != nullptr)
         option.afterWrite();
 }

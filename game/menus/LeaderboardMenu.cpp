@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
@@ -12,8 +13,8 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
 #include "game/modes/SpeedrunComponent.h"
 
 namespace {
@@ -49,8 +50,7 @@ NString PageString(const char* key)
 
 NFont* MenuFont()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetDefaultMenuFont() : nullptr;
+    return NMenusHost::Get().GetDefaultMenuFont();
 }
 
 // Width of text in the font at the scale, 0 without a font.
@@ -297,7 +297,6 @@ void LeaderboardMenu::OnRaceGhostConfirmed(void* context)
     }
     speedrun->ResetRun();
     speedrun->racingLeaderboardGhost = true;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NLogicCore::RunAction(NString("teleport self ") + NameText(course) + " save",
-                          game != nullptr ? game->GetPlayerHandle() : NHandle(), NHandle());
+    NLogicCore::RunAction(NString("teleport self ") + NameText(course) + " save", NEntitiesHost::Get().GetPlayerHandle(),
+                          NHandle());
 }

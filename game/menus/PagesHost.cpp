@@ -1,14 +1,8 @@
-// The game pages' host (see PagesHost.h) and its default, which does nothing.
+// The game pages' slot, with its default (see DefaultPagesHost.h).
 
-#include "game/menus/PagesHost.h"
+#include "game/menus/DefaultPagesHost.h"
 
 namespace {
-
-class DefaultPagesHost final : public GamePagesHost {
-public:
-    void DeleteSavedGame() override {}
-    void ApplyReverbSettings() override {}
-};
 
 DefaultPagesHost gDefault;
 

@@ -3,6 +3,7 @@
 #include "game/menus/PauseMenu.h"
 
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StringUtil.h"
@@ -10,7 +11,6 @@
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenusHost.h"
 #include "engine/menus/TitleMenus.h"
-#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
 #include "game/menus/RandomizerCriticalPathMenu.h"
@@ -168,8 +168,7 @@ void QuorPauseMenu::ResetToOverworldStart()
 {
     static const NString OverworldMap("Overworld Map");
     WorldHost& world = WorldHost::Get();
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr || FindPlayer() == nullptr)
+    if (FindPlayer() == nullptr)
         return;
     // A door's wipe paused mid-way would carry the Player on behind the door
     // once play resumes. A room's scroll ends here, before the move clears
@@ -178,5 +177,5 @@ void QuorPauseMenu::ResetToOverworldStart()
     DoorTransition::Abandon();
     NSubroutineMgr::GetInstance()->StopChannel(Transition::ChannelName());
     world.EnterMapRoom(OverworldMap, RoomCoords{0, 0});
-    world.PlacePlayer(FindOverworldStart(game->GetListedEntities()), false);
+    world.PlacePlayer(FindOverworldStart(NEntitiesHost::Get().GetListedEntities()), false);
 }

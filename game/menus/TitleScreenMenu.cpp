@@ -15,10 +15,10 @@
 #include "engine/menus/MenusHost.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/TitleMenus.h"
-#include "engine/shell/BaseGame.h"
 #include "game/actors/Player.h"
 #include "game/menus/CampaignMenus.h"
 #include "game/menus/MinimapWarningMenu.h"
+#include "game/menus/PagesHost.h"
 #include "game/menus/RandomizerMenu.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/world/MinimapComponent.h"
@@ -88,11 +88,10 @@ int32_t InputCodeOf(int eventCode)
 void PlayStinger()
 {
     static const NHashedString StingerName("ZLT Stinger");
-    NBaseGame* game = NBaseGame::PeekInstance();
     NAudioMgr* audio = NAudioMgr::PeekInstance();
-    if (game == nullptr || audio == nullptr)
+    if (audio == nullptr)
         return;
-    audio->LoadSound("zlt.wav", StingerName, game->GetAudioGroupSFX(), false);
+    audio->LoadSound("zlt.wav", StingerName, GamePagesHost::Get().GetAudioGroupSFX(), false);
     audio->PlaySound(StingerName, false);
 }
 
@@ -231,7 +230,7 @@ void QuorvaneTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ExitName("Exit");
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NTitlePagesHost& host = NTitlePagesHost::Get();
     switch (*code) {
     case MenuEvent_Up:
     case MenuEvent_Down:
@@ -249,8 +248,8 @@ void QuorvaneTitleScreenMenu::HandleNavigation(int* code, void* data)
             NewGame();
         else if (id == ContinueName)
             Continue();
-        else if (id == OptionsName && game != nullptr)
-            NMenuMgr::GetInstance()->OpenMenu(game->GetOptionsMenu(), MenuNavigation_Forward);
+        else if (id == OptionsName)
+            NMenuMgr::GetInstance()->OpenMenu(host.GetOptionsMenu(), MenuNavigation_Forward);
         else if (id == ExitName)
             AskConfirmation(false, TitleString(ConfirmExitKey), this, OnExitConfirmed);
         break;
@@ -265,8 +264,7 @@ void QuorvaneTitleScreenMenu::HandleNavigation(int* code, void* data)
             EnterMainList();
         break;
     case MenuEvent_Opened:
-        if (game != nullptr)
-            game->ResetForNewGame();
+        host.ResetForNewGame();
         ShowTitleQuad(true);
         SetVisible(true);
         break;
@@ -277,9 +275,9 @@ void QuorvaneTitleScreenMenu::HandleNavigation(int* code, void* data)
         break;
     case MenuEvent_Revealed:
         ShowTitleQuad(true);
-        if (exitPending && game != nullptr) {
+        if (exitPending) {
             exitPending = false;
-            game->Exit();
+            host.Exit();
         }
         SetVisible(true);
         break;
@@ -339,10 +337,8 @@ void QuorvaneTitleScreenMenu::ShowTitleQuad(bool shown)
 
 void QuorvaneTitleScreenMenu::UpdateTimers()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
-    const float dt = game->GetEngineStep();
+    NTitlePagesHost& host = NTitlePagesHost::Get();
+    const float dt = host.GetEngineStep();
     if (std::fabs(slideTimer) < kSettled)
         slideTimer = 0.0f;
     else if (slideTimer > 0.0f)
@@ -352,10 +348,10 @@ void QuorvaneTitleScreenMenu::UpdateTimers()
 
     if (std::fabs(fadeTimer) < kSettled) {
         fadeTimer = 0.0f;
-        game->SetTitleFade(1.0f);
+        host.SetTitleFade(1.0f);
     } else if (fadeTimer > 0.0f) {
         fadeTimer = fadeTimer - dt > 0.0f ? fadeTimer - dt : 0.0f;
-        game->SetTitleFade(1.0f - Smootherstep(fadeTimer / kFadeTime));
+        host.SetTitleFade(1.0f - Smootherstep(fadeTimer / kFadeTime));
     }
     elapsed += dt;
     if (prompt != nullptr)
@@ -368,9 +364,7 @@ void QuorvaneTitleScreenMenu::UpdateTimers()
 
 void QuorvaneTitleScreenMenu::Continue()
 {
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (game == nullptr)
-        return;
+    NTitlePagesHost& host = NTitlePagesHost::Get();
     NMenuMgr* menus = NMenuMgr::GetInstance();
     Player* player = FindPlayer();
     // The save is the user's file: only a campaign the data holds, with a map
@@ -389,8 +383,8 @@ void QuorvaneTitleScreenMenu::Continue()
         return;
     }
     menus->CloseAll(MenuNavigation_Forward);
-    game->ResetToTitle(false);
-    game->RevealWorld();
+    host.ResetToTitle(false);
+    host.RevealWorld();
     if (player == nullptr)
         return;
     static const NHashedString MinimapWarningKey("MinimapWarning");

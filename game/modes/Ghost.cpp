@@ -6,13 +6,14 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/AnaglyphComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
+#include "game/modes/ModesHost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameSprites.h"
@@ -38,13 +39,11 @@ Ghost::Ghost()
     AddComponent<NFacingComponent>()->facing = NFacingComponent::FACING_RIGHT;
     AddComponent<AnaglyphComponent>()->depth = 0.0f;
 
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     sprite = new GhostSprite();
-    if (game != nullptr) {
-        sprite->SetTemplate(game->GetSpriteRenderableTemplate());
-        sprite->material = game->GetSpriteRenderableMaterial();
-        camera->SetCamera(game->GetDefaultCameraForComponents());
-    }
+    sprite->SetTemplate(host.GetSpriteRenderableTemplate());
+    sprite->material = host.GetSpriteRenderableMaterial();
+    camera->SetCamera(host.GetDefaultCameraForComponents());
     sprite->SetParentInformant(static_cast<NShaderParamInformant*>(this));
     if (NRenderer* renderer = NRenderer::PeekInstance()) {
         static const NHashedString WorldSpritesGroup("World Sprites Group");
@@ -91,8 +90,7 @@ bool Ghost::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId
         return true;
     }
     if (name == UvMatName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        const float clock = game != nullptr ? game->GetRenderTime() : 0.0f;
+        const float clock = ModesHost::Get().GetRenderTime();
         const int frame = int(int64_t(truncf(clock * kFramesPerSecond)) % kWalkFrames);
         const NFacingComponent* facing = GetComponent<NFacingComponent>();
         const float u = float(frame < 0 ? frame + kWalkFrames : frame) * kCellWidth;

@@ -1,18 +1,8 @@
-// The game modes' host (see ModesHost.h) and its default: an empty location
-// map (not randomized) and no achievements.
+// The game modes' slot, with its default (see DefaultModesHost.h).
 
-#include "game/modes/ModesHost.h"
+#include "game/modes/DefaultModesHost.h"
 
 namespace {
-
-class DefaultModesHost final : public ModesHost {
-public:
-    LocationKeyMap& GetLocationMap() override { return locations; }
-    void UpdateAchievements(const NString&) override {}
-
-private:
-    LocationKeyMap locations;
-};
 
 DefaultModesHost gDefault;
 

@@ -1,6 +1,8 @@
 #pragma once
-// What the game modes ask of the game object: the randomizer's location map and
-// the check of the achievements a run may have earned. The game object hands
+// What the game modes ask of the game object beyond the engine's hosts: the
+// randomizer's location map, the check of the achievements a run may have
+// earned, the render clock the ghost walks by, and the per-user folder the
+// ghost files live in. The game object hands
 // itself in when it takes the core slot; until then (tools, tests) the default
 // written beside this interface answers, so a caller neither casts nor checks.
 
@@ -15,6 +17,11 @@ public:
     // Unlocks every achievement whose condition the player's progress meets
     // (see QuorvaneGame::UpdateAchievements).
     virtual void UpdateAchievements(const NString& scope) = 0;
+    // The render clock in seconds: the game time of the frame being drawn.
+    virtual float GetRenderTime() const = 0;
+    // The game's folder in the per-user data folder; null where no game runs,
+    // which has no per-user files.
+    virtual const char* GetLocalAppDataPathName() const = 0;
 
 protected:
     ~ModesHost() = default;

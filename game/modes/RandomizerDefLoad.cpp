@@ -3,7 +3,7 @@
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtil.h"
-#include "engine/shell/BaseGame.h"
+#include "engine/dialogue/DialogueHost.h"
 #include "game/modes/ModesHost.h"
 
 namespace {
@@ -281,8 +281,8 @@ void ReplaceGlyphInLocText(NDefFileNode& tree, NHashedString tag, NHashedString 
         NHashedString file;
         if (tree.values.exists(FileKey)) {
             file = NHashedString(tree.GetKeyValue(FileKey).c_str());
-        } else if (NBaseGame* game = NBaseGame::PeekInstance()) {
-            file = game->GetDialogLocFilename();
+        } else {
+            file = NDialogueHost::Get().GetDialogLocFilename();
         }
         const NHashedString section(tree.GetKeyValue(SectionKey).c_str());
         const NHashedString text(tree.GetKeyValue(key).c_str());

@@ -14,6 +14,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogText.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/entities/GenericData.h"
@@ -25,7 +26,6 @@
 #include "engine/foundation/Steamworks.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Font.h"
-#include "engine/shell/BaseGame.h"
 #include "game/modes/CoffeeComponent.h"
 #include "game/modes/Ghost.h"
 #include "game/modes/ModesHost.h"
@@ -278,8 +278,7 @@ void SpeedrunComponent::Update(uint8_t flags, float dt)
         owner != nullptr ? owner->GetComponent<NDialogConsumerComponent>() : nullptr;
     if (consumer != nullptr && !consumer->text.IsEmpty())
         return;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    NFont* font = NEntitiesHost::Get().GetDefaultInGameFont();
     if (font == nullptr)
         return;
     const NString text = FormatTime(elapsed);
@@ -458,8 +457,7 @@ bool SpeedrunComponent::RestartCourse()
     // otherwise record the stop of the old run into the fresh one.
     timerActive = false;
     ResetRun();
-    NBaseGame* game = NBaseGame::PeekInstance();
-    const NHandle self = game != nullptr ? game->GetPlayerHandle() : NHandle();
+    const NHandle self = NEntitiesHost::Get().GetPlayerHandle();
     NLogicCore::RunAction(NString("teleport self ") + NameText(course) + " save", self, NHandle());
     return true;
 }
@@ -706,10 +704,9 @@ bool SpeedrunComponent::GetGhostFilePath(const NHashedString& id, NString& outPa
         NLogger::Log(FormatTempString("Speedrun: '%s' names no ghost file", NameText(id)));
         return false;
     }
-    NBaseGame* game = NBaseGame::PeekInstance();
+    const char* appFolder = ModesHost::Get().GetLocalAppDataPathName();
     char folder[kMaxPathBufferSize];
-    if (game == nullptr ||
-        !GetUserFolderPath(folder, sizeof(folder), game->GetLocalAppDataPathName(), "Ghosts/", true)) {
+    if (appFolder == nullptr || !GetUserFolderPath(folder, sizeof(folder), appFolder, "Ghosts/", true)) {
         NLogger::Log("Speedrun: there is no per-user \"Ghosts/\" folder");
         return false;
     }

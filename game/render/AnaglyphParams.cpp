@@ -2,9 +2,10 @@
 
 #include "game/render/AnaglyphParams.h"
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/ShaderParams.h"
-#include "engine/shell/BaseGame.h"
+#include "game/render/RenderHost.h"
 
 bool InformAnaglyphParam(NShaderParamMapping* mapping, const AnaglyphStyle& style)
 {
@@ -20,25 +21,25 @@ bool InformAnaglyphParam(NShaderParamMapping* mapping, const AnaglyphStyle& styl
         name != DesatName && name != GammaName)
         return false;
 
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     if (name == DistanceName) {
-        mapping->SetFloat(game != nullptr ? style.distanceScale * game->HACK_GetAnaglyphDistance() : 0.0f);
+        mapping->SetFloat(style.distanceScale * host.HACK_GetAnaglyphDistance());
     } else if (name == DistanceOffsetName) {
-        mapping->SetFloat(game != nullptr ? game->HACK_GetAnaglyphDistanceOffset() : 0.0f);
+        mapping->SetFloat(host.HACK_GetAnaglyphDistanceOffset());
     } else if (name == ColorName) {
-        mapping->SetVector(game != nullptr ? game->HACK_GetAnaglyphColor() : NVec4(1.0f, 1.0f, 1.0f, 1.0f));
+        mapping->SetVector(host.HACK_GetAnaglyphColor());
     } else if (name == SilhFixName) {
-        mapping->SetFloat(style.silhouette && game != nullptr && game->HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
+        mapping->SetFloat(style.silhouette && GameRenderHost::Get().HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
     } else if (name == DesatName) {
         if (!style.filtered)
             mapping->SetFloat(0.0f);
         else
-            mapping->SetFloat(game != nullptr ? game->HACK_GetAnaglyphDesat() : 1.0f);
+            mapping->SetFloat(host.HACK_GetAnaglyphDesat());
     } else {
         if (!style.filtered)
             mapping->SetVector(NVec4(0.0f, 0.0f, 0.0f, 0.0f));
         else
-            mapping->SetVector(game != nullptr ? game->HACK_GetAnaglyphGamma() : NVec4(1.0f, 1.0f, 1.0f, 1.0f));
+            mapping->SetVector(host.HACK_GetAnaglyphGamma());
     }
     return true;
 }

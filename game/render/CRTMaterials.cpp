@@ -4,17 +4,20 @@
 
 #include <cmath>
 
+#include "engine/entities/EntitiesHost.h"
+#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/GameRenderObjects.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/NTSCLookup.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 #include "game/render/StaticMaterial.h"
 
 namespace {
@@ -44,8 +47,7 @@ bool InformCameraDepth(NShaderParamMapping* mapping)
     const bool isNear = mapping->name == NearPlaneName;
     if (!isNear && mapping->name != InvNearFarName)
         return false;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
+    const NCamera* camera = NEntitiesHost::Get().GetCamera();
     if (camera == nullptr)
         return true;
     if (isNear)
@@ -61,8 +63,7 @@ bool InformCameraPosition(NShaderParamMapping* mapping)
     static const NHashedString CamPosName("camPos");
     if (mapping->name != CamPosName)
         return false;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr;
+    const NCamera* camera = NEntitiesHost::Get().GetCamera();
     if (camera != nullptr)
         mapping->SetVector(NVec4(camera->position.x, camera->position.y, camera->position.z, 0.0f));
     return true;
@@ -265,9 +266,8 @@ bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedS
     } else if (name == HackName) {
         mapping->SetTexture(NTSCHackKey());
     } else if (name == LerpName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        const bool vsync = game != nullptr && game->videoFlags.vsync;
-        const bool screenshot = game != nullptr && game->IsScreenshotRequested();
+        const bool vsync = NVideoPagesHost::Get().GetVideoFlags().vsync;
+        const bool screenshot = GameRenderHost::Get().IsScreenshotRequested();
         mapping->SetFloat(ComputeNTSCLerp(vsync, screenshot, frameSelect, settings.ntscBlend));
     } else if (name == SharpName) {
         mapping->SetFloat(settings.sharp);
@@ -421,8 +421,7 @@ TubeGlassLighting ScreenMaterial::CurrentGlassLighting()
 {
     const QuorvaneSettings& settings = GameSettings();
     TubeGlassLighting lighting;
-    NBaseGame* game = NBaseGame::PeekInstance();
-    if (const NCamera* camera = game != nullptr ? game->GetCamera() : nullptr)
+    if (const NCamera* camera = NEntitiesHost::Get().GetCamera())
         lighting.camera = camera->position;
     lighting.light = NVec3(-10.0f, -settings.lightPosX, -settings.lightPosY);
     lighting.diffuse = settings.diffuseLight;
@@ -516,12 +515,11 @@ bool NoCRTMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStrin
     if (name == PixelToFrameName || name == PictureQuadName) {
         // The target being drawn into: the window, or a picture of its size.
         const QuorvaneSettings& settings = GameSettings();
-        const NBaseGame* game = NBaseGame::PeekInstance();
         const NRenderer* renderer = NRenderer::PeekInstance();
         NVec4 pixelToFrame;
         NVec4 pictureQuad;
         PlaceNoCRTPicture(renderer != nullptr ? renderer->targetWidth : 1, renderer != nullptr ? renderer->targetHeight : 1,
-                          game != nullptr ? game->aspect : 0.0f, settings.pixelAspectRatio,
+                          NRendererHost::Get().GetBackBufferAspect(), settings.pixelAspectRatio,
                           1.0f / PositiveOr(settings.overscan, 1.0f), pixelToFrame, pictureQuad);
         mapping->SetVector(name == PixelToFrameName ? pixelToFrame : pictureQuad);
         return true;

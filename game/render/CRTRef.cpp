@@ -2,13 +2,13 @@
 
 #include "game/render/CRTRef.h"
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/Log.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
 #include "engine/renderer/VertexStream.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 
 namespace {
@@ -50,8 +50,7 @@ bool CRTRefMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStri
         return true;
     }
     if (mapping->name == ScrollName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        mapping->SetFloat(game != nullptr ? game->GetFixedClock() : 0.0f);
+        mapping->SetFloat(NEntitiesHost::Get().GetFixedClock());
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);

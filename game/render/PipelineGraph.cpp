@@ -7,7 +7,6 @@
 #include "engine/renderer/Mesh.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/RenderGraph.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/GameRenderObjects.h"
 #include "game/render/QuorvaneBackdropMaterial.h"
 #include "game/render/QuorvaneSettings.h"
@@ -74,9 +73,9 @@ uint8_t StoredByte(float value)
 
 }  // namespace
 
-void RouteDepthBackdrop(NBaseGame& game, bool crt)
+void RouteDepthBackdrop(bool crt)
 {
-    NRenderableInterface* quad = game.GetDepthBackdropQuad();
+    NRenderableInterface* quad = GameRenderHost::Get().GetDepthBackdropQuad();
     const NMaterialInterface* material = quad != nullptr ? quad->GetMaterial() : nullptr;
     NVec4 colour;
     const bool flat = material != nullptr && material->GetFlatOpaqueColour(colour);
@@ -92,16 +91,16 @@ void RouteDepthBackdrop(NBaseGame& game, bool crt)
                                  : NColor32(0, 0, 0, 255);
 }
 
-void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings)
+void ShowTubeOrLetterbox(const QuorvaneSettings& settings)
 {
     ShowTube(settings.crtSim);
     ShowGroup(PipelineNames().noCRTGroup, !settings.crtSim);
-    NRenderableInterface* quad = game.GetDepthBackdropQuad();
+    NRenderableInterface* quad = GameRenderHost::Get().GetDepthBackdropQuad();
     // Only the game's own backdrop material has the colour to set.
     if (QuorvaneBackdropMaterial* material =
             quad != nullptr ? dynamic_cast<QuorvaneBackdropMaterial*>(quad->GetMaterial()) : nullptr)
         material->colour = NVec4(0.0625f, 0.0625f, 0.0625f, 1.0f);
-    RouteDepthBackdrop(game, settings.crtSim);
+    RouteDepthBackdrop(settings.crtSim);
 }
 
 void HideAttractQuads(GameRenderObjects& render)
@@ -138,8 +137,7 @@ void OnCRTSimChanged()
     SetPassEnabled(PipelineNames().compositePass, crt);
     ShowTube(crt);
     ShowGroup(PipelineNames().noCRTGroup, !crt);
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        RouteDepthBackdrop(*game, crt);
+    RouteDepthBackdrop(crt);
 }
 
 void OnAnaglyph3DChanged()

@@ -10,7 +10,6 @@
 
 #include "engine/foundation/HashedString.h"
 
-class NBaseGame;
 class NRenderPass;
 struct GameRenderObjects;
 struct QuorvaneSettings;
@@ -116,13 +115,13 @@ void SetMinimapStepsAside(bool aside);
 
 // "Screen Group" and "Monitor Group" shown with "CRTSim", "No CRT Group" without, and the
 // game's depth backdrop, in its grey, with the tube only (RouteDepthBackdrop).
-void ShowTubeOrLetterbox(NBaseGame& game, const QuorvaneSettings& settings);
+void ShowTubeOrLetterbox(const QuorvaneSettings& settings);
 // The world's pass and the depth backdrop behind it. Without the tube the
 // pass clears to black: the letterboxed frame shades its own area only, and
 // no backdrop shows. With it, the game's flat backdrop is the pass's clear
 // colour rather than a draw (a clear paints the same pixels for a fraction
 // of a full-window quad's cost); a backdrop of another material draws.
-void RouteDepthBackdrop(NBaseGame& game, bool crt);
+void RouteDepthBackdrop(bool crt);
 
 // Entering play hides the static, the wipe and the tuner; a new game shows
 // the static again from the start of its cycle.

@@ -7,9 +7,9 @@
 #include "engine/renderer/RendererHost.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/QuorvaneSettings.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -99,9 +99,8 @@ int QualityIndex(int quality)
 float GlowStrength()
 {
     // No glow without the tube, nor while editing.
-    NBaseGame* game = NBaseGame::PeekInstance();
     const QuorvaneSettings& settings = GameSettings();
-    const bool glow = settings.crtSim && (game == nullptr || !game->IsEditMode());
+    const bool glow = settings.crtSim && !GameRenderHost::Get().IsEditMode();
     return glow ? settings.bloom : 0.0f;
 }
 

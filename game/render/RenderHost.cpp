@@ -1,24 +1,8 @@
-// The game picture's host (see RenderHost.h) and its default: the settings'
-// zeros as registered defaults stand before the configuration is read, no
-// pipeline objects, and no minimap.
+// The game picture's slot, with its default (see DefaultRenderHost.h).
 
-#include "game/render/RenderHost.h"
-
-#include "game/render/QuorvaneSettings.h"
-#include "game/render/GameRenderObjects.h"
+#include "game/render/DefaultRenderHost.h"
 
 namespace {
-
-class DefaultRenderHost final : public GameRenderHost {
-public:
-    QuorvaneSettings& GetSettings() override { return settings; }
-    GameRenderObjects& GetRenderObjects() override { return objects; }
-    bool CurrentMapHasMinimap() const override { return false; }
-
-private:
-    QuorvaneSettings settings;
-    GameRenderObjects objects;
-};
 
 DefaultRenderHost gDefault;
 

@@ -9,9 +9,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -54,11 +54,7 @@ const NTextureRef& TextureKey(int index)
     return keys[index];
 }
 
-float EngineClock()
-{
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    return game != nullptr ? game->GetEngineClock() : 0.0f;
-}
+float EngineClock() { return GameRenderHost::Get().GetEngineClock(); }
 
 int LibraryRand() { return rand(); }
 

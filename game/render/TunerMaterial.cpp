@@ -7,8 +7,8 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -120,6 +120,5 @@ void TunerBallMaterial::PreTick(uint8_t flags, float)
 {
     if ((flags & 1) == 0)
         return;
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    position = ComputeTunerBallPosition(game != nullptr ? game->GetEngineClock() : 0.0f);
+    position = ComputeTunerBallPosition(GameRenderHost::Get().GetEngineClock());
 }

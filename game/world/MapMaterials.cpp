@@ -4,12 +4,13 @@
 
 #include "engine/collision/ActorEntity.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/MaterialSupport.h"
+#include "game/render/RenderHost.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/MinimapFrame.h"
 #include "game/world/WorldHost.h"
@@ -151,29 +152,29 @@ bool MapQuadMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedStr
         return true;
     }
     // The HUD sits in front of the world: its eye shift is the other way.
-    NBaseGame* game = NBaseGame::PeekInstance();
+    NEntitiesHost& host = NEntitiesHost::Get();
     if (name == DistanceName) {
-        mapping->SetFloat(game != nullptr ? -game->HACK_GetAnaglyphDistance() : 0.0f);
+        mapping->SetFloat(-host.HACK_GetAnaglyphDistance());
         return true;
     }
     if (name == OffsetName) {
-        mapping->SetFloat(game != nullptr ? game->HACK_GetAnaglyphDistanceOffset() : 0.0f);
+        mapping->SetFloat(host.HACK_GetAnaglyphDistanceOffset());
         return true;
     }
     if (name == ColorName) {
-        mapping->SetVector(game != nullptr ? game->HACK_GetAnaglyphColor() : NVec4(1.0f, 1.0f, 1.0f, 1.0f));
+        mapping->SetVector(host.HACK_GetAnaglyphColor());
         return true;
     }
     if (name == SilhouetteName) {
-        mapping->SetFloat(game != nullptr && game->HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
+        mapping->SetFloat(GameRenderHost::Get().HACK_GetAnaglyphSilhFix() ? 1.0f : 0.0f);
         return true;
     }
     if (name == DesatName) {
-        mapping->SetFloat(game != nullptr ? game->HACK_GetAnaglyphDesat() : 1.0f);
+        mapping->SetFloat(host.HACK_GetAnaglyphDesat());
         return true;
     }
     if (name == GammaName) {
-        mapping->SetVector(game != nullptr ? game->HACK_GetAnaglyphGamma() : NVec4(1.0f, 1.0f, 1.0f, 1.0f));
+        mapping->SetVector(host.HACK_GetAnaglyphGamma());
         return true;
     }
     return NMaterial::InformShaderParam(mapping, passId, requester);
@@ -283,8 +284,7 @@ bool MinimapIndicatorMaterial::InformShaderParam(NShaderParamMapping* mapping, N
     MinimapComponent* minimap = nullptr;
     NSpatialComponent* spatial = nullptr;
     FindPlayerMinimap(minimap, spatial);
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    mapping->SetMatrix(MapMarkerFrame(game != nullptr ? game->GetRenderTime() : 0.0f, GemsLeft(minimap)));
+    mapping->SetMatrix(MapMarkerFrame(WorldHost::Get().GetRenderTime(), GemsLeft(minimap)));
     return true;
 }
 
@@ -353,8 +353,7 @@ bool FullMapIndicatorMaterial::InformShaderParam(NShaderParamMapping* mapping, N
     NSpatialComponent* spatial = nullptr;
     const bool found = FindPlayerMinimap(minimap, spatial);
     if (mapping->name == UvName) {
-        const NBaseGame* game = NBaseGame::PeekInstance();
-        mapping->SetMatrix(MapMarkerFrame(game != nullptr ? game->GetFixedClock() : 0.0f, GemsLeft(minimap)));
+        mapping->SetMatrix(MapMarkerFrame(NEntitiesHost::Get().GetFixedClock(), GemsLeft(minimap)));
         return true;
     }
     if (mapping->name != WvpName)

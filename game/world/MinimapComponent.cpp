@@ -8,6 +8,7 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/DefMgr.h"
@@ -16,7 +17,6 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
-#include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
 #include "game/render/PipelineGraph.h"
 #include "game/render/QuorvaneSettings.h"
@@ -74,19 +74,12 @@ void SetTexel(MinimapPixels& pixels, int32_t x, int32_t y, uint32_t colour)
 // Pushed for crash reports while the scope runs.
 class CheckedScope {
 public:
-    explicit CheckedScope(const NHashedString& name) : game(NBaseGame::PeekInstance())
-    {
-        if (game != nullptr)
-            game->PushCheckedStack(name);
-    }
-    ~CheckedScope()
-    {
-        if (game != nullptr)
-            game->PopCheckedStack();
-    }
+    explicit CheckedScope(const NHashedString& name) : host(WorldHost::Get()) { host.PushCheckedStack(name); }
+    ~CheckedScope() { host.PopCheckedStack(); }
 
 private:
-    NBaseGame* game;
+    // The host that took the push takes the pop.
+    WorldHost& host;
 };
 
 float HoldInside(float value, float low, float high)
@@ -434,8 +427,7 @@ void MinimapComponent::DrawFullMapPrompt()
     fullMapPrompt.groupName = GameplayGroup;
     fullMapPrompt.controlName = FullMapControl;
     const NString& text = fullMapPrompt.GetString();
-    NBaseGame* game = NBaseGame::PeekInstance();
-    NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
+    NFont* font = NEntitiesHost::Get().GetDefaultInGameFont();
     if (font == nullptr)
         return;
     float width = 0.0f;

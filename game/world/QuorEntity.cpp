@@ -3,9 +3,9 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
-#include "engine/shell/BaseGame.h"
 
 QuorEntity::QuorEntity() {}
 
@@ -51,10 +51,8 @@ void QuorEntity::Tick(uint8_t mask, float timeStep)
             spatial->UpdateSpatial(timeStep);
         }
     }
-    if ((mask & TICKGROUP_GAME_FRAME) != 0 && spatial != nullptr) {
-        if (NBaseGame* game = NBaseGame::PeekInstance())
-            spatial->InterpolateSpatial(game->GetBlendFactor());
-    }
+    if ((mask & TICKGROUP_GAME_FRAME) != 0 && spatial != nullptr)
+        spatial->InterpolateSpatial(NEntitiesHost::Get().GetBlendFactor());
 }
 
 bool QuorEntity::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,

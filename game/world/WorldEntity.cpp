@@ -5,12 +5,12 @@
 #include "engine/collision/CollisionComponent.h"
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/CameraComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/RenderableComponent.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/shell/BaseGame.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameMaterials.h"
 #include "game/render/GameRenderObjects.h"
@@ -111,8 +111,7 @@ void HideOther(NRenderableComponent* renderables, const WorldMeshNames& names)
 NCameraComponent* AddCamera(NEntity& entity)
 {
     NCameraComponent* camera = entity.AddComponent<NCameraComponent>();
-    if (NBaseGame* game = NBaseGame::PeekInstance())
-        camera->SetCamera(game->GetDefaultCameraForComponents());
+    camera->SetCamera(NEntitiesHost::Get().GetDefaultCameraForComponents());
     return camera;
 }
 

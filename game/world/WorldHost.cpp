@@ -1,42 +1,12 @@
-// The world's host and the player as the world sees it (see WorldHost.h and
-// WorldPlayer.h).
+// The world's slot, with its default (see DefaultWorldHost.h), and the player
+// as the world sees it (see WorldPlayer.h).
 
-#include "game/world/WorldHost.h"
+#include "game/world/DefaultWorldHost.h"
 
 #include "engine/collision/ActorEntity.h"
 #include "game/world/WorldPlayer.h"
 
 namespace {
-
-// Without a game there is no campaign: an empty map of its own, no prefix,
-// no loaded objects, and the loading calls do nothing.
-class DefaultWorldHost final : public WorldHost {
-public:
-    WorldPlayer* GetWorldPlayer() override { return nullptr; }
-    WorldMap& GetWorldMap() override { return map; }
-    const NString& GetCampaignPrefix() const override { return prefix; }
-    bool IsOverworld() const override { return false; }
-    bool CurrentMapHasMinimap() const override { return false; }
-    GroupManager* GetGroupManager() override { return nullptr; }
-    WorldEntity* GetWorldEntity() override { return nullptr; }
-    DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
-    void LoadCampaign(const NString&, bool, bool) override {}
-    void LoadMap(const NString&) override {}
-    void ActivateRoom() override {}
-    void EnterMapRoom(const NString&, RoomCoords) override {}
-    bool LoadCheckpointMap(bool) override { return false; }
-    void ResumeAtCheckpoint() override {}
-    void EnterCampaignEntry() override {}
-    void PlacePlayer(const NVec2&, bool) override {}
-    void SpawnEntityInstances(bool) override {}
-    void PutRegionEntitiesAway() override {}
-    void SetWorldVisible(bool) override {}
-    void RecordPlayerGhostSample() override {}
-
-private:
-    WorldMap map;
-    NString prefix;
-};
 
 DefaultWorldHost gDefault;
 

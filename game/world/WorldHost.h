@@ -4,10 +4,13 @@
 // speedrun record at a room change. The game object hands itself in when it
 // takes the core slot; until then (tools, tests) the default written beside
 // this interface answers, so a caller neither casts nor checks. The pages and
-// the player reach the campaign's rooms through it too.
+// the player reach the campaign's rooms through it too. The engine's own
+// answers (the entity lists, cameras, fonts, fixed clock and blend) come
+// through the engine's hosts.
 
 #include <cstdint>
 
+#include "engine/foundation/HashedString.h"
 #include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
 #include "engine/foundation/Vector.h"
@@ -37,6 +40,11 @@ public:
     // build.
     virtual WorldEntity* GetWorldEntity() = 0;
     virtual DynWorldEntity* GetDynWorldEntity() = 0;
+    // The render clock in seconds: the game time of the frame being drawn.
+    virtual float GetRenderTime() const = 0;
+    // Names a scope on the stack a crash report lists, and takes it off.
+    virtual void PushCheckedStack(NHashedString name) = 0;
+    virtual void PopCheckedStack() = 0;
 
     // ---- The campaign's rooms (see QuorvaneGame) ---------------------------
     virtual void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter) = 0;

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Random.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexStream.h"
-#include "engine/shell/BaseGame.h"
 #include "game/world/WorldHost.h"
 
 namespace {
@@ -318,8 +318,7 @@ void DynWorldMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance)
     lastBatches.setSize(0);
     if (renderer == nullptr || streamSet == nullptr || indexBuffer == nullptr || cells.count == 0)
         return;
-    const NBaseGame* game = NBaseGame::PeekInstance();
-    const float time = game != nullptr ? game->GetFixedClock() : 0.0f;
+    const float time = NEntitiesHost::Get().GetFixedClock();
     const bool overworld = IsOverworldMap();
     for (uint32_t batchStart = 0; batchStart < cells.count; batchStart += kBatchQuads) {
         float* positions = static_cast<float*>(streamSet->LockStream(STREAM_POSITION, true));

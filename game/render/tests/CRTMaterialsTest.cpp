@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/InstalledHost.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
 #include "engine/shell/tests/ShellTestSupport.h"
 #include "game/render/CRTMaterials.h"
+#include "game/render/DefaultRenderHost.h"
 #include "game/render/PostMaterials.h"
 #include "game/render/tests/RenderTestSupport.h"
 
@@ -266,23 +268,25 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     EXPECT_FLOAT_EQ(Ask(preHUD, "Rift_Scale").floatValue, 1.0f);
 }
 
-// The game never enters edit mode (it does not allow it); a game object
+// The game never enters edit mode (it does not allow it); a picture host
 // that reports it stands in to show that editing drops the glow too.
-class EditingGame : public QuorvaneGame {
+class EditingRenderHost : public NInstalledHost<DefaultRenderHost> {
 public:
-    bool IsEditMode() override { return true; }
+    bool IsEditMode() override { return editing; }
+    bool editing = false;
 };
 
 class EditModeTest : public GameObjectTest {};
 
 TEST_F(EditModeTest, EditingDropsTheGlow)
 {
-    EditingGame* game = new EditingGame();
-    NCore::SetInstance(game);
-    game->GetSettings().crtSim = true;
-    game->GetSettings().bloom = 0.25f;
+    EditingRenderHost host;
+    host.GetSettings().crtSim = true;
+    host.GetSettings().bloom = 0.25f;
     {
         QuorvanePreHUDPassMaterial material(0);
+        EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.25f) << "not editing";
+        host.editing = true;
         EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.0f);
     }
     NRenderer::DestroyInstance();

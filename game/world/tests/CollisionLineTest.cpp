@@ -13,15 +13,18 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/Core.h"
+#include "engine/foundation/InstalledHost.h"
 #include "engine/foundation/StreamMgr.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/CollisionLineDef.h"
+#include "game/world/DefaultWorldHost.h"
 #include "game/world/RoomActivation.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
+#include "game/world/tests/WorldTestSupport.h"
 #include "game/actors/PlayerInternal.h"
 
 namespace {
@@ -65,35 +68,13 @@ struct Mover {
 // The lines tell the world's player by asking the world's host for it; no
 // game runs here, so this host names the test's player and answers the rest
 // as no game would.
-class OnePlayerWorldHost final : public WorldHost {
+class OnePlayerWorldHost final : public NInstalledHost<DefaultWorldHost> {
 public:
-    explicit OnePlayerWorldHost(WorldPlayer* player) : player(player) { WorldHost::Install(this); }
-    ~OnePlayerWorldHost() { WorldHost::Install(nullptr); }
+    explicit OnePlayerWorldHost(WorldPlayer* player) : player(player) {}
     WorldPlayer* GetWorldPlayer() override { return player; }
-    WorldMap& GetWorldMap() override { return map; }
-    const NString& GetCampaignPrefix() const override { return prefix; }
-    bool IsOverworld() const override { return false; }
-    bool CurrentMapHasMinimap() const override { return false; }
-    GroupManager* GetGroupManager() override { return nullptr; }
-    WorldEntity* GetWorldEntity() override { return nullptr; }
-    DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
-    void LoadCampaign(const NString&, bool, bool) override {}
-    void LoadMap(const NString&) override {}
-    void ActivateRoom() override {}
-    void EnterMapRoom(const NString&, RoomCoords) override {}
-    bool LoadCheckpointMap(bool) override { return false; }
-    void ResumeAtCheckpoint() override {}
-    void EnterCampaignEntry() override {}
-    void PlacePlayer(const NVec2&, bool) override {}
-    void SpawnEntityInstances(bool) override {}
-    void PutRegionEntitiesAway() override {}
-    void SetWorldVisible(bool) override {}
-    void RecordPlayerGhostSample() override {}
 
 private:
     WorldPlayer* player;
-    WorldMap map;
-    NString prefix;
 };
 
 class CollisionLineTest : public testing::Test {
@@ -109,16 +90,9 @@ protected:
         return line;
     }
 
-    // The entities reach for the engine core, which would make a bare one
-    // that outlives the fixture and fails the next suite's game start. The
-    // fixture lends them a core of its own, made before `world` and handed
-    // back after it is gone.
-    struct LentCore {
-        LentCore() { NCore::SetInstance(&core); }
-        ~LentCore() { NCore::SetInstance(saved); }
-        NCore* const saved = NCore::PeekInstance();
-        NCore core;
-    } lentCore;
+    // The entities reach for the engine core: the fixture lends them one,
+    // made before `world` and handed back after it is gone.
+    worldtest::LentCore core;
     NEntity world;
 };
 

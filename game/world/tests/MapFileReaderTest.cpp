@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/app/tests/AppTestSupport.h"
 #include "game/world/MapFileWriter.h"
 #include "game/world/TileSideFileWriter.h"
 #include "game/world/WorldMap.h"
@@ -393,13 +392,14 @@ TEST(MapFileReaderTest, SideFileWriterRoundTrips)
 
 // ---- Malformed files ----------------------------------------------------------------
 
-class MalformedFileTest : public apptest::QuorvaneGameTest {
+// The readers say what was wrong in the log, which a core of the test's own
+// writes; no game runs.
+class MalformedFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        apptest::QuorvaneGameTest::SetUp();
-        game->SetDoLogging(true);
-    }
+    void TearDown() override { NStreamMgr::DestroyInstance(); }
+
+    worldtest::LentCore core{true};
+    WorldMap worldMap;
 };
 
 void PutS32(Bytes& bytes, size_t offset, int32_t value)
@@ -457,7 +457,7 @@ TEST_F(MalformedFileTest, MapFilesLeaveNoRoomsOrRegions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("bad.map", c.bytes.data);
-        WorldMap& map = game->GetWorldMap();
+        WorldMap& map = worldMap;
         map(9, 9);
         map.regions.push(MapRegion());
         map.currentRoom = RoomCoords{5, 5};
@@ -473,9 +473,9 @@ TEST_F(MalformedFileTest, MapFilesLeaveNoRoomsOrRegions)
     // The sample itself reads, without a word.
     folder.Write("good.map", sample.data);
     LogCapture log;
-    EXPECT_TRUE(game->GetWorldMap().ReadMapFile("good.map"));
+    EXPECT_TRUE(worldMap.ReadMapFile("good.map"));
     EXPECT_EQ(log.CountLinesWith({"good.map"}), 0);
-    ExpectSampleMap(game->GetWorldMap(), {4, 0});
+    ExpectSampleMap(worldMap, {4, 0});
 }
 
 TEST_F(MalformedFileTest, RegionsTooLargeOrEmpty)
@@ -489,7 +489,7 @@ TEST_F(MalformedFileTest, RegionsTooLargeOrEmpty)
     bytes.S32(-100).S32(7).S32(0).S32(100);  // empty
     worldtest::DataFolder folder;
     folder.Write("regions.map", bytes.data);
-    WorldMap& map = game->GetWorldMap();
+    WorldMap& map = worldMap;
     LogCapture log;
     EXPECT_TRUE(map.ReadMapFile("regions.map"));
     EXPECT_EQ(log.CountLinesWith({"regions.map", "left out"}), 1);
@@ -553,7 +553,7 @@ TEST_F(MalformedFileTest, SideFilesLeaveEmptyTables)
         ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
         ASSERT_TRUE(WorldMap::ParseAnimatedTiles(animated.Data(), animated.Size(), tileSet, 0, problem));
         LogCapture log;
-        WorldMap& map = game->GetWorldMap();
+        WorldMap& map = worldMap;
         if (c.kind == kCollision) {
             EXPECT_FALSE(map.ReadCollisionTable("bad.side", tileSet));
         } else if (c.kind == kCustom) {
@@ -578,13 +578,13 @@ TEST_F(MalformedFileTest, SideFilesLeaveEmptyTables)
     ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
     {
         LogCapture log;
-        game->GetWorldMap().ReadCustomTiles("missing.cus", tileSet);
+        worldMap.ReadCustomTiles("missing.cus", tileSet);
         EXPECT_EQ(log.CountLinesWith({"missing.cus", "not found"}), 1);
         EXPECT_EQ(tileSet.customTiles.count, 0u);
     }
     ASSERT_TRUE(WorldMap::ParseCustomTiles(custom.Data(), custom.Size(), tileSet, problem));
     LogCapture log;
-    game->GetWorldMap().ReadCustomTiles("", tileSet);
+    worldMap.ReadCustomTiles("", tileSet);
     EXPECT_EQ(log.CountLinesWith({"Custom"}), 0);
     EXPECT_EQ(tileSet.customTiles.count, 0u);
 }

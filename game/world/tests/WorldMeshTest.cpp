@@ -16,21 +16,22 @@
 #include "engine/renderer/tests/MaterialTestSupport.h"
 #include "engine/entities/CameraComponent.h"
 #include "engine/entities/RenderableComponent.h"
-#include "game/app/tests/AppTestSupport.h"
+#include "engine/entities/DefaultEntitiesHost.h"
+#include "engine/foundation/InstalledHost.h"
+#include "game/render/DefaultRenderHost.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
+#include "game/world/tests/WorldTestSupport.h"
 
 namespace {
 
 // A map of one tile set at atlas (0.25, 0.5) with texel 1/512; tile (t, 0)
 // collides as type t.
-class WorldMeshTest : public apptest::QuorvaneGameTest {
+class WorldMeshTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        apptest::QuorvaneGameTest::SetUp();
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
-        game->SetDoLogging(true);
         TileSet tileSet;
         tileSet.u = 0.25f;
         tileSet.v = 0.5f;
@@ -46,7 +47,6 @@ protected:
     {
         map.tileSets.free();
         NGLTestContext::Close();
-        apptest::QuorvaneGameTest::TearDown();
     }
 
     // Every cell of the room no tile.
@@ -68,7 +68,23 @@ protected:
         return values;
     }
 
+    // The meshes say what they leave out in the log.
+    worldtest::LentCore core{true};
     WorldMap map;
+};
+
+// The world entity draws with the cameras the hosts give: the camera
+// components' default and the second 2-D camera of the pipeline.
+class CamerasEntitiesHost : public NInstalledHost<NDefaultEntitiesHost> {
+public:
+    NCamera* GetDefaultCameraForComponents() override { return &first; }
+    NCamera first{60.0f, 256.0f / 224.0f, 1.0f, 100.0f};
+};
+
+class SecondCameraRenderHost : public NInstalledHost<DefaultRenderHost> {
+public:
+    SecondCameraRenderHost() { objects.cameras2D[1] = &second; }
+    NCamera second{60.0f, 256.0f / 224.0f, 1.0f, 100.0f};
 };
 
 TEST_F(WorldMeshTest, AStaticCellIsOneQuadAtItsPlaceWithItsAtlasRectangle)
@@ -203,9 +219,9 @@ TEST_F(WorldMeshTest, SixteenBitIndicesNeverWrap)
 
 TEST_F(WorldMeshTest, EntitiesSwapTheirMeshesAndAnswerTheMatrices)
 {
-    BuildGameObjects();
-    ASSERT_NE(game->GetWorldEntity(), nullptr);
-    WorldEntity& entity = *game->GetWorldEntity();
+    CamerasEntitiesHost entities;
+    SecondCameraRenderHost picture;
+    WorldEntity entity;
     NRenderableComponent* renderables = entity.renderables;
     NRenderableInterface* back1 = renderables->GetRenderable(NHashedString("Mesh1Back"));
     NRenderableInterface* back2 = renderables->GetRenderable(NHashedString("Mesh2Back"));
@@ -222,15 +238,14 @@ TEST_F(WorldMeshTest, EntitiesSwapTheirMeshesAndAnswerTheMatrices)
 
     // The other meshes draw with the second camera, the current ones with
     // the first (as the camera component gives it).
-    ASSERT_NE(game->GetRenderObjects().cameras2D[1], nullptr);
-    game->GetRenderObjects().cameras2D[1]->SetPosition(NVec3(400.0f, 112.0f, -17.0f));
+    picture.second.SetPosition(NVec3(400.0f, 112.0f, -17.0f));
     materialtest::CaptureMapping mapping("wvpMat");
     ASSERT_TRUE(entity.InformShaderParam(&mapping, NHashedString(), back2));
     const NMatrix other = mapping.matrixValue;
     ASSERT_TRUE(entity.InformShaderParam(&mapping, NHashedString(), back1));
     const NMatrix current = mapping.matrixValue;
     const NMatrix first = entity.camera->GetCameraMatrix();
-    const NMatrix second = game->GetRenderObjects().cameras2D[1]->GetViewProjectionMatrix();
+    const NMatrix second = picture.second.GetViewProjectionMatrix();
     for (int i = 0; i < 16; ++i) {
         EXPECT_FLOAT_EQ(current.m[i], first.m[i]) << i;
         EXPECT_FLOAT_EQ(other.m[i], second.m[i]) << i;

@@ -14,7 +14,9 @@
 
 #include "engine/entities/Entity.h"
 #include "engine/entities/RenderableComponent.h"
+#include "engine/foundation/Core.h"
 #include "engine/foundation/DefFile.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/StreamMgr.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/foundation/UtilVector.h"
@@ -85,6 +87,25 @@ inline std::vector<uint8_t> ToVector(const NUtilVector<uint8_t>& bytes)
 {
     return std::vector<uint8_t>(bytes.items, bytes.items + bytes.count);
 }
+
+// A core of the test's own in the core slot while it lives, logging when
+// asked. Code that reaches for the core would otherwise make a bare one that
+// outlives the test and fails the next suite's game start; the logger made
+// for this core goes with it.
+class LentCore : public NCore {
+public:
+    explicit LentCore(bool logging = false) : logging(logging) { NCore::SetInstance(this); }
+    ~LentCore() override
+    {
+        NCore::SetInstance(saved);
+        NLogger::DestroyInstance();
+    }
+    bool DoLogging() const override { return logging; }
+
+private:
+    NCore* const saved = NCore::PeekInstance();
+    const bool logging;
+};
 
 // A fresh folder mounted as the last data source while it lives.
 class DataFolder {

@@ -1,0 +1,15 @@
+#pragma once
+// The dialogue's host where no game runs: no step, no sound, no string file,
+// see-through boxes. The slot's default; a test derives from it to change one
+// answer.
+
+#include "engine/dialogue/DialogueHost.h"
+
+class NDefaultDialogueHost : public NDialogueHost {
+public:
+    float GetEngineStep() const override { return 0.0f; }
+    void PlayDialogAudio(DialogAudioCue) override {}
+    void SetTimeScale1(float) override {}
+    NHashedString GetDialogLocFilename() override { return NHashedString(); }
+    bool GetOpaqueDialogBoxes() const override { return false; }
+};

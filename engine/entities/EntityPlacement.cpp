@@ -1,19 +1,20 @@
-// The answerer of entities' places (see EntityPlacement.h).
+// The answerer of entities' places (see EntityPlacement.h) and its default:
+// no entity has a place.
 
 #include "engine/entities/EntityPlacement.h"
 
 namespace {
 
-NEntityPlacement* gPlacement = nullptr;
+class DefaultEntityPlacement final : public NEntityPlacement {
+public:
+    bool IsPlaced(NEntity*) override { return false; }
+    bool GetVelocity(NEntity*, NVec3&) override { return false; }
+    NMatrix GetSnappedWorldMatrix(NEntity*, bool, const NVec3&) override { return NMatrix(); }
+    bool IsGrounded(NEntity*) override { return false; }
+};
+
+DefaultEntityPlacement gDefault;
 
 }  // namespace
 
-NEntityPlacement* NEntityPlacement::PeekInstance()
-{
-    return gPlacement;
-}
-
-void NEntityPlacement::Install(NEntityPlacement* placement)
-{
-    gPlacement = placement;
-}
+template <> NHostSlot<NEntityPlacement>::Slot NHostSlot<NEntityPlacement>::slot = {&gDefault, &gDefault};

@@ -1,5 +1,5 @@
-// The dialogue module's host (see DialogueHost.h) and its default: no step,
-// no sound, no string file, see-through boxes.
+// The dialogue module's host (see DialogueHost.h) and its default: no sound,
+// no string file, see-through boxes.
 
 #include "engine/dialogue/DialogueHost.h"
 
@@ -7,7 +7,6 @@ namespace {
 
 class DefaultDialogueHost final : public NDialogueHost {
 public:
-    float GetEngineStep() const override { return 0.0f; }
     void PlayDialogAudio(DialogAudioCue) override {}
     void SetTimeScale1(float) override {}
     NHashedString GetDialogLocFilename() override { return NHashedString(); }

@@ -1,6 +1,6 @@
-// The menus module's hosts (see MenusHost.h) and their defaults: no pages,
-// font, groups or underlays, no title or calibration picture, never paused,
-// no input, and the settings' changes go nowhere.
+// The menus module's host (see MenusHost.h) and its default: no pages, font,
+// groups or underlays, no title or calibration picture, no input, and the
+// settings' changes go nowhere.
 
 #include "engine/menus/MenusHost.h"
 
@@ -14,23 +14,35 @@ public:
     NHashedString GetMenuUnderlayGroupName() override { return NHashedString(); }
     NMaterial* GetMeshUnderlayMaterial() override { return nullptr; }
     bool GameWantsMenuUnderlays() override { return false; }
-    NGameMenu* GetConfirmationMenu(bool) override { return nullptr; }
+
     void SetPaused(bool) override {}
     NVec2 GetMousePosition(bool) override { return NVec2(); }
     bool IsAltDown() const override { return false; }
     bool IsShiftDown() const override { return false; }
+    bool IsKeyDown(int32_t) const override { return false; }
+    bool IsKeyPressed(int32_t) const override { return false; }
+    bool IsKeyRepeating(int32_t) override { return false; }
+    void SetTextInputReceiver(NQELTextInput*, bool) override {}
+    bool IsConsoleOpen() const override { return false; }
+
     void GetConfigRange(NHashedString, NHashedString, float& step, float& minimum, float& maximum,
                         float& defaultValue, float& current) override
     {
         step = minimum = maximum = defaultValue = current = 0.0f;
     }
     bool SetConfigFromText(NHashedString, NHashedString, const char*) override { return false; }
-};
 
-class DefaultTitlePagesHost final : public NTitlePagesHost {
-public:
+    NGameMenu* GetConfirmationMenu(bool) override { return nullptr; }
     NGameMenu* GetTitleScreenMenu(bool) override { return nullptr; }
     NGameMenu* GetOptionsMenu() override { return nullptr; }
+    NGameMenu* GetGameOptionsMenu() override { return nullptr; }
+    NGameMenu* GetVideoMenu() override { return nullptr; }
+    NGameMenu* GetAudioMenu() override { return nullptr; }
+    NGameMenu* GetTopLevelControlsMenu() override { return nullptr; }
+    NGameMenu* GetAboutMenu() override { return nullptr; }
+    NGameMenu* GetLanguageMenu() override { return nullptr; }
+    NGameMenu* GetBrightnessMenu() override { return nullptr; }
+
     bool DrawTexturalTitle() override { return false; }
     bool DrawTextualTitle() override { return false; }
     const char* GetProjectName() override { return nullptr; }
@@ -42,27 +54,12 @@ public:
     void ResetToTitle(bool) override {}
     bool RevealWorld() override { return false; }
     void ResetForNewGame() override {}
-    float GetEngineStep() const override { return 0.0f; }
-    bool IsDemoMode() const override { return false; }
-};
 
-class DefaultOptionsPagesHost final : public NOptionsPagesHost {
-public:
-    NGameMenu* GetGameOptionsMenu() override { return nullptr; }
-    NGameMenu* GetVideoMenu() override { return nullptr; }
-    NGameMenu* GetAudioMenu() override { return nullptr; }
-    NGameMenu* GetTopLevelControlsMenu() override { return nullptr; }
-    NGameMenu* GetAboutMenu() override { return nullptr; }
-    NGameMenu* GetLanguageMenu() override { return nullptr; }
     void SetLanguage(NHashedString) override {}
     void DumpStringTables() override {}
     const char* GetAuthorSite() override { return nullptr; }
     void OpenURL(const NString&) override {}
-};
 
-class DefaultVideoPagesHost final : public NVideoPagesHost {
-public:
-    NGameMenu* GetBrightnessMenu() override { return nullptr; }
     const NVideoFlags& GetVideoFlags() const override { return videoFlags; }
     const NUtilVector<ScreenResolution>& GetScreenResolutions() const override { return resolutions; }
     void GetStoredVideoSize(bool, int32_t& width, int32_t& height) const override
@@ -80,46 +77,8 @@ private:
     NUtilVector<ScreenResolution> resolutions;
 };
 
-class DefaultControlsPagesHost final : public NControlsPagesHost {
-public:
-    NGameMenu* GetControlGroupsMenu() override { return nullptr; }
-    NGameMenu* GetJoysticksMenu() override { return nullptr; }
-    NGameMenu* GetMouseControlsMenu() override { return nullptr; }
-    NGameMenu* GetControlBindingsMenu(NHashedString, NHashedString) override { return nullptr; }
-    void DeinitInput() override {}
-    void InitInput() override {}
-    void SetBindingCapture(bool) override {}
-    void ChooseController(NHashedString, bool) override {}
-    bool IsDevMode() const override { return false; }
-};
-
-class DefaultTextEntryHost final : public NTextEntryHost {
-public:
-    bool IsKeyDown(int32_t) const override { return false; }
-    bool IsKeyPressed(int32_t) const override { return false; }
-    bool IsKeyRepeating(int32_t) override { return false; }
-    void SetTextInputReceiver(NQELTextInput*, bool) override {}
-    bool IsPaused() override { return false; }
-    bool IsConsoleOpen() const override { return false; }
-};
-
 DefaultMenusHost gDefault;
-DefaultTitlePagesHost gDefaultTitlePages;
-DefaultOptionsPagesHost gDefaultOptionsPages;
-DefaultVideoPagesHost gDefaultVideoPages;
-DefaultControlsPagesHost gDefaultControlsPages;
-DefaultTextEntryHost gDefaultTextEntry;
 
 }  // namespace
 
 template <> NHostSlot<NMenusHost>::Slot NHostSlot<NMenusHost>::slot = {&gDefault, &gDefault};
-template <> NHostSlot<NTitlePagesHost>::Slot NHostSlot<NTitlePagesHost>::slot = {&gDefaultTitlePages,
-                                                                                 &gDefaultTitlePages};
-template <> NHostSlot<NOptionsPagesHost>::Slot NHostSlot<NOptionsPagesHost>::slot = {&gDefaultOptionsPages,
-                                                                                     &gDefaultOptionsPages};
-template <> NHostSlot<NVideoPagesHost>::Slot NHostSlot<NVideoPagesHost>::slot = {&gDefaultVideoPages,
-                                                                                 &gDefaultVideoPages};
-template <> NHostSlot<NControlsPagesHost>::Slot NHostSlot<NControlsPagesHost>::slot = {&gDefaultControlsPages,
-                                                                                       &gDefaultControlsPages};
-template <> NHostSlot<NTextEntryHost>::Slot NHostSlot<NTextEntryHost>::slot = {&gDefaultTextEntry,
-                                                                               &gDefaultTextEntry};

@@ -252,15 +252,9 @@ void NBaseGame::OnEnterCoreSlot()
 {
     gSlotGame = this;
     NRendererHost::Install(this);
-    NCollisionHost::Install(this);
     NEntitiesHost::Install(this);
     NDialogueHost::Install(this);
     NMenusHost::Install(this);
-    NTitlePagesHost::Install(this);
-    NOptionsPagesHost::Install(this);
-    NVideoPagesHost::Install(this);
-    NControlsPagesHost::Install(this);
-    NTextEntryHost::Install(this);
 }
 
 void NBaseGame::OnLeaveCoreSlot()
@@ -269,15 +263,9 @@ void NBaseGame::OnLeaveCoreSlot()
         gSlotGame = nullptr;
     // Each goes back to its default only when this object is the one handed in.
     NRendererHost::Withdraw(this);
-    NCollisionHost::Withdraw(this);
     NEntitiesHost::Withdraw(this);
     NDialogueHost::Withdraw(this);
     NMenusHost::Withdraw(this);
-    NTitlePagesHost::Withdraw(this);
-    NOptionsPagesHost::Withdraw(this);
-    NVideoPagesHost::Withdraw(this);
-    NControlsPagesHost::Withdraw(this);
-    NTextEntryHost::Withdraw(this);
 }
 
 void NBaseGame::OnQuit()

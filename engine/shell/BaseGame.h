@@ -37,7 +37,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/collision/CollisionHost.h"
 #include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Core.h"
@@ -95,17 +94,7 @@ public:
     virtual float GetDeltaSeconds() const = 0;
 };
 
-class NBaseGame : public NCore,
-                  public NRendererHost,
-                  public NCollisionHost,
-                  public NEntitiesHost,
-                  public NDialogueHost,
-                  public NMenusHost,
-                  public NTitlePagesHost,
-                  public NOptionsPagesHost,
-                  public NVideoPagesHost,
-                  public NControlsPagesHost,
-                  public NTextEntryHost {
+class NBaseGame : public NCore, public NRendererHost, public NEntitiesHost, public NDialogueHost, public NMenusHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {
@@ -307,9 +296,9 @@ public:
     virtual NGameMenu* GetTitleScreenMenu(bool unused) override;
     virtual NGameMenu* GetPauseMenu();
     virtual NGameMenu* GetTopLevelControlsMenu() override;
-    virtual NGameMenu* GetControlGroupsMenu() override;
-    virtual NGameMenu* GetJoysticksMenu() override;
-    virtual NGameMenu* GetMouseControlsMenu() override;
+    virtual NGameMenu* GetControlGroupsMenu();
+    virtual NGameMenu* GetJoysticksMenu();
+    virtual NGameMenu* GetMouseControlsMenu();
     virtual NGameMenu* GetOptionsMenu() override;
     virtual NGameMenu* GetAboutMenu() override;
     virtual NGameMenu* GetLanguageMenu() override;
@@ -318,7 +307,7 @@ public:
     virtual NGameMenu* GetAudioMenu() override;
     virtual NGameMenu* GetGameOptionsMenu() override;
     virtual NGameMenu* GetConfirmationMenu(bool withCancel) override;
-    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control) override;
+    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
     virtual NGameMenu* GetTextEntryMenu(bool flag);
     virtual bool AllowConsoleInDemoMode();
 
@@ -510,8 +499,8 @@ public:
     // standard error when headless).
     void ReportStartFailure();
     // Start and stop the input back end (the controls menus restart input).
-    void InitInput() override;
-    void DeinitInput() override;
+    void InitInput();
+    void DeinitInput();
     // Splits the text into words and hands them to RunCommandLineArguments;
     // pass 0 runs in preinit, pass 1 at the end of postinit.
     void RunCommandLine(const char* commandLine, int pass);
@@ -702,7 +691,6 @@ public:
     bool GetOpaqueDialogBoxes() const override;
     void SetTitleFade(float fade) override;
     bool IsDemoMode() const override;
-    bool IsDevMode() const override;
     bool IsAltDown() const override;
     bool IsShiftDown() const override;
     bool IsKeyDown(int32_t scancode) const override;
@@ -717,8 +705,15 @@ public:
     const NVideoFlags& GetVideoFlags() const override;
     const NUtilVector<ScreenResolution>& GetScreenResolutions() const override;
     void GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const override;
-    void SetBindingCapture(bool capturing) override;
-    void ChooseController(NHashedString joystickName, bool pickedNone) override;
+
+    // ==== What the controls pages change (BaseGameHosts.cpp) ================
+    // "DevMode": every control group may be rebound.
+    bool IsDevMode() const;
+    // While set, the run loop leaves the keys to the binding page.
+    void SetBindingCapture(bool capturing);
+    // The joystick picked on the joysticks page ("Controller"); picking none
+    // also stops preferring the configured one.
+    void ChooseController(NHashedString joystickName, bool pickedNone);
 
 protected:
     // The engine's command words reach the debug members they change.

@@ -3,12 +3,12 @@
 #include "game/menus/PauseMenu.h"
 
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/NameComponent.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/menus/MenusHost.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/Subroutine.h"
@@ -55,7 +55,7 @@ QuorPauseMenu::QuorPauseMenu()
         row += 1.0f;
     };
     addEntry(MenusFile, ResumeName);
-    if (!NTitlePagesHost::Get().IsDemoMode())
+    if (!NEntitiesHost::Get().IsDemoMode())
         addEntry(MenusFile, OptionsName);
     const NMenuButton* footer = nullptr;
     if (randomized) {

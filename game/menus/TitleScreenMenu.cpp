@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Matrix.h"
@@ -12,7 +13,6 @@
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/menus/MenusHost.h"
 #include "engine/menus/MenuQuads.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/BaseGame.h"
@@ -176,7 +176,7 @@ void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
     exitPending = false;
     slideTimer = slide ? kSlideTime : 0.0f;
 
-    const bool demo = NTitlePagesHost::Get().IsDemoMode();
+    const bool demo = NEntitiesHost::Get().IsDemoMode();
     const bool withContinue = !demo && HasSave(FindPlayer());
     float row = withContinue ? -3.0f : -2.5f;
     const auto addRow = [&](const NHashedString& id) {
@@ -416,7 +416,7 @@ void QuorvaneTitleScreenMenu::Continue()
 void QuorvaneTitleScreenMenu::NewGame()
 {
     static const NHashedString ConfirmNewGameKey("ConfirmNewGame");
-    if (NTitlePagesHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
+    if (NEntitiesHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
         StartNewGame(this);
         return;
     }

@@ -110,6 +110,17 @@ public:
     // The game object in the core slot, or null; never creates one.
     static NBaseGame* PeekInstance();
 
+    // ==== The hosts ==========================================================
+    // The game object is the host of every module below it (the renderer's,
+    // the entities', the dialogue's and the menus' interfaces, and a game's
+    // own modules' too) while it holds the core slot: NCore::SetInstance
+    // calls its class's InstallHosts as it takes the slot and WithdrawHosts as
+    // it leaves, each one function that names every host the class answers.
+    // It leaves the slot, so every host lets it go, while all of it is alive:
+    // the run wrapper takes it out before deleting it, and a game class's
+    // destructor leaves first. Whatever is torn down with it (a component, a
+    // text entry) then reaches the defaults, never a part already gone.
+
     // Runs the program's whole life: start-up, the frame loop, shutdown.
     // Only the instance handle and the command line are used.
     void Run(void* instanceHandle, uint64_t secondHandle, const char* commandLine, int32_t showMode);
@@ -135,11 +146,6 @@ public:
     void SetDoLogging(bool doLogging) override;
     bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize) override;
     void OnQuit() override;
-    // The game object hands itself in as the engine modules' host while it
-    // holds the core slot.
-    void OnEnterCoreSlot();
-    void OnLeaveCoreSlot();
-    static void BaseSlotHook(NCore* core, bool entering);
 
     // ---- Frame and console -------------------------------------------------
     // False ends the run loop: once the quit flag is set, or on a window close.
@@ -716,6 +722,14 @@ public:
     void ChooseController(NHashedString joystickName, bool pickedNone);
 
 protected:
+    // A game class passes the slot hook that calls its own InstallHosts and
+    // WithdrawHosts.
+    explicit NBaseGame(SlotHook hook);
+    // Hands this object in as the engine modules' hosts; puts each default
+    // back where this object is the one handed in.
+    void InstallHosts();
+    void WithdrawHosts();
+
     // The engine's command words reach the debug members they change.
     friend class NEngineConsoleCommands;
 
@@ -812,6 +826,10 @@ private:
 
     NBaseGame(const NBaseGame&) = delete;
     NBaseGame& operator=(const NBaseGame&) = delete;
+
+    // The slot hook: InstallHosts as it takes the slot, WithdrawHosts as it
+    // leaves.
+    static void HandInHosts(NCore* core, bool entering);
 
     // Re-reads the window's size (once shown, and after a resize, maximise or
     // restore), then resets the renderer when that is needed.

@@ -22,6 +22,7 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/Tokenizer.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/TextEntry.h"
 #include "engine/renderer/Camera.h"
 #include "engine/shell/EngineComponents.h"
 #include "engine/shell/InputHandler.h"
@@ -187,6 +188,37 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
     EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
     EXPECT_EQ(QuorvaneGame::GetInstance(), nullptr);
     EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
+}
+
+// A game object that answers the menus' host's text-input question from a
+// list of its own and holds a text entry's typing, a part that leaves the
+// text-input stack as it is torn down: after the list, which is declared
+// after it.
+class TypingGame : public ShortRunGame {
+public:
+    explicit TypingGame(std::vector<std::string>& calls) : ShortRunGame(calls) { receivers.reserve(4); }
+    void SetTextInputReceiver(NQELTextInput* receiver, bool receiving) override
+    {
+        receivers.push_back(receiver);
+        calls.push_back(receiving ? "receiver added" : "receiver removed");
+    }
+
+    NTextEntryBackend typing;
+    std::vector<NQELTextInput*> receivers;
+};
+
+// The run wrapper takes the game object out of the core slot before any of it
+// is destroyed: what is torn down with it asks the defaults, never a part
+// already gone.
+TEST_F(RunWrapperTest, EveryHostLetsTheGameObjectGoBeforeAnyOfItIsDestroyed)
+{
+    std::vector<std::string> calls;
+    NCore::SetInstance(new TypingGame(calls));
+    EXPECT_EQ(RunQuorvane(nullptr, 0, "", 1), 0);
+    EXPECT_EQ(NCore::PeekInstance(), nullptr);
+    const std::vector<std::string> expected = {"preinit", "init", "postinit", "pump", "shutdown", "deleted"};
+    EXPECT_EQ(calls, expected);
+    ExpectDefaultHosts();
 }
 
 // ---- The reset chain and checkpoints ------------------------------------------

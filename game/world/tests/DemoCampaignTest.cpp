@@ -66,10 +66,7 @@ protected:
         apptest::QuorvaneGameTest::SetUp();
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
         ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(kGamePack)) << "no game pack at " << kGamePack;
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(&CreateEngineComponentByName);
-        registered = true;
+        RegisterComponentCreator(&CreateEngineComponentByName);
         StartPlay({.logging = true});
     }
 
@@ -744,12 +741,8 @@ protected:
     {
         DemoCampaignDataTest::SetUp();
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(&CreateEngineComponentByName);
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-        }
-        registered = true;
+        RegisterComponentCreator(&CreateEngineComponentByName);
+        RegisterLogicActionHandler(RunEngineScriptCommand);
         BuildOperatorTable();
         player = StartPlay();
         player->ResetProgressData();

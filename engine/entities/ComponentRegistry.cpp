@@ -25,6 +25,11 @@ void ClearComponentCreators()
     Creators().free();
 }
 
+uint32_t GetComponentCreatorCount()
+{
+    return Creators().count;
+}
+
 NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& word)
 {
     // The count is read afresh: a creator may register another.

@@ -31,6 +31,8 @@ void RegisterComponentCreator(NComponentCreator creator);
 // Forgets every creator: the shutdown's, so that a later start in the same
 // process registers into an empty list.
 void ClearComponentCreators();
+// Creators registered now.
+uint32_t GetComponentCreatorCount();
 
 // Asks the creators in registration order; null when none answers.
 NDefinedComponent* CreateComponentByName(NEntity* entity, const NHashedString& word);

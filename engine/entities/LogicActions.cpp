@@ -65,6 +65,11 @@ void ClearLogicActions()
     RespawnQueue().free();
 }
 
+uint32_t GetLogicActionHandlerCount()
+{
+    return Handlers().count;
+}
+
 bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
                          NHandle other)
 {
@@ -167,4 +172,9 @@ bool IsSafePointWord(const NHashedString& word)
             return true;
     }
     return false;
+}
+
+uint32_t GetSafePointWordCount()
+{
+    return SafePointWords().count;
 }

@@ -51,6 +51,8 @@ void RegisterLogicActionHandler(LogicActionHandler handler);
 // respawn: the shutdown's, so that a later start in the same process
 // registers into empty lists and runs nothing the last one left queued.
 void ClearLogicActions();
+// Handlers registered now.
+uint32_t GetLogicActionHandlerCount();
 
 // Offers one action to the handlers; true when one took it.
 bool DispatchLogicAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self,
@@ -86,3 +88,4 @@ public:
 // runner scope is held; registering a word twice changes nothing.
 void RegisterSafePointWord(const NHashedString& word);
 bool IsSafePointWord(const NHashedString& word);
+uint32_t GetSafePointWordCount();

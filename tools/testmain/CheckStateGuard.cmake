@@ -17,8 +17,10 @@ foreach(expected
     "StateProbe.LeavesTheQuitFlag left the quit flag set"
     "StateProbe.LeavesTheHandleTableTornDown left the handle table marked as torn down"
     "StateProbe.DestroysTheNameTable destroyed the hashed-name table"
+    "StateProbe.LeavesAComponentCreator left 1 component creators registered"
+    "StateProbe.LeavesAHandlerAndAQueuedAction left logic actions behind: 1 handlers, 0 safe-point words, 1 queued actions and respawns"
     "StateProbe.ChangesAVariable changed QV_RESOURCE_DIR from unset to \"/nowhere\""
-    "[  FAILED  ] 5 tests, listed below:"
+    "[  FAILED  ] 7 tests, listed below:"
     "[       OK ] StateProbe.StartsAsIfAlone")
   string(FIND "${output}" "${expected}" at)
   if(at EQUAL -1)

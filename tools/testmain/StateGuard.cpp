@@ -1,7 +1,8 @@
 // Fails a test that leaves the engine's process-wide state filled after it
 // ends: a game object in the core slot, the quit flag, the handle table's
 // teardown mark, a hashed-name table destroyed under the names the code keeps
-// in statics, or a variable of the test environment changed. The tests of one
+// in statics, component creators or logic-action handlers still registered
+// (or actions queued), or a variable of the test environment changed. The tests of one
 // program share a process (a whole program run, a suite under ctest, a
 // shuffled order), so what one test leaves decides how the next one starts;
 // the failure names the test that left it, not the one that trips over it.
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -67,6 +70,21 @@ public:
             // The names made before are lost for good; the probe at least
             // names its text again, so the next test is judged on its own.
             probe = NHashedString(kProbeText);
+        }
+        // A start registers these and its shutdown clears them. Left
+        // registered, a creator or handler of this test answers before the
+        // next test's own, and a queued action runs in the next test.
+        if (const uint32_t creators = GetComponentCreatorCount()) {
+            ADD_FAILURE() << name << " left " << creators << " component creators registered";
+            ClearComponentCreators();
+        }
+        const uint32_t handlers = GetLogicActionHandlerCount();
+        const uint32_t words = GetSafePointWordCount();
+        const uint32_t queued = GetQueuedLogicActionCount() + GetQueuedRespawnCount();
+        if (handlers + words + queued != 0) {
+            ADD_FAILURE() << name << " left logic actions behind: " << handlers << " handlers, " << words
+                          << " safe-point words, " << queued << " queued actions and respawns";
+            ClearLogicActions();
         }
         for (const Variable& variable : variables) {
             const std::optional<std::string> now = Read(variable.name);

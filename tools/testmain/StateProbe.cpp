@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -19,6 +21,9 @@ namespace {
 class ProbeGame : public NCore {};
 
 const NHashedString gStaticName("StateProbeStaticName");
+
+NDefinedComponent* CreateNothing(NEntity*, const NHashedString&) { return nullptr; }
+bool TakeEveryAction(const NHashedString&, const NUtilVector<NString>&, NHandle, NHandle) { return true; }
 
 TEST(StateProbe, LeavesABareCore)
 {
@@ -46,6 +51,17 @@ TEST(StateProbe, DestroysTheNameTable)
     NHashedString::DestroyHashedStringTable();
 }
 
+TEST(StateProbe, LeavesAComponentCreator)
+{
+    RegisterComponentCreator(CreateNothing);
+}
+
+TEST(StateProbe, LeavesAHandlerAndAQueuedAction)
+{
+    RegisterLogicActionHandler(TakeEveryAction);
+    QueueLogicAction(NString("anything"), NHandle(), NHandle());
+}
+
 TEST(StateProbe, ChangesAVariable)
 {
     setenv("QV_RESOURCE_DIR", "/nowhere", 1);
@@ -57,6 +73,9 @@ TEST(StateProbe, StartsAsIfAlone)
     EXPECT_FALSE(NCore::IsQuitting());
     EXPECT_FALSE(NHandleTable::IsTearingDown());
     EXPECT_EQ(getenv("QV_RESOURCE_DIR"), nullptr);
+    EXPECT_EQ(GetComponentCreatorCount(), 0u);
+    EXPECT_EQ(GetLogicActionHandlerCount(), 0u);
+    EXPECT_EQ(GetQueuedLogicActionCount(), 0u);
     // The static name was lost with the table it was made in; that is why
     // destroying the table is a failure.
     EXPECT_STRNE(gStaticName.GetString(), "StateProbeStaticName");

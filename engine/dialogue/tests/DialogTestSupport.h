@@ -46,27 +46,26 @@ inline void LoadDialogTestStrings()
     loc->SetDefaultPath("", false);
 }
 
-// The engine's component words. The registry only grows: once per process.
+// The engine's component words; ClearDialogTestRegistries takes them away.
 inline void RegisterEngineComponentWords()
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterComponentCreator(CreateEngineComponentByName);
-    }
+    RegisterComponentCreator(CreateEngineComponentByName);
 }
 
 // The test action slots, then the engine's script commands ("initdialog"),
-// as the game object's start-up registers them. The registry only grows:
-// once per process.
+// as the game object's start-up registers them.
 inline void RegisterDialogTestHandlers()
 {
     RegisterTestActionSlots();
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterLogicActionHandler(RunEngineScriptCommand);
-    }
+    RegisterLogicActionHandler(RunEngineScriptCommand);
+}
+
+// The slots emptied and every creator and handler gone, as the test found
+// them.
+inline void ClearDialogTestRegistries()
+{
+    ClearTestActionSlots();
+    ClearComponentCreators();
 }
 
 // Puts every definition of an XML file into the definition cache under its
@@ -124,7 +123,7 @@ protected:
 
     void TearDown() override
     {
-        ClearTestActionSlots();
+        ClearDialogTestRegistries();
         entities.clear();
         NControlConfig::DestroyInstance();
         NDefMgr::DestroyInstance();

@@ -28,7 +28,7 @@ protected:
 
     void TearDown() override
     {
-        ClearTestActionSlots();
+        ClearDialogTestRegistries();
         entities.clear();
         NDefMgr::DestroyInstance();
         NLocMgr::DestroyInstance();

@@ -70,14 +70,9 @@ NDefinedComponent* CreateTestGameComponentByName(NEntity* entity, const NHashedS
     return nullptr;
 }
 
-// The engine's creator, then the game's, as start-up registers them; once
-// per process, because the list only grows.
+// The engine's creator, then the game's, as start-up registers them.
 void RegisterEngineThenGameCreators()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     RegisterComponentCreator(CreateEngineComponentByName);
     RegisterComponentCreator(CreateTestGameComponentByName);
 }
@@ -98,6 +93,7 @@ protected:
     void TearDown() override
     {
         ClearTestActionSlots();
+        ClearComponentCreators();
         NDefMgr::DestroyInstance();
         DataFolderTest::TearDown();
     }

@@ -30,13 +30,8 @@ protected:
     {
         DataFolderTest::SetUp();
         PrepareTokenizer();
-        // The creator list only grows: once per process.
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(CreateEngineComponentByName);
-            RegisterComponentCreator(CreateTestNoteComponent);
-        }
-        registered = true;
+        RegisterComponentCreator(CreateEngineComponentByName);
+        RegisterComponentCreator(CreateTestNoteComponent);
         RegisterTestActionSlots();
         RecordActionsInSlot0(received);
     }
@@ -44,6 +39,7 @@ protected:
     void TearDown() override
     {
         ClearTestActionSlots();
+        ClearComponentCreators();
         NSerialResource::DestroyInstance();
         NDefMgr::DestroyInstance();
         DataFolderTest::TearDown();

@@ -69,6 +69,12 @@ class TestActor : public NEntity {
     DECLARE_RTTI(TestActor, NEntity)
 };
 
+// A name's id depends on what the process interned before it. These class
+// names are interned as the program starts, so the order their ids give the
+// components' deletion is the same whichever tests ran before.
+const NHashedString gClassNamesInternedAtStart[] = {TestLookout::StaticGetClassName(),
+                                                    TestSpatial::StaticGetClassName()};
+
 }  // namespace
 
 class EntityTest : public ::testing::Test {

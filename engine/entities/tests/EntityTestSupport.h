@@ -111,9 +111,9 @@ inline std::vector<std::string> WordsOf(const NUtilVector<NString>& words)
     return list;
 }
 
-// Action handlers for tests. The registry only grows, so two forwarding
-// handlers are registered once per process, slot 0 before slot 1, and each
-// test says what its slots do; an empty slot declines every action.
+// Action handlers for tests: two forwarding handlers, slot 0 before slot 1,
+// registered by each test's set-up, and each test says what its slots do; an
+// empty slot declines every action.
 using TestActionFunction = std::function<bool(const std::vector<std::string>& words, NHandle self, NHandle other)>;
 
 inline TestActionFunction gTestActionSlots[2];
@@ -127,18 +127,17 @@ bool ForwardToTestSlot(const NHashedString& name, const NUtilVector<NString>& wo
 
 inline void RegisterTestActionSlots()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     RegisterLogicActionHandler(ForwardToTestSlot<0>);
     RegisterLogicActionHandler(ForwardToTestSlot<1>);
 }
 
+// Empties the slots and the handler registry (with what waits in its queues),
+// as the test found it.
 inline void ClearTestActionSlots()
 {
     gTestActionSlots[0] = nullptr;
     gTestActionSlots[1] = nullptr;
+    ClearLogicActions();
 }
 
 // Slot 0 takes every action and keeps its words as one line.

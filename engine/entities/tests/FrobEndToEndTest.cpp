@@ -114,13 +114,9 @@ protected:
         NLocMgr::GetInstance()->AddStringFile("Input.txt");
         NLocMgr::GetInstance()->SetDefaultPath("", false);
         BuildOperatorTable();
-        // As start-up registers them; both lists only grow, so once per process.
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(CreateEngineComponentByName);
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-        }
-        registered = true;
+        // As start-up registers them; the fixture's teardown clears them.
+        RegisterComponentCreator(CreateEngineComponentByName);
+        RegisterLogicActionHandler(RunEngineScriptCommand);
 
         NRenderPass* world = NRenderer::GetInstance()->FindRenderPass(game->GetDefaultPassName());
         ASSERT_NE(world, nullptr);

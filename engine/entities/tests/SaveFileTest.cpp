@@ -41,9 +41,19 @@ std::string Header(uint16_t version, uint16_t subVersion, uint32_t count)
     return ".ysd" + U16(version) + U16(subVersion) + U32(count);
 }
 
+// A name as the writer puts it: in the letter case of the first spelling
+// the process interned, which may be another test's.
+std::string SavedName(const char* name)
+{
+    return Text(NHashedString(name).GetString());
+}
+
 // An entity node holding only "Delete" {"Dead" "true"}, as the writer puts it.
-const std::string kDeadEntity =
-    Text("NULL") + U32(0) + U32(1) + Text("Delete") + U32(1) + U32(0) + Text("Dead") + Text("true");
+std::string DeadEntityBytes()
+{
+    return SavedName("NULL") + U32(0) + U32(1) + SavedName("Delete") + U32(1) + U32(0) + SavedName("Dead") +
+           Text("true");
+}
 
 NDefFileNode DeadEntity()
 {
@@ -63,10 +73,6 @@ protected:
     void SetUp() override
     {
         StartupFolderTest::SetUp();
-        // The texts as this file writes them: the first interning of a name
-        // fixes its letter case.
-        NHashedString("Delete");
-        NHashedString("Dead");
         NLogger::DestroyInstance();
         game = new LogicTestGame();
         game->SetDoLogging(true);
@@ -109,7 +115,7 @@ TEST_F(SaveFileTest, TheLayoutMatchesTheHandWrittenBytes)
     Store()->Clear();
     Store()->SetSerialNode(0x80000001u, DeadEntity());
     ASSERT_TRUE(Store()->Save(path.c_str()));
-    const std::string one = Header(1, 1, 1) + U32(0x80000001u) + kDeadEntity;
+    const std::string one = Header(1, 1, 1) + U32(0x80000001u) + DeadEntityBytes();
     EXPECT_EQ(one.size(), 66u);
     EXPECT_EQ(qvtest::ReadBytes(path), one);
 
@@ -117,7 +123,7 @@ TEST_F(SaveFileTest, TheLayoutMatchesTheHandWrittenBytes)
     Store()->SetSerialNode(0x00000002u, DeadEntity());
     ASSERT_TRUE(Store()->Save(path.c_str()));
     EXPECT_EQ(qvtest::ReadBytes(path),
-              Header(1, 1, 2) + U32(0x00000002u) + kDeadEntity + U32(0x80000001u) + kDeadEntity);
+              Header(1, 1, 2) + U32(0x00000002u) + DeadEntityBytes() + U32(0x80000001u) + DeadEntityBytes());
     EXPECT_FALSE(Exists(path + ".tmp"));
 }
 
@@ -168,7 +174,7 @@ TEST_F(SaveFileTest, AVersionOneZeroFileIsReadThroughAndStoresNothing)
 
 TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndIsKeptAside)
 {
-    const std::string good = U32(0x00000002u) + kDeadEntity;
+    const std::string good = U32(0x00000002u) + DeadEntityBytes();
     const std::string longName(kMaxDefStringLength + 1, 'x');
     const struct {
         const char* name;
@@ -254,7 +260,7 @@ TEST_F(SaveFileTest, AFolderFifoOrDeviceNamedLikeTheSaveIsSaidForWhatItIs)
 
 TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
-    const std::string old = Header(1, 1, 1) + U32(0x80000001u) + kDeadEntity;
+    const std::string old = Header(1, 1, 1) + U32(0x80000001u) + DeadEntityBytes();
     qvtest::WriteBytes(path, old);
 
     // A full disk: the file-size limit stops the save's write part-way, while
@@ -308,7 +314,7 @@ TEST_F(SaveFileTest, AnEntityTheNodeWriterRefusesIsLeftOutOfAGoodSave)
     Store()->SetSerialNode(0x80000001u, DeadEntity());
     const size_t logStart = ReadLogLines().size();
     EXPECT_TRUE(Store()->Save(path.c_str()));
-    EXPECT_EQ(qvtest::ReadBytes(path), Header(1, 1, 1) + U32(0x80000001u) + kDeadEntity);
+    EXPECT_EQ(qvtest::ReadBytes(path), Header(1, 1, 1) + U32(0x80000001u) + DeadEntityBytes());
     const std::vector<std::string> lines = StoreLogLines(logStart);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("00000010"), std::string::npos) << lines[0];

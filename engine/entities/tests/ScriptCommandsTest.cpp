@@ -35,12 +35,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        // The factory builds "Coin.ydd" through the creator list, which only
-        // grows: registered once per process.
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(CreateEngineComponentByName);
-        registered = true;
+        // The factory builds "Coin.ydd" through the creator list.
+        RegisterComponentCreator(CreateEngineComponentByName);
         gTestActionSlots[0] = [](const std::vector<std::string>& words, NHandle self, NHandle other) {
             NUtilVector<NString> list;
             for (const std::string& word : words)
@@ -59,6 +55,7 @@ protected:
     void TearDown() override
     {
         game.DestroyListedEntities(false);
+        ClearComponentCreators();
         WorldTest::TearDown();
         NSerialResource::DestroyInstance();
         NDefMgr::DestroyInstance();

@@ -114,10 +114,7 @@ bool CallHandler(const NHashedString& name, const NUtilVector<NString>& words, N
 
 TEST_F(ScriptComponentTest, AFunctionRunsAnotherInsideItsOwnCallAndKeepsItsWords)
 {
-    static bool registered = false;
-    if (!registered)
-        RegisterLogicActionHandler(CallHandler);
-    registered = true;
+    RegisterLogicActionHandler(CallHandler);
     gCallLines = &received;
     // Slot 0 records every other action and leaves "call" to the handler.
     gTestActionSlots[0] = [&](const std::vector<std::string>& words, NHandle, NHandle) {

@@ -43,11 +43,8 @@ protected:
             return;
         NStreamMgr::GetInstance()->AddFolder(kDefinitions);
         NStreamMgr::GetInstance()->AddFolder(SpriteFixtureFolder().c_str());
-        // As start-up registers it; the list only grows, so once per process.
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(CreateEngineComponentByName);
-        registered = true;
+        // As start-up registers it; the fixture's teardown clears it.
+        RegisterComponentCreator(CreateEngineComponentByName);
 
         NRenderer* renderer = NRenderer::GetInstance();
         NRenderPass* world = renderer->FindRenderPass(game->GetDefaultPassName());

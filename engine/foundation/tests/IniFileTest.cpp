@@ -210,21 +210,26 @@ TEST_F(IniFileFiles, WriterOrdersByIdWithColonsAndCrLf) {
     auto byId = [](const char* a, const char* b) {
         return int32_t(NHashedString(a).GetId()) < int32_t(NHashedString(b).GetId());
     };
+    // Names are written as the table spells them: in the case of the first
+    // spelling the process interned, which may be another test's.
+    auto spelled = [](const char* name) { return std::string(NHashedString(name).GetString()); };
     std::vector<const char*> sections = {"NULL", "Zeta", "Alpha", "Mid"};
     std::sort(sections.begin(), sections.end(), byId);
     std::string expected;
     for (size_t i = 0; i < sections.size(); ++i) {
         const std::string section = sections[i];
         if (section != "NULL")
-            expected += std::string(i == 0 ? "" : "\r\n") + "[" + section + "]\r\n";
+            expected += std::string(i == 0 ? "" : "\r\n") + "[" + spelled(sections[i]) + "]\r\n";
         if (section == "NULL") {
-            expected += "early: 0\r\n";
+            expected += spelled("early") + ": 0\r\n";
         } else if (section == "Zeta") {
-            expected += byId("a", "b") ? "a: 1\r\nb: 2\r\n" : "b: 2\r\na: 1\r\n";
+            const std::string a = spelled("a") + ": 1\r\n";
+            const std::string b = spelled("b") + ": 2\r\n";
+            expected += byId("a", "b") ? a + b : b + a;
         } else if (section == "Alpha") {
-            expected += "k: v\r\n";
+            expected += spelled("k") + ": v\r\n";
         } else {
-            expected += "x: y\r\n";
+            expected += spelled("x") + ": y\r\n";
         }
     }
     EXPECT_EQ(ReadBytes(root + "out.ini"), expected);

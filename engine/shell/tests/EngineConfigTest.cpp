@@ -42,13 +42,38 @@ protected:
     TempUserFolder folder;
 };
 
+// The fixture's bytes with each section and variable name spelled as the
+// name table spells it: a name keeps the case of the process's first
+// spelling, which may be another test's ("language", a console word).
+std::string ExpectedConfigIni()
+{
+    const std::string fixture = ReadBytes(QV_TEST_FIXTURES "/Config.ini");
+    auto spelled = [](const std::string& name) { return std::string(Name(name.c_str()).GetString()); };
+    std::string expected;
+    size_t start = 0;
+    while (start < fixture.size()) {
+        size_t end = fixture.find("\r\n", start);
+        end = end == std::string::npos ? fixture.size() : end + 2;
+        const std::string line = fixture.substr(start, end - start);
+        const size_t colon = line.find(": ");
+        if (line.size() > 3 && line[0] == '[')
+            expected += "[" + spelled(line.substr(1, line.find(']') - 1)) + "]\r\n";
+        else if (colon != std::string::npos)
+            expected += spelled(line.substr(0, colon)) + line.substr(colon);
+        else
+            expected += line;
+        start = end;
+    }
+    return expected;
+}
+
 TEST_F(EngineConfigTest, FreshInstallationWritesTheExpectedConfigIni)
 {
     Register(1920, 1080);
     // Logging keeps its default, so a new file records it as on.
     const std::string path = folder.Path("Config.ini");
     NConfigFile::Load(path.c_str());
-    EXPECT_EQ(ReadBytes(path), ReadBytes(QV_TEST_FIXTURES "/Config.ini"));
+    EXPECT_EQ(ReadBytes(path), ExpectedConfigIni());
 
     // The file reads back to the same values.
     Set("Video", "BackgroundColor", "1,1,1,1");
@@ -58,7 +83,7 @@ TEST_F(EngineConfigTest, FreshInstallationWritesTheExpectedConfigIni)
     EXPECT_EQ(game->backgroundColor.w, 1.0f);
     EXPECT_EQ(game->minGameFPS, 10.0f);
     ASSERT_TRUE(NConfigFile::Save(path.c_str()));
-    EXPECT_EQ(ReadBytes(path), ReadBytes(QV_TEST_FIXTURES "/Config.ini"));
+    EXPECT_EQ(ReadBytes(path), ExpectedConfigIni());
 }
 
 TEST_F(EngineConfigTest, RegistrationCountsAndRanges)

@@ -553,6 +553,9 @@ TEST_F(EventPump, AReceiverThatPopsItselfHandsTheRestToTheNextTop)
 // default action must end the process.
 void InitEventsAndRaise(int signalNumber, bool withGameObject)
 {
+    // A shell starts a background command with SIGINT ignored, and an ignored
+    // signal stays ignored in this child; the case is about the default.
+    signal(signalNumber, SIG_DFL);
     if (withGameObject)
         new NBaseGame();
     else

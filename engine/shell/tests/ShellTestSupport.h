@@ -13,6 +13,8 @@
 
 #include "engine/audio/AudioMgr.h"
 #include "engine/audio/tests/AudioTestUtil.h"
+#include "engine/entities/ComponentRegistry.h"
+#include "engine/entities/LogicActions.h"
 #include "engine/foundation/Core.h"
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/LocMgr.h"
@@ -84,6 +86,10 @@ protected:
         // A shutdown marks the handle table torn down; objects of the tests
         // after this one that make no game object must still register.
         NHandleTable::SetTeardown(false);
+        // A start registers its creators and handlers and only a shutdown
+        // clears them; the next test registers its own.
+        ClearComponentCreators();
+        ClearLogicActions();
         keepNames.reset();
         NMenuMgr::DestroyInstance();
         NAudioMgr::DestroyInstance();

@@ -293,12 +293,8 @@ protected:
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        static bool creatorsRegistered = false;
-        if (!creatorsRegistered) {
-            RegisterComponentCreator(CreateEngineComponentByName);
-            RegisterComponentCreator(CreateGameComponentByName);
-            creatorsRegistered = true;
-        }
+        RegisterComponentCreator(CreateEngineComponentByName);
+        RegisterComponentCreator(CreateGameComponentByName);
         player->AddComponent<SpeedrunComponent>();
         // A seed left from an earlier game, which a quick start must not keep.
         player->AddComponent<RandomizerComponent>()->ApplySeed(true, NString("earlier"));

@@ -498,10 +498,7 @@ TEST_F(ScriptCommandTest, TeleportWithTheSaveWordRecordsACheckpointAtTheDestinat
     door.AddComponent<TeleportComponent>()->AddTarget(NHashedString("Up"), NHashedString(), 1, 1,
                                                       NHashedString("Pad"), false, false);
     // The pad spawns with the room: activation clears the entities there are.
-    static bool registered = false;
-    if (!registered)
-        RegisterComponentCreator(CreateEngineComponentByName);
-    registered = true;
+    RegisterComponentCreator(CreateEngineComponentByName);
     NStreamMgr::GetInstance()->AddFolder(resources.c_str());
     NDefFileNode placeNode;
     placeNode.name = NHashedString("Position");

@@ -138,17 +138,19 @@ TEST_F(ScriptWorldChangesTest, ATripAskedForInTheMiddleOfAWalkSwapsTheRoomAtTheE
         Trigger trigger;
         const char* definition;
     };
+    // Timers run in the order of their names' ids, which depend on what the
+    // process interned before: the timer of the trip is "Beta" in one
+    // definition and "Alpha" in the other.
+    const bool betaFirst = NHashedString("Beta") < NHashedString("Alpha");
     const Case cases[] = {
         {"a spawned box glides into a pad: the swap frees the box in its own sweep", Trigger::Glide, "SwapPad.ydd"},
         {"the player falls onto a pad", Trigger::Fall, "SwapPad.ydd"},
         {"a pad whose content defers the trip", Trigger::Fall, "SwapPadDeferred.ydd"},
-        {"the timer walked first of two", Trigger::Timers, "SwapTimersBeta.ydd"},
-        {"the timer walked second of two", Trigger::Timers, "SwapTimersAlpha.ydd"},
+        {"the timer walked first of two", Trigger::Timers, betaFirst ? "SwapTimersBeta.ydd" : "SwapTimersAlpha.ydd"},
+        {"the timer walked second of two", Trigger::Timers, betaFirst ? "SwapTimersAlpha.ydd" : "SwapTimersBeta.ydd"},
         {"a dialogue action between two lines", Trigger::Dialogue, "SwapSpeaker.ydd"},
         {"a frobbed lever", Trigger::Frob, "SwapLever.ydd"},
     };
-    // Timers run in the order of their names' ids.
-    ASSERT_LT(NHashedString("Beta").GetId(), NHashedString("Alpha").GetId());
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         StartInTown();

@@ -77,15 +77,11 @@ protected:
         menuFont = new FuturaFont();
         QuorvaneGameInternal::State(*game).fonts.menuFont = menuFont;
         ASSERT_GT(menuFont->GetLineHeight(), 0) << "the menu font's glyphs";
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(CreateEngineComponentByName);
-            RegisterComponentCreator(CreateGameComponentByName);
-            BuildOperatorTable();
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-            RegisterLogicActionHandler(RunGameScriptCommand);
-            registered = true;
-        }
+        RegisterComponentCreator(CreateEngineComponentByName);
+        RegisterComponentCreator(CreateGameComponentByName);
+        BuildOperatorTable();
+        RegisterLogicActionHandler(RunEngineScriptCommand);
+        RegisterLogicActionHandler(RunGameScriptCommand);
     }
 
     void TearDown() override

@@ -127,12 +127,8 @@ protected:
         StartPlay({.logging = true});
         // What start-up installs: the engine's component words, and a word
         // for the start script here.
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(&CreateEngineComponentByName);
-            RegisterLogicActionHandler(&MarkAction);
-        }
-        registered = true;
+        RegisterComponentCreator(&CreateEngineComponentByName);
+        RegisterLogicActionHandler(&MarkAction);
         MarkedWords().clear();
         folder = std::make_unique<worldtest::DataFolder>();
         WriteCampaignFiles();

@@ -66,10 +66,7 @@ protected:
         apptest::QuorvaneGameTest::SetUp();
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
         ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(kGamePack)) << "no game pack at " << kGamePack;
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(&CreateEngineComponentByName);
-        registered = true;
+        RegisterComponentCreator(&CreateEngineComponentByName);
         StartPlay({.logging = true});
     }
 
@@ -744,12 +741,8 @@ protected:
     {
         DemoCampaignDataTest::SetUp();
         ASSERT_TRUE(NGLTestContext::Open()) << NGLTestContext::Error();
-        static bool registered = false;
-        if (!registered) {
-            RegisterComponentCreator(&CreateEngineComponentByName);
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-        }
-        registered = true;
+        RegisterComponentCreator(&CreateEngineComponentByName);
+        RegisterLogicActionHandler(RunEngineScriptCommand);
         BuildOperatorTable();
         player = StartPlay();
         player->ResetProgressData();
@@ -822,7 +815,7 @@ protected:
 // she has met and says it again instead of asking once more.
 TEST_F(DemoConversationTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere)
 {
-    Build("HXB_EntInst_0000a017.ydd");
+    ASSERT_NO_FATAL_FAILURE(Build("HXB_EntInst_0000a017.ydd"));
     const std::string greeting = "Oh, hello! Out for a walk as well?";
     const std::string edge = "Nothing but a long drop, and spikes at the bottom. Take the boots before you try it.";
 
@@ -848,7 +841,7 @@ TEST_F(DemoConversationTest, TheWeaverAsksAboutTheEdgeUntilSheHasToldWhatIsThere
 // asking what it will be with nothing but "Just looking." to choose.
 TEST_F(DemoConversationTest, TheJewellerSellsEachOfferOnceThenSaysTheStallIsBare)
 {
-    Build("HXB_EntInst_2d3cdf64.ydd");
+    ASSERT_NO_FATAL_FAILURE(Build("HXB_EntInst_2d3cdf64.ydd"));
     const std::string greeting = "Fine wares for far travellers!";
     const std::string key = "The Skeleton Key, for 3 gems.";
     const std::string ticket = "The Underworld Ticket, for 6 gems.";
@@ -1005,7 +998,7 @@ protected:
     {
         delete talker;
         talker = nullptr;
-        Build(definition);
+        ASSERT_NO_FATAL_FAILURE(Build(definition));
         for (int pass = 0; pass < passes; ++pass)
             ExpectEveryWayFits(who + ", talk " + std::to_string(pass + 1));
     }
@@ -1032,14 +1025,14 @@ TEST_F(DemoLinesFitTest, EveryLineOfTheDemosConversationsShowsWholeInTheBox)
         {"HXB_EntInst_0000f111.ydd", "the notice by the street's gate", 1},
     };
     for (const auto& entry : talkers)
-        ExpectTalkerFits(entry.definition, entry.who, entry.passes);
+        ASSERT_NO_FATAL_FAILURE(ExpectTalkerFits(entry.definition, entry.who, entry.passes));
 
     // The jeweller with too few gems, then with enough for both offers, then
     // sold out.
     SetPurse(0);
-    ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller, no gems", 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller, no gems", 1));
     SetPurse(99);
-    ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller", 2);
+    ASSERT_NO_FATAL_FAILURE(ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller", 2));
 }
 
 TEST_F(DemoLinesFitTest, TheJewellersOffersShowWholeUnderEveryItemsName)
@@ -1067,7 +1060,7 @@ TEST_F(DemoLinesFitTest, TheJewellersOffersShowWholeUnderEveryItemsName)
             strings->ReplaceInString(Strings, Jeweller, NHashedString(key), "Underworld Ticket", replacement);
         player->ResetProgressData();
         SetPurse(99);
-        ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller selling " + name, 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectTalkerFits("HXB_EntInst_2d3cdf64.ydd", "the jeweller selling " + name, 1));
     }
 }
 

@@ -64,12 +64,8 @@ protected:
     {
         apptest::QuorvaneGameTest::SetUp();
         NGameOctree::DestroyInstance();
-        static bool registered = false;
-        if (!registered) {
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-            RegisterLogicActionHandler(RunGameScriptCommand);
-        }
-        registered = true;
+        RegisterLogicActionHandler(RunEngineScriptCommand);
+        RegisterLogicActionHandler(RunGameScriptCommand);
         gVetoes.clear();
         gAnswer = true;
         BuildGameObjects();
@@ -159,10 +155,7 @@ protected:
     // activation clears the entities there are.
     void UseInstanceFiles()
     {
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(CreateEngineComponentByName);
-        registered = true;
+        RegisterComponentCreator(CreateEngineComponentByName);
         NStreamMgr::GetInstance()->AddFolder(resources.c_str());
         QuorvaneGameInternal::State(*game).campaignPrefix = "T_";
     }

@@ -27,12 +27,8 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            RegisterLogicActionHandler(RunEngineScriptCommand);
-            RegisterLogicActionHandler(RunGameScriptCommand);
-        }
-        registered = true;
+        RegisterLogicActionHandler(RunEngineScriptCommand);
+        RegisterLogicActionHandler(RunGameScriptCommand);
         game->SetDoLogging(true);
         BuildGameObjects();
         ASSERT_NE(game->GetGroupManager(), nullptr);

@@ -33,10 +33,7 @@ protected:
     void SetUp() override
     {
         apptest::QuorvaneGameTest::SetUp();
-        static bool registered = false;
-        if (!registered)
-            RegisterComponentCreator(CreateEngineComponentByName);
-        registered = true;
+        RegisterComponentCreator(CreateEngineComponentByName);
         NStreamMgr::GetInstance()->AddFolder(resources.c_str());
         BuildGameObjects();
     }

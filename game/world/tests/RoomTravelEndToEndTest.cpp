@@ -47,7 +47,9 @@
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/QuorEntity.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/Transition.h"
+#include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -224,9 +226,9 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     first->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
     PlayerInternal::State(*player).storedPosition = NVec3(250.0f, 176.0f, 0.0f);
     second->SetPosition(first->position);
-    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{1, 0});
     ReleaseSprites();
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     spatial->SetPosition(NVec3(250.0f - 256.0f, 176.0f, 0.0f));
     spatial->SnapSpatialHistory();
     const NVec2 offset(-256.0f, 0.0f);
@@ -267,19 +269,19 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
 
     // ---- The switch under the square opens the gate ---------------------------------
     ReleaseSprites();
-    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
     NEntity* lever = WithGUID(0xa022);
     ASSERT_NE(lever, nullptr);
     Touch(lever);
     ReleaseSprites();
-    SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
     gate = WithGUID(0xa015);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(Datum(gate, "Open"), 1) << "from the group";
     ReleaseSprites();
 
     // Back in the pool, built again: the switch shows itself struck.
-    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
     lever = WithGUID(0xa022);
     ASSERT_NE(lever, nullptr);
     ASSERT_NE(lever->GetComponent<NAnimComponent>(), nullptr);
@@ -411,7 +413,7 @@ TEST_F(RoomTravelTest, TheStatusPageListsEachItemTakenAndGemsOnlyWhereTheAreaHas
 
     // The hall has no gems to count, and its page still lists what is held.
     ReleaseSprites();
-    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
     const std::string hall = statusText();
     EXPECT_EQ(hall.find("Gems"), std::string::npos) << hall;
     for (const auto& item : items)
@@ -434,7 +436,7 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
                value.data.boolValue != 0;
     };
     ReleaseSprites();
-    SwapRoom(NHashedString("Keep"), 6, 0, NHashedString("ThroneArrival"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Keep"), 6, 0, NHashedString("ThroneArrival"), false, false);
     NEntity* crown = WithGUID(kCrown);
     ASSERT_NE(crown, nullptr);
     ASSERT_FALSE(won());
@@ -480,8 +482,8 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
     player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Keep");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 6);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 6);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     EXPECT_TRUE(won());
     EXPECT_EQ(WithGUID(kCrown), nullptr) << "taken for good";
     EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 204.0f, 8.0f)
@@ -497,7 +499,7 @@ TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
         return;
     constexpr uint32_t kKiosk = 0xe0ba;
     ReleaseSprites();
-    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
     NEntity* kiosk = WithGUID(kKiosk);
     ASSERT_NE(kiosk, nullptr);
     SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
@@ -563,7 +565,7 @@ TEST_F(RoomTravelTest, TheJewellersPromptShowsOverHerHeadUnderHerStallsAwning)
     for (const auto& stall : stalls) {
         SCOPED_TRACE(stall.map);
         ReleaseSprites();
-        SwapRoom(NHashedString(stall.map), stall.roomX, stall.roomY, NHashedString(), false, false);
+        WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(stall.map), stall.roomX, stall.roomY, NHashedString(), false, false);
         NEntity* jeweller = WithGUID(stall.guid);
         ASSERT_NE(jeweller, nullptr);
         NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
@@ -614,7 +616,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
 {
     if (IsSkipped())
         return;
-    ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
     ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
     // By handle id: a freed bullet's address comes back for the next one.
     std::set<uint32_t> seen;

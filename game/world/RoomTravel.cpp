@@ -184,7 +184,6 @@ void RoomTravel::ActivateRoom()
     }
     host.PutRegionEntitiesAway();
 
-    region = RegionValues();
     GatherRegionValues(map, region);
     map.currentClearColour = region.clearColour;
     GameRenderHost::Get().GetRenderObjects().roomClearColour = region.clearColour;

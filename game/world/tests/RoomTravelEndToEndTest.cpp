@@ -13,14 +13,20 @@
 // cannon's bullets expire in its own room. The crown on the keep's throne
 // wins the game, says so, and the win is saved; the speedrun hall's kiosk
 // that stops racing a ghost says so too. At each of the jeweller's stalls her
-// interact prompt shows over her head, clear of her stall's awning.
+// interact prompt shows over her head, clear of her stall's awning. Each way
+// of travel (an edge, an edge's link into another map, a door, a teleport,
+// entering a map's room) goes through room travel, which moves the current
+// room, and the Player reads the region it arrives in.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -641,6 +647,65 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
     EXPECT_GE(seen.size(), 3u) << "fired every two seconds";
     EXPECT_LE(mostAtOnce, 2u) << "three seconds of flight at one shot in two";
     EXPECT_GT(westmost, 256.0f) << "a bullet flew into the square";
+}
+
+// Each way of travel through the one owner of room travel, in turn from the
+// town's square: what the world map's current room is then, and what the
+// Player was handed of the region it arrives in.
+TEST_F(RoomTravelTest, EveryWayOfTravelMovesTheRoomAndThePlayerReadsTheRegion)
+{
+    RoomTravel& travel = game->GetRoomTravel();
+    // The suits, so that the lake's toxic water does not end the walk.
+    player->GrantPowerup(Player::kSwimmingSuit, true);
+    player->GrantPowerup(Player::kToxicSuit, true);
+    auto seen = [&]() {
+        const PlayerState& state = PlayerInternal::State(*player);
+        const SpeedrunComponent* course = player->GetComponent<SpeedrunComponent>();
+        const RoomCoords room = travel.GetCurrentRoom();
+        char text[256];
+        snprintf(text, sizeof(text), "%s (%d, %d): music %s, safe %d, water %d %d, course %d %d %s, overworld %d",
+                 game->GetWorldMap().mapName.c_str(), room.x, room.y, state.musicTune.c_str(), int(state.safeRegion),
+                 int(state.underwaterRegion), int(state.toxicRegion), int(course->onCourse),
+                 int(course->timerActive), NameText(course->courseId), int(state.overworldMode));
+        return std::string(text);
+    };
+    RoomEdgeLink toTheLake;
+    toTheLake.kind = 1;
+    toTheLake.hasMap = true;
+    toTheLake.map = NHashedString("Lake");
+    toTheLake.hasRoom = true;
+    toTheLake.roomX = -1;
+    toTheLake.roomY = 1;
+    const struct {
+        const char* way;
+        std::function<void()> go;
+        const char* expected;
+    } travels[] = {
+        {"past the square's right bound",
+         [&] { player->HandOffToRoom(RoomCoords{2, 0}, 2, 0, NVec3(0.0f, 150.0f, 0.0f), NVec3(), RoomEdgeLink(), true); },
+         "Town (2, 0): music Edge.yms, safe 0, water 0 0, course 0 0 , overworld 0"},
+        {"an edge's link into another map",
+         [&] { player->HandOffToRoom(RoomCoords{3, 0}, 1, 0, NVec3(0.0f, 150.0f, 0.0f), NVec3(), toTheLake, false); },
+         "Lake (-1, 1): music Cave.yms, safe 0, water 1 1, course 0 0 , overworld 0"},
+        {"a door's wipe",
+         [&] { travel.StartDoorTransition(NHashedString("Town Interiors"), 13, 0, NHashedString(), false); },
+         "Town Interiors (13, 0): music Town.yms, safe 1, water 0 0, course 0 0 , overworld 0"},
+        {"a teleport",
+         [&] { travel.SwapRoom(NHashedString("Speedrun Maps"), 1, 0, NHashedString(), false, false); },
+         "Speedrun Maps (1, 0): music Edge.yms, safe 0, water 0 0, course 1 1 OldArcadia, overworld 0"},
+        {"entering a map's room",
+         [&] { travel.EnterMapRoom("Overworld Map", RoomCoords{0, 0}); },
+         "Overworld Map (0, 0): music Overworld.yms, safe 0, water 0 0, course 0 0 , overworld 1"},
+    };
+    ASSERT_EQ(seen(), "Town (0, 0): music Town.yms, safe 1, water 0 0, course 0 0 , overworld 0");
+    for (const auto& step : travels) {
+        ReleaseSprites();
+        step.go();
+        // The scroll or the wipe runs out; the region's entities come.
+        Run(1.5f);
+        EXPECT_EQ(seen(), step.expected) << step.way;
+        EXPECT_FALSE(player->IsInTransition()) << step.way;
+    }
 }
 
 }  // namespace

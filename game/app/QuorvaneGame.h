@@ -21,8 +21,8 @@
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
 //   ClearPasses.cpp    the clear passes' per-eye set-ups
-//   CampaignLoader.cpp campaigns, map loading, room activation and the
-//                      spawning of entity instances
+//   CampaignLoader.cpp campaigns, map loading, the game's part of room
+//                      activation and the spawning of entity instances
 //   GameRenderPipeline.cpp the render graph's passes and groups, the render
 //                      pipeline's build and release, the composite swap
 //

@@ -118,7 +118,7 @@ public:
     PlayerSprite* GetSprite() const { return sprite; }
     bool IsAlive() const { return alive; }
     // In play from now on: Kill acts again (a placement entering play).
-    void EnterPlay() { alive = true; }
+    void EnterPlay() override { alive = true; }
     // Seconds left of the dying; 0 while not dying.
     float GetDeathTimer() const { return deathTimer; }
     // Engine clock at the last write of the save file; -1 before the first.
@@ -319,9 +319,12 @@ public:
     // ==== Region hooks (PlayerWorld.cpp) =====================================
     static constexpr float kMusicDelay = 0.35f;
 
-    // Room activation's hooks, in this order: the region's music, sprite
-    // sheet, safety, water, speedrun course and minimap; map loading's
-    // overworld switch.
+    // What room travel publishes, read as it is published: a region's
+    // values through the region hooks below, in their order (music, sprite
+    // sheet, safety, water, speedrun course, minimap); a map's mode through
+    // the overworld switch.
+    void ReadRegion(const RoomTravel& travel) override;
+    void ReadMapMode(const RoomTravel& travel) override;
     // Another tune stops the playing one and starts 0.35 s later; the same
     // tune goes on playing.
     void SetBGMusicTune(const NString& tuneName);

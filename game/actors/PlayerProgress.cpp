@@ -206,7 +206,7 @@ void Player::SetCheckpointInCurrentRoom(bool quick, const NVec2& position)
     const WorldMap& map = WorldHost::Get().GetWorldMap();
     SetCheckpointCampaign(map.campaignId, quick);
     SetCheckpointMap(map.mapId, quick);
-    SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quick);
+    SetCheckpointRoom(map.GetCurrentRoom().x, map.GetCurrentRoom().y, quick);
 }
 
 // ============================================================================
@@ -237,7 +237,7 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
         const WorldMap& map = world.GetWorldMap();
         SetCheckpointCampaign(map.campaignId, quickSet);
         SetCheckpointMap(map.mapId, quickSet);
-        SetCheckpointRoom(map.currentRoom.x, map.currentRoom.y, quickSet);
+        SetCheckpointRoom(map.GetCurrentRoom().x, map.GetCurrentRoom().y, quickSet);
         if (entity != this) {
             const SpeedrunComponent* speedrun = GetComponent<SpeedrunComponent>();
             SetCheckpointOnCourse(speedrun != nullptr && speedrun->onCourse);
@@ -281,8 +281,8 @@ void Player::RecordSafeSpot(bool force)
     const WorldMap& map = WorldHost::Get().GetWorldMap();
     safeSpot.campaign = map.campaignId;
     safeSpot.map = map.mapId;
-    safeSpot.roomX = map.currentRoom.x;
-    safeSpot.roomY = map.currentRoom.y;
+    safeSpot.roomX = map.GetCurrentRoom().x;
+    safeSpot.roomY = map.GetCurrentRoom().y;
     safeSpot.time = NEntitiesHost::Get().GetEngineClock();
     if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>()) {
         const NVec3& position = spatial->GetCurrentState().position;

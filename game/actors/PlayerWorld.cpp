@@ -1,7 +1,7 @@
 // The Player (see Player.h) in the room world: liquids, hazards, death and
 // respawn, placing it on the ground, the camera, leaving the region through
-// its bounds, and the hooks through which room activation and map loading
-// hand it the region's settings.
+// its bounds (room travel, game/world/RoomTravel.h, moves the room), and the
+// hooks through which it reads the region's values room travel publishes.
 
 #include "game/actors/Player.h"
 
@@ -32,14 +32,12 @@
 #include "engine/shell/Subroutine.h"
 #include "game/actors/ActorsHost.h"
 #include "game/modes/SpeedrunComponent.h"
-#include "game/render/GameRenderObjects.h"
 #include "game/render/PipelineGraph.h"
-#include "game/render/RenderHost.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/TeleportComponent.h"
 #include "game/world/Transition.h"
-#include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
 
 namespace {
@@ -119,7 +117,7 @@ bool HasActiveRegion(const WorldMap& map)
 int32_t CurrentRoomTile(int32_t column, int32_t row)
 {
     WorldHost& world = WorldHost::Get();
-    const RoomCoords room = world.GetWorldMap().currentRoom;
+    const RoomCoords room = world.GetWorldMap().GetCurrentRoom();
     return world.GetWorldMap().GetCollisionType(room.x, room.y, column, row);
 }
 
@@ -236,12 +234,10 @@ void Player::Respawn()
     int32_t roomY = 0;
     GetCheckpointRoom(false, roomX, roomY);
     const NHashedString map = GetCheckpointMap(false);
-    const RoomCoords current = world.GetWorldMap().currentRoom;
+    const RoomCoords current = world.GetWorldMap().GetCurrentRoom();
     if (map != world.GetWorldMap().mapId || roomX != current.x || roomY != current.y) {
         if (world.LoadCheckpointMap(false)) {
-            world.GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
-            world.ActivateRoom();
-            world.SpawnEntityInstances(false);
+            world.GetRoomTravel().EnterRoom(RoomCoords{roomX, roomY});
         } else {
             NLogger::Log(FormatTempString("The checkpoint's room (%d, %d) of map \"%s\" does not exist: "
                                           "respawned at the campaign's entry",
@@ -463,7 +459,7 @@ void Player::CheckRoomEdges()
     const WorldMap& map = WorldHost::Get().GetWorldMap();
     if (!HasActiveRegion(map))
         return;
-    const RoomCoords current = map.currentRoom;
+    const RoomCoords current = map.GetCurrentRoom();
     NVec3 position = now.position;
     NVec3 velocity = now.velocity;
     int32_t offsetX = WholeRooms(position.x, kRoomWidth);
@@ -603,15 +599,12 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     if (link.door && link.hasMap && link.hasRoom && link.hasEntity) {
         if (link.footsteps)
             PlayPlayerSound("footsteps.yms", PLAYER_SOUND_FOOTSTEPS);
-        world.PutRegionEntitiesAway();
-        renderable->SetVisible(false);
-        subroutines->StopChannel(DoorTransition::ChannelName());
-        subroutines->Start(new DoorTransition(link.map, link.roomX, link.roomY, link.entity, save),
-                           DoorTransition::ChannelName(), 0);
+        world.GetRoomTravel().StartDoorTransition(link.map, link.roomX, link.roomY, link.entity, save);
         return;
     }
 
-    WorldMap& map = world.GetWorldMap();
+    const WorldMap& map = world.GetWorldMap();
+    RoomTravel& travel = world.GetRoomTravel();
     // The region left behind, before the new one replaces its bounds.
     const float top = map.regionTop;
     const float bottom = map.regionBottom;
@@ -620,10 +613,9 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
     const NVec3 previous = spatial->GetPreviousState().position;
     storedPosition = previous;
     catchUp = link.kind == 1;
-    if (link.hasMap)
-        world.LoadMap(NString(link.map.GetString()));
+    travel.FollowLinkedMap(link);
 
-    const RoomCoords from = map.currentRoom;
+    const RoomCoords from = travel.GetCurrentRoom();
     const RoomCoords destination = link.hasRoom ? RoomCoords{link.roomX, link.roomY} : target;
     int32_t correctionX = 0;
     int32_t correctionY = 0;
@@ -642,20 +634,7 @@ void Player::HandOffToRoom(RoomCoords target, int32_t offsetX, int32_t offsetY, 
         WholeRooms(Clamp(previous.y, top + 0.01f, bottom - 0.01f), kRoomHeight) + correctionY + from.y;
 
     NCamera* view = camera->GetCamera();
-    const bool roomChanged = destination.x != from.x || destination.y != from.y;
-    map.currentRoom = destination;
-    if (roomChanged || link.hasMap) {
-        if (WorldEntity* worldEntity = world.GetWorldEntity())
-            worldEntity->SwapMeshes();
-        if (DynWorldEntity* dynWorldEntity = world.GetDynWorldEntity())
-            dynWorldEntity->SwapMeshes();
-        NCamera* second = GameRenderHost::Get().GetRenderObjects().cameras2D[1];
-        if (second != nullptr && view != nullptr)
-            second->SetPosition(view->position);
-        world.ActivateRoom();
-        if (link.hasEntity)
-            world.SpawnEntityInstances(true);
-    }
+    travel.CrossInto(destination, link, view);
     if (link.hasEntity) {
         const NUtilVector<NEntity*>& listed = NEntitiesHost::Get().GetListedEntities();
         for (uint32_t i = 0; i < listed.count; ++i) {
@@ -694,7 +673,7 @@ bool Player::FindOverworldExit(const NVec3& position, int32_t& offsetX, int32_t&
         return false;
     offsetX = WholeRooms(position.x, kRoomWidth);
     offsetY = WholeRooms(position.y, kRoomHeight);
-    const RoomCoords current = map.currentRoom;
+    const RoomCoords current = map.GetCurrentRoom();
     link = RoomEdgeLink();
     bool outside = false;
     if (position.y > map.regionBottom) {
@@ -721,7 +700,7 @@ bool Player::IsOverworldStepClosed(const NVec2& to)
     RoomEdgeLink link;
     if (!FindOverworldExit(NVec3(to.x, to.y, 0.0f), offsetX, offsetY, link))
         return false;
-    const RoomCoords current = WorldHost::Get().GetWorldMap().currentRoom;
+    const RoomCoords current = WorldHost::Get().GetWorldMap().GetCurrentRoom();
     return IsRoomEdgeClosed(WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY), offsetX, offsetY,
                             link);
 }
@@ -734,7 +713,7 @@ void Player::CheckOverworldEdges()
     const NVec3 position = spatial->GetCurrentState().position;
     if (!FindOverworldExit(position, offsetX, offsetY, link))
         return;
-    const RoomCoords current = WorldHost::Get().GetWorldMap().currentRoom;
+    const RoomCoords current = WorldHost::Get().GetWorldMap().GetCurrentRoom();
     const RoomCoords target = WorldMap::GetNeighbourRoom(current.x, current.y, offsetX, offsetY);
     if (IsRoomEdgeClosed(target, offsetX, offsetY, link)) {
         // A step is refused before it starts; one that got out anyway goes
@@ -750,6 +729,19 @@ void Player::CheckOverworldEdges()
 // ============================================================================
 // Region hooks
 // ============================================================================
+
+void Player::ReadRegion(const RoomTravel& travel)
+{
+    const RegionValues& region = travel.GetRegionValues();
+    SetBGMusicTune(region.music);
+    SetSpriteSheet(region.sprite);
+    SetSafeRegion(region.safe);
+    SetUnderwaterRegion(region.underwater, region.toxic);
+    SetSpeedrunRegion(region.speedrun, region.speedrunActive, NHashedString(region.speedrunName.c_str()));
+    LoadMinimapForMap(region.minimap, region.minimapName);
+}
+
+void Player::ReadMapMode(const RoomTravel& travel) { SetOverworldMode(travel.IsOverworldMap()); }
 
 void Player::SetBGMusicTune(const NString& tuneName)
 {

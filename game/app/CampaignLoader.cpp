@@ -1,7 +1,8 @@
 // Campaigns and map loading: the campaign file's map and tile-set entries,
 // entering a campaign, loading one map with its tile sets, atlas and map
-// file, activating the current room's region (game/world/RoomActivation.h
-// has its pieces), and spawning the entity instances of the active region.
+// file, the game's part of a region's activation (room travel runs it,
+// game/world/RoomTravel.h; game/world/RoomActivation.h has its pieces), and
+// spawning the entity instances of the active region.
 //
 // Every path named by campaign or map data is read through the data sources,
 // which hold only relative paths inside themselves.
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/collision/BasingComponent.h"
-#include "engine/collision/SpatialComponent.h"
 #include "engine/entities/DataComponent.h"
 #include "engine/entities/EntityFactory.h"
 #include "engine/entities/RenderableComponent.h"
@@ -42,10 +41,6 @@ namespace {
 const char* const kEntityInstanceFormat = "%sEntInst_%08x.ydd";
 constexpr int kMaxDataNameLength = 255;
 constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", the id, ".ydd"
-
-// Where placing the player looks for ground: lifted, then swept down.
-constexpr float kEnterGroundLift = 4.0f;
-constexpr float kEnterGroundDrop = 12.0f;
 
 // A room's size in units.
 constexpr float kRoomWidth = 256.0f;
@@ -176,18 +171,10 @@ void QuorvaneGame::GetCampaignEntry(NString& mapName, RoomCoords& room) const
     room = RoomCoords{entry.GetKeyValue(MapXKey).ToInt(), entry.GetKeyValue(MapYKey).ToInt()};
 }
 
-void QuorvaneGame::EnterMapRoom(const NString& mapName, RoomCoords room)
-{
-    LoadMap(mapName);
-    worldMap.currentRoom = room;
-    ActivateRoom();
-    SpawnEntityInstances(false);
-}
-
 void QuorvaneGame::PutPlayerAtCheckpoint(bool quick)
 {
     if (player != nullptr)
-        PlacePlayer(player->GetCheckpointPosition(quick), true);
+        roomTravel.PlacePlayer(player->GetCheckpointPosition(quick), true);
 }
 
 void QuorvaneGame::EnterCampaignEntry()
@@ -195,7 +182,7 @@ void QuorvaneGame::EnterCampaignEntry()
     NString entryMap;
     RoomCoords entryRoom;
     GetCampaignEntry(entryMap, entryRoom);
-    EnterMapRoom(entryMap, entryRoom);
+    roomTravel.EnterMapRoom(entryMap, entryRoom);
     if (player == nullptr)
         return;
     const NHandle debugStart = FindBestDebugStart();
@@ -225,7 +212,7 @@ void QuorvaneGame::ResumeAtCheckpoint()
     RoomCoords room;
     player->GetCheckpointRoom(true, room.x, room.y);
     if (LoadCheckpointMap(true)) {
-        EnterMapRoom(NString(worldMap.mapName), room);
+        roomTravel.EnterMapRoom(NString(worldMap.mapName), room);
         PutPlayerAtCheckpoint(true);
         return;
     }
@@ -238,32 +225,11 @@ void QuorvaneGame::ResumeAtCheckpoint()
                                   atCheckpoint ? "the last checkpoint" : "the campaign's entry"));
     if (atCheckpoint) {
         player->GetCheckpointRoom(false, room.x, room.y);
-        EnterMapRoom(NString(worldMap.mapName), room);
+        roomTravel.EnterMapRoom(NString(worldMap.mapName), room);
     } else {
         EnterCampaignEntry();
     }
     PutPlayerAtCheckpoint(false);
-}
-
-void QuorvaneGame::PlacePlayer(const NVec2& position, bool enteringPlay)
-{
-    if (player == nullptr)
-        return;
-    if (NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>()) {
-        SpatialState& state = spatial->GetCurrentState();
-        if (enteringPlay)
-            state.velocity = NVec3(0.0f, 0.0f, 0.0f);
-        state.position = NVec3(position.x, position.y, 0.0f);
-        spatial->SnapSpatialHistory();
-    }
-    player->SnapToGround(kEnterGroundLift, kEnterGroundDrop);
-    player->StartEdgeAutoWalk();
-    if (enteringPlay)
-        player->EnterPlay();
-    player->SnapCamera();
-    player->RefreshLiquidState();
-    player->TouchWhatItStandsIn(false);
-    player->SaveCheckpoint(player->GetHandle(), false);
 }
 
 // ============================================================================
@@ -322,8 +288,7 @@ void QuorvaneGame::LoadMap(const NString& mapName)
         colourText = entry.GetKeyValue(BackColorKey);
         if (player != nullptr) {
             const NDefFileNode& metadata = entry.GetChildByName(MetadataTag);
-            overworld = !metadata.GetChildByName(OverworldTag).dummy;
-            player->SetOverworldMode(overworld);
+            roomTravel.SetOverworldMap(!metadata.GetChildByName(OverworldTag).dummy);
             RegionValues defaults;
             ApplyRegionMetadata(metadata, defaults);
             StoreMapDefaults(defaults, worldMap);
@@ -461,41 +426,10 @@ void QuorvaneGame::EndRegionTextureHold()
 // Activation
 // ============================================================================
 
-void QuorvaneGame::ActivateRoom()
+void QuorvaneGame::BuildActiveRegion(const RegionValues& values)
 {
     static const NString SilhouetteSheet("rozavosheetredux_silh.bmp");
-    if (player != nullptr) {
-        if (NBasingComponent* basing = player->GetComponent<NBasingComponent>())
-            basing->Unbase(false);
-        if (MinimapComponent* minimap = player->GetComponent<MinimapComponent>())
-            minimap->pendingTouch = true;
-    }
-    PutRegionEntitiesAway();
-
-    RegionValues values;
-    GatherRegionValues(worldMap, values);
-    worldMap.currentClearColour = values.clearColour;
-    render.roomClearColour = values.clearColour;
-    SetClearPassColour(values.clearColour);
-
-    if (player != nullptr) {
-        player->SetBGMusicTune(values.music);
-        player->SetSpriteSheet(values.sprite);
-        player->SetSafeRegion(values.safe);
-        player->SetUnderwaterRegion(values.underwater, values.toxic);
-        player->SetSpeedrunRegion(values.speedrun, values.speedrunActive,
-                                  NHashedString(values.speedrunName.c_str()));
-        player->LoadMinimapForMap(values.minimap, values.minimapName);
-    }
     anaglyphSilhouetteFix = values.sprite == SilhouetteSheet && values.clearColour != NColor32(0, 0, 0, 255);
-
-    const RoomCoords current = worldMap.currentRoom;
-    worldMap.regionMinimum = values.first;
-    worldMap.regionMaximum = values.end;
-    worldMap.regionLeft = float((values.first.x - current.x) * kRoomWidth);
-    worldMap.regionRight = float((values.end.x - current.x) * kRoomWidth);
-    worldMap.regionTop = float((values.first.y - current.y) * kRoomHeight);
-    worldMap.regionBottom = float((values.end.y - current.y) * kRoomHeight);
 
     // The debug starts of the new region register again when spawned.
     debugStarts.free();

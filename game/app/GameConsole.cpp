@@ -170,8 +170,8 @@ void QuorvaneGame::DispatchConsoleCommand(NUtilVector<char*>& words)
         return;
     }
     if (IsWord(word, "currentroom") || IsWord(word, "room") || IsWord(word, "which")) {
-        ConsolePrint(FormatTempString("The active room is located at ( %d, %d ).", worldMap.currentRoom.x,
-                                      worldMap.currentRoom.y));
+        ConsolePrint(FormatTempString("The active room is located at ( %d, %d ).", worldMap.GetCurrentRoom().x,
+                                      worldMap.GetCurrentRoom().y));
         return;
     }
     if (IsWord(word, "power")) {
@@ -188,7 +188,7 @@ void QuorvaneGame::DispatchConsoleCommand(NUtilVector<char*>& words)
         }
         // The room's things are put away by the activation: they come back
         // at once, as on entering the room.
-        ActivateRoom();
+        roomTravel.ActivateRoom();
         SpawnEntityInstances(false);
         return;
     }
@@ -288,7 +288,7 @@ void QuorvaneGame::QuickStart(const NUtilVector<char*>& words, uint32_t index)
                                       campaignFile.c_str(), mapName.c_str(), entryMap.c_str(), room.x, room.y));
         mapName = entryMap;
     }
-    EnterMapRoom(mapName, room);
+    roomTravel.EnterMapRoom(mapName, room);
     if (player == nullptr)
         return;
 

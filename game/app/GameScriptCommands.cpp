@@ -29,7 +29,6 @@
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
 #include "engine/shell/EngineScriptCommands.h"
-#include "engine/shell/Subroutine.h"
 #include "game/actors/NPCComponent.h"
 #include "game/actors/Player.h"
 #include "game/actors/PowerupComponent.h"
@@ -37,10 +36,10 @@
 #include "game/menus/LeaderboardMenu.h"
 #include "game/modes/CoffeeComponent.h"
 #include "game/modes/SpeedrunComponent.h"
-#include "game/world/DoorComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/QuorEntity.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/TeleportComponent.h"
 
 namespace {
@@ -126,18 +125,12 @@ void TeleportCommand(const NUtilVector<NString>& words, NHandle self, NHandle ot
     const bool save = saveWord || target.save;
 
     if (!target.wipe) {
-        SwapRoom(target.map, target.roomX, target.roomY, target.entity, save, false);
+        game->GetRoomTravel().SwapRoom(target.map, target.roomX, target.roomY, target.entity, save, false);
         if (speedrun != nullptr)
             speedrun->RecordGhostSample(true, false);
         return;
     }
-    game->PutRegionEntitiesAway();
-    if (NRenderableComponent* renderables = player->GetComponent<NRenderableComponent>())
-        renderables->SetVisible(false);
-    NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
-    subroutines->StopChannel(DoorTransition::ChannelName());
-    subroutines->Start(new DoorTransition(target.map, target.roomX, target.roomY, target.entity, save),
-                       DoorTransition::ChannelName(), 0);
+    game->GetRoomTravel().StartDoorTransition(target.map, target.roomX, target.roomY, target.entity, save);
 }
 
 // "powerup who": the pickup's powerup for the player, saved at once.

@@ -363,7 +363,7 @@ void QuorvaneGame::OnEntityRebuilt(NEntity* entity)
         return;
     // A definition places its entity in its own room; the active region is
     // measured from the current room's origin.
-    const RoomCoords current = worldMap.currentRoom;
+    const RoomCoords current = worldMap.GetCurrentRoom();
     RoomCoords room = current;
     if (const NUtilMapNode<RoomCoords, uint32_t>* placed = entityInstanceRooms.findDeleteNode(guid->GetGUID()))
         room = placed->value;

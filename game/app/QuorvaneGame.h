@@ -21,8 +21,8 @@
 //   GameConsole.cpp    the game's console words and the "QuickStart" switch
 //   DebugStart.cpp     the debug start points (DebugStart.h)
 //   ClearPasses.cpp    the clear passes' per-eye set-ups
-//   CampaignLoader.cpp campaigns, map loading, room activation and the
-//                      spawning of entity instances
+//   CampaignLoader.cpp campaigns, map loading, the game's part of room
+//                      activation and the spawning of entity instances
 //   GameRenderPipeline.cpp the render graph's passes and groups, the render
 //                      pipeline's build and release, the composite swap
 //
@@ -166,15 +166,12 @@ public:
     // The loaded campaign's entry: map name and room ("Entry" of its
     // metadata; the room is (0, 0) where it gives none).
     void GetCampaignEntry(NString& mapName, RoomCoords& room) const;
-    // Makes the region around the current room the live world: the region's
-    // settings to the player and the clear passes, its bounds, collision
-    // lines and tile meshes, and its entity instances queued for spawning.
-    void ActivateRoom() override;
-    // LoadMap, then the room made current, activated and its entities
-    // spawned.
-    void EnterMapRoom(const NString& mapName, RoomCoords room) override;
+    // The game's part of a room activation (RoomTravel::ActivateRoom): the
+    // anaglyph silhouette flag, the region's collision lines and tile meshes,
+    // and its entity instances queued for spawning.
+    void BuildActiveRegion(const RegionValues& region) override;
     // The player at the checkpoint's position (the resume point with quick)
-    // in the current room, entering play (PlacePlayer).
+    // in the current room, entering play (RoomTravel::PlacePlayer).
     void PutPlayerAtCheckpoint(bool quick);
     // Whether the map of a checkpoint set (the resume point with quick) is
     // the campaign's and holds the set's room; the map is loaded to tell.
@@ -186,11 +183,6 @@ public:
     // The campaign's entry room entered and the respawn checkpoint set in it:
     // at its best debug start, or else at the room's middle.
     void EnterCampaignEntry() override;
-    // The player at the position in the current room: on the ground below,
-    // walked in from a side bound, the camera on it, its liquid state
-    // refreshed, and the checkpoint saved there. Entering play it is also
-    // stopped first and marked alive.
-    void PlacePlayer(const NVec2& position, bool enteringPlay) override;
     // Spawns the pending entity instances; with namedOnly, only those whose
     // definition has a "Name" child, the others staying pending. Once none
     // is pending, the textures held since the last region went are let go.
@@ -301,8 +293,8 @@ public:
     GameRenderObjects& GetRenderObjects() final { return render; }
     WorldPlayer* GetWorldPlayer() override;
     WorldMap& GetWorldMap() final { return worldMap; }
+    RoomTravel& GetRoomTravel() final { return roomTravel; }
     const NString& GetCampaignPrefix() const final { return campaignPrefix; }
-    bool IsOverworld() const final { return overworld; }
     bool CurrentMapHasMinimap() const final { return currentMapHasMinimap; }
     bool IsScreenshotRequested() const final { return NBaseGame::IsScreenshotRequested(); }
     NRenderableInterface* GetDepthBackdropQuad() const final { return NBaseGame::GetDepthBackdropQuad(); }

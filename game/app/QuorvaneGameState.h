@@ -16,6 +16,7 @@
 #include "game/modes/RandomizerState.h"
 #include "game/render/GameFonts.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldMap.h"
 
 class DynWorldEntity;
@@ -68,6 +69,8 @@ struct QuorvaneGameState {
     NStreamingAudio_ZOV* zuvuvEvedo = nullptr;
 
     WorldMap worldMap;
+    // The one owner of room travel over the map.
+    RoomTravel roomTravel{worldMap};
     // The randomizer's location map: empty while the game is not randomized.
     LocationKeyMap locationMap;
     // The loaded campaign file, and copies of its map and tile-set entries.
@@ -83,8 +86,6 @@ struct QuorvaneGameState {
     bool regionTexturesHeld = false;
     // The room of each entity instance of the active region, by instance id.
     NUtilMap<RoomCoords, uint32_t> entityInstanceRooms;
-    // The loaded map is the overworld map.
-    bool overworld = false;
     // Every live DebugStartComponent, in creation order until sorted.
     NUtilVector<NHandle> debugStarts;
     // The spawned entities' pictures that hiding the world hid, by entity

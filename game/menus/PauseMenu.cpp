@@ -17,6 +17,7 @@
 #include "game/modes/RandomizerComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/Transition.h"
 #include "game/world/WorldHost.h"
 
@@ -108,7 +109,7 @@ NString QuorPauseMenu::BuildFooterText(const RandomizerComponent* randomizer, co
     return NString(FormatTempString("%s: \"%s\" (%08x)\n%s: %d\n%s: %s {X=%d,Y=%d}", seedLabel.c_str(),
                                     randomizer->GetSeed().c_str(), randomizer->GetSeedHash(), versionLabel.c_str(),
                                     randomizer->GetAlgorithmVersion(), mapLabel.c_str(), mapName.c_str(),
-                                    map.currentRoom.x, map.currentRoom.y));
+                                    map.GetCurrentRoom().x, map.GetCurrentRoom().y));
 }
 
 NString QuorPauseMenu::GetMapDisplayName(const MinimapComponent& minimap, const NString& mapName)
@@ -175,6 +176,7 @@ void QuorPauseMenu::ResetToOverworldStart()
     // its room into the overworld.
     DoorTransition::Abandon();
     NSubroutineMgr::GetInstance()->StopChannel(Transition::ChannelName());
-    world.EnterMapRoom(OverworldMap, RoomCoords{0, 0});
-    world.PlacePlayer(FindOverworldStart(NEntitiesHost::Get().GetListedEntities()), false);
+    RoomTravel& travel = world.GetRoomTravel();
+    travel.EnterMapRoom(OverworldMap, RoomCoords{0, 0});
+    travel.PlacePlayer(FindOverworldStart(NEntitiesHost::Get().GetListedEntities()), false);
 }

@@ -332,8 +332,8 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
     GhostSample sample;
     sample.time = elapsed;
     WorldHost& host = WorldHost::Get();
-    sample.roomX = host.GetWorldMap().currentRoom.x;
-    sample.roomY = host.GetWorldMap().currentRoom.y;
+    sample.roomX = host.GetWorldMap().GetCurrentRoom().x;
+    sample.roomY = host.GetWorldMap().GetCurrentRoom().y;
 
     sample.x = position.x;
     sample.y = position.y;
@@ -349,7 +349,7 @@ void SpeedrunComponent::RecordGhostSample(bool force, bool always)
 void SpeedrunComponent::PlaceGhostForPlayback(NSpatialComponent& ghostSpatial)
 {
     WorldHost& host = WorldHost::Get();
-    const RoomCoords current = host.GetWorldMap().currentRoom;
+    const RoomCoords current = host.GetWorldMap().GetCurrentRoom();
     const uint32_t count = playback.count;
     NVec3 position;
     int32_t facing = NFacingComponent::FACING_RIGHT;

@@ -384,7 +384,7 @@ private:
         float elapsed = 0.0f;
         // The ghost's place from the corner of its room.
         bool ghost = false;
-        RoomCoords ghostRoom = worldMap.currentRoom;
+        RoomCoords ghostRoom = worldMap.GetCurrentRoom();
         NVec3 ghostPosition;
         bool ghostVisible = false;
         std::string powerups;
@@ -412,7 +412,7 @@ private:
                     ghostPosition = spatial->GetCurrentState().position;
                     const int32_t roomsX = int32_t(floorf(ghostPosition.x / 256.0f));
                     const int32_t roomsY = int32_t(floorf(ghostPosition.y / 224.0f));
-                    ghostRoom = RoomCoords{worldMap.currentRoom.x + roomsX, worldMap.currentRoom.y + roomsY};
+                    ghostRoom = RoomCoords{worldMap.GetCurrentRoom().x + roomsX, worldMap.GetCurrentRoom().y + roomsY};
                     ghostPosition.x -= float(roomsX) * 256.0f;
                     ghostPosition.y -= float(roomsY) * 224.0f;
                     ghostVisible = speedrun->ghost->sprite != nullptr && speedrun->ghost->sprite->visible;
@@ -420,7 +420,7 @@ private:
             }
         }
         fprintf(trace, "%ld,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%d,%.4f,%d,%.4f,%d,%d,%d,%d,%.6f,%d,%d,%d,%.4f,%.4f,%d,%s\n",
-                step, map != nullptr ? map : "", worldMap.currentRoom.x, worldMap.currentRoom.y, double(position.x),
+                step, map != nullptr ? map : "", worldMap.GetCurrentRoom().x, worldMap.GetCurrentRoom().y, double(position.x),
                 double(position.y), double(velocity.x), double(velocity.y), int(grounded), double(deathTimer), deaths,
                 double(lastSave), int(facingDoor), CountShownHiddenThings(*this), int(onCourse), int(timerActive),
                 double(elapsed), int(ghost), ghostRoom.x, ghostRoom.y, double(ghostPosition.x), double(ghostPosition.y),

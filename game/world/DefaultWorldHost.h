@@ -1,17 +1,18 @@
 #pragma once
-// The world's host where no game runs: no campaign (an empty map of its own,
-// no prefix), no player or loaded objects, and the loading calls and the
+// The world's host where no game runs: no campaign (an empty map of its own
+// with room travel over it, no prefix), no player or loaded objects, and the loading calls and the
 // crash report's scopes do nothing. The slot's default;
 // a test derives from it to change one answer.
 
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldHost.h"
 
 class DefaultWorldHost : public WorldHost {
 public:
     WorldPlayer* GetWorldPlayer() override { return nullptr; }
     WorldMap& GetWorldMap() override { return map; }
+    RoomTravel& GetRoomTravel() override { return travel; }
     const NString& GetCampaignPrefix() const override { return prefix; }
-    bool IsOverworld() const override { return false; }
     GroupManager* GetGroupManager() override { return nullptr; }
     WorldEntity* GetWorldEntity() override { return nullptr; }
     DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
@@ -19,12 +20,10 @@ public:
     void PopCheckedStack() override {}
     void LoadCampaign(const NString&, bool, bool) override {}
     void LoadMap(const NString&) override {}
-    void ActivateRoom() override {}
-    void EnterMapRoom(const NString&, RoomCoords) override {}
+    void BuildActiveRegion(const RegionValues&) override {}
     bool LoadCheckpointMap(bool) override { return false; }
     void ResumeAtCheckpoint() override {}
     void EnterCampaignEntry() override {}
-    void PlacePlayer(const NVec2&, bool) override {}
     void SpawnEntityInstances(bool) override {}
     void PutRegionEntitiesAway() override {}
     void SetWorldVisible(bool) override {}
@@ -32,5 +31,6 @@ public:
 
 protected:
     WorldMap map;
+    RoomTravel travel{map};
     NString prefix;
 };

@@ -18,16 +18,11 @@
 #include "game/render/GameMaterials.h"
 #include "game/render/GameRenderObjects.h"
 #include "game/render/RenderHost.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 
 namespace {
-
-// The middle of a room, where the player stands without a destination entity.
-const NVec3 kRoomMiddle(128.0f, 112.0f, 0.0f);
-// How far the player is lifted, then looked under, for ground to stand on.
-constexpr float kGroundLift = 4.0f;
-constexpr float kGroundDrop = 12.0f;
 
 // The probe's query options.
 constexpr uint64_t kProbeFlags = 1;
@@ -162,55 +157,6 @@ void DoorComponent::DrawEnterPrompt()
 }
 
 // ============================================================================
-// The room swap
-// ============================================================================
-
-void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHashedString& entity, bool save,
-              bool namedOnly)
-{
-    WorldHost& host = WorldHost::Get();
-    // A map that cannot be loaded is LoadMap's to report; the swap goes on.
-    if (map != NHashedString() && map != NHashedString(host.GetWorldMap().mapName.c_str()))
-        host.LoadMap(NString(map.GetString()));
-    host.GetWorldMap().currentRoom = RoomCoords{roomX, roomY};
-    host.ActivateRoom();
-    host.SpawnEntityInstances(namedOnly);
-
-    WorldPlayer* player = FindWorldPlayer();
-    NVec3 destination = kRoomMiddle;
-    if (entity != NHashedString()) {
-        // Every match is visited: each may record a checkpoint, the last one
-        // in list order is where the player stands.
-        const NUtilVector<NEntity*>& spawned = NEntitiesHost::Get().GetListedEntities();
-        for (uint32_t i = 0; i < spawned.count; ++i) {
-            NEntity* candidate = spawned[i];
-            NNameComponent* name = candidate != nullptr ? candidate->GetComponent<NNameComponent>() : nullptr;
-            NSpatialComponent* spatial = candidate != nullptr ? candidate->GetComponent<NSpatialComponent>() : nullptr;
-            if (name == nullptr || spatial == nullptr || name->GetName() != entity)
-                continue;
-            destination = spatial->GetCurrentState().position;
-            if (save && player != nullptr)
-                player->SaveCheckpoint(candidate->GetHandle(), false);
-        }
-    }
-    if (player == nullptr)
-        return;
-    if (NSpatialComponent* spatial = player->GetActor()->GetComponent<NSpatialComponent>()) {
-        spatial->SetPosition(NVec3(destination.x, destination.y, 0.0f));
-        spatial->SnapSpatialHistory();
-    }
-    player->SnapToGround(kGroundLift, kGroundDrop);
-    player->StartEdgeAutoWalk();
-    player->SnapCamera();
-    player->RefreshLiquidState();
-    // Behind a door's wipe the room's other things come only at its end,
-    // which touches what the player stands in then.
-    if (!namedOnly)
-        player->TouchWhatItStandsIn(true);
-    player->SaveCheckpoint(player->GetActor()->GetHandle(), false);
-}
-
-// ============================================================================
 // DoorTransition
 // ============================================================================
 
@@ -282,7 +228,7 @@ void DoorTransition::Abandon()
 void DoorTransition::Step(float time)
 {
     if (previousStepTime < kSwapTime && time >= kSwapTime)
-        SwapRoom(map, roomX, roomY, entity, save, true);
+        WorldHost::Get().GetRoomTravel().SwapRoom(map, roomX, roomY, entity, save, true);
     SetWipeOffset(WipeOffsetAt(time));
     previousStepTime = time;
 }

@@ -13,13 +13,9 @@
 // wipe comes in (offset -2 to 0 by 0.25 s), covers the picture (the room is
 // swapped at the first step at or after 0.3 s) and goes out (0 to 2 from 0.35
 // s). A transition stopped early still swaps in Deinit, then the held-back
-// entities spawn and the Player shows again.
-//
-// SwapRoom puts the player in another room, on another map when asked: the
-// room is activated and its entities spawn (only the named ones with
-// namedOnly), the player stands at the room's middle or on the last entity
-// of the destination name (a checkpoint at each with save) and the game is
-// saved with that spot as the quick-save point.
+// entities spawn and the Player shows again. The swap is room travel's
+// (RoomTravel::SwapRoom), with only the named instances spawned behind the
+// wipe.
 //
 // Main thread only.
 
@@ -91,11 +87,6 @@ private:
     DoorCheckCallback canBeEntered = nullptr;
     DoorEnteredCallback entered = nullptr;
 };
-
-// namedOnly: only the instances with a name spawn now (the door transition
-// spawns the rest when the wipe is gone).
-void SwapRoom(const NHashedString& map, int32_t roomX, int32_t roomY, const NHashedString& entity, bool save,
-              bool namedOnly);
 
 class DoorTransition : public NTimedSubroutine {
 public:

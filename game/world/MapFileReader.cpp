@@ -316,9 +316,9 @@ bool ParseMapRecords(MapBytes& in, RoomCoords& start, NUtilVector<MapRegion>& re
     return true;
 }
 
-bool ParseMap(MapBytes& in, WorldMap& map, const char* fileName)
+bool ParseMap(MapBytes& in, WorldMap& map, RoomCoords& startRoom, const char* fileName)
 {
-    return ParseMapRecords(in, map.currentRoom, map.regions, fileName, [&map](MapBytes& bytes, int major, int minor) {
+    return ParseMapRecords(in, startRoom, map.regions, fileName, [&map](MapBytes& bytes, int major, int minor) {
         return ReadRoom(bytes, map, major, minor);
     });
 }
@@ -420,7 +420,7 @@ bool WorldMap::ParseMapFile(const uint8_t* bytes, size_t size, const char* name,
     regions.free();
     currentRoom = RoomCoords();
     MapBytes in(bytes, size);
-    if (ParseMap(in, *this, name)) {
+    if (ParseMap(in, *this, currentRoom, name)) {
         problem = "";
         return true;
     }

@@ -105,8 +105,8 @@ RoomCoords MinimapRoomAtPosition(const WorldMap& map, const NVec2& position)
     const float x = HoldInside(position.x, map.regionLeft + kRegionInset, map.regionRight - kRegionInset);
     const float y = HoldInside(position.y, map.regionTop + kRegionInset, map.regionBottom - kRegionInset);
     RoomCoords room;
-    room.x = int32_t(floorf(float(map.currentRoom.x) + x / float(MapFormat::kRoomWidth)));
-    room.y = int32_t(floorf(float(map.currentRoom.y) + y / float(MapFormat::kRoomHeight)));
+    room.x = int32_t(floorf(float(map.GetCurrentRoom().x) + x / float(MapFormat::kRoomWidth)));
+    room.y = int32_t(floorf(float(map.GetCurrentRoom().y) + y / float(MapFormat::kRoomHeight)));
     return room;
 }
 

@@ -164,7 +164,7 @@ void GatherRegionValues(const WorldMap& map, RegionValues& values)
     values.minimap = map.mapMinimap;
     values.minimapName = map.mapMinimapName;
     values.clearColour = map.mapClearColour;
-    const RoomCoords current = map.currentRoom;
+    const RoomCoords current = map.GetCurrentRoom();
     values.first = current;
     values.end = RoomCoords{current.x + 1, current.y + 1};
     for (uint32_t index = 0; index < map.regions.count; ++index) {
@@ -185,8 +185,8 @@ void GatherRegionValues(const WorldMap& map, RegionValues& values)
 
 int32_t BuildRoomSegments(const WorldMap& map, int32_t roomX, int32_t roomY, NUtilVector<CollisionSegment>& segments)
 {
-    const int32_t ox = (roomX - map.currentRoom.x) * kRoomWidth;
-    const int32_t oy = (roomY - map.currentRoom.y) * kRoomHeight;
+    const int32_t ox = (roomX - map.GetCurrentRoom().x) * kRoomWidth;
+    const int32_t oy = (roomY - map.GetCurrentRoom().y) * kRoomHeight;
     int32_t borrowed = 0;
 
     // Every cell's type looked up once, with the ring of the neighbours'

@@ -1,9 +1,9 @@
 #pragma once
-// Room activation's pieces, which QuorvaneGame::ActivateRoom
-// (game/app/CampaignLoader.cpp) runs in turn: the region values of the current room,
-// the collision faces of each room of the region, and the merge of touching
-// faces into longer segments; and the one reader of region metadata, which
-// also gives a map entry's defaults.
+// Room activation's pieces, which RoomTravel::ActivateRoom and the game's
+// part of it (QuorvaneGame::BuildActiveRegion) run in turn: the region
+// values of the current room, the collision faces of each room of the
+// region, and the merge of touching faces into longer segments; and the one
+// reader of region metadata, which also gives a map entry's defaults.
 //
 // Faces are oriented with the cell whose type they carry on their right-hand
 // side (x right, y down): a cell's top face runs toward +x, its right face

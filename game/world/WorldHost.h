@@ -18,8 +18,10 @@
 
 class DynWorldEntity;
 class GroupManager;
+class RoomTravel;
 class WorldEntity;
 class WorldPlayer;
+struct RegionValues;
 
 class WorldHost : public NHostSlot<WorldHost> {
 public:
@@ -27,10 +29,10 @@ public:
     // The player as the world sees it; null without one.
     virtual WorldPlayer* GetWorldPlayer() = 0;
     virtual WorldMap& GetWorldMap() = 0;
+    // The one owner of room travel, over that map.
+    virtual RoomTravel& GetRoomTravel() = 0;
     // The loaded campaign's ID followed by "_"; empty without a campaign.
     virtual const NString& GetCampaignPrefix() const = 0;
-    // The loaded map is the overworld map.
-    virtual bool IsOverworld() const = 0;
     // The store of the entity groups' values; null before the pipeline's
     // build.
     virtual GroupManager* GetGroupManager() = 0;
@@ -43,14 +45,16 @@ public:
     virtual void PopCheckedStack() = 0;
 
     // ---- The campaign's rooms (see QuorvaneGame) ---------------------------
+    // Room travel (RoomTravel.h) moves between rooms and asks these of the
+    // game.
     virtual void LoadCampaign(const NString& campaignFile, bool useQuickSavePosition, bool enter) = 0;
     virtual void LoadMap(const NString& mapName) = 0;
-    virtual void ActivateRoom() = 0;
-    virtual void EnterMapRoom(const NString& mapName, RoomCoords room) = 0;
+    // The active region's part that only the game keeps: its collision
+    // lines and tile meshes built, its entity instances queued for spawning.
+    virtual void BuildActiveRegion(const RegionValues& region) = 0;
     virtual bool LoadCheckpointMap(bool quick) = 0;
     virtual void ResumeAtCheckpoint() = 0;
     virtual void EnterCampaignEntry() = 0;
-    virtual void PlacePlayer(const NVec2& position, bool enteringPlay) = 0;
     virtual void SpawnEntityInstances(bool namedOnly) = 0;
     // The region's spawned entities go, saved. Their textures are held until
     // the next region's entities are all spawned: a sheet both regions use is

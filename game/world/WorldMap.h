@@ -195,6 +195,8 @@ struct MapOutline {
     NUtilVector<MapRegion> regions;
 };
 
+class RoomTravel;
+
 class WorldMap {
 public:
     typedef NUtilMap<WorldMapRoom, int32_t> RoomColumn;
@@ -281,7 +283,6 @@ public:
     float regionRight = 0.0f;
     NHashedString campaignId;
     NHashedString mapId;
-    RoomCoords currentRoom;
     NColor32 mapClearColour = NColor32(0, 0, 0, 255);
     NColor32 currentClearColour = NColor32(0, 0, 0, 255);
 
@@ -301,4 +302,12 @@ public:
     NString mapName;
     // A cell's tile-set index counts in this list.
     NUtilVector<TileSet> tileSets;
+
+    // The room the player is in. Room travel (RoomTravel.h) moves it; a map
+    // file read puts it at the file's start room.
+    RoomCoords GetCurrentRoom() const { return currentRoom; }
+
+private:
+    friend class RoomTravel;
+    RoomCoords currentRoom;
 };

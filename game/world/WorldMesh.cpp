@@ -11,6 +11,7 @@
 #include "engine/renderer/IndexBuffer.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/VertexStream.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldHost.h"
 
 namespace {
@@ -80,7 +81,7 @@ void DescribeStreams(NVertStr* descriptors, const float* positions, const float*
 
 bool IsOverworldMap()
 {
-    return WorldHost::Get().IsOverworld();
+    return WorldHost::Get().GetRoomTravel().IsOverworldMap();
 }
 
 NMersenne& PhaseRandom()
@@ -108,8 +109,8 @@ void ForEachRegionCell(const WorldMap& map, const RoomCoords& first, const RoomC
             if (!map.RoomExists(roomX, roomY))
                 continue;
             const WorldMapRoom& room = map.GetRoom(roomX, roomY);
-            const float ox = float((roomX - map.currentRoom.x) * kRoomWidth);
-            const float oy = float((roomY - map.currentRoom.y) * kRoomHeight);
+            const float ox = float((roomX - map.GetCurrentRoom().x) * kRoomWidth);
+            const float oy = float((roomY - map.GetCurrentRoom().y) * kRoomHeight);
             for (int32_t column = 0; column < kRoomColumns; ++column) {
                 for (int32_t row = 0; row < kRoomRows; ++row)
                     visit(room.GetCell(column, row, fore), roomX, roomY, column, row, ox + float(kTileSize * column),

@@ -14,6 +14,7 @@
 
 class NActorEntity;
 class NEntity;
+class RoomTravel;
 
 class WorldPlayer {
 public:
@@ -26,6 +27,7 @@ public:
     virtual void SaveCheckpoint(NHandle checkpointEntity, bool quick) = 0;
     virtual void SnapToGround(float lift, float drop) = 0;
     virtual void StartEdgeAutoWalk() = 0;
+    virtual void EnterPlay() = 0;
     virtual void SnapCamera() = 0;
     virtual void RefreshLiquidState() = 0;
     virtual void TouchWhatItStandsIn(bool arrivedByLink) = 0;
@@ -33,6 +35,11 @@ public:
     virtual NVec2 GetRoomWrapOffset(const NVec2& point, bool useHandOffPosition, bool enabled) = 0;
     virtual bool IsInTransition() const = 0;
     virtual void ApplyPowerupsToPhysics() = 0;
+
+    // Room travel published a region's values (at each activation) or a
+    // map's mode (at each map load); the player reads them from it.
+    virtual void ReadRegion(const RoomTravel& travel) = 0;
+    virtual void ReadMapMode(const RoomTravel& travel) = 0;
 
 protected:
     ~WorldPlayer() = default;

@@ -94,7 +94,7 @@ public:
     {
         // A reference: each scroll moves the region the next one reads.
         const WorldMap& map = game.GetWorldMap();
-        const float squareX = 100.0f - float(map.currentRoom.x) * kRoomWidth;
+        const float squareX = 100.0f - float(map.GetCurrentRoom().x) * kRoomWidth;
         Scroll(dropAtOnce, figures, squareX, map.regionBottom - 1.0f, squareX, map.regionBottom + 2.0f);
         Scroll(dropAtOnce, figures, 100.0f, map.regionTop + 1.0f, 100.0f, map.regionTop - 2.0f);
         Scroll(dropAtOnce, figures, map.regionRight - 1.0f, 100.0f, map.regionRight + 2.0f, 100.0f);

@@ -45,11 +45,11 @@ struct DemoRoom {
 // Milliseconds per activation of the current room, over repeats.
 double TimeActivation(QuorvaneGame& game, int repeats)
 {
-    game.ActivateRoom();  // warm-up
+    game.GetRoomTravel().ActivateRoom();  // warm-up
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i) {
         QuorvaneGameInternal::State(game).pendingEntityInstances.setSize(0);
-        game.ActivateRoom();
+        game.GetRoomTravel().ActivateRoom();
     }
     const auto end = std::chrono::steady_clock::now();
     QuorvaneGameInternal::State(game).pendingEntityInstances.setSize(0);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         for (NUtilMapIter<WorldMap::RoomColumn, int32_t> column(map.rooms); column.isValid(); column.next()) {
             for (NUtilMapIter<WorldMapRoom, int32_t> room(column.current->value); room.isValid(); room.next()) {
                 DemoRoom timed{mapName, RoomCoords{column.current->key, room.current->key}, 0, 0.0};
-                map.currentRoom = timed.coords;
+                game->GetRoomTravel().SetCurrentRoom(timed.coords);
                 timed.milliseconds = TimeActivation(*game, repeats);
                 timed.lines = LineCount(*game);
                 printf("  %-14s room (%d, %d): %4u lines  %7.3f ms\n", mapName.c_str(), timed.coords.x,
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     for (int round = 1; round < kBusiestRounds; ++round) {
         for (size_t i = 0; i < candidates.size(); ++i) {
             game->LoadMap(candidates[i]->mapName.c_str());
-            map.currentRoom = candidates[i]->coords;
+            game->GetRoomTravel().SetCurrentRoom(candidates[i]->coords);
             samples[i].push_back(TimeActivation(*game, repeats));
         }
     }
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         return (column + row) % 2 == 0 ? TileCell{1, 0, MapFormat::kCellStatic, 0}
                                        : TileCell{-1, -1, MapFormat::kCellNone, 0};
     });
-    map.currentRoom = RoomCoords{100, 100};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{100, 100});
     const double worst = TimeActivation(*game, repeats);
     const uint32_t worstLines = LineCount(*game);
 
@@ -179,13 +179,13 @@ int main(int argc, char** argv)
     region.x1 = 204;
     region.y1 = 203;
     map.regions.push(region);
-    map.currentRoom = RoomCoords{201, 201};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{201, 201});
     const double fourByThree = TimeActivation(*game, repeats);
     const uint32_t regionLines = LineCount(*game);
 
     // The worst-case room's faces found and merged, alone.
     NUtilVector<CollisionSegment> segments;
-    map.currentRoom = RoomCoords{100, 100};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{100, 100});
     const auto facesStart = std::chrono::steady_clock::now();
     for (int i = 0; i < repeats; ++i) {
         segments.setSize(0);

@@ -13,6 +13,7 @@
 #include "game/app/QuorvaneGame.h"
 #include "game/world/MapFormat.h"
 #include "game/actors/PlayerInternal.h"
+#include "game/world/RoomTravel.h"
 
 namespace playertest {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(PlayerHazardTest, BubblesRiseOnlyInWaterThroughLiquidOrAnUnderwaterRegion
     // the player's head (column 16, row 12 at (128, 112)) shows one of them.
     WorldMap& map = game->GetWorldMap();
     AddCollisionTypeTiles(8);
-    map.currentRoom = RoomCoords{0, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
     WorldMapRoom& room = map(0, 0);
     auto setAbove = [&](int32_t type) {
         TileCell& cell = room.back[16 * MapFormat::kRoomRows + 12];

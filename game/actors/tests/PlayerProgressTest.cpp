@@ -27,6 +27,7 @@
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/actors/PlayerInternal.h"
+#include "game/world/RoomTravel.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(PlayerProgressTest, AResetHoldsExactlyTheProgressKeysAtTheirDefaults)
 
 TEST_F(PlayerProgressTest, ACheckpointSetsBothSetsAndWritesTheSaveFile)
 {
-    game->GetWorldMap().currentRoom = RoomCoords{3, 2};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{3, 2});
     game->GetWorldMap().mapId = NHashedString("Town");
     NEntity* checkpoint = new NEntity();
     checkpoint->AddComponent<NSpatialComponent>()->GetCurrentState().position = NVec3(40.0f, 160.0f, 0.0f);

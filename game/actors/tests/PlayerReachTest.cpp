@@ -18,6 +18,7 @@
 #include "game/actors/tests/PlayerTestSupport.h"
 #include "game/world/MapFormat.h"
 #include "game/world/PlayerMovement.h"
+#include "game/world/RoomTravel.h"
 #include "tools/gamecontent/RoomReach.h"
 #include "tools/gamecontent/tests/WalledRoomSupport.h"
 
@@ -108,9 +109,9 @@ protected:
         region.x1 = 1;
         region.y1 = 1;
         map.regions.push(region);
-        map.currentRoom = RoomCoords{0, 0};
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
         player->SetOverworldMode(overworld);
-        game->ActivateRoom();
+        game->GetRoomTravel().ActivateRoom();
     }
 
     // Places the Player and lets it come to rest (on the overworld, the

@@ -20,6 +20,7 @@
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MapFormat.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/Transition.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -84,8 +85,8 @@ protected:
             region.y1 = room.y + 1;
             Map().regions.push(region);
         }
-        Map().currentRoom = RoomCoords{0, 0};
-        game->ActivateRoom();
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
+        game->GetRoomTravel().ActivateRoom();
         PlayerInternal::State(*player).alive = true;
     }
 
@@ -181,8 +182,8 @@ TEST_F(PlayerRoomTest, LeavingThroughABoundHandsOffAndSavesOnlySideways)
     Move(NVec3(255.5f, 100.0f, 0.0f), NVec3(257.5f, 100.0f, 0.0f), NVec3(80.0f, 0.0f, 0.0f),
          NVec3(88.0f, 20.0f, 0.0f));
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.x, 1);
-    EXPECT_EQ(Map().currentRoom.y, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().x, 1);
+    EXPECT_EQ(Map().GetCurrentRoom().y, 0);
     EXPECT_EQ(Position(), NVec3(0.0f, 100.0f, 0.0f));
     EXPECT_EQ(Velocity(), NVec3(82.0f, 5.0f, 0.0f)) << "a quarter of the step, where it met the bound";
     EXPECT_EQ(PlayerInternal::State(*player).storedPosition, NVec3(255.5f, 100.0f, 0.0f));
@@ -192,12 +193,12 @@ TEST_F(PlayerRoomTest, LeavingThroughABoundHandsOffAndSavesOnlySideways)
 
     // Falling out of the bottom: no save.
     NSubroutineMgr::GetInstance()->Clear();
-    Map().currentRoom = RoomCoords{0, 0};
-    game->ActivateRoom();
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
+    game->GetRoomTravel().ActivateRoom();
     PlayerInternal::State(*player).lastSaveTime = -1.0f;
     Move(NVec3(100.0f, 222.0f, 0.0f), NVec3(102.0f, 226.0f, 0.0f), NVec3(), NVec3(0.0f, 300.0f, 0.0f));
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.y, 1);
+    EXPECT_EQ(Map().GetCurrentRoom().y, 1);
     EXPECT_EQ(Position(), NVec3(101.0f, 0.0f, 0.0f));
     EXPECT_FALSE(Saved());
     EXPECT_TRUE(Scrolling());
@@ -209,29 +210,29 @@ TEST_F(PlayerRoomTest, CasesThatStayOrTakeTheRegionsOwnRow)
     // No room above and no link data: the player may stay above the screen.
     Move(NVec3(100.0f, 2.0f, 0.0f), NVec3(100.0f, -3.0f, 0.0f), NVec3(), NVec3(0.0f, -200.0f, 0.0f));
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.y, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().y, 0);
     EXPECT_EQ(Position(), NVec3(100.0f, -3.0f, 0.0f));
     EXPECT_FALSE(Scrolling());
 
     // Sideways while above it: the room right of the region's own row.
     Move(NVec3(255.0f, -30.0f, 0.0f), NVec3(258.0f, -30.0f, 0.0f), NVec3(), NVec3());
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.x, 1);
-    EXPECT_EQ(Map().currentRoom.y, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().x, 1);
+    EXPECT_EQ(Map().GetCurrentRoom().y, 0);
     EXPECT_EQ(Position(), NVec3(0.0f, -30.0f, 0.0f)) << "still above";
 
     // Carried over the bound by a platform: the step is undone and the ride
     // ends.
     NSubroutineMgr::GetInstance()->Clear();
-    Map().currentRoom = RoomCoords{0, 0};
-    game->ActivateRoom();
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
+    game->GetRoomTravel().ActivateRoom();
     NEntity platform;
     platform.AddComponent<NBasingComponent>()->SetParent(true);
     player->GetComponent<NBasingComponent>()->SetBase(platform.GetHandle());
     ASSERT_EQ(player->GetComponent<NBasingComponent>()->GetBase(), &platform);
     Move(NVec3(254.0f, 100.0f, 0.0f), NVec3(258.0f, 100.0f, 0.0f), NVec3(10.0f, 0.0f, 0.0f), NVec3(60.0f, 0.0f, 0.0f));
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.x, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().x, 0);
     EXPECT_EQ(Position(), NVec3(254.0f, 100.0f, 0.0f));
     EXPECT_EQ(Velocity(), NVec3(10.0f, 0.0f, 0.0f));
     EXPECT_EQ(player->GetComponent<NBasingComponent>()->GetBase(), nullptr);
@@ -239,10 +240,10 @@ TEST_F(PlayerRoomTest, CasesThatStayOrTakeTheRegionsOwnRow)
 
     // Rooms of one region scroll into each other without a hand-off.
     Map().regions[0].x1 = 2;
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     Move(NVec3(255.0f, 100.0f, 0.0f), NVec3(258.0f, 100.0f, 0.0f), NVec3(), NVec3());
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.x, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().x, 0);
     EXPECT_EQ(Position().x, 258.0f);
 }
 
@@ -265,12 +266,12 @@ TEST_F(PlayerRoomTest, ADoorLinkPutsTheRoomAwayAndStartsTheDoorTransition)
     EXPECT_EQ(game->GetListedEntities().count, 0u) << "stored and deleted";
     EXPECT_FALSE(player->GetSprite()->visible);
     EXPECT_EQ(PlayingPriorities(), std::vector<int32_t>{120}) << "\"footsteps.yms\"";
-    EXPECT_EQ(Map().currentRoom.x, 0) << "the door transition changes the room";
+    EXPECT_EQ(Map().GetCurrentRoom().x, 0) << "the door transition changes the room";
 
     // While it runs the edges are not looked at.
     Move(NVec3(100.0f, 222.0f, 0.0f), NVec3(100.0f, 230.0f, 0.0f), NVec3(), NVec3());
     player->CheckRoomEdges();
-    EXPECT_EQ(Map().currentRoom.y, 0);
+    EXPECT_EQ(Map().GetCurrentRoom().y, 0);
 }
 
 TEST_F(PlayerRoomTest, AnOverworldStepEndingPastABoundHandsOffAndSaves)
@@ -289,9 +290,9 @@ TEST_F(PlayerRoomTest, AnOverworldStepEndingPastABoundHandsOffAndSaves)
     // next one ends the step there.
     player->UpdateOverworldStep(TICKGROUP_GAME_FIXED, move, kStep);
     EXPECT_EQ(Position(), NVec3(264.0f, 104.0f, 0.0f));
-    EXPECT_EQ(Map().currentRoom.x, 0) << "not before the step ends";
+    EXPECT_EQ(Map().GetCurrentRoom().x, 0) << "not before the step ends";
     player->UpdateOverworldStep(TICKGROUP_GAME_FIXED, move, kStep);
-    EXPECT_EQ(Map().currentRoom.x, 1);
+    EXPECT_EQ(Map().GetCurrentRoom().x, 1);
     EXPECT_EQ(Position(), NVec3(8.0f, 104.0f, 0.0f));
     EXPECT_TRUE(Saved());
 }
@@ -440,7 +441,7 @@ TEST_F(PlayerRoomTest, RoomActivationHandsOverWaterCourseAndMinimap)
     BuildMetadataNode(region.metadataText, region.metadata);
     Map().regions.push(region);
     PlayerInternal::State(*player).alive = true;
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     EXPECT_FLOAT_EQ(player->GetDeathTimer(), Player::kDeathTime) << "under water without the suit";
     const SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
     EXPECT_TRUE(speedrun->onCourse);

@@ -19,6 +19,7 @@
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
 #include "game/app/QuorvaneGameInternal.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldMap.h"
 
 namespace apptest {
@@ -94,7 +95,7 @@ protected:
         if (start.campaign != nullptr)
             game->LoadCampaign(NString(start.campaign), false, true);
         if (start.map != nullptr)
-            game->EnterMapRoom(NString(start.map), start.room);
+            game->GetRoomTravel().EnterMapRoom(NString(start.map), start.room);
         return game->GetPlayer();
     }
 

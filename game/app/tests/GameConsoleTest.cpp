@@ -32,6 +32,7 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/modes/RandomizerComponent.h"
 #include "game/modes/SpeedrunComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/WorldTestSupport.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -174,7 +175,7 @@ TEST_F(GameConsoleTest, DoubleJumpWallJumpAndGimmeSetTheJumpPowerupsAndTheJumpsL
     EXPECT_FALSE(physics->CanClimbWalls());
 
     physics->SetJumpsLeft(0);
-    game->GetWorldMap().currentRoom = RoomCoords{4, 1};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{4, 1});
     MarkTune();
     EXPECT_TRUE(Run("gimme").empty());
     EXPECT_TRUE(Activated());
@@ -209,7 +210,7 @@ TEST_F(GameConsoleTest, GlitchPrintsAndMovesTheComponentCamera)
 
 TEST_F(GameConsoleTest, RoomWordsPrintTheCurrentRoomAndTheQuietWordsPrintNothing)
 {
-    game->GetWorldMap().currentRoom = RoomCoords{2, 3};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{2, 3});
     for (const char* word : {"room", "currentroom", "Which"})
         EXPECT_EQ(Run(word), (std::vector<std::string>{"The active room is located at ( 2, 3 )."})) << word;
     for (const char* word : {"testlbui", "saveghost", "loadghost", "speedrunclear", "clearspeedrun", "reveal",
@@ -359,8 +360,8 @@ TEST_F(QuickStartTest, TheSecondPassEntersTheRoomAtTheTileAndSavesTheStart)
     EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 3);
     EXPECT_TRUE(game->quickStartRequested);
     EXPECT_EQ(game->GetTitleFade(), 1.0f);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 2);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 3);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 2);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 3);
     const NVec3 position = PlayerPosition();
     EXPECT_EQ(position.x, 128.0f);
     EXPECT_EQ(position.y, 112.0f);
@@ -446,8 +447,8 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
         EXPECT_EQ(log.CountLinesWith({"QuickStart", "\"Overworld\"", "\"Town\" room (0, 0)"}), 1);
     }
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Town");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     EXPECT_TRUE(player->IsAlive());
     EXPECT_EQ(PlayerPosition().x, 40.0f);
     EXPECT_NEAR(PlayerPosition().y, 184.0f, 0.05f) << "standing on the square";
@@ -456,7 +457,7 @@ TEST_F(QuickStartTest, AnUnknownMapIsLoggedAndTheCampaignsEntryIsEntered)
     RunPass({"QuickStart", "HXB.qdd", "overworld map", "0", "0"}, true);
     EXPECT_EQ(quiet.CountLinesWith({"has no map"}), 0);
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "overworld map");
-    EXPECT_TRUE(game->IsOverworld());
+    EXPECT_TRUE(game->GetRoomTravel().IsOverworldMap());
 }
 
 // "gimme" activates the room again for the boots and gloves it gives: the
@@ -473,8 +474,8 @@ TEST_F(QuickStartTest, GimmeKeepsTheThingsOfTheRoom)
     EXPECT_TRUE(player->HasPowerup(Player::kDoubleJumpBoots, false));
     EXPECT_EQ(game->GetListedEntities().count, things);
     EXPECT_EQ(QuorvaneGameInternal::State(*game).debugStarts.count, 1u);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
 }
 
 TEST_F(QuickStartTest, ThreeWordsAfterTheSwitchStartNothing)

@@ -48,6 +48,7 @@
 #include "game/menus/LeaderboardMenu.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/TeleportComponent.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -107,14 +108,14 @@ float FloatDatum(NEntity* entity, const char* name)
 TEST_F(ScriptCommandTest, TheGameTakesItsWordsInAnyCaseAndOnlyThose)
 {
     BuildGameObjects();
-    game->GetWorldMap().currentRoom = RoomCoords{2, 3};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{2, 3});
     NEntity door;
     door.AddComponent<TeleportComponent>();
     RegisterLogicActionHandler(LaterHandler);
 
     Run("TELEPORT Player", door.GetHandle());
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "\"teleport\" ran";
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0) << "\"teleport\" ran";
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
 
     const NUtilVector<NString> none;
     struct Case {
@@ -473,14 +474,14 @@ TEST_F(ScriptCommandTest, TeleportToANameNotHeldGoesToRoomZeroOfThisMapAndKeepsT
 {
     BuildGameObjects();
     Player* player = game->GetPlayer();
-    game->GetWorldMap().currentRoom = RoomCoords{4, 2};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{4, 2});
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(10.0f, 20.0f, 3.0f));
     NEntity door;
     TeleportComponent* teleport = door.AddComponent<TeleportComponent>();
 
     Run("teleport Other Nowhere", door.GetHandle(), player->GetHandle());
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_FLOAT_EQ(position.x, 128.0f);
     EXPECT_FLOAT_EQ(position.y, 112.0f);
@@ -555,12 +556,12 @@ TEST_F(ScriptCommandTest, TeleportWithAWipeSavesAndClearsTheRoomHidesThePlayerAn
         NSubroutineMgr::GetInstance()->FindRecord(NHashedString("Door Transition"));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->priority, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "the swap waits for the wipe";
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0) << "the swap waits for the wipe";
 
     // Stopped early, the transition still arrives and shows the player again.
     NSubroutineMgr::GetInstance()->StopChannel(NHashedString("Door Transition"));
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 3);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 1);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 3);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 1);
     EXPECT_TRUE(sprite.visible);
 }
 

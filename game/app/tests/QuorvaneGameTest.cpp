@@ -39,6 +39,7 @@
 #include "game/modes/ModesHost.h"
 #include "game/render/RenderHost.h"
 #include "game/render/GameRenderObjects.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldHost.h"
 #include "game/menus/QuorvaneMenus.h"
 #include "game/modes/RandomizerComponent.h"
@@ -275,7 +276,7 @@ TEST_F(QuorvaneGameTest, OnlyACheckpointThatReachesThePlayerSaves)
 {
     BuildGameObjects();
     Player* player = game->GetPlayer();
-    game->GetWorldMap().currentRoom = RoomCoords{4, 1};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{4, 1});
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(90.0f, 100.0f, 0.0f));
     NEntity checkpoint;
     checkpoint.AddComponent<NSpatialComponent>()->SetPosition(NVec3(40.0f, 50.0f, 0.0f));
@@ -365,7 +366,7 @@ TEST_F(QuorvaneGameTest, ARespawnedEntityMovesByItsRoomsOffsetFromTheCurrentRoom
 {
     RegisterComponentCreator(CreateEngineComponentByName);
     NStreamMgr::GetInstance()->AddFolder(resources.c_str());
-    game->GetWorldMap().currentRoom = RoomCoords{2, 2};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{2, 2});
     QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{3, 2}, 0x51u);
     QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{1, 4}, 0x53u);
 

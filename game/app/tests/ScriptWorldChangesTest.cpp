@@ -34,6 +34,8 @@
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/QuorEntity.h"
+#include "game/world/RoomTravel.h"
+#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ protected:
     // facing right.
     void StartInTown()
     {
-        SwapRoom(NHashedString("Town"), 0, 0, NHashedString(), false, false);
+        WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Town"), 0, 0, NHashedString(), false, false);
         NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
         spatial->SetPosition(NVec3(232.0f, 176.0f, 0.0f));
         spatial->SnapSpatialHistory();
@@ -116,7 +118,7 @@ protected:
         return entity->GetHandle();
     }
 
-    std::pair<int, int> Room() const { return {game->GetWorldMap().currentRoom.x, game->GetWorldMap().currentRoom.y}; }
+    std::pair<int, int> Room() const { return {game->GetWorldMap().GetCurrentRoom().x, game->GetWorldMap().GetCurrentRoom().y}; }
     NVec3 PlayerPlace() const { return player->GetComponent<NSpatialComponent>()->GetCurrentState().position; }
 
     int Ticks() const

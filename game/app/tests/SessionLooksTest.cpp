@@ -13,6 +13,7 @@
 #include "game/actors/NPCComponent.h"
 #include "game/menus/PauseMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
+#include "game/world/RoomTravel.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
 
     void Enter(const char* map)
     {
-        game->EnterMapRoom(NString(map), RoomCoords{0, 0});
+        game->GetRoomTravel().EnterMapRoom(NString(map), RoomCoords{0, 0});
         Frame();
         ASSERT_STREQ(game->GetWorldMap().mapName.c_str(), map);
     }

@@ -190,8 +190,8 @@ TEST_F(CampaignStartTest, ContinueReturnsToTheResumePointThroughTheNoticeOfAnOld
         const float savedBefore = player->GetLastSaveTime();
         ASSERT_TRUE(RunUntilLoaded());
         EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
-        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 1);
-        EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 1);
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
         const SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
         EXPECT_NEAR(state.position.x, standing.x, 0.001f);
         EXPECT_NEAR(state.position.y, standing.y, 0.001f);
@@ -284,8 +284,8 @@ TEST_F(CampaignStartTest, ASaveInARoomTheMapLacksResumesAtTheCheckpointOrTheEntr
         game->GetCampaignEntry(entryMap, entryRoom);
         const RoomCoords expected = test.checkpointMissing ? entryRoom : RoomCoords{1, 0};
         EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), test.checkpointMissing ? entryMap.c_str() : "Town");
-        EXPECT_EQ(game->GetWorldMap().currentRoom.x, expected.x);
-        EXPECT_EQ(game->GetWorldMap().currentRoom.y, expected.y);
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, expected.x);
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, expected.y);
         EXPECT_TRUE(game->GetWorldMap().RoomExists(expected.x, expected.y));
         if (!test.checkpointMissing) {
             EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 200.0f, 0.001f);
@@ -378,7 +378,7 @@ TEST_F(CampaignStartTest, TheRandomizerChoiceStartsTheOneCampaignOverWithOrWitho
         ASSERT_TRUE(RunUntilLoaded());
         EXPECT_EQ(game->GetWorldMap().campaignId, NHashedString("HXB.qdd"));
         EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
-        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0) << "the campaign's entry, not the old resume point";
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0) << "the campaign's entry, not the old resume point";
         EXPECT_TRUE(PathExists(SavePath())) << "the new game saved once loaded";
         EXPECT_GT(player->GetLastSaveTime(), savedBefore);
         EXPECT_EQ(randomizer->IsEnabled(), test.randomized) << "kept through the campaign's load";

@@ -38,6 +38,7 @@
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/GameFonts.h"
 #include "game/render/GameSprites.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace {
@@ -373,7 +374,7 @@ TEST_F(LeaderboardRaceTest, YesCopiesTheGhostAndSendsThePlayerToTheCourseToRaceI
               programtest::ReadTextFile(GhostPath("OldArcadia")));
     EXPECT_TRUE(speedrun->racingLeaderboardGhost);
     EXPECT_STREQ(NameText(game->GetWorldMap().mapId), "Speedrun Maps");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
     EXPECT_NEAR(PlayerPosition().x, 40.0f, 0.5f) << "at SpeedrunIntro";
 
     // Entering the course loaded the ghost's run; the start hides it.
@@ -387,7 +388,7 @@ TEST_F(LeaderboardRaceTest, YesCopiesTheGhostAndSendsThePlayerToTheCourseToRaceI
     EXPECT_FALSE(speedrun->ghost->sprite->visible) << "its rooms are not the start's";
 
     // In the course's timed room it shows.
-    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{1, 0});
     game->GetWorldMap().regionMinimum = RoomCoords{1, 0};
     game->GetWorldMap().regionMaximum = RoomCoords{2, 1};
     speedrun->elapsed = 1.5f;

@@ -43,6 +43,7 @@
 #include "game/menus/QuorvaneMenus.h"
 #include "game/menus/RandomizerMenu.h"
 #include "game/menus/tests/MenuGameTestSupport.h"
+#include "game/world/RoomTravel.h"
 
 namespace {
 
@@ -506,7 +507,7 @@ TEST_F(PadPlayTest, TheWeaversQuestionIsAnsweredWithTheDpadAndTheStick)
     SDL_Joystick* pad = StartInTown();
     if (pad == nullptr)
         return;
-    game->EnterMapRoom("Town", RoomCoords{1, 0});
+    game->GetRoomTravel().EnterMapRoom("Town", RoomCoords{1, 0});
     Frames(5);
     NEntity* weaver = Listed(kWeaverGUID, nullptr);
     ASSERT_NE(weaver, nullptr);

@@ -25,6 +25,7 @@
 #include "game/modes/RandomizerComponent.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/Transition.h"
 
 namespace {
@@ -60,8 +61,8 @@ protected:
     void StartDoorWipeInTheSquare()
     {
         EnterTown();
-        ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
-        ASSERT_EQ(game->GetWorldMap().currentRoom.y, 0);
+        ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+        ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
         ASSERT_NE(player->GetSprite(), nullptr);
         player->GetSprite()->visible = false;
         NSubroutineMgr::GetInstance()->Start(new DoorTransition(NHashedString(), 1, 0, NHashedString(), true),
@@ -69,7 +70,7 @@ protected:
         Frame();
         Frame();
         ASSERT_TRUE(NSubroutineMgr::GetInstance()->IsChannelRunning(DoorTransition::ChannelName()));
-        ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0) << "still before the swap";
+        ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0) << "still before the swap";
     }
 };
 
@@ -144,7 +145,7 @@ TEST_F(PauseFooterTest, TheFooterNamesSeedHashVersionMapAndRoom)
     if (!Ready())
         return;
     EnterTown();
-    game->EnterMapRoom("Town", RoomCoords{1, 0});
+    game->GetRoomTravel().EnterMapRoom("Town", RoomCoords{1, 0});
     const struct {
         const char* seed;
         std::string footer;
@@ -311,8 +312,8 @@ TEST_F(PauseMenuTest, TheTitleMidWipeResumesInTheRoomBeforeTheDoor)
     Settle();
     EXPECT_EQ(menus->GetStackSize(), 0u);
     EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Town");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     EXPECT_TRUE(player->GetSprite()->visible) << "the player shows again";
 }
 
@@ -414,8 +415,8 @@ TEST_F(PauseMenuTest, TheResetToTheStartEndsInTheOverworldsFirstRoomAtFromIntro)
     OpenSettled(page);
     AcceptWidget("DebugReset");
     EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Overworld Map");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f) << "the content's FromIntro";
     EXPECT_EQ(position.y, 184.0f);
@@ -450,8 +451,8 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidWipeStaysAtTheStart)
     EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     EXPECT_EQ(std::string(game->GetWorldMap().mapName.c_str()), "Overworld Map");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     const NVec3& position = player->GetComponent<NSpatialComponent>()->GetCurrentState().position;
     EXPECT_EQ(position.x, 120.0f);
     EXPECT_EQ(position.y, 184.0f);
@@ -491,8 +492,8 @@ TEST_F(PauseMenuTest, TheResetToTheStartMidScrollBringsOnlyTheOverworldsEntities
     EnterTown();
     NCamera* first = game->GetRenderObjects().cameras2D[0];
     game->GetRenderObjects().cameras2D[1]->SetPosition(first->position);
-    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
-    game->ActivateRoom();
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{1, 0});
+    game->GetRoomTravel().ActivateRoom();
     player->GetComponent<NSpatialComponent>()->SetPosition(NVec3(-6.0f, 176.0f, 0.0f));
     player->GetComponent<NSpatialComponent>()->SnapSpatialHistory();
     const NVec2 offset(-256.0f, 0.0f);

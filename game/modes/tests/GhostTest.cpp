@@ -20,6 +20,7 @@
 #include "game/render/GameMaterials.h"
 #include "game/render/GameSprites.h"
 #include "game/render/tests/RenderTestSupport.h"
+#include "game/world/RoomTravel.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
 
     void SetRoom(RoomCoords current, RoomCoords regionMinimum, RoomCoords regionMaximum)
     {
-        game->GetWorldMap().currentRoom = current;
+        game->GetRoomTravel().SetCurrentRoom(current);
         game->GetWorldMap().regionMinimum = regionMinimum;
         game->GetWorldMap().regionMaximum = regionMaximum;
     }
@@ -232,7 +233,7 @@ TEST_F(GhostDrawingTest, ShowsItsSheetsFrameWhereItStandsAndNothingWhileHidden)
         grouped = grouped || worldSprites->renderables[i] == ghost->sprite;
     EXPECT_TRUE(grouped);
 
-    game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
     game->GetWorldMap().regionMinimum = RoomCoords{0, 0};
     game->GetWorldMap().regionMaximum = RoomCoords{1, 1};
     speedrun->playback.push(Sample(0.0f, 0, 0, 120.0f, 100.0f, 1));

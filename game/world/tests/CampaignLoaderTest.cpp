@@ -28,6 +28,7 @@
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MapFileWriter.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/TileAtlas.h"
 #include "game/world/TileSideFileWriter.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -277,8 +278,8 @@ TEST_F(CampaignTest, EnteringLoadsTheEntryMapAndPutsThePlayerAtItsCheckpoint)
 {
     game->LoadCampaign("T.qdd", false, true);
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Both");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 1) << "the entry room, not the map file's start room";
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 1) << "the entry room, not the map file's start room";
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     EXPECT_EQ(game->GetWorldMap().regionMinimum.x, 1) << "the entry room is activated";
     EXPECT_EQ(game->GetWorldMap().regionMinimum.y, 0);
     Player* player = game->GetPlayer();
@@ -373,13 +374,13 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     EXPECT_EQ(game->GetRenderObjects().roomClearColour, NColor32(16, 32, 48, 255))
         << "what the passes take every frame";
 
-    EXPECT_TRUE(game->IsOverworld());
+    EXPECT_TRUE(game->GetRoomTravel().IsOverworldMap());
     EXPECT_STREQ(map.mapBGMusic.c_str(), "Tune.yms");
     EXPECT_TRUE(map.mapUnderwater && map.mapToxic && map.mapSpeedrun && map.mapSpeedrunActive && map.mapMinimap);
     EXPECT_FALSE(map.mapSafe);
     EXPECT_STREQ(map.mapSpeedrunName.c_str(), "Run");
     EXPECT_STREQ(map.mapMinimapName.c_str(), "Mini");
-    EXPECT_EQ(map.currentRoom.x, 3) << "the map file's start room";
+    EXPECT_EQ(map.GetCurrentRoom().x, 3) << "the map file's start room";
     EXPECT_EQ(map.GetRoomCount(), 2);
 
     // The same name (same case) again changes nothing.
@@ -392,7 +393,7 @@ TEST_F(CampaignTest, MapsTakeTheirTileSetsInCampaignOrder)
     game->LoadMap("Keyed");
     ASSERT_EQ(map.tileSets.count, 1u);
     EXPECT_EQ(map.tileSets[0].collisionColumns, 1);
-    EXPECT_FALSE(game->IsOverworld());
+    EXPECT_FALSE(game->GetRoomTravel().IsOverworldMap());
     EXPECT_TRUE(map.mapSafe);
     EXPECT_TRUE(map.mapBGMusic.IsEmpty());
     EXPECT_EQ(map.GetRoomCount(), 3);
@@ -437,7 +438,7 @@ TEST_F(CampaignTest, NamedOnlySpawningKeepsTheUnnamedPending)
     // 0xA3 was destroyed for good.
     NSerialResource::GetInstance()->SetSerialNode(
         0xA3, Node("Entity", {}, {Node("Delete", {{"Dead", "true"}})}));
-    game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
     QuorvaneGameInternal::State(*game).entityInstanceRooms.insert(RoomCoords{1, 0}, 0xA1u);
     for (uint32_t id : {0xA1u, 0xA2u, 0xA3u})
         QuorvaneGameInternal::State(*game).pendingEntityInstances.push(id);

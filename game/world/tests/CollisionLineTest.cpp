@@ -21,6 +21,7 @@
 #include "game/world/CollisionLineDef.h"
 #include "game/world/DefaultWorldHost.h"
 #include "game/world/RoomActivation.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
@@ -305,7 +306,7 @@ protected:
         ASSERT_TRUE(NStreamMgr::GetInstance()->AddPackFile(QV_BINARY_DIR "/bin/Quorvane.ypk"));
         game->LoadCampaign("HXB.qdd", false, false);
         game->LoadMap("Town");
-        game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
         MakeLines();
         mover = Mover::Make<NCollisionBox>(new NEntity());
         static_cast<NCollisionBox*>(mover->primitive.get())->SetExtents(NVec3(4.0f, 6.0f, 1.0f));
@@ -328,7 +329,7 @@ protected:
     void MakeLines()
     {
         QuorvaneGameInternal::State(*game).worldEntity = new WorldEntity();
-        game->ActivateRoom();
+        game->GetRoomTravel().ActivateRoom();
         ASSERT_GT(game->GetWorldEntity()->collision->GetPrimitives().count, 10u);
         ASSERT_NE(game->GetWorldEntity()->collision->GetPrimitive(NHashedString("LD_0")), nullptr);
     }

@@ -141,8 +141,8 @@ TEST_F(DemoCampaignTest, EveryMapLoadsWithItsAtlas)
     const WorldMap& map = game->GetWorldMap();
     EXPECT_STREQ(map.mapName.c_str(), "Town");
     EXPECT_STREQ(game->GetCampaignPrefix().c_str(), "HXB_");
-    EXPECT_EQ(map.currentRoom.x, 0);
-    EXPECT_EQ(map.currentRoom.y, 0);
+    EXPECT_EQ(map.GetCurrentRoom().x, 0);
+    EXPECT_EQ(map.GetCurrentRoom().y, 0);
     EXPECT_GT(map.GetRoomCount(), 0);
     EXPECT_GT(map.GetRoom(0, 0).entityInstances.count, 0u);
     EXPECT_EQ(map.mapClearColour, NColor32(0x47, 0xAC, 0xFF, 255));

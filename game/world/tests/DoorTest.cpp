@@ -32,6 +32,8 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/actors/PlayerInternal.h"
+#include "game/world/RoomTravel.h"
+#include "game/world/WorldHost.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace {
@@ -244,7 +246,7 @@ TEST_F(DoorTest, EnteringRunsTheHookAndTheDoorsOnFrobbed)
     DoorOf(quiet)->UpdateFacingDoor();
     EXPECT_EQ(DoorOf(quiet)->GetFacingDoor(), silent->GetHandle());
     EXPECT_TRUE(DoorOf(quiet)->EnterDoor());
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
 }
 
 // ---- The door transition ------------------------------------------------------------------
@@ -269,7 +271,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
-        game->GetWorldMap().currentRoom = RoomCoords{0, 0};
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
         DoorTransition* transition = new DoorTransition(NHashedString(), 2, 1, NHashedString(), false);
         NSubroutineMgr* subroutines = NSubroutineMgr::GetInstance();
         subroutines->Start(transition, DoorTransition::ChannelName(), 0);
@@ -286,7 +288,7 @@ TEST_F(DoorTest, TheWipeRunsItsTimelineAndTheRoomSwapsOnce)
             }
         }
         EXPECT_FALSE(subroutines->IsChannelRunning(DoorTransition::ChannelName()));
-        EXPECT_EQ(game->GetWorldMap().currentRoom.x, 2);
+        EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 2);
         EXPECT_FALSE(DoorTransition::IsWipeShown());
         EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
     }
@@ -299,10 +301,10 @@ TEST_F(DoorTest, AWipeStoppedEarlyStillArrivesAndShowsThePlayer)
     subroutines->Start(new DoorTransition(NHashedString(), 3, -1, NHashedString(), false),
                        DoorTransition::ChannelName(), 0);
     subroutines->UpdateGameTimed(0.1f, 0.1f);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
     subroutines->StopChannel(DoorTransition::ChannelName());
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 3);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, -1);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 3);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, -1);
     EXPECT_FALSE(DoorTransition::IsWipeShown());
     EXPECT_FLOAT_EQ(DoorTransition::GetWipeOffset(), DoorTransition::kParkedOffset);
     EXPECT_TRUE(playerSprite->visible);
@@ -325,7 +327,7 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
             return -1.0f;
         return value.data.floatValue;
     };
-    SwapRoom(NHashedString(), 1, 0, NHashedString("Pad"), true, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 1, 0, NHashedString("Pad"), true, false);
     const SpatialState& state = player->GetComponent<NSpatialComponent>()->GetCurrentState();
     EXPECT_FLOAT_EQ(state.position.x, 60.0f);
     EXPECT_FLOAT_EQ(state.position.y, 70.0f);
@@ -343,7 +345,7 @@ TEST_F(DoorTest, TheSwapStandsThePlayerOnTheLastNamedEntityAndSavesItsSpot)
     player->GetDataComponent()->data.clear();
     PlayerInternal::State(*player).catchUp = true;
     PlayerInternal::State(*player).inLiquid = true;
-    SwapRoom(NHashedString(), 0, 0, NHashedString("Nobody"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 0, 0, NHashedString("Nobody"), false, false);
     EXPECT_FLOAT_EQ(state.position.x, 128.0f);
     EXPECT_FLOAT_EQ(state.position.y, 112.0f);
     EXPECT_FLOAT_EQ(datum("CheckpointPositionX"), -1.0f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/world/MapFileWriter.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/TileSideFileWriter.h"
 #include "game/world/WorldMap.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -104,8 +105,8 @@ Bytes SampleMap(Version version, SampleLayout* layout = nullptr)
 void ExpectSampleMap(const WorldMap& map, Version version)
 {
     SCOPED_TRACE(testing::Message() << "version " << version.major << "." << version.minor);
-    EXPECT_EQ(map.currentRoom.x, 2);
-    EXPECT_EQ(map.currentRoom.y, -1);
+    EXPECT_EQ(map.GetCurrentRoom().x, 2);
+    EXPECT_EQ(map.GetCurrentRoom().y, -1);
     ASSERT_EQ(map.GetRoomCount(), 1);
     ASSERT_TRUE(map.RoomExists(0, 0));
     const WorldMapRoom& room = map.GetRoom(0, 0);
@@ -255,8 +256,8 @@ TEST(MapFileReaderTest, WriterRoundTripsOfEveryVersion)
 
         WorldMap map;
         ASSERT_TRUE(map.ParseMapFile(bytes.items, bytes.count, "round trip", error)) << error.c_str();
-        EXPECT_EQ(map.currentRoom.x, -7);
-        EXPECT_EQ(map.currentRoom.y, 3);
+        EXPECT_EQ(map.GetCurrentRoom().x, -7);
+        EXPECT_EQ(map.GetCurrentRoom().y, 3);
         ASSERT_EQ(map.GetRoomCount(), 3);
         for (int index = 0; index < 3; ++index) {
             const MapFileRoom& written = *data.rooms[uint32_t(index)];
@@ -460,13 +461,13 @@ TEST_F(MalformedFileTest, MapFilesLeaveNoRoomsOrRegions)
         WorldMap& map = worldMap;
         map(9, 9);
         map.regions.push(MapRegion());
-        map.currentRoom = RoomCoords{5, 5};
+        RoomTravel(map).SetCurrentRoom(RoomCoords{5, 5});
         LogCapture log;
         EXPECT_FALSE(map.ReadMapFile("bad.map"));
         EXPECT_EQ(map.GetRoomCount(), 0);
         EXPECT_EQ(map.regions.count, 0u);
-        EXPECT_EQ(map.currentRoom.x, 0);
-        EXPECT_EQ(map.currentRoom.y, 0);
+        EXPECT_EQ(map.GetCurrentRoom().x, 0);
+        EXPECT_EQ(map.GetCurrentRoom().y, 0);
         EXPECT_EQ(log.CountLinesWith({"bad.map", "malformed"}), 1);
     }
 

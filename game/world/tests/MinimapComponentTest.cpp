@@ -13,6 +13,7 @@
 #include "engine/entities/SerialResource.h"
 #include "engine/foundation/DefMgr.h"
 #include "game/app/GameScriptCommands.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/MinimapTestSupport.h"
 
 namespace {
@@ -299,7 +300,7 @@ TEST_F(MinimapDiscoveryTest, ARoomOutsideTheActiveRegionIsNotTouched)
 {
     // The current room moved on (as a transition moves it) before the
     // region was activated around it.
-    game->GetWorldMap().currentRoom = RoomCoords{5, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{5, 0});
     PlacePlayer(100.0f, 100.0f);
     minimap->TouchRoom(true, false, NVec2());
     EXPECT_EQ(Seen("Town Map", 5, 0).total, -1);

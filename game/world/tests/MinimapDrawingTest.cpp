@@ -26,6 +26,7 @@
 #include "game/render/PipelineGraph.h"
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/MapMaterials.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/MinimapTestSupport.h"
 
 namespace {
@@ -105,7 +106,7 @@ protected:
         map(0, 0);
         map(1, 0);
         map(0, 1);
-        map.currentRoom = RoomCoords{0, 0};
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
         map.regionMinimum = RoomCoords{0, 0};
         map.regionMaximum = RoomCoords{2, 2};
         map.regionLeft = 0.0f;
@@ -701,7 +702,7 @@ TEST_F(DemoMinimapTest, TouchedRoomsShowWithTheirGemsUntilTheGemIsTaken)
     NEntity* gem = FindSpawned(0xa003);
     ASSERT_NE(gem, nullptr);
     NLogicCore::RunAction("delete Self perm", gem->GetHandle(), game->GetPlayer()->GetHandle());
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     game->SpawnEntityInstances(false);
     EXPECT_EQ(FindSpawned(0xa003), nullptr);
     StandAt(100.0f, 100.0f);

@@ -17,6 +17,7 @@
 #include "game/app/QuorvaneGameInternal.h"
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MinimapComponent.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/WorldTestSupport.h"
 
 namespace minimaptest {
@@ -72,7 +73,7 @@ protected:
             for (int y = y0; y < y1; ++y)
                 map(x, y);
         }
-        map.currentRoom = RoomCoords{currentX, currentY};
+        game->GetRoomTravel().SetCurrentRoom(RoomCoords{currentX, currentY});
         map.regionMinimum = RoomCoords{x0, y0};
         map.regionMaximum = RoomCoords{x1, y1};
         map.regionLeft = float(x0 - currentX) * 256.0f;

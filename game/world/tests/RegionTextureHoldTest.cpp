@@ -103,7 +103,7 @@ protected:
     // Down from the square, wherever in its region the current room is.
     void CrossDown()
     {
-        const float x = 100.0f - float(game->GetWorldMap().currentRoom.x) * kRoomWidth;
+        const float x = 100.0f - float(game->GetWorldMap().GetCurrentRoom().x) * kRoomWidth;
         Step(x, game->GetWorldMap().regionBottom - 1.0f, x, game->GetWorldMap().regionBottom + 2.0f);
     }
     void CrossUp() { Step(100.0f, game->GetWorldMap().regionTop + 1.0f, 100.0f, game->GetWorldMap().regionTop - 2.0f); }
@@ -115,8 +115,8 @@ protected:
         const std::set<std::string> before = LiveSheets();
         const int reads = cache->GetFileReadCount();
         move();
-        ASSERT_EQ(game->GetWorldMap().currentRoom.x, roomX) << what;
-        ASSERT_EQ(game->GetWorldMap().currentRoom.y, roomY) << what;
+        ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, roomX) << what;
+        ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().y, roomY) << what;
         const std::set<std::string> after = LiveSheets();
         int fresh = 0;
         for (const std::string& file : after)
@@ -179,8 +179,8 @@ TEST_F(RegionTextureHoldTest, ScrollsKeepTheSheetsBothRegionsDrawWith)
 {
     if (IsSkipped())
         return;
-    ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
-    ASSERT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
+    ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     ASSERT_EQ(LiveSheets().count("objects.bmp"), 1u) << "the square's things draw from the objects' sheet";
     ASSERT_EQ(LiveSheets().count("townsfolk.bmp"), 1u) << "the lamplighter";
 

@@ -15,6 +15,7 @@
 #include "game/app/tests/AppTestSupport.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/RoomActivation.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/tests/WorldTestSupport.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -196,7 +197,7 @@ TEST_F(RoomFacesTest, ASharedBoundaryIsListedByBothRooms)
     segments.free();
 
     // Faces of another room are placed from the current room's origin.
-    map.currentRoom = RoomCoords{1, 0};
+    RoomTravel(map).SetCurrentRoom(RoomCoords{1, 0});
     BuildRoomSegments(map, 1, 0, segments);
     ASSERT_GT(segments.count, 0u);
     EXPECT_EQ(ToTable(segments)[0], (std::vector<int>{0, 40, 8, 40, 1}));
@@ -290,13 +291,13 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
 {
     map().mapBGMusic = "map.yms";
     map().mapToxic = true;
-    map().currentRoom = RoomCoords{1, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{1, 0});
     AddRegion(0, 0, 2, 2, "<BGMusic Name=\"first.yms\"/><Underwater/><Minimap Build=\"0\"/>");
     AddRegion(1, 0, 3, 1, "<Sprite Name=\"alt.bmp\"/><Speedrun Active=\"yes\" Name=\"Course\"/>");
     AddRegion(5, 5, 6, 6, "<Safe/>");
     player->AddComponent<MinimapComponent>();
 
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     EXPECT_EQ(Hooks(), "music first.yms, safe 0, underwater 1 1, speedrun 1 1 Course")
         << "underwater without Toxic keeps the map's; the music of the earlier region stays";
     EXPECT_TRUE(player->GetComponent<MinimapComponent>()->pendingTouch);
@@ -313,7 +314,7 @@ TEST_F(ActivationTest, RegionValuesReachThePlayerAndTheGame)
 
     // A later region naming music wins, and its colour is the clear colour.
     AddRegion(1, 0, 2, 1, "<BGMusic Name=\"later.yms\"/><Minimap Name=\"Mini\"/>", true, NColor32(9, 8, 7, 255));
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     EXPECT_EQ(Hooks(), "music later.yms, safe 0, underwater 1 1, speedrun 1 1 Course");
     EXPECT_EQ(map().regionMaximum.x, 2);
     EXPECT_EQ(map().currentClearColour, NColor32(9, 8, 7, 255));
@@ -337,7 +338,7 @@ TEST_F(ActivationTest, TheSilhouetteFlagWantsTheSilhouetteSheetOnAColour)
         map().regions.free();
         AddRegion(0, 0, 1, 1, (std::string("<Sprite Name=\"") + c.sprite + "\"/>").c_str(), true, c.colour);
         QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix = !c.flag;
-        game->ActivateRoom();
+        game->GetRoomTravel().ActivateRoom();
         EXPECT_EQ(QuorvaneGameInternal::State(*game).anaglyphSilhouetteFix, c.flag) << c.sprite;
     }
 }
@@ -353,7 +354,7 @@ TEST_F(ActivationTest, EntityInstancesQueueBehindTheKeptOnesAndDebugStartsEmpty)
     QuorvaneGameInternal::State(*game).entityInstanceRooms[5] = RoomCoords{7, 7};
     QuorvaneGameInternal::State(*game).debugStarts.push(NHandle(12345));
 
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     ASSERT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 4u);
     EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances[0], 40u)
         << "kept by an earlier selective spawn";
@@ -369,10 +370,10 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
 {
     map()(0, 0).entityInstances.push(5);
     AddRegion(0, 0, 2, 2, "<BGMusic Name=\"region.yms\"/>");
-    map().currentRoom = RoomCoords{50, -3};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{50, -3});
     {
         LogCapture log;
-        game->ActivateRoom();
+        game->GetRoomTravel().ActivateRoom();
         EXPECT_EQ(log.CountLinesWith({"Room (50, -3) does not exist."}), 1) << "diagnostics go to the log";
     }
     EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 0u);
@@ -384,8 +385,8 @@ TEST_F(ActivationTest, ARoomOutsideEveryRegionAndTheMapQueuesNothing)
 
     // Without a player the region hooks are skipped, nothing else.
     RemovePlayer();
-    map().currentRoom = RoomCoords{0, 0};
-    game->ActivateRoom();
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{0, 0});
+    game->GetRoomTravel().ActivateRoom();
     EXPECT_EQ(QuorvaneGameInternal::State(*game).pendingEntityInstances.count, 1u);
     player = nullptr;
 }

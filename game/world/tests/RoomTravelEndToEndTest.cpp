@@ -13,14 +13,20 @@
 // cannon's bullets expire in its own room. The crown on the keep's throne
 // wins the game, says so, and the win is saved; the speedrun hall's kiosk
 // that stops racing a ghost says so too. At each of the jeweller's stalls her
-// interact prompt shows over her head, clear of her stall's awning.
+// interact prompt shows over her head, clear of her stall's awning. Each way
+// of travel (an edge, an edge's link into another map, a door, a teleport,
+// entering a map's room) goes through room travel, which moves the current
+// room, and the Player reads the region it arrives in.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +53,9 @@
 #include "game/render/tests/RenderTestSupport.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/QuorEntity.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/Transition.h"
+#include "game/world/WorldHost.h"
 #include "game/world/WorldMap.h"
 #include "game/actors/PlayerInternal.h"
 
@@ -224,9 +232,9 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
     first->SetPosition(NVec3(128.0f, 112.0f, -17.0f));
     PlayerInternal::State(*player).storedPosition = NVec3(250.0f, 176.0f, 0.0f);
     second->SetPosition(first->position);
-    game->GetWorldMap().currentRoom = RoomCoords{1, 0};
+    game->GetRoomTravel().SetCurrentRoom(RoomCoords{1, 0});
     ReleaseSprites();
-    game->ActivateRoom();
+    game->GetRoomTravel().ActivateRoom();
     spatial->SetPosition(NVec3(250.0f - 256.0f, 176.0f, 0.0f));
     spatial->SnapSpatialHistory();
     const NVec2 offset(-256.0f, 0.0f);
@@ -267,19 +275,19 @@ TEST_F(RoomTravelTest, DoorsPadsEdgesSwitchesAndCannons)
 
     // ---- The switch under the square opens the gate ---------------------------------
     ReleaseSprites();
-    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
     NEntity* lever = WithGUID(0xa022);
     ASSERT_NE(lever, nullptr);
     Touch(lever);
     ReleaseSprites();
-    SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 1, 0, NHashedString(), false, false);
     gate = WithGUID(0xa015);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(Datum(gate, "Open"), 1) << "from the group";
     ReleaseSprites();
 
     // Back in the pool, built again: the switch shows itself struck.
-    SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(), 0, 1, NHashedString(), false, false);
     lever = WithGUID(0xa022);
     ASSERT_NE(lever, nullptr);
     ASSERT_NE(lever->GetComponent<NAnimComponent>(), nullptr);
@@ -411,7 +419,7 @@ TEST_F(RoomTravelTest, TheStatusPageListsEachItemTakenAndGemsOnlyWhereTheAreaHas
 
     // The hall has no gems to count, and its page still lists what is held.
     ReleaseSprites();
-    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
     const std::string hall = statusText();
     EXPECT_EQ(hall.find("Gems"), std::string::npos) << hall;
     for (const auto& item : items)
@@ -434,7 +442,7 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
                value.data.boolValue != 0;
     };
     ReleaseSprites();
-    SwapRoom(NHashedString("Keep"), 6, 0, NHashedString("ThroneArrival"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Keep"), 6, 0, NHashedString("ThroneArrival"), false, false);
     NEntity* crown = WithGUID(kCrown);
     ASSERT_NE(crown, nullptr);
     ASSERT_FALSE(won());
@@ -480,8 +488,8 @@ TEST_F(RoomTravelTest, TheCrownWinsTheGameSaysSoAndTheWinIsSaved)
     player = game->GetPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_STREQ(game->GetWorldMap().mapName.c_str(), "Keep");
-    EXPECT_EQ(game->GetWorldMap().currentRoom.x, 6);
-    EXPECT_EQ(game->GetWorldMap().currentRoom.y, 0);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().x, 6);
+    EXPECT_EQ(game->GetWorldMap().GetCurrentRoom().y, 0);
     EXPECT_TRUE(won());
     EXPECT_EQ(WithGUID(kCrown), nullptr) << "taken for good";
     EXPECT_NEAR(player->GetComponent<NSpatialComponent>()->GetCurrentState().position.x, 204.0f, 8.0f)
@@ -497,7 +505,7 @@ TEST_F(RoomTravelTest, TheNoGhostKioskStopsTheRaceAndSaysSo)
         return;
     constexpr uint32_t kKiosk = 0xe0ba;
     ReleaseSprites();
-    SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
+    WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString("Town Interiors"), 13, 0, NHashedString("HallTownDoor"), false, false);
     NEntity* kiosk = WithGUID(kKiosk);
     ASSERT_NE(kiosk, nullptr);
     SpeedrunComponent* speedrun = player->GetComponent<SpeedrunComponent>();
@@ -563,7 +571,7 @@ TEST_F(RoomTravelTest, TheJewellersPromptShowsOverHerHeadUnderHerStallsAwning)
     for (const auto& stall : stalls) {
         SCOPED_TRACE(stall.map);
         ReleaseSprites();
-        SwapRoom(NHashedString(stall.map), stall.roomX, stall.roomY, NHashedString(), false, false);
+        WorldHost::Get().GetRoomTravel().SwapRoom(NHashedString(stall.map), stall.roomX, stall.roomY, NHashedString(), false, false);
         NEntity* jeweller = WithGUID(stall.guid);
         ASSERT_NE(jeweller, nullptr);
         NSpatialComponent* spatial = player->GetComponent<NSpatialComponent>();
@@ -614,7 +622,7 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
 {
     if (IsSkipped())
         return;
-    ASSERT_EQ(game->GetWorldMap().currentRoom.x, 0);
+    ASSERT_EQ(game->GetWorldMap().GetCurrentRoom().x, 0);
     ASSERT_NE(WithGUID(0xa016), nullptr) << "the cannon, spawned with the region";
     // By handle id: a freed bullet's address comes back for the next one.
     std::set<uint32_t> seen;
@@ -639,6 +647,65 @@ TEST_F(RoomTravelTest, TheCannonsBulletsExpireInTheirOwnRoom)
     EXPECT_GE(seen.size(), 3u) << "fired every two seconds";
     EXPECT_LE(mostAtOnce, 2u) << "three seconds of flight at one shot in two";
     EXPECT_GT(westmost, 256.0f) << "a bullet flew into the square";
+}
+
+// Each way of travel through the one owner of room travel, in turn from the
+// town's square: what the world map's current room is then, and what the
+// Player was handed of the region it arrives in.
+TEST_F(RoomTravelTest, EveryWayOfTravelMovesTheRoomAndThePlayerReadsTheRegion)
+{
+    RoomTravel& travel = game->GetRoomTravel();
+    // The suits, so that the lake's toxic water does not end the walk.
+    player->GrantPowerup(Player::kSwimmingSuit, true);
+    player->GrantPowerup(Player::kToxicSuit, true);
+    auto seen = [&]() {
+        const PlayerState& state = PlayerInternal::State(*player);
+        const SpeedrunComponent* course = player->GetComponent<SpeedrunComponent>();
+        const RoomCoords room = travel.GetCurrentRoom();
+        char text[256];
+        snprintf(text, sizeof(text), "%s (%d, %d): music %s, safe %d, water %d %d, course %d %d %s, overworld %d",
+                 game->GetWorldMap().mapName.c_str(), room.x, room.y, state.musicTune.c_str(), int(state.safeRegion),
+                 int(state.underwaterRegion), int(state.toxicRegion), int(course->onCourse),
+                 int(course->timerActive), NameText(course->courseId), int(state.overworldMode));
+        return std::string(text);
+    };
+    RoomEdgeLink toTheLake;
+    toTheLake.kind = 1;
+    toTheLake.hasMap = true;
+    toTheLake.map = NHashedString("Lake");
+    toTheLake.hasRoom = true;
+    toTheLake.roomX = -1;
+    toTheLake.roomY = 1;
+    const struct {
+        const char* way;
+        std::function<void()> go;
+        const char* expected;
+    } travels[] = {
+        {"past the square's right bound",
+         [&] { player->HandOffToRoom(RoomCoords{2, 0}, 2, 0, NVec3(0.0f, 150.0f, 0.0f), NVec3(), RoomEdgeLink(), true); },
+         "Town (2, 0): music Edge.yms, safe 0, water 0 0, course 0 0 , overworld 0"},
+        {"an edge's link into another map",
+         [&] { player->HandOffToRoom(RoomCoords{3, 0}, 1, 0, NVec3(0.0f, 150.0f, 0.0f), NVec3(), toTheLake, false); },
+         "Lake (-1, 1): music Cave.yms, safe 0, water 1 1, course 0 0 , overworld 0"},
+        {"a door's wipe",
+         [&] { travel.StartDoorTransition(NHashedString("Town Interiors"), 13, 0, NHashedString(), false); },
+         "Town Interiors (13, 0): music Town.yms, safe 1, water 0 0, course 0 0 , overworld 0"},
+        {"a teleport",
+         [&] { travel.SwapRoom(NHashedString("Speedrun Maps"), 1, 0, NHashedString(), false, false); },
+         "Speedrun Maps (1, 0): music Edge.yms, safe 0, water 0 0, course 1 1 OldArcadia, overworld 0"},
+        {"entering a map's room",
+         [&] { travel.EnterMapRoom("Overworld Map", RoomCoords{0, 0}); },
+         "Overworld Map (0, 0): music Overworld.yms, safe 0, water 0 0, course 0 0 , overworld 1"},
+    };
+    ASSERT_EQ(seen(), "Town (0, 0): music Town.yms, safe 1, water 0 0, course 0 0 , overworld 0");
+    for (const auto& step : travels) {
+        ReleaseSprites();
+        step.go();
+        // The scroll or the wipe runs out; the region's entities come.
+        Run(1.5f);
+        EXPECT_EQ(seen(), step.expected) << step.way;
+        EXPECT_FALSE(player->IsInTransition()) << step.way;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/entities/DefaultEntitiesHost.h"
 #include "engine/foundation/InstalledHost.h"
 #include "game/render/DefaultRenderHost.h"
+#include "game/world/RoomTravel.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldMesh.h"
 #include "game/world/tests/WorldTestSupport.h"
@@ -89,7 +90,7 @@ public:
 
 TEST_F(WorldMeshTest, AStaticCellIsOneQuadAtItsPlaceWithItsAtlasRectangle)
 {
-    map.currentRoom = RoomCoords{4, 1};
+    RoomTravel(map).SetCurrentRoom(RoomCoords{4, 1});
     WorldMapRoom& room = EmptyRoom(5, 1);
     room.back[3 * 28 + 2] = TileCell{5, 7, MapFormat::kCellStatic, 0};
     room.back[4 * 28 + 2] = TileCell{-1, 7, MapFormat::kCellStatic, 0};

@@ -50,7 +50,7 @@ void OpenOptions()
 
 }  // namespace
 
-void ReturnToTitleScreen(void* context)
+void ReturnToTitleScreen(void*)
 {
     NTitlePagesHost& host = NTitlePagesHost::Get();
     const bool demo = host.IsDemoMode();
@@ -87,7 +87,7 @@ NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 // Title screen
 // ============================================================================
 
-NDefaultTitleScreenMenu::NDefaultTitleScreenMenu(bool returningFromGame)
+NDefaultTitleScreenMenu::NDefaultTitleScreenMenu(bool)
     : titleQuad(nullptr), exitRequested(false), fadeTimer(0.0f)
 {
     BuildTitle();

@@ -13,12 +13,12 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
-#include "engine/collision/CollisionHost.h"
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionScratch.h"
 #include "engine/collision/GameOctree.h"
 #include "engine/collision/PhysicsComponent.h"
 #include "engine/collision/PusherComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/entities/LogicCore.h"
 #include "engine/foundation/UpVector.h"
@@ -30,7 +30,7 @@ namespace {
 // The fixed step the run loop is taking, in seconds; 0 without a game.
 float FixedStepLength()
 {
-    return NCollisionHost::Get().GetStepLength();
+    return NEntitiesHost::Get().GetStepLength();
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 #include "engine/entities/EntityPlacement.h"
 
-class NCollisionPlacement : public NEntityPlacement {
+class NCollisionPlacement final : public NEntityPlacement {
 public:
-    // Makes the one answerer the installed one; the spatial and physics
-    // components call it as they are made.
+    // Hands the one answerer in; the spatial and physics components call it
+    // as they are made. It lives as long as the program.
     static void Install();
 
     bool IsPlaced(NEntity* entity) override;

@@ -12,10 +12,10 @@
 
 #include "engine/collision/BasingComponent.h"
 #include "engine/collision/CollisionComponent.h"
-#include "engine/collision/CollisionHost.h"
 #include "engine/collision/CollisionMath.h"
 #include "engine/collision/CollisionPlacement.h"
 #include "engine/collision/SpatialComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/Entity.h"
 #include "engine/foundation/UpVector.h"
 
@@ -78,7 +78,7 @@ void NPhysicsComponent::Serialize(NDefFileNode&) {}
 
 float NPhysicsComponent::GameTime()
 {
-    return NCollisionHost::Get().GetFixedClock();
+    return NEntitiesHost::Get().GetFixedClock();
 }
 
 void NPhysicsComponent::SetJumpCallback(NPhysicsJumpCallback callback) { jumpCallback = callback; }

@@ -1,5 +1,5 @@
 #pragma once
-// The dialogue's host where no game runs: no step, no sound, no string file,
+// The dialogue's host where no game runs: no sound, no string file,
 // see-through boxes. The slot's default; a test derives from it to change one
 // answer.
 
@@ -7,7 +7,6 @@
 
 class NDefaultDialogueHost : public NDialogueHost {
 public:
-    float GetEngineStep() const override { return 0.0f; }
     void PlayDialogAudio(DialogAudioCue) override {}
     void SetTimeScale1(float) override {}
     NHashedString GetDialogLocFilename() override { return NHashedString(); }

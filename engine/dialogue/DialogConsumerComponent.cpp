@@ -128,7 +128,7 @@ void NDialogConsumerComponent::UpdateTypewriter()
         return;
     NDialogueHost& host = NDialogueHost::Get();
     // Real time: the game time step is 0 while a conversation shows.
-    const float frameTime = host.GetEngineStep();
+    const float frameTime = NEntitiesHost::Get().GetEngineStep();
     inputLock -= frameTime;
 
     const int pageLength = GetPageLength();

@@ -169,8 +169,7 @@ void NDialogProviderComponent::ExpandDialogMarkup(NString& text)
         } else {
             const NHashedString group = colon >= 0 ? NHashedString(left.c_str()) : NHashedString();
             const NHashedString control = colon >= 0 ? NHashedString(right.c_str()) : NHashedString();
-            const NControlSource* source = NControlSource::PeekInstance();
-            replacement = source != nullptr ? source->GetControlDisplayString(glyph, group, control) : NString();
+            replacement = NControlSource::Get().GetControlDisplayString(glyph, group, control);
         }
         text = SpliceText(text, open, close - open + 1, replacement);
         position = open + replacement.Length();

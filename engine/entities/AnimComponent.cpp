@@ -300,9 +300,8 @@ NVec2 NAnimComponent::GetFacing() const
 {
     NVec2 facing(0.0f, 0.0f);
     NEntity* owner = GetOwner();
-    NEntityPlacement* placement = NEntityPlacement::PeekInstance();
     NVec3 velocity;
-    if (owner != nullptr && placement != nullptr && placement->GetVelocity(owner, velocity))
+    if (owner != nullptr && NEntityPlacement::Get().GetVelocity(owner, velocity))
         facing = Normalised(velocity.x, velocity.y);
     if (NAnimFacingCallback callback = GetFacingCallback())
         callback(owner, facing);

@@ -90,8 +90,7 @@ void NWalkComponent::Step(const NVec3& velocity, float dt)
         stepVolume = 1.0f;
     }
     if (due) {
-        NEntityPlacement* placement = NEntityPlacement::PeekInstance();
-        if (placement != nullptr && placement->IsGrounded(GetOwner()))
+        if (NEntityPlacement::Get().IsGrounded(GetOwner()))
             PlayFootstep();
     }
     previousStepDistance = distance;

@@ -14,10 +14,8 @@ const NString& NCachedControlString::GetString(bool* outRebuilt)
 {
     if (outRebuilt != nullptr)
         *outRebuilt = false;
-    // Without a source every control is unbound: the empty binding, which
-    // matches the empty cache.
-    const NControlSource* source = NControlSource::PeekInstance();
-    const NDefinedInput shown = source != nullptr ? source->GetDisplayBinding(groupName, controlName) : NDefinedInput();
+    const NControlSource& source = NControlSource::Get();
+    const NDefinedInput shown = source.GetDisplayBinding(groupName, controlName);
     if (shown.Matches(cachedBinding))
         return text;
 
@@ -25,7 +23,7 @@ const NString& NCachedControlString::GetString(bool* outRebuilt)
     if (outRebuilt != nullptr)
         *outRebuilt = true;
     bool isGlyph = false;
-    text = source->GetControlDisplayString(isGlyph, groupName, controlName);
+    text = source.GetControlDisplayString(isGlyph, groupName, controlName);
     if (isGlyph)
         text = text.ParseImageMarkup();
     else if (bracketed)

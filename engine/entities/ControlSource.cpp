@@ -1,19 +1,11 @@
-// The source of the player's controls (see ControlSource.h).
+// The control source's slot, with its default (see DefaultControlSource.h).
 
-#include "engine/entities/ControlSource.h"
+#include "engine/entities/DefaultControlSource.h"
 
 namespace {
 
-NControlSource* gControlSource = nullptr;
+NDefaultControlSource gDefault;
 
 }  // namespace
 
-NControlSource* NControlSource::PeekInstance() { return gControlSource; }
-
-NControlSource::NControlSource() { gControlSource = this; }
-
-NControlSource::~NControlSource()
-{
-    if (gControlSource == this)
-        gControlSource = nullptr;
-}
+template <> NHostSlot<NControlSource>::Slot NHostSlot<NControlSource>::slot = {&gDefault, &gDefault};

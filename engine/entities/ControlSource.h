@@ -1,9 +1,9 @@
 #pragma once
 // What entities, dialogue and menus read of the player's controls: a
 // control's value and edges through its bindings, and the binding a prompt
-// shows. The control configuration of the shell implements it and is the
-// source for as long as it exists; without one every control is at rest and
-// unbound.
+// shows. The control configuration of the shell hands itself in for as long
+// as it exists; otherwise the default written beside this interface answers
+// (every control at rest and unbound), so a caller neither casts nor checks.
 //
 // Main thread only.
 
@@ -11,13 +11,11 @@
 
 #include "engine/foundation/DefinedInput.h"
 #include "engine/foundation/HashedString.h"
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
 
-class NControlSource {
+class NControlSource : public NHostSlot<NControlSource> {
 public:
-    // The source, or null.
-    static NControlSource* PeekInstance();
-
     // The control's value, and its edges against a threshold (0..1).
     virtual float GetControlValue(NHashedString group, NHashedString control) = 0;
     virtual bool IsControlPressed(NHashedString group, NHashedString control, float threshold) = 0;
@@ -32,11 +30,10 @@ public:
     virtual NDefinedInput GetDisplayBinding(NHashedString group, NHashedString control) const = 0;
     virtual NString GetControlDisplayString(bool& isGlyph, NHashedString group, NHashedString control) const = 0;
     // The kind of device in use: 1 keyboard and mouse, 2 game controller, 3
-    // plain joystick.
+    // plain joystick; 0 without a source.
     virtual uint32_t GetActiveInputCategory() const = 0;
 
 protected:
-    // The newest source is the one read; ending it leaves none.
-    NControlSource();
-    virtual ~NControlSource();
+    ~NControlSource() = default;
 };
+template <> NHostSlot<NControlSource>::Slot NHostSlot<NControlSource>::slot;

@@ -24,38 +24,32 @@ bool NPlayerControllerComponent::IsInputBlocked()
 
 float NPlayerControllerComponent::GetControlValue(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return IsInputBlocked() || source == nullptr ? 0.0f : source->GetControlValue(group, control);
+    return IsInputBlocked() ? 0.0f : NControlSource::Get().GetControlValue(group, control);
 }
 
 bool NPlayerControllerComponent::IsControlPressed(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return !IsInputBlocked() && source != nullptr && source->IsControlPressed(group, control, kControlThreshold);
+    return !IsInputBlocked() && NControlSource::Get().IsControlPressed(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlReleased(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return !IsInputBlocked() && source != nullptr && source->IsControlReleased(group, control, kControlThreshold);
+    return !IsInputBlocked() && NControlSource::Get().IsControlReleased(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlHeld(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return !IsInputBlocked() && source != nullptr && source->IsControlHeld(group, control, kControlThreshold);
+    return !IsInputBlocked() && NControlSource::Get().IsControlHeld(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::WasControlUp(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return !IsInputBlocked() && source != nullptr && source->WasControlUp(group, control, kControlThreshold);
+    return !IsInputBlocked() && NControlSource::Get().WasControlUp(group, control, kControlThreshold);
 }
 
 bool NPlayerControllerComponent::IsControlRepeating(NHashedString group, NHashedString control)
 {
-    NControlSource* source = NControlSource::PeekInstance();
-    return !IsInputBlocked() && source != nullptr && source->IsControlRepeating(group, control);
+    return !IsInputBlocked() && NControlSource::Get().IsControlRepeating(group, control);
 }
 
 NAIControllerComponent::NAIControllerComponent() = default;

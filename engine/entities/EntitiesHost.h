@@ -1,12 +1,15 @@
 #pragma once
-// What entities and their components ask of the host that runs them: the
-// world's entity lists, the cameras and the frame's blend, the sprites' mesh,
-// material and group, the fonts of prompts and popups, the anaglyph settings,
-// the depth backdrop's parts, and the game's answers and hooks (pause, the
-// player, a rebuilt entity, a reached checkpoint, the game modes' flags). The
-// game object hands itself in when it takes the core slot; until then (tools,
-// tests) the default written beside this interface answers, so a caller neither
-// casts nor checks.
+// What entities and their components ask of the host that runs them: the game's
+// state (the clocks, pause, edit and demo mode), the world's entity lists, the
+// cameras, the sprites' mesh, material and group, the fonts of prompts and
+// popups, the anaglyph settings, the depth backdrop's parts, and the game's
+// answers and hooks (the player, a rebuilt entity, a reached checkpoint, the
+// game modes' flags). The game state is asked here by every module above too
+// (collision, dialogue, menus, the game's): this is the lowest module that
+// needs any of it, and the whole of it is declared here, the questions only a
+// module above asks as well. The game object hands itself in when it takes the
+// core slot; until then (tools, tests) the default written beside this
+// interface answers, so a caller neither casts nor checks.
 
 #include "engine/foundation/Handle.h"
 #include "engine/foundation/HashedString.h"
@@ -25,6 +28,28 @@ class NRenderable;
 
 class NEntitiesHost : public NHostSlot<NEntitiesHost> {
 public:
+    // ---- The game's state --------------------------------------------------
+    // In seconds: the engine clock (the wall time the frames have run) and
+    // the frame's engine step, the fixed-step clock and the fixed step the
+    // run loop is taking, and the render clock (the game time of the frame
+    // being drawn). The blend is where the frame lies between the last two
+    // fixed steps (0..1).
+    virtual float GetEngineClock() const = 0;
+    virtual float GetEngineStep() const = 0;
+    virtual float GetFixedClock() const = 0;
+    virtual float GetStepLength() const = 0;
+    virtual float GetRenderTime() const = 0;
+    virtual float GetBlendFactor() const = 0;
+    // Game time stands still (a menu, the console or edit mode); the player
+    // controls read nothing meanwhile.
+    virtual bool IsPaused() = 0;
+    // Edit mode is on (the developer's free cursor; the picture drops its
+    // glow).
+    virtual bool IsEditMode() = 0;
+    // The game runs as a show-floor demo ("DemoMode").
+    virtual bool IsDemoMode() const = 0;
+
+    // ---- The world ---------------------------------------------------------
     // The listed entities (the world's, deleted at a reset) and the entities
     // filed under a name.
     virtual NUtilVector<NEntity*>& GetListedEntities() = 0;
@@ -34,10 +59,6 @@ public:
     virtual NCamera* GetCamera() = 0;
     virtual NCamera* GetDefaultCameraForComponents() = 0;
     virtual NCamera* GetCameraForPass(NHashedString passName) = 0;
-    // The fixed-step clock in seconds, and where the frame lies between the
-    // last two fixed steps (0..1).
-    virtual float GetFixedClock() const = 0;
-    virtual float GetBlendFactor() const = 0;
 
     // The sprites' mesh and material (new objects the caller owns) and group.
     virtual NMesh* GetSpriteRenderableTemplate() = 0;
@@ -61,9 +82,7 @@ public:
     virtual float& HACK_GetAnaglyphDesat() = 0;
     virtual NVec4& HACK_GetAnaglyphGamma() = 0;
 
-    // Game time stands still (a menu, the console or edit mode); the player
-    // controls read nothing meanwhile.
-    virtual bool IsPaused() = 0;
+    // ---- The game's answers and hooks --------------------------------------
     virtual NHandle GetPlayerHandle() = 0;
     virtual void OnEntityRebuilt(NEntity* entity) = 0;
     virtual void OnCheckpointActivated(NHandle checkpoint, NHandle activator) = 0;

@@ -1,19 +1,11 @@
-// The answerer of entities' places (see EntityPlacement.h).
+// The entity placement's slot, with its default (see DefaultEntityPlacement.h).
 
-#include "engine/entities/EntityPlacement.h"
+#include "engine/entities/DefaultEntityPlacement.h"
 
 namespace {
 
-NEntityPlacement* gPlacement = nullptr;
+NDefaultEntityPlacement gDefault;
 
 }  // namespace
 
-NEntityPlacement* NEntityPlacement::PeekInstance()
-{
-    return gPlacement;
-}
-
-void NEntityPlacement::Install(NEntityPlacement* placement)
-{
-    gPlacement = placement;
-}
+template <> NHostSlot<NEntityPlacement>::Slot NHostSlot<NEntityPlacement>::slot = {&gDefault, &gDefault};

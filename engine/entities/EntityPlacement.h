@@ -2,22 +2,21 @@
 // What the components that draw or sound an entity read of its place and
 // motion, which the collision module keeps (the spatial and physics
 // components): a stock component asks here and never names them. Collision
-// installs the answerer when it makes a spatial or physics component; until
-// then no entity has a place, and a component does as it does for an entity
-// without those components.
+// hands its answerer in when it makes a spatial or physics component; until
+// then the default written beside this interface answers that no entity has
+// a place, and a component does as it does for an entity without those
+// components. A caller neither casts nor checks.
 //
 // Main thread only.
 
+#include "engine/foundation/HostSlot.h"
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/Vector.h"
 
 class NEntity;
 
-class NEntityPlacement {
+class NEntityPlacement : public NHostSlot<NEntityPlacement> {
 public:
-    // The installed answerer, or null.
-    static NEntityPlacement* PeekInstance();
-
     // Whether the entity has a place (a spatial component).
     virtual bool IsPlaced(NEntity* entity) = 0;
     // The velocity of its current state; false, velocity untouched, without
@@ -30,6 +29,6 @@ public:
     virtual bool IsGrounded(NEntity* entity) = 0;
 
 protected:
-    static void Install(NEntityPlacement* placement);
     ~NEntityPlacement() = default;
 };
+template <> NHostSlot<NEntityPlacement>::Slot NHostSlot<NEntityPlacement>::slot;

@@ -142,8 +142,8 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
     if (name == WvpMatName) {
         NMatrix worldViewProjection;
         NEntity* owner = GetOwner();
-        NEntityPlacement* placement = NEntityPlacement::PeekInstance();
-        const bool placed = owner != nullptr && placement != nullptr && placement->IsPlaced(owner);
+        NEntityPlacement& placement = NEntityPlacement::Get();
+        const bool placed = owner != nullptr && placement.IsPlaced(owner);
         NCameraComponent* view = FindComponent<NCameraComponent>(this);
         if (placed && view != nullptr) {
             // Snapped the way the camera rounds, so sprites stay on the pixel
@@ -154,7 +154,7 @@ bool NSpriteComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedSt
             const NVec3 reference = camera != nullptr ? camera->position : NVec3();
             const NVec2 frame = GetFrameSizeInPixels();
             worldViewProjection = MatrixMultiply(MatrixMultiply(MatrixScale(NVec3(frame.x, frame.y, 1.0f)),
-                                                                placement->GetSnappedWorldMatrix(owner, true, reference)),
+                                                                placement.GetSnappedWorldMatrix(owner, true, reference)),
                                                  view->GetCameraMatrix());
         }
         mapping->SetMatrix(worldViewProjection);

@@ -42,6 +42,7 @@ NCore* NCore::GetInstance() {
     }
     // Two threads may race to fill an empty slot; the loser drops its copy.
     NCore* bare = new NCore();
+    bare->slotsOwn = true;
     NCore* expected = nullptr;
     if (!gCoreSlot.compare_exchange_strong(expected, bare)) {
         delete bare;
@@ -59,6 +60,18 @@ void NCore::SetInstance(NCore* core) {
         previous->slotHook(previous, false);
     if (core != nullptr && core->slotHook != nullptr)
         core->slotHook(core, true);
+}
+
+void NCore::TakeSlot(NCore* core) {
+    NCore* previous = gCoreSlot.load();
+    SetInstance(core);
+    if (previous != nullptr && previous != core && previous->slotsOwn)
+        delete previous;
+}
+
+void NCore::LeaveCoreSlot() {
+    if (gCoreSlot.load() == this)
+        SetInstance(nullptr);
 }
 bool NCore::IsQuitting() { return gQuitting.load(); }
 void NCore::SetQuitting(bool quitting) { gQuitting.store(quitting); }

@@ -11,6 +11,13 @@
 
 class NCore {
 public:
+    // Told when an object takes the core slot (true) or leaves it (false). A
+    // function fixed when the object is made, not a virtual: the game object's
+    // table of virtuals is a fixed interface. The game object installs every
+    // host it answers in it, and withdraws them.
+    using SlotHook = void (*)(NCore* core, bool entering);
+
+    NCore() = default;
     virtual ~NCore();
 
     // Sub-folders of the per-user data folder; each ends with '/'.
@@ -41,9 +48,17 @@ public:
     // The core slot itself, for the game object's accessors and the program's
     // entry (which stores the game object, and empties the slot after the run).
     static NCore* PeekInstance();
-    // Tells the object leaving the slot and the one taking it, through their
-    // slot hooks (the leaving one first), so a game object hands its hosts in once.
+    // Puts core in the slot. The object leaving is told first, then the one
+    // taking it, through their slot hooks.
     static void SetInstance(NCore* core);
+    // The game object's accessors put a new game object in the slot this way:
+    // the bare core GetInstance made for the empty slot is deleted, any other
+    // core only replaced (it stays its maker's to delete).
+    static void TakeSlot(NCore* core);
+
+    // Whether this object was made with that slot hook (by the class that
+    // passes it, or one derived from it).
+    bool EntersSlotWith(SlotHook hook) const { return slotHook == hook; }
 
     // The engine's process-wide quit flag: set by the game object's exit, cleared
     // by the game object's constructor.
@@ -51,11 +66,18 @@ public:
     static void SetQuitting(bool quitting);
 
 protected:
-    // Called when this object takes the core slot (true) or leaves it (false).
-    // A function set by the derived class, not a virtual: the game object's
-    // table of virtuals is a fixed interface.
-    using SlotHook = void (*)(NCore* core, bool entering);
-    SlotHook slotHook = nullptr;
+    explicit NCore(SlotHook hook) : slotHook(hook) {}
+    // Takes this object out of the slot when it holds it, its hook told. A
+    // destructor calls it first, while all of the object is alive.
+    void LeaveCoreSlot();
+
+private:
+    NCore(const NCore&) = delete;
+    NCore& operator=(const NCore&) = delete;
+
+    const SlotHook slotHook = nullptr;
+    // Made by GetInstance for the empty slot.
+    bool slotsOwn = false;
 };
 
 // True when version (major, minor) is at least (atLeastMajor, atLeastMinor).

@@ -4,11 +4,11 @@
 // gets), and the game object while it holds the core slot. Get() is one load:
 // no lookup, no cast, never null.
 //
-//     class NCollisionHost : public NHostSlot<NCollisionHost> { ... };
-//     template <> NHostSlot<NCollisionHost>::Slot NHostSlot<NCollisionHost>::slot;
+//     class NDialogueHost : public NHostSlot<NDialogueHost> { ... };
+//     template <> NHostSlot<NDialogueHost>::Slot NHostSlot<NDialogueHost>::slot;
 //
-//     // CollisionHost.cpp, beside the default:
-//     template <> NHostSlot<NCollisionHost>::Slot NHostSlot<NCollisionHost>::slot = {&gDefault, &gDefault};
+//     // DialogueHost.cpp, beside the default:
+//     template <> NHostSlot<NDialogueHost>::Slot NHostSlot<NDialogueHost>::slot = {&gDefault, &gDefault};
 
 template <class Host>
 class NHostSlot {

@@ -139,7 +139,7 @@ void NDefaultLanguageMenu::ChooseLanguage()
 {
     NString folder;
     if (GetSelectedFolder(folder)) {
-        NOptionsPagesHost::Get().SetLanguage(NHashedString(folder.c_str()));
+        NMenusHost::Get().SetLanguage(NHashedString(folder.c_str()));
         NLocMgr* loc = NLocMgr::GetInstance();
         loc->SetLocalizedPath(folder.c_str(), false);
         loc->testMode = false;
@@ -151,7 +151,7 @@ void NDefaultLanguageMenu::ChooseLanguage()
     const bool titleOpen = menus->IsTitleScreenOpen();
     menus->CloseAll(MenuNavigation_Back);
     if (titleOpen) {
-        menus->OpenMenu(NTitlePagesHost::Get().GetTitleScreenMenu(true), MenuNavigation_Forward);
+        menus->OpenMenu(NMenusHost::Get().GetTitleScreenMenu(true), MenuNavigation_Forward);
         menus->SetPendingMenuFlags(true, true);
     }
 }
@@ -239,7 +239,7 @@ void NDefaultLanguageHelpMenu::Export()
     static const NHashedString Section("LanguageMenu");
     static const NHashedString ExportedKey("Exported");
 
-    NOptionsPagesHost::Get().DumpStringTables();
+    NMenusHost::Get().DumpStringTables();
     char folder[kMaxPathBufferSize];
     NString path;
     const NCore* core = NCore::PeekInstance();
@@ -293,7 +293,7 @@ NDefaultAboutMenu::NDefaultAboutMenu()
     static const NHashedString PlaceholderKey("PlaceholderText");
     static const NHashedString SiteName("SiteButton");
 
-    const char* site = NOptionsPagesHost::Get().GetAuthorSite();
+    const char* site = NMenusHost::Get().GetAuthorSite();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, BackKey), MenuAlign_Center, kCentreX, 576.0f, 1.0f);
     AddStockWidget(new NMenuLabel(), GetMenuString(Section, PlaceholderKey), MenuAlign_Center, kCentreX, 192.0f,
                    1.0f);
@@ -312,7 +312,7 @@ void NDefaultAboutMenu::HandleNavigation(int* code, void* data)
     const NMenuButton* selected = GetSelectedWidget();
     if (selected != nullptr && selected->id == SiteName) {
         // Only ever handed to the game object, which logs it.
-        NOptionsPagesHost::Get().OpenURL(selected->text);
+        NMenusHost::Get().OpenURL(selected->text);
         return;
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);

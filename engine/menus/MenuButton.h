@@ -8,14 +8,14 @@
 //     NMenuButton* button = new NMenuButton();
 //     button->SetText(text);
 //     button->SetPosition(MenuAlign_Center, 512.0f, 384.0f);
-//     button->SetFont(NBaseGame::GetInstance()->GetDefaultMenuFont());
+//     button->SetFont(NMenusHost::Get().GetDefaultMenuFont());
 //     button->SetTextSize(1.0f);  // needs the font
 //     button->id = ResumeName;
 //     page->AddButton(button);    // the page owns it from here
 //
 // The quad is an instance of the shared menu quad mesh (MenuQuads.h), hidden
 // until the page shows it, in the render group named by
-// NBaseGame::GetDefaultTitleScreenGroupName.
+// NMenusHost::GetDefaultTitleScreenGroupName.
 //
 // Main thread only.
 

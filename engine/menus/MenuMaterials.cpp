@@ -207,7 +207,7 @@ void ReleaseMenuPicture(const NHashedString& shaderKey, const NHashedString& tex
 
 NDefaultTitleScreenMaterial::NDefaultTitleScreenMaterial() {
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Title.fxo", TitleShaderKey(), "TitleTech",
-                                   NTitlePagesHost::Get().GetDefaultTitleScreenTextureFilename(),
+                                   NMenusHost::Get().GetDefaultTitleScreenTextureFilename(),
                                    TitleTextureKey());
 }
 
@@ -223,7 +223,7 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NTitlePagesHost& host = NTitlePagesHost::Get();
+        NMenusHost& host = NMenusHost::Get();
         const float scale = host.GetDefaultTitleScreenScale();
         const float offset = host.GetDefaultTitleScreenOffset();
         float titleOffset = 0.0f;
@@ -251,7 +251,7 @@ bool NDefaultTitleScreenMaterial::InformShaderParam(NShaderParamMapping* mapping
 NDefaultCalibrationMaterial::NDefaultCalibrationMaterial() {
     imageTexture = LoadMenuPicture(*this, "__YOTL_Default_Calibration.fxo", CalibrationShaderKey(),
                                    "CalibrationTech",
-                                   NVideoPagesHost::Get().GetDefaultCalibrationTextureFilename(),
+                                   NMenusHost::Get().GetDefaultCalibrationTextureFilename(),
                                    CalibrationTextureKey());
 }
 
@@ -269,7 +269,7 @@ bool NDefaultCalibrationMaterial::InformShaderParam(NShaderParamMapping* mapping
 
     const NHashedString& name = mapping->name;
     if (name == wvpMatName) {
-        NVideoPagesHost& host = NVideoPagesHost::Get();
+        NMenusHost& host = NMenusHost::Get();
         const float scale = host.GetDefaultCalibrationScale();
         const float y = host.GetDefaultCalibrationOffset();
         mapping->SetMatrix(ComputeMenuImageTransform(NRendererHost::Get().GetBackBufferAspect(),

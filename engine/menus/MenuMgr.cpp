@@ -429,13 +429,12 @@ void NMenuMgr::UpdateInput()
     // step after the fade (a slow frame can hold the whole fade); repeats of
     // a held key and the mouse are not. While a page fades out the press is
     // for the page that comes next: the player pressed on toward it.
-    // Without a control source every control is at rest.
-    NControlSource* controls = NControlSource::PeekInstance();
-    const auto pressed = [controls](const NHashedString& control) {
-        return controls != nullptr && controls->IsControlPressed(MenusName, control, kControlThreshold);
+    NControlSource& controls = NControlSource::Get();
+    const auto pressed = [&controls](const NHashedString& control) {
+        return controls.IsControlPressed(MenusName, control, kControlThreshold);
     };
     const auto moved = [&](const NHashedString& control) {
-        return fading ? pressed(control) : controls != nullptr && controls->IsControlRepeating(MenusName, control);
+        return fading ? pressed(control) : controls.IsControlRepeating(MenusName, control);
     };
     float x = 0.0f;
     float y = 0.0f;
@@ -493,16 +492,16 @@ void NMenuMgr::UpdateInput()
     for (uint32_t i = 0; i < codeCount && askedBefore; ++i)
         SendEventCode(codes[i]);
 
-    if (controls != nullptr && controls->GetActiveInputCategory() == kKeyboardAndMouseInput) {
+    if (controls.GetActiveInputCategory() == kKeyboardAndMouseInput) {
         NMenuMouseEvent record;
         record.x = mouse.x;
         record.y = mouse.y;
         record.dx = mouse.x - lastMousePosition.x;
         record.dy = mouse.y - lastMousePosition.y;
-        const bool pressed = controls->IsControlPressed(MenusName, ClickName, kControlThreshold);
+        const bool pressed = controls.IsControlPressed(MenusName, ClickName, kControlThreshold);
         record.pressed = pressed ? 1 : 0;
-        record.held = controls->IsControlHeld(MenusName, ClickName, kControlThreshold) && !pressed ? 1 : 0;
-        record.released = controls->IsControlReleased(MenusName, ClickName, kControlThreshold) ? 1 : 0;
+        record.held = controls.IsControlHeld(MenusName, ClickName, kControlThreshold) && !pressed ? 1 : 0;
+        record.released = controls.IsControlReleased(MenusName, ClickName, kControlThreshold) ? 1 : 0;
         const float moved = record.dx * record.dx + record.dy * record.dy;
         if (record.pressed != 0 || record.released != 0 || moved > kMinMouseMovement) {
             int code = MenuEvent_Mouse;

@@ -69,7 +69,7 @@ bool NDefaultOptionsMenu::OpenSubMenu(NHashedString id)
         menus->CloseMenu(MenuNavigation_Back);
         return true;
     }
-    NOptionsPagesHost& host = NOptionsPagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     NGameMenu* page = nullptr;
     if (id == GameName)
         page = host.GetGameOptionsMenu();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/SineTable.h"
 #include "engine/foundation/Timer.h"
 #include "engine/menus/GameMenu.h"
@@ -50,7 +51,7 @@ NTextEntryBackend::NTextEntryBackend(int32_t byteCapacity)
 
 NTextEntryBackend::~NTextEntryBackend()
 {
-    NTextEntryHost::Get().SetTextInputReceiver(this, false);
+    NMenusHost::Get().SetTextInputReceiver(this, false);
 }
 
 void NTextEntryBackend::StampEdit()
@@ -112,7 +113,7 @@ bool NTextEntryBackend::HandleKeys()
 {
     bool changed = textInputFlag;
     textInputFlag = false;
-    NTextEntryHost& input = NTextEntryHost::Get();
+    NMenusHost& input = NMenusHost::Get();
 
     if (input.IsKeyRepeating(EditKey_Backspace) && cursor > 0) {
         RemoveByteAt(cursor - 1);
@@ -201,12 +202,12 @@ void NMenuTextEntry::HandleNavigation(int* code, void* data)
         SetText(NString(savedText));
         EndEdit();
         break;
-    case MenuEvent_Frame: {
-        NTextEntryHost& host = NTextEntryHost::Get();
-        if (host.IsPaused() && !host.IsConsoleOpen() && backend.HandleKeys())
+    case MenuEvent_Frame:
+        // Typing goes to the text entry only while the game is paused and the
+        // developer console, which takes the keys while open, is closed.
+        if (NEntitiesHost::Get().IsPaused() && !NMenusHost::Get().IsConsoleOpen() && backend.HandleKeys())
             NMenuButton::SetText(backend.GetText());
         break;
-    }
     case MenuEvent_EditBegun:
         NMenuButton::SetText(backend.GetText());
         break;
@@ -233,7 +234,7 @@ void NMenuTextEntry::SetText(const NString& newText)
 void NMenuTextEntry::SetEditing(bool newEditing)
 {
     editing = newEditing;
-    NTextEntryHost::Get().SetTextInputReceiver(&backend, editing);
+    NMenusHost::Get().SetTextInputReceiver(&backend, editing);
     Layout();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/menus/TitleMenus.h"
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/menus/DialogMenus.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMaterials.h"
@@ -45,15 +46,15 @@ void AskQuestion(NGameMenu* asker, NHashedString section, NHashedString key, NMe
 
 void OpenOptions()
 {
-    NMenuMgr::GetInstance()->OpenMenu(NTitlePagesHost::Get().GetOptionsMenu(), MenuNavigation_Forward);
+    NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetOptionsMenu(), MenuNavigation_Forward);
 }
 
 }  // namespace
 
 void ReturnToTitleScreen(void*)
 {
-    NTitlePagesHost& host = NTitlePagesHost::Get();
-    const bool demo = host.IsDemoMode();
+    NMenusHost& host = NMenusHost::Get();
+    const bool demo = NEntitiesHost::Get().IsDemoMode();
     host.ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     menus->CloseAll(MenuNavigation_Back);
@@ -71,7 +72,7 @@ float Smootherstep(float f)
 
 NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 {
-    if (!NTitlePagesHost::Get().DrawTexturalTitle())
+    if (!NMenusHost::Get().DrawTexturalTitle())
         return nullptr;
     NDefaultTitleScreenMaterial* material = new NDefaultTitleScreenMaterial();
     material->SetParentInformant(parent);
@@ -113,7 +114,7 @@ void NDefaultTitleScreenMenu::BuildTitle()
 
     AddStockWidget(new NMenuButton(), GetMenuString(Section, NewGameName), MenuAlign_Center, kCentreX, 520.0f, 1.0f,
                    NewGameName);
-    if (!NTitlePagesHost::Get().IsDemoMode()) {
+    if (!NEntitiesHost::Get().IsDemoMode()) {
         AddStockWidget(new NMenuButton(), GetMenuString(Section, OptionsName), MenuAlign_Center, kCentreX, 576.0f,
                        1.0f, OptionsName);
         AddStockWidget(new NMenuButton(), GetMenuString(Section, ExitName), MenuAlign_Center, kCentreX, 632.0f, 1.0f,
@@ -142,7 +143,7 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
     NGameMenu::HandleNavigation(code, data);
-    NTitlePagesHost& host = NTitlePagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     switch (*code) {
     case MenuEvent_Accept: {
         const NMenuButton* selected = GetSelectedWidget();
@@ -185,9 +186,9 @@ void NDefaultTitleScreenMenu::HandleNavigation(int* code, void* data)
 
 void NDefaultTitleScreenMenu::DrawTitle()
 {
-    NTitlePagesHost& host = NTitlePagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     if (fadeTimer >= 0.0f) {
-        fadeTimer -= host.GetEngineStep();
+        fadeTimer -= NEntitiesHost::Get().GetEngineStep();
         host.SetTitleFade(fadeTimer > 0.0f ? 1.0f - Smootherstep(fadeTimer / kFadeTime) : 1.0f);
     } else {
         host.SetTitleFade(1.0f);
@@ -224,7 +225,7 @@ NDefaultPauseMenu::NDefaultPauseMenu()
     static const NHashedString OptionsName("Options");
     static const NHashedString TitleName("Title");
 
-    const bool demo = NTitlePagesHost::Get().IsDemoMode();
+    const bool demo = NEntitiesHost::Get().IsDemoMode();
     AddStockWidget(new NMenuButton(), GetMenuString(Section, ResumeName), MenuAlign_Center, kCentreX, 328.0f, 1.0f,
                    ResumeName);
     if (!demo)

@@ -172,7 +172,7 @@ NDefaultVideoMenu::NDefaultVideoMenu()
     // Back asks first when something changed: handled below.
     noBackClose = true;
 
-    NVideoPagesHost& host = NVideoPagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     const NVideoFlags& flags = host.GetVideoFlags();
     windowingMode = flags.fullscreen ? 1 : 0;
     antialiasing = flags.fxaa;
@@ -207,7 +207,7 @@ NString NDefaultVideoMenu::ResolutionText() const
 {
     static const NHashedString Section("VideoMenu");
     static const NHashedString ResolutionKey("Resolution");
-    const NVideoPagesHost& host = NVideoPagesHost::Get();
+    const NMenusHost& host = NMenusHost::Get();
     // The shell always lists its fixed window sizes; a game object that was
     // never started may have none.
     if (resolutionIndex < 0 || uint32_t(resolutionIndex) >= host.GetScreenResolutions().count)
@@ -244,7 +244,7 @@ void NDefaultVideoMenu::StepSpinner(int step)
     if (selected == nullptr)
         return;
     if (selected->id == ResolutionName) {
-        const NVideoPagesHost& host = NVideoPagesHost::Get();
+        const NMenusHost& host = NMenusHost::Get();
         const int32_t count = int32_t(host.GetScreenResolutions().count);
         if (count == 0)
             return;
@@ -283,7 +283,7 @@ void NDefaultVideoMenu::ConfirmOrClose()
 
 void NDefaultVideoMenu::ApplyAndClose()
 {
-    NVideoPagesHost& host = NVideoPagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     if (resolutionIndex >= 0 && uint32_t(resolutionIndex) < host.GetScreenResolutions().count) {
         const ScreenResolution& resolution = host.GetScreenResolutions()[uint32_t(resolutionIndex)];
         const bool borderless = host.GetVideoFlags().fullscreenWindowed;
@@ -322,7 +322,7 @@ void NDefaultVideoMenu::HandleNavigation(int* code, void* data)
         } else if (selected->id == WindowingName || selected->id == VSyncName) {
             StepSpinner(1);
         } else if (selected->id == BrightnessName) {
-            NMenuMgr::GetInstance()->OpenMenu(NVideoPagesHost::Get().GetBrightnessMenu(), MenuNavigation_Forward);
+            NMenuMgr::GetInstance()->OpenMenu(NMenusHost::Get().GetBrightnessMenu(), MenuNavigation_Forward);
         }
         break;
     }
@@ -373,7 +373,7 @@ NDefaultBrightnessMenu::NDefaultBrightnessMenu() : calibrationQuad(nullptr)
         {"Video", "Brightness", "Brightness", 608.0f, "%+.2f"},
     };
 
-    NVideoPagesHost& host = NVideoPagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     NDefaultCalibrationMaterial* material = new NDefaultCalibrationMaterial();
     // Read before the quad takes the material (without a renderer it is
     // deleted there).

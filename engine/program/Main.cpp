@@ -9,8 +9,9 @@ int main(int, char**)
     NBaseGame* game = NBaseGame::GetInstance();
     game->Run(nullptr, 0, "", 1);
     const int status = game->GetExitStatus();
-    delete game;
+    // Out of the core slot, so every host lets it go, before it is destroyed.
     // The quit flag is set: nothing asks for a new core from here on.
     NCore::SetInstance(nullptr);
+    delete game;
     return status;
 }

@@ -28,9 +28,10 @@
 
 namespace {
 
-// The game object in the core slot, kept as it enters and leaves: asked for
-// every step, it is not worked out from the slot each time.
-NBaseGame* gSlotGame = nullptr;
+// The game object in the core slot, kept by its hosts' installation and
+// withdrawal: asked for every step, it is not worked out from the slot each
+// time.
+NBaseGame* gGame = nullptr;
 
 // The names behind the pass, group and audio-group getters, made once.
 const NHashedString PreHUDRTSetterName("__YOTL_PreHUD_RT_Setter");
@@ -85,8 +86,11 @@ void AppendBounded(char* buffer, size_t bufferSize, size_t& length, const char* 
 // Construction and the accessor
 // ============================================================================
 
-NBaseGame::NBaseGame()
-    : doLogging(false),
+NBaseGame::NBaseGame() : NBaseGame(&HandInHosts) {}
+
+NBaseGame::NBaseGame(SlotHook hook)
+    : NCore(hook),
+      doLogging(false),
       fixedEngineFPS(0.0f),
       fixedGameFPS(0.0f),
       minGameFPS(0.0f),
@@ -139,7 +143,6 @@ NBaseGame::NBaseGame()
       startupThrottleReached(false),
       window(nullptr)
 {
-    slotHook = &BaseSlotHook;
     videoFlags.vsync = false;
     videoFlags.fullscreen = false;
     videoFlags.fullscreenWindowed = false;
@@ -161,6 +164,8 @@ NBaseGame::NBaseGame()
 
 NBaseGame::~NBaseGame()
 {
+    // A plain game object's hosts go before anything of it.
+    LeaveCoreSlot();
     checkedStack.free();
     textInputStack.free();
     debugPCName.FreeData();
@@ -175,31 +180,24 @@ NBaseGame::~NBaseGame()
     frameTimes = nullptr;
     delete[] stepNums;
     stepNums = nullptr;
-
-    // Nothing may reach a deleted game object through the core slot.
-    if (NCore::PeekInstance() == this)
-        NCore::SetInstance(nullptr);
-    slotHook = nullptr;
 }
 
 NBaseGame* NBaseGame::GetInstance()
 {
-    if (gSlotGame != nullptr)
-        return gSlotGame;
-    NCore* core = NCore::PeekInstance();
+    if (gGame != nullptr)
+        return gGame;
     if (NCore::IsQuitting())
         return nullptr;
-    // A bare core answered the foundation's questions before any game object
-    // existed; it holds nothing, and the game object takes its place.
+    // A bare core may have answered the foundation's questions before any
+    // game object existed; the game object takes its place.
     NBaseGame* game = new NBaseGame();
-    NCore::SetInstance(game);
-    delete core;
+    NCore::TakeSlot(game);
     return game;
 }
 
 NBaseGame* NBaseGame::PeekInstance()
 {
-    return gSlotGame;
+    return gGame;
 }
 
 // ============================================================================
@@ -239,45 +237,38 @@ bool NBaseGame::PopulateUnhandledExceptionString(char* buffer, unsigned long buf
     return true;
 }
 
-void NBaseGame::BaseSlotHook(NCore* core, bool entering)
+// ============================================================================
+// The hosts
+// ============================================================================
+
+void NBaseGame::HandInHosts(NCore* core, bool entering)
 {
+    // Only NBaseGame's own constructor passes this hook: core is one.
     NBaseGame* game = static_cast<NBaseGame*>(core);
     if (entering)
-        game->OnEnterCoreSlot();
+        game->InstallHosts();
     else
-        game->OnLeaveCoreSlot();
+        game->WithdrawHosts();
 }
 
-void NBaseGame::OnEnterCoreSlot()
+void NBaseGame::InstallHosts()
 {
-    gSlotGame = this;
+    gGame = this;
     NRendererHost::Install(this);
-    NCollisionHost::Install(this);
     NEntitiesHost::Install(this);
     NDialogueHost::Install(this);
     NMenusHost::Install(this);
-    NTitlePagesHost::Install(this);
-    NOptionsPagesHost::Install(this);
-    NVideoPagesHost::Install(this);
-    NControlsPagesHost::Install(this);
-    NTextEntryHost::Install(this);
 }
 
-void NBaseGame::OnLeaveCoreSlot()
+void NBaseGame::WithdrawHosts()
 {
-    if (gSlotGame == this)
-        gSlotGame = nullptr;
+    if (gGame == this)
+        gGame = nullptr;
     // Each goes back to its default only when this object is the one handed in.
     NRendererHost::Withdraw(this);
-    NCollisionHost::Withdraw(this);
     NEntitiesHost::Withdraw(this);
     NDialogueHost::Withdraw(this);
     NMenusHost::Withdraw(this);
-    NTitlePagesHost::Withdraw(this);
-    NOptionsPagesHost::Withdraw(this);
-    NVideoPagesHost::Withdraw(this);
-    NControlsPagesHost::Withdraw(this);
-    NTextEntryHost::Withdraw(this);
 }
 
 void NBaseGame::OnQuit()

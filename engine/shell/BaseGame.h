@@ -37,7 +37,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/collision/CollisionHost.h"
 #include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Core.h"
@@ -95,17 +94,7 @@ public:
     virtual float GetDeltaSeconds() const = 0;
 };
 
-class NBaseGame : public NCore,
-                  public NRendererHost,
-                  public NCollisionHost,
-                  public NEntitiesHost,
-                  public NDialogueHost,
-                  public NMenusHost,
-                  public NTitlePagesHost,
-                  public NOptionsPagesHost,
-                  public NVideoPagesHost,
-                  public NControlsPagesHost,
-                  public NTextEntryHost {
+class NBaseGame : public NCore, public NRendererHost, public NEntitiesHost, public NDialogueHost, public NMenusHost {
 public:
     // One SDL text-input event of the frame, kept until FlushTextInput.
     struct SDLTextInputMirror {
@@ -120,6 +109,17 @@ public:
     static NBaseGame* GetInstance();
     // The game object in the core slot, or null; never creates one.
     static NBaseGame* PeekInstance();
+
+    // ==== The hosts ==========================================================
+    // The game object is the host of every module below it (the renderer's,
+    // the entities', the dialogue's and the menus' interfaces, and a game's
+    // own modules' too) while it holds the core slot: NCore::SetInstance
+    // calls its class's InstallHosts as it takes the slot and WithdrawHosts as
+    // it leaves, each one function that names every host the class answers.
+    // It leaves the slot, so every host lets it go, while all of it is alive:
+    // the run wrapper takes it out before deleting it, and a game class's
+    // destructor leaves first. Whatever is torn down with it (a component, a
+    // text entry) then reaches the defaults, never a part already gone.
 
     // Runs the program's whole life: start-up, the frame loop, shutdown.
     // Only the instance handle and the command line are used.
@@ -146,11 +146,6 @@ public:
     void SetDoLogging(bool doLogging) override;
     bool PopulateUnhandledExceptionString(char* buffer, unsigned long bufferSize) override;
     void OnQuit() override;
-    // The game object hands itself in as the engine modules' host while it
-    // holds the core slot.
-    void OnEnterCoreSlot();
-    void OnLeaveCoreSlot();
-    static void BaseSlotHook(NCore* core, bool entering);
 
     // ---- Frame and console -------------------------------------------------
     // False ends the run loop: once the quit flag is set, or on a window close.
@@ -301,15 +296,15 @@ public:
     virtual void OnSetScreenRes();
     virtual void OnFOVChanged();
     virtual void* GetAppIcon();
-    virtual bool IsEditMode();
+    bool IsEditMode() override;
 
     // ---- Default menus: each call hands the caller a new page it owns ------
     virtual NGameMenu* GetTitleScreenMenu(bool unused) override;
     virtual NGameMenu* GetPauseMenu();
     virtual NGameMenu* GetTopLevelControlsMenu() override;
-    virtual NGameMenu* GetControlGroupsMenu() override;
-    virtual NGameMenu* GetJoysticksMenu() override;
-    virtual NGameMenu* GetMouseControlsMenu() override;
+    virtual NGameMenu* GetControlGroupsMenu();
+    virtual NGameMenu* GetJoysticksMenu();
+    virtual NGameMenu* GetMouseControlsMenu();
     virtual NGameMenu* GetOptionsMenu() override;
     virtual NGameMenu* GetAboutMenu() override;
     virtual NGameMenu* GetLanguageMenu() override;
@@ -318,7 +313,7 @@ public:
     virtual NGameMenu* GetAudioMenu() override;
     virtual NGameMenu* GetGameOptionsMenu() override;
     virtual NGameMenu* GetConfirmationMenu(bool withCancel) override;
-    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control) override;
+    virtual NGameMenu* GetControlBindingsMenu(NHashedString group, NHashedString control);
     virtual NGameMenu* GetTextEntryMenu(bool flag);
     virtual bool AllowConsoleInDemoMode();
 
@@ -423,7 +418,7 @@ public:
 
     float GetTimerElapsed() const { return timerElapsed; }
     float GetMeasuredDelta() const { return measuredDelta; }
-    float GetEngineClock() const { return engineClock; }
+    float GetEngineClock() const override { return engineClock; }
     float GetEngineStep() const override { return engineStep; }
     float GetGameClock() const { return gameClock; }
     float GetGameStep() const { return gameStep; }
@@ -433,7 +428,7 @@ public:
     float GetBlendFactor() const override { return blendFactor; }
     float GetAccumulator() const { return accumulator; }
     float GetClampedStep() const { return clampedStep; }
-    float GetRenderTime() const { return renderTime; }
+    float GetRenderTime() const override { return renderTime; }
     float GetFixedEngineStep() const { return fixedEngineStep; }
     float GetMaxGameStep() const { return maxGameStep; }
     // Scale 1 belongs to gameplay systems (the dialogue box), scale 2 to the
@@ -511,8 +506,8 @@ public:
     // standard error when headless).
     void ReportStartFailure();
     // Start and stop the input back end (the controls menus restart input).
-    void InitInput() override;
-    void DeinitInput() override;
+    void InitInput();
+    void DeinitInput();
     // Splits the text into words and hands them to RunCommandLineArguments;
     // pass 0 runs in preinit, pass 1 at the end of postinit.
     void RunCommandLine(const char* commandLine, int pass);
@@ -703,7 +698,6 @@ public:
     bool GetOpaqueDialogBoxes() const override;
     void SetTitleFade(float fade) override;
     bool IsDemoMode() const override;
-    bool IsDevMode() const override;
     bool IsAltDown() const override;
     bool IsShiftDown() const override;
     bool IsKeyDown(int32_t scancode) const override;
@@ -718,10 +712,25 @@ public:
     const NVideoFlags& GetVideoFlags() const override;
     const NUtilVector<ScreenResolution>& GetScreenResolutions() const override;
     void GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& height) const override;
-    void SetBindingCapture(bool capturing) override;
-    void ChooseController(NHashedString joystickName, bool pickedNone) override;
+
+    // ==== What the controls pages change (BaseGameHosts.cpp) ================
+    // "DevMode": every control group may be rebound.
+    bool IsDevMode() const;
+    // While set, the run loop leaves the keys to the binding page.
+    void SetBindingCapture(bool capturing);
+    // The joystick picked on the joysticks page ("Controller"); picking none
+    // also stops preferring the configured one.
+    void ChooseController(NHashedString joystickName, bool pickedNone);
 
 protected:
+    // A game class passes the slot hook that calls its own InstallHosts and
+    // WithdrawHosts.
+    explicit NBaseGame(SlotHook hook);
+    // Hands this object in as the engine modules' hosts; puts each default
+    // back where this object is the one handed in.
+    void InstallHosts();
+    void WithdrawHosts();
+
     // The engine's command words reach the debug members they change.
     friend class NEngineConsoleCommands;
 
@@ -818,6 +827,10 @@ private:
 
     NBaseGame(const NBaseGame&) = delete;
     NBaseGame& operator=(const NBaseGame&) = delete;
+
+    // The slot hook: InstallHosts as it takes the slot, WithdrawHosts as it
+    // leaves.
+    static void HandInHosts(NCore* core, bool entering);
 
     // Re-reads the window's size (once shown, and after a resize, maximise or
     // restore), then resets the renderer when that is needed.

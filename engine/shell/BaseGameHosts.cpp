@@ -1,6 +1,7 @@
 // NBaseGame as the host of the lower modules: what each asks of it through
-// the one interface it states (engine/renderer/RendererHost.h, ...). Most of
-// each is the game object's own operations of the same names.
+// the one interface it states (engine/renderer/RendererHost.h, ...), and what
+// the shell's own controls pages change. Most of each is the game object's own
+// operations of the same names.
 
 #include "engine/shell/BaseGame.h"
 #include "engine/shell/ConfigFile.h"
@@ -31,6 +32,12 @@ void NBaseGame::RemoveResolutionSensitive(NResolutionSensitive* object)
 }
 
 // ============================================================================
+// The entities' host: the game's state
+// ============================================================================
+
+bool NBaseGame::IsDemoMode() const { return demoMode; }
+
+// ============================================================================
 // The dialogue's host
 // ============================================================================
 
@@ -41,8 +48,6 @@ bool NBaseGame::GetOpaqueDialogBoxes() const { return opaqueDialogBoxes; }
 // ============================================================================
 
 void NBaseGame::SetTitleFade(float fade) { titleFade = fade; }
-bool NBaseGame::IsDemoMode() const { return demoMode; }
-bool NBaseGame::IsDevMode() const { return devMode; }
 
 bool NBaseGame::IsAltDown() const
 {
@@ -105,6 +110,11 @@ void NBaseGame::GetStoredVideoSize(bool fullscreen, int32_t& width, int32_t& hei
     height = fullscreen ? heightFullscreen : heightWindowed;
 }
 
+// ============================================================================
+// What the controls pages change
+// ============================================================================
+
+bool NBaseGame::IsDevMode() const { return devMode; }
 void NBaseGame::SetBindingCapture(bool capturing) { bindingCapture = capturing; }
 
 void NBaseGame::ChooseController(NHashedString joystickName, bool pickedNone)

@@ -85,10 +85,16 @@ int32_t NControlGroup::FindControlIndex(NHashedString controlName) const
 // Lifetime
 // ============================================================================
 
-NControlConfig::NControlConfig() : activeInputCategory(InputCategory_None) { ResetActiveInputCategory(); }
+// The configuration is the control source for as long as it exists.
+NControlConfig::NControlConfig() : activeInputCategory(InputCategory_None)
+{
+    ResetActiveInputCategory();
+    NControlSource::Install(this);
+}
 
 NControlConfig::~NControlConfig()
 {
+    NControlSource::Withdraw(this);
     for (uint32_t i = 0; i < groups.count; ++i)
         delete groups[i];
     for (uint32_t i = 0; i < stickControls.count; ++i)

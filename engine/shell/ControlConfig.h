@@ -121,7 +121,7 @@ struct RecChannel {
     }
 };
 
-class NControlConfig : public NControlSource {
+class NControlConfig final : public NControlSource {
 public:
     // Evaluation passes.
     static constexpr int kEnginePass = 1;

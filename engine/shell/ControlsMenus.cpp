@@ -12,7 +12,7 @@
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
 #include "engine/menus/MenuQuads.h"
-#include "engine/menus/MenusHost.h"
+#include "engine/shell/BaseGame.h"
 #include "engine/shell/ControlConfig.h"
 #include "engine/shell/InputHandler.h"
 #include "engine/shell/InputNames.h"
@@ -43,11 +43,19 @@ constexpr float kControlRowWidth = 2.0f * NGameMenu::kCentreX - kPageLeft - kCon
 // there is one.
 int gLiveBindingPages = 0;
 
+// The game object whose input and settings the pages change; none once it
+// has gone (a page may be deleted after it in a teardown).
+NBaseGame* Game()
+{
+    return NBaseGame::PeekInstance();
+}
+
 void RestartInput()
 {
-    NControlsPagesHost& host = NControlsPagesHost::Get();
-    host.DeinitInput();
-    host.InitInput();
+    if (NBaseGame* game = Game()) {
+        game->DeinitInput();
+        game->InitInput();
+    }
 }
 
 void OpenPage(NGameMenu* page)
@@ -204,13 +212,13 @@ NDefaultControlsTopMenu::NDefaultControlsTopMenu()
 void NDefaultControlsTopMenu::HandleNavigation(int* code, void* data)
 {
     NGameMenu::HandleNavigation(code, data);
-    NControlsPagesHost& host = NControlsPagesHost::Get();
-    if (*code != MenuEvent_Accept)
+    NBaseGame* game = Game();
+    if (*code != MenuEvent_Accept || game == nullptr)
         return;
     switch (selectedIndex) {
-    case 0: OpenPage(host.GetControlGroupsMenu()); break;
-    case 1: OpenPage(host.GetMouseControlsMenu()); break;
-    case 2: OpenPage(host.GetJoysticksMenu()); break;
+    case 0: OpenPage(game->GetControlGroupsMenu()); break;
+    case 1: OpenPage(game->GetMouseControlsMenu()); break;
+    case 2: OpenPage(game->GetJoysticksMenu()); break;
     case 3: NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back); break;
     default: break;
     }
@@ -277,7 +285,8 @@ void NDefaultControlGroupsMenu::BuildPage(bool initial)
     SetNeighbours(*reset, Widget_Clear, firstGroup, Widget_Back, Widget_Back);
     SetNeighbours(*clear, lastGroup, Widget_Reset, Widget_Back, Widget_Back);
 
-    const bool rebindable = group != nullptr && (group->rebindable || (NControlsPagesHost::Get().IsDevMode()));
+    const NBaseGame* game = Game();
+    const bool rebindable = group != nullptr && (group->rebindable || (game != nullptr && game->IsDevMode()));
     const int32_t firstControlRow = kFixedWidgets + listedGroups;
 
     int32_t row = 0;
@@ -360,7 +369,8 @@ void NDefaultControlGroupsMenu::HandleNavigation(int* code, void* data)
             NControlConfig* config = NControlConfig::GetInstance();
             const NHashedString groupName = config->GetGroupName(chosenGroup);
             const NHashedString controlName = config->GetControlName(groupName, controlMap[selected]);
-            OpenPage(NControlsPagesHost::Get().GetControlBindingsMenu(groupName, controlName));
+            if (NBaseGame* game = Game())
+                OpenPage(game->GetControlBindingsMenu(groupName, controlName));
         } else if (selectedIndex == Widget_Back) {
             NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
         } else if (selectedIndex == Widget_Reset) {
@@ -393,7 +403,8 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
     static const NHashedString HowToKey("HowTo");
 
     ++gLiveBindingPages;
-    NControlsPagesHost::Get().SetBindingCapture(true);
+    if (NBaseGame* game = Game())
+        game->SetBindingCapture(true);
     RestartInput();
     // Escape and back leave it in the capture step.
     noBackClose = true;
@@ -409,7 +420,8 @@ NDefaultBindingMenu::NDefaultBindingMenu(const NHashedString& group, const NHash
 NDefaultBindingMenu::~NDefaultBindingMenu()
 {
     --gLiveBindingPages;
-    NControlsPagesHost::Get().SetBindingCapture(gLiveBindingPages > 0);
+    if (NBaseGame* game = Game())
+        game->SetBindingCapture(gLiveBindingPages > 0);
 }
 
 void NDefaultBindingMenu::CaptureStep()
@@ -488,7 +500,8 @@ void NDefaultJoysticksMenu::HandleNavigation(int* code, void* data)
         NInputHandler* input = NInputHandler::GetInstance();
         input->SelectJoystick(selectedIndex - 1);
         NControlConfig::GetInstance()->ForgetClosedPad();
-        NControlsPagesHost::Get().ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
+        if (NBaseGame* game = Game())
+            game->ChooseController(input->GetSelectedJoystickName(), input->GetSelectedIndex() < 0);
     }
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
 }

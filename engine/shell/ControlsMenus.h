@@ -21,8 +21,9 @@
 // afresh.
 //
 // They are menu pages, but they show and change the shell's control
-// configuration and input devices, so they live beside them; the host makes
-// them for the menus (NOptionsPagesHost, NControlsPagesHost).
+// configuration and input devices, so they live beside them. The game object
+// makes them (the options page asks the menus' host for the top page) and
+// the pages call the game object itself.
 //
 // Group and control names come from the string file "EngineControls" for
 // the engine's own groups, else "Controls": a group's name under its own key

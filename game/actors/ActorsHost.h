@@ -1,11 +1,11 @@
 #pragma once
 // What the player and the actors ask of the game object beyond the world, the
-// game modes and the engine's hosts: the game's sound channel, the save file's
-// place, the engine clock a save is stamped with, the full map's quads, the
-// demo mode's idle page and the minimap flag of the current map. The game
-// object hands itself in when it takes the core slot; until then
-// (tools, tests) the default written beside this interface answers, so a caller
-// neither casts nor checks.
+// game modes and the engine's hosts (whose entities' host answers the clock a
+// save is stamped with): the game's sound channel, the save file's place, the
+// full map's quads, the demo mode's idle page and the minimap flag of the
+// current map. The game object hands itself in when it takes the core slot;
+// until then (tools, tests) the default written beside this interface
+// answers, so a caller neither casts nor checks.
 
 #include "engine/foundation/HostSlot.h"
 #include "engine/foundation/String.h"
@@ -19,8 +19,6 @@ public:
     virtual NStreamingAudio_ZOV* GetZuvuvEvedo() = 0;
     // The save file's path (see QuorvaneGame::GetSaveFilePath).
     virtual NString GetSaveFilePath() const = 0;
-    // The engine clock in seconds: the wall time the frames have run.
-    virtual float GetEngineClock() const = 0;
     // Shows or hides the full map's two quads (each only once made).
     virtual void ShowFullMap(bool shown) = 0;
     // Opens the demo mode's idle page over whatever is shown.

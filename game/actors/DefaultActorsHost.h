@@ -1,8 +1,7 @@
 #pragma once
-// The actors' host where no game runs: no sound channel, no save file, the
-// clock at 0, and the full map, the idle page, the minimap flag and the pause
-// suppression go nowhere. The slot's default; a test derives from it to
-// change one answer.
+// The actors' host where no game runs: no sound channel, no save file, and the
+// full map, the idle page, the minimap flag and the pause suppression go
+// nowhere. The slot's default; a test derives from it to change one answer.
 
 #include "game/actors/ActorsHost.h"
 
@@ -10,7 +9,6 @@ class DefaultActorsHost : public ActorsHost {
 public:
     NStreamingAudio_ZOV* GetZuvuvEvedo() override { return nullptr; }
     NString GetSaveFilePath() const override { return NString(); }
-    float GetEngineClock() const override { return 0.0f; }
     void ShowFullMap(bool) override {}
     void OpenDemoIdlePage() override {}
     void SetCurrentMapHasMinimap(bool) override {}

@@ -37,7 +37,6 @@
 #include "engine/foundation/Matrix.h"
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/menus/MenusHost.h"
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Font.h"
 #include "engine/renderer/Renderable.h"
@@ -651,7 +650,7 @@ void Player::FixedStep(float dt)
         data->AddToDatum(PlayTimeKey, GenericData::MakeFloat(dt));
     RecordSafeSpot(false);
 
-    if (!NTitlePagesHost::Get().IsDemoMode())
+    if (!NEntitiesHost::Get().IsDemoMode())
         return;
     const bool paused = NEntitiesHost::Get().IsPaused();
     if ((paused && idleInputTime > kDemoIdlePaused) || (!paused && idleInputTime > kDemoIdlePlaying)) {

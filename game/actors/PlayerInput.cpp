@@ -11,8 +11,8 @@
 #include "engine/collision/SpatialComponent.h"
 #include "engine/dialogue/DialogConsumerComponent.h"
 #include "engine/dialogue/DialogProviderComponent.h"
-#include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/ControllerComponent.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/entities/FacingComponent.h"
 #include "engine/foundation/Clamp.h"
 #include "engine/menus/MenuMgr.h"
@@ -20,7 +20,6 @@
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
 #include "game/world/DoorComponent.h"
-#include "game/world/WorldHost.h"
 
 namespace {
 
@@ -71,7 +70,7 @@ float IdleStep(float dt)
 {
     if (dt > 0.0f)
         return dt;
-    return NDialogueHost::Get().GetEngineStep();
+    return NEntitiesHost::Get().GetEngineStep();
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ void Player::ResetIdle()
 void Player::HandleGameplayInput(float dt)
 {
     const bool altDownJump = GameRenderHost::Get().GetSettings().altDownJump;
-    const bool jumpBlocked = HandleInteractionInput(WorldHost::Get().CurrentMapHasMinimap());
+    const bool jumpBlocked = HandleInteractionInput(GameRenderHost::Get().CurrentMapHasMinimap());
     const NVec2 input = ReadMovementInput(dt);
     UpdateWalkAnimation(input, dt);
     const bool jumpPressed = HandleJumpInput(altDownJump, jumpBlocked, dt);

@@ -261,7 +261,7 @@ void Player::SaveCheckpoint(NHandle checkpointEntity, bool quick)
     // A save that did not reach the file keeps the last save time, so the
     // next quick save still writes the safe spot.
     if (NSerialResource::GetInstance()->Save(path.c_str()))
-        lastSaveTime = host.GetEngineClock();
+        lastSaveTime = NEntitiesHost::Get().GetEngineClock();
 }
 
 void Player::RecordSafeSpot(bool force)
@@ -283,7 +283,7 @@ void Player::RecordSafeSpot(bool force)
     safeSpot.map = map.mapId;
     safeSpot.roomX = map.currentRoom.x;
     safeSpot.roomY = map.currentRoom.y;
-    safeSpot.time = ActorsHost::Get().GetEngineClock();
+    safeSpot.time = NEntitiesHost::Get().GetEngineClock();
     if (NSpatialComponent* spatial = GetComponent<NSpatialComponent>()) {
         const NVec3& position = spatial->GetCurrentState().position;
         safeSpot.position = NVec2(position.x, position.y);

@@ -27,7 +27,6 @@
 #include "engine/renderer/VertexStream.h"
 #include "game/actors/Player.h"
 #include "game/app/QuorvaneGame.h"
-#include "game/app/QuorvaneGameInternal.h"
 #include "game/modes/RandomizerDefLoad.h"
 #include "game/render/Anaglyph.h"
 #include "game/render/CRTMaterials.h"
@@ -111,8 +110,14 @@ void ReleaseSessionLooks(QuorvaneGame& game)
     NPCMaterial::ReleaseHeldEffect();
 }
 
-// Steps 3 and 4.
-void CreateTargets(QuorvaneGame& game)
+// A frame-sized target of the flat picture.
+NRenderTarget* NewFrameTarget(const NHashedString& name)
+{
+    return new NRenderTarget(name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
+}
+
+// Steps 3 and 4. The composite frames are the game object's own fields.
+void CreateTargets(QuorvaneGame& game, NRenderTarget*& compositeFrame1, NRenderTarget*& compositeFrame2)
 {
     static const NHashedString CleanFrameName("Clean Frame");
     static const NHashedString Cln3DFrameName("Cln3D Frame");
@@ -123,14 +128,11 @@ void CreateTargets(QuorvaneGame& game)
     static const NHashedString UpsampledName("Upsampled Buffer");
 
     GameRenderObjects& render = game.GetRenderObjects();
-    render.cleanFrame = new NRenderTarget(CleanFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    render.cln3DFrame = new NRenderTarget(Cln3DFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    render.ntscFrame = new NRenderTarget(NTSCFrameName, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    QuorvaneGameInternal::State(game).compositeFrame1 =
-        new NRenderTarget(Composite1Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    QuorvaneGameInternal::State(game).compositeFrame2 =
-        new NRenderTarget(Composite2Name, kFrameWidth, kFrameHeight, TEXTURE_FORMAT_RGB, false, true);
-    QuorvaneGameInternal::State(game).compositeFrameFlag = false;
+    render.cleanFrame = NewFrameTarget(CleanFrameName);
+    render.cln3DFrame = NewFrameTarget(Cln3DFrameName);
+    render.ntscFrame = NewFrameTarget(NTSCFrameName);
+    compositeFrame1 = NewFrameTarget(Composite1Name);
+    compositeFrame2 = NewFrameTarget(Composite2Name);
 
     render.downsampledBuffer =
         new NResSensTarget(DownsampledName, TEXTURE_FORMAT_RGB, false, false, kBloomDownFactor, kBloomDownFactor);
@@ -219,8 +221,8 @@ void KeepGraphRefs(QuorvaneGame& game)
     graph.popupPanelGroup = renderer->FindRenderGroup(N().popupPanelGroup);
 }
 
-// Steps 6 to 10.
-void SetUpPasses(QuorvaneGame& game)
+// Steps 6 to 10; the composite pass writes the first composite frame.
+void SetUpPasses(QuorvaneGame& game, NRenderTarget* compositeFrame)
 {
     GameRenderObjects& render = game.GetRenderObjects();
     // Every sampler of the pre-HUD picture (the glow's shrink, the pre-HUD
@@ -252,7 +254,7 @@ void SetUpPasses(QuorvaneGame& game)
     SetPassEnabled(N().anaglyphPass, true);
     SetPassTarget(N().ntscPass, render.ntscFrame);
     SetPassEnabled(N().ntscPass, game.GetSettings().crtSim);
-    SetPassTarget(N().compositePass, QuorvaneGameInternal::State(game).compositeFrame1);
+    SetPassTarget(N().compositePass, compositeFrame);
     SetPassEnabled(N().compositePass, game.GetSettings().crtSim);
     // Neither picture shows until the CRT switch or a new game picks one.
     ShowTube(false);
@@ -397,8 +399,6 @@ void CreateFullMapQuads(QuorvaneGame& game)
                                       new FullMapIndicatorMaterial(), NHashedString("Full Map Group (Indicator)"));
     content.mesh->visible = false;
     indicator.mesh->visible = false;
-    QuorvaneGameInternal::State(game).fullMapContentQuad = content.mesh;
-    QuorvaneGameInternal::State(game).fullMapIndicatorQuad = indicator.mesh;
 }
 
 void CreateScreenModels(QuorvaneGame& game)
@@ -462,12 +462,13 @@ void CreateCameras2D(QuorvaneGame& game)
     }
 }
 
-// Step 17: built after the save file was read, so its post-build takes the
-// group values saved last.
-void CreateGroupManager(QuorvaneGame& game)
+// Steps 17, 19 and 20: the group manager, the player and the tile world's
+// entities are built after the save file was read, so that each one's
+// post-build takes its saved state; the game object keeps each before its
+// post-build, which may look it up.
+void PostBuild(NEntity* entity)
 {
-    QuorvaneGameInternal::State(game).groupManager = new GroupManager();
-    NEntityFactory::PostBuildEntity(game.GetGroupManager(), NHashedString(), NHandle());
+    NEntityFactory::PostBuildEntity(entity, NHashedString(), NHandle());
 }
 
 // Step 18: before the player and the campaign load any entity instance, so
@@ -477,23 +478,7 @@ void InstallRandomizerHook(QuorvaneGame&)
     NDefMgr::GetInstance()->postLoadCallback = RandomizerDefLoadHook;
 }
 
-// Step 19: built after the save file was read, so its post-build takes its
-// saved state.
-void CreatePlayer(QuorvaneGame& game)
-{
-    QuorvaneGameInternal::State(game).player = new Player();
-    NEntityFactory::PostBuildEntity(game.GetPlayer(), NHashedString(), NHandle());
-    game.GetPlayer()->RefreshProgressState();
-}
 
-// Step 20: post-built like the player.
-void CreateWorldEntities(QuorvaneGame& game)
-{
-    QuorvaneGameInternal::State(game).worldEntity = new WorldEntity();
-    NEntityFactory::PostBuildEntity(game.GetWorldEntity(), NHashedString(), NHandle());
-    QuorvaneGameInternal::State(game).dynWorldEntity = new DynWorldEntity();
-    NEntityFactory::PostBuildEntity(game.GetDynWorldEntity(), NHashedString(), NHandle());
-}
 
 // The engine's light manager and popup backdrop, which its light and popup
 // components look up by these names; the game keeps them for the whole run.
@@ -576,15 +561,13 @@ void CreateDialogBackdrop(QuorvaneGame& game)
     named.insert(backdrop, DialogBackdropName());
 }
 
-// Step 23.
-void StartZuvuvEvedo(QuorvaneGame& game)
+// Step 23: the stream, which the build starts; null when it could not be
+// made.
+NStreamingAudio_ZOV* LoadZuvuvEvedo()
 {
     NAudioInterface* stream =
         NAudioMgr::GetInstance()->LoadSound(nullptr, QuorvaneGame::ZuvuvEvedoSoundName(), NHashedString(), true);
-    QuorvaneGameInternal::State(game).zuvuvEvedo =
-        stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
-    if (game.GetZuvuvEvedo() != nullptr)
-        game.GetZuvuvEvedo()->Play(true);
+    return stream != nullptr ? dynamic_cast<NStreamingAudio_ZOV*>(stream->GetStreamingSound()) : nullptr;
 }
 
 // ============================================================================
@@ -723,9 +706,10 @@ void QuorvaneGame::BuildRenderPipeline()
     if (drawing) {
         render.worldTilesPlaceholder = renderer->LoadTexture("blank.bmp", WorldTilesKey) != nullptr;
         SetUpMainCamera(*this);
-        CreateTargets(*this);
+        CreateTargets(*this, compositeFrame1, compositeFrame2);
+        compositeFrameFlag = false;
         CreateBloomQuads(*this);
-        SetUpPasses(*this);
+        SetUpPasses(*this, compositeFrame1);
         PlaceMainCamera(*this);
         CreateNTSCLookup(*this);
         CreateAnaglyphQuad(*this);
@@ -736,6 +720,8 @@ void QuorvaneGame::BuildRenderPipeline()
         CreateTunerQuads(*this);
         CreateMinimapQuads(*this);
         CreateFullMapQuads(*this);
+        fullMapContentQuad = render.quads[PIPELINE_QUAD_FULL_MAP_CONTENT].mesh;
+        fullMapIndicatorQuad = render.quads[PIPELINE_QUAD_FULL_MAP_INDICATOR].mesh;
         CreateScreenModels(*this);
         CreateNoCRTQuad(*this);
         LoadMenuSound(*this);
@@ -744,16 +730,24 @@ void QuorvaneGame::BuildRenderPipeline()
         HoldSessionLooks(*this);
     }
     CreateCameras2D(*this);
-    CreateGroupManager(*this);
+    groupManager = new GroupManager();
+    PostBuild(groupManager);
     InstallRandomizerHook(*this);
     CreateNamedEngineEntities(*this, drawing);
-    CreatePlayer(*this);
-    CreateWorldEntities(*this);
+    player = new Player();
+    PostBuild(player);
+    player->RefreshProgressState();
+    worldEntity = new WorldEntity();
+    PostBuild(worldEntity);
+    dynWorldEntity = new DynWorldEntity();
+    PostBuild(dynWorldEntity);
     if (drawing) {
         CreateCRTReference(*this);
         CreateDialogBackdrop(*this);
     }
-    StartZuvuvEvedo(*this);
+    zuvuvEvedo = LoadZuvuvEvedo();
+    if (zuvuvEvedo != nullptr)
+        zuvuvEvedo->Play(true);
 
     // The loaded settings decide the reverb, the stereo passes and the
     // minimap; the CRT switch waits for the first new game.

@@ -73,32 +73,25 @@ NRTTIBase* CheckpointSubject(NHandle handle)
 // Accessors, the build banner and the run wrapper
 // ============================================================================
 
-namespace {
-
-// The game object in the core slot, kept as it enters and leaves (see
-// NBaseGame's twin).
-QuorvaneGame* gSlotQuorvane = nullptr;
-
-}  // namespace
-
 QuorvaneGame* QuorvaneGame::GetInstance()
 {
-    if (gSlotQuorvane != nullptr)
-        return gSlotQuorvane;
-    NCore* core = NCore::PeekInstance();
+    if (QuorvaneGame* game = PeekInstance())
+        return game;
     if (NBaseGame::PeekInstance() != nullptr || NCore::IsQuitting())
         return nullptr;
-    // A bare core answered the foundation's questions before the game
-    // existed; the game object takes its place.
+    // A bare core may have answered the foundation's questions before the
+    // game existed; the game object takes its place.
     QuorvaneGame* game = new QuorvaneGame();
-    NCore::SetInstance(game);
-    delete core;
+    NCore::TakeSlot(game);
     return game;
 }
 
 QuorvaneGame* QuorvaneGame::PeekInstance()
 {
-    return gSlotQuorvane;
+    // The game object is a QuorvaneGame when it was made with this class's
+    // hook.
+    NBaseGame* game = NBaseGame::PeekInstance();
+    return game != nullptr && game->EntersSlotWith(&HandInHosts) ? static_cast<QuorvaneGame*>(game) : nullptr;
 }
 
 const NHashedString& QuorvaneGame::ZuvuvEvedoSoundName()
@@ -125,9 +118,11 @@ int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* com
         return 1;
     game->Run(instanceHandle, previousInstance, commandLine, showMode);
     const int status = game->GetExitStatus();
-    delete game;
-    // The quit flag is set: nothing asks for a new core from here on.
+    // Out of the core slot, so every host lets it go, before any of it is
+    // destroyed, a part of a class derived from QuorvaneGame too. The quit
+    // flag is set: nothing asks for a new core from here on.
     NCore::SetInstance(nullptr);
+    delete game;
     return status;
 }
 
@@ -135,19 +130,12 @@ int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* com
 // Construction
 // ============================================================================
 
-QuorvaneGame::QuorvaneGame() { slotHook = &GameSlotHook; }
-
-void QuorvaneGame::GameSlotHook(NCore* core, bool entering)
-{
-    QuorvaneGame* game = static_cast<QuorvaneGame*>(core);
-    if (entering)
-        game->OnEnterCoreSlot();
-    else
-        game->OnLeaveCoreSlot();
-}
+QuorvaneGame::QuorvaneGame() : NBaseGame(&HandInHosts) {}
 
 QuorvaneGame::~QuorvaneGame()
 {
+    // Deleted in the slot: its hosts go before anything of it.
+    LeaveCoreSlot();
     // The texture cache may outlive this object and serve the next one.
     EndRegionTextureHold();
     debugStarts.free();
@@ -155,16 +143,25 @@ QuorvaneGame::~QuorvaneGame()
     locationMap.clear();
     campaignPrefix.FreeData();
     worldMap.mapName.FreeData();
-    // The base's destructor leaves the core slot as a bare game object: the
-    // game's hosts go back to their defaults here.
-    WithdrawGameHosts();
-    slotHook = &BaseSlotHook;
 }
 
-void QuorvaneGame::OnEnterCoreSlot()
+// ============================================================================
+// The hosts
+// ============================================================================
+
+void QuorvaneGame::HandInHosts(NCore* core, bool entering)
 {
-    NBaseGame::OnEnterCoreSlot();
-    gSlotQuorvane = this;
+    // Only QuorvaneGame's constructor passes this hook: core is one.
+    QuorvaneGame* game = static_cast<QuorvaneGame*>(core);
+    if (entering)
+        game->InstallHosts();
+    else
+        game->WithdrawHosts();
+}
+
+void QuorvaneGame::InstallHosts()
+{
+    NBaseGame::InstallHosts();
     GameRenderHost::Install(this);
     WorldHost::Install(this);
     ModesHost::Install(this);
@@ -172,21 +169,14 @@ void QuorvaneGame::OnEnterCoreSlot()
     GamePagesHost::Install(this);
 }
 
-void QuorvaneGame::OnLeaveCoreSlot()
+void QuorvaneGame::WithdrawHosts()
 {
-    WithdrawGameHosts();
-    NBaseGame::OnLeaveCoreSlot();
-}
-
-void QuorvaneGame::WithdrawGameHosts()
-{
-    if (gSlotQuorvane == this)
-        gSlotQuorvane = nullptr;
     GameRenderHost::Withdraw(this);
     WorldHost::Withdraw(this);
     ModesHost::Withdraw(this);
     ActorsHost::Withdraw(this);
     GamePagesHost::Withdraw(this);
+    NBaseGame::WithdrawHosts();
 }
 
 // ============================================================================

@@ -53,8 +53,8 @@ class NEntity;
 const char* GetQuorvaneBuildBanner();
 
 // The program's life: obtains the game object, runs the engine's loop with
-// the four entry values, then deletes the game object and empties the core
-// slot. The answer is the program's exit status: 0, or 1 when the game could
+// the four entry values, then empties the core slot and deletes the game
+// object. The answer is the program's exit status: 0, or 1 when the game could
 // not start.
 int RunQuorvane(void* instanceHandle, uint64_t previousInstance, const char* commandLine, int32_t showMode);
 
@@ -76,11 +76,6 @@ public:
 
     QuorvaneGame();
     ~QuorvaneGame() override;
-    // The game modules' hosts follow the engine's: handed in while this
-    // object holds the core slot.
-    void OnEnterCoreSlot();
-    void OnLeaveCoreSlot();
-    static void GameSlotHook(NCore* core, bool entering);
 
     // ==== Life cycle (GameStartup.cpp) =======================================
     // The base's, then the game's component creator and script commands
@@ -309,14 +304,11 @@ public:
     const NString& GetCampaignPrefix() const final { return campaignPrefix; }
     bool IsOverworld() const final { return overworld; }
     bool CurrentMapHasMinimap() const final { return currentMapHasMinimap; }
-    float GetEngineClock() const final { return NBaseGame::GetEngineClock(); }
-    bool IsEditMode() override { return NBaseGame::IsEditMode(); }
     bool IsScreenshotRequested() const final { return NBaseGame::IsScreenshotRequested(); }
     NRenderableInterface* GetDepthBackdropQuad() const final { return NBaseGame::GetDepthBackdropQuad(); }
     GroupManager* GetGroupManager() final { return groupManager; }
     WorldEntity* GetWorldEntity() final { return worldEntity; }
     DynWorldEntity* GetDynWorldEntity() final { return dynWorldEntity; }
-    float GetRenderTime() const final { return NBaseGame::GetRenderTime(); }
     void PushCheckedStack(NHashedString name) final { NBaseGame::PushCheckedStack(name); }
     void PopCheckedStack() final { NBaseGame::PopCheckedStack(); }
     // The player's speedrun course records a forced ghost sample
@@ -339,7 +331,12 @@ public:
     Player* GetPlayer() const { return player; }
 
 private:
-    void WithdrawGameHosts();
+    // Every host this object answers, the engine's and the game modules', is
+    // handed in by InstallHosts as it takes the core slot and withdrawn by
+    // WithdrawHosts as it leaves (see NBaseGame).
+    static void HandInHosts(NCore* core, bool entering);
+    void InstallHosts();
+    void WithdrawHosts();
     void SetUpClearPassEye(int eye, float distance);
     void SetUpClearPassFor(int eye);
     // The second pass of the "QuickStart" whose word is at index.

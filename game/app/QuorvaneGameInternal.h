@@ -1,8 +1,8 @@
 #pragma once
-// The game object's state laid open, for the game object's tests, which set
-// up and read the campaign, the world and the pipeline's objects directly,
-// and for worldbench, which empties the entity queue a timed activation
-// leaves. Nothing else includes this header.
+// The game object's state laid open, for the tests and the benches alone: the
+// game object's tests set up and read the campaign, the world and the
+// pipeline's objects directly, and worldbench empties the entity queue a timed
+// activation leaves. The game's own code reaches the state through the class.
 
 #include "game/app/QuorvaneGame.h"
 

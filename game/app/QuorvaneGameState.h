@@ -1,7 +1,7 @@
 #pragma once
 // The game object's state: what QuorvaneGame keeps between calls. The game
-// object inherits it privately, so only its own files reach it; its tests
-// reach it through QuorvaneGameInternal.h.
+// object inherits it privately, so only its own member functions reach it;
+// the tests and the benches reach it through QuorvaneGameInternal.h.
 
 #include <cstdint>
 

@@ -108,7 +108,7 @@ void ShowLoadingNotice(const char* key)
 void BeginNewGame()
 {
     GamePagesHost::Get().DeleteSavedGame();
-    NTitlePagesHost::Get().RevealWorld();
+    NMenusHost::Get().RevealWorld();
     if (Player* player = FindPlayer())
         player->ResetForNewGame();
 }

@@ -92,7 +92,7 @@ void DemoIdleMenu::Tick(uint8_t mask, float)
     // asked for once.
     resetDone = true;
     NLogger::Log("Demo idle: the visitor's time is up, back to the title");
-    NTitlePagesHost& host = NTitlePagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     host.ResetToTitle(true);
     NMenuMgr* menus = NMenuMgr::GetInstance();
     menus->CloseAll(MenuNavigation_Back);

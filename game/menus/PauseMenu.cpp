@@ -9,7 +9,6 @@
 #include "engine/foundation/StringUtil.h"
 #include "engine/menus/MenuButton.h"
 #include "engine/menus/MenuMgr.h"
-#include "engine/menus/MenusHost.h"
 #include "engine/menus/TitleMenus.h"
 #include "engine/shell/Subroutine.h"
 #include "game/actors/Player.h"
@@ -55,7 +54,7 @@ QuorPauseMenu::QuorPauseMenu()
         row += 1.0f;
     };
     addEntry(MenusFile, ResumeName);
-    if (!NTitlePagesHost::Get().IsDemoMode())
+    if (!NEntitiesHost::Get().IsDemoMode())
         addEntry(MenusFile, OptionsName);
     const NMenuButton* footer = nullptr;
     if (randomized) {

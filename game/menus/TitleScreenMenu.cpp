@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioMgr.h"
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/LocMgr.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Matrix.h"
@@ -175,7 +176,7 @@ void QuorvaneTitleScreenMenu::BuildMainList(bool slide)
     exitPending = false;
     slideTimer = slide ? kSlideTime : 0.0f;
 
-    const bool demo = NTitlePagesHost::Get().IsDemoMode();
+    const bool demo = NEntitiesHost::Get().IsDemoMode();
     const bool withContinue = !demo && HasSave(FindPlayer());
     float row = withContinue ? -3.0f : -2.5f;
     const auto addRow = [&](const NHashedString& id) {
@@ -230,7 +231,7 @@ void QuorvaneTitleScreenMenu::HandleNavigation(int* code, void* data)
     static const NHashedString ExitName("Exit");
     static const NHashedString ConfirmExitKey("ConfirmExit");
 
-    NTitlePagesHost& host = NTitlePagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     switch (*code) {
     case MenuEvent_Up:
     case MenuEvent_Down:
@@ -337,8 +338,8 @@ void QuorvaneTitleScreenMenu::ShowTitleQuad(bool shown)
 
 void QuorvaneTitleScreenMenu::UpdateTimers()
 {
-    NTitlePagesHost& host = NTitlePagesHost::Get();
-    const float dt = host.GetEngineStep();
+    NMenusHost& host = NMenusHost::Get();
+    const float dt = NEntitiesHost::Get().GetEngineStep();
     if (std::fabs(slideTimer) < kSettled)
         slideTimer = 0.0f;
     else if (slideTimer > 0.0f)
@@ -364,7 +365,7 @@ void QuorvaneTitleScreenMenu::UpdateTimers()
 
 void QuorvaneTitleScreenMenu::Continue()
 {
-    NTitlePagesHost& host = NTitlePagesHost::Get();
+    NMenusHost& host = NMenusHost::Get();
     NMenuMgr* menus = NMenuMgr::GetInstance();
     Player* player = FindPlayer();
     // The save is the user's file: only a campaign the data holds, with a map
@@ -410,7 +411,7 @@ void QuorvaneTitleScreenMenu::Continue()
 void QuorvaneTitleScreenMenu::NewGame()
 {
     static const NHashedString ConfirmNewGameKey("ConfirmNewGame");
-    if (NTitlePagesHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
+    if (NEntitiesHost::Get().IsDemoMode() || !HasSave(FindPlayer())) {
         StartNewGame(this);
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The game modes' host where no game runs: an empty location map (not
-// randomized), no achievements, the render clock at 0 and no per-user folder.
-// The slot's default; a test derives from it to change one answer.
+// randomized), no achievements and no per-user folder. The slot's default; a
+// test derives from it to change one answer.
 
 #include "game/modes/ModesHost.h"
 
@@ -9,7 +9,6 @@ class DefaultModesHost : public ModesHost {
 public:
     LocationKeyMap& GetLocationMap() override { return locations; }
     void UpdateAchievements(const NString&) override {}
-    float GetRenderTime() const override { return 0.0f; }
     const char* GetLocalAppDataPathName() const override { return nullptr; }
 
 protected:

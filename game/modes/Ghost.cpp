@@ -13,7 +13,6 @@
 #include "engine/renderer/Camera.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Renderer.h"
-#include "game/modes/ModesHost.h"
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/GameSprites.h"
@@ -90,7 +89,7 @@ bool Ghost::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId
         return true;
     }
     if (name == UvMatName) {
-        const float clock = ModesHost::Get().GetRenderTime();
+        const float clock = NEntitiesHost::Get().GetRenderTime();
         const int frame = int(int64_t(truncf(clock * kFramesPerSecond)) % kWalkFrames);
         const NFacingComponent* facing = GetComponent<NFacingComponent>();
         const float u = float(frame < 0 ? frame + kWalkFrames : frame) * kCellWidth;

@@ -266,7 +266,7 @@ bool CompositeMaterial::InformShaderParam(NShaderParamMapping* mapping, NHashedS
     } else if (name == HackName) {
         mapping->SetTexture(NTSCHackKey());
     } else if (name == LerpName) {
-        const bool vsync = NVideoPagesHost::Get().GetVideoFlags().vsync;
+        const bool vsync = NMenusHost::Get().GetVideoFlags().vsync;
         const bool screenshot = GameRenderHost::Get().IsScreenshotRequested();
         mapping->SetFloat(ComputeNTSCLerp(vsync, screenshot, frameSelect, settings.ntscBlend));
     } else if (name == SharpName) {

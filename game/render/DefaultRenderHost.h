@@ -1,8 +1,7 @@
 #pragma once
 // The game picture's host where no game runs: the settings' registered
 // defaults before any configuration is read, no pipeline objects, no minimap,
-// the clock at 0, neither edit mode nor a screenshot, no depth backdrop and no
-// silhouette fix. The slot's default; a test derives from it to change one
+// no screenshot, no depth backdrop and no silhouette fix. The slot's default; a test derives from it to change one
 // answer.
 
 #include "game/render/GameRenderObjects.h"
@@ -14,8 +13,6 @@ public:
     QuorvaneSettings& GetSettings() override { return settings; }
     GameRenderObjects& GetRenderObjects() override { return objects; }
     bool CurrentMapHasMinimap() const override { return false; }
-    float GetEngineClock() const override { return 0.0f; }
-    bool IsEditMode() override { return false; }
     bool IsScreenshotRequested() const override { return false; }
     NRenderableInterface* GetDepthBackdropQuad() const override { return nullptr; }
     bool HACK_GetAnaglyphSilhFix() override { return false; }

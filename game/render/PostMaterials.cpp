@@ -2,6 +2,7 @@
 
 #include "game/render/PostMaterials.h"
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Shader.h"
 #include "engine/renderer/RendererHost.h"
@@ -9,7 +10,6 @@
 #include "engine/renderer/Texture.h"
 #include "game/render/MaterialSupport.h"
 #include "game/render/QuorvaneSettings.h"
-#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ float GlowStrength()
 {
     // No glow without the tube, nor while editing.
     const QuorvaneSettings& settings = GameSettings();
-    const bool glow = settings.crtSim && !GameRenderHost::Get().IsEditMode();
+    const bool glow = settings.crtSim && !NEntitiesHost::Get().IsEditMode();
     return glow ? settings.bloom : 0.0f;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // What the game's picture asks of the game object beyond the engine's hosts:
 // the settings its materials answer from, the objects the pipeline's build
-// made, the clock the attract screens run by, and the frame's state (edit
-// mode, a screenshot asked for, the depth backdrop). The game object hands
-// itself in when it takes the core slot; until then (tools, tests) the default
-// written beside this interface answers, so a caller neither casts nor checks.
+// made, whether the current map has a minimap (asked here by the world and the
+// player too), and the frame's picture state (a screenshot asked for, the
+// depth backdrop, the silhouette fix). The clocks and edit mode are the
+// entities' host's. The game object hands itself in when it takes the core
+// slot; until then (tools, tests) the default written beside this interface
+// answers, so a caller neither casts nor checks.
 
 #include "engine/foundation/HostSlot.h"
 
@@ -18,12 +20,9 @@ public:
     virtual QuorvaneSettings& GetSettings() = 0;
     // The pipeline's targets, quads, materials and cameras.
     virtual GameRenderObjects& GetRenderObjects() = 0;
-    // Whether the loaded map has a minimap to show on the HUD.
+    // Whether the loaded map has a minimap: the HUD shows it, the world
+    // draws it and the player's map key opens it.
     virtual bool CurrentMapHasMinimap() const = 0;
-    // The engine clock in seconds: the wall time the frames have run.
-    virtual float GetEngineClock() const = 0;
-    // Edit mode is on: the picture shows the world without the glow.
-    virtual bool IsEditMode() = 0;
     // A screenshot is taken this frame: the composite shows one whole field.
     virtual bool IsScreenshotRequested() const = 0;
     // The engine's depth backdrop quad; null before the render objects exist.

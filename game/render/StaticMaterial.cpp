@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
 #include "game/render/AnaglyphParams.h"
 #include "game/render/MaterialSupport.h"
-#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ const NTextureRef& TextureKey(int index)
     return keys[index];
 }
 
-float EngineClock() { return GameRenderHost::Get().GetEngineClock(); }
+float EngineClock() { return NEntitiesHost::Get().GetEngineClock(); }
 
 int LibraryRand() { return rand(); }
 

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "engine/entities/EntitiesHost.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/ShaderParams.h"
 #include "engine/renderer/Texture.h"
 #include "game/render/MaterialSupport.h"
-#include "game/render/RenderHost.h"
 
 namespace {
 
@@ -120,5 +120,5 @@ void TunerBallMaterial::PreTick(uint8_t flags, float)
 {
     if ((flags & 1) == 0)
         return;
-    position = ComputeTunerBallPosition(GameRenderHost::Get().GetEngineClock());
+    position = ComputeTunerBallPosition(NEntitiesHost::Get().GetEngineClock());
 }

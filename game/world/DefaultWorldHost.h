@@ -1,7 +1,7 @@
 #pragma once
 // The world's host where no game runs: no campaign (an empty map of its own,
-// no prefix), no player or loaded objects, the render clock at 0, and the
-// loading calls and the crash report's scopes do nothing. The slot's default;
+// no prefix), no player or loaded objects, and the loading calls and the
+// crash report's scopes do nothing. The slot's default;
 // a test derives from it to change one answer.
 
 #include "game/world/WorldHost.h"
@@ -12,11 +12,9 @@ public:
     WorldMap& GetWorldMap() override { return map; }
     const NString& GetCampaignPrefix() const override { return prefix; }
     bool IsOverworld() const override { return false; }
-    bool CurrentMapHasMinimap() const override { return false; }
     GroupManager* GetGroupManager() override { return nullptr; }
     WorldEntity* GetWorldEntity() override { return nullptr; }
     DynWorldEntity* GetDynWorldEntity() override { return nullptr; }
-    float GetRenderTime() const override { return 0.0f; }
     void PushCheckedStack(NHashedString) override {}
     void PopCheckedStack() override {}
     void LoadCampaign(const NString&, bool, bool) override {}

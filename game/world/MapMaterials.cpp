@@ -284,7 +284,7 @@ bool MinimapIndicatorMaterial::InformShaderParam(NShaderParamMapping* mapping, N
     MinimapComponent* minimap = nullptr;
     NSpatialComponent* spatial = nullptr;
     FindPlayerMinimap(minimap, spatial);
-    mapping->SetMatrix(MapMarkerFrame(WorldHost::Get().GetRenderTime(), GemsLeft(minimap)));
+    mapping->SetMatrix(MapMarkerFrame(NEntitiesHost::Get().GetRenderTime(), GemsLeft(minimap)));
     return true;
 }
 

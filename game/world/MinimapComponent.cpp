@@ -416,7 +416,7 @@ void MinimapComponent::DrawFullMapPrompt()
     constexpr float kPromptY = 16.0f;
     constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-    if (!WorldHost::Get().CurrentMapHasMinimap() ||
+    if (!GameRenderHost::Get().CurrentMapHasMinimap() ||
         !GameRenderHost::Get().GetSettings().showMinimap)
         return;
     if (StepsAside())

@@ -5,8 +5,8 @@
 // takes the core slot; until then (tools, tests) the default written beside
 // this interface answers, so a caller neither casts nor checks. The pages and
 // the player reach the campaign's rooms through it too. The engine's own
-// answers (the entity lists, cameras, fonts, fixed clock and blend) come
-// through the engine's hosts.
+// answers (the entity lists, cameras, fonts, the clocks and blend) come
+// through the engine's hosts, the minimap flag through the picture's.
 
 #include <cstdint>
 
@@ -31,8 +31,6 @@ public:
     virtual const NString& GetCampaignPrefix() const = 0;
     // The loaded map is the overworld map.
     virtual bool IsOverworld() const = 0;
-    // The current map has a minimap.
-    virtual bool CurrentMapHasMinimap() const = 0;
     // The store of the entity groups' values; null before the pipeline's
     // build.
     virtual GroupManager* GetGroupManager() = 0;
@@ -40,8 +38,6 @@ public:
     // build.
     virtual WorldEntity* GetWorldEntity() = 0;
     virtual DynWorldEntity* GetDynWorldEntity() = 0;
-    // The render clock in seconds: the game time of the frame being drawn.
-    virtual float GetRenderTime() const = 0;
     // Names a scope on the stack a crash report lists, and takes it off.
     virtual void PushCheckedStack(NHashedString name) = 0;
     virtual void PopCheckedStack() = 0;

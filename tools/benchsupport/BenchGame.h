@@ -76,6 +76,8 @@ inline void FinishBenchGame(QuorvaneGame* game)
     const char* home = getenv("HOME");
     const std::string userHome = home != nullptr ? home : "";
     game->Shutdown();
+    // Out of the core slot before the bench's own part of it is destroyed.
+    NCore::SetInstance(nullptr);
     delete game;
     std::error_code error;
     if (userHome.rfind("/tmp/", 0) == 0)

@@ -6,9 +6,10 @@
 #include "engine/foundation/LocMgr.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ protected:
 
     // Makes every folder of path up to its last '/'.
     static void MakeFolders(const std::string& path) {
-        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0755);
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     }
 
     void WriteFile(const std::string& path, const std::string& bytes) {

@@ -422,6 +422,29 @@ TEST_F(BaseGameAccessor, ABareCoreGivesWayToTheGameObject)
     EXPECT_EQ(NCore::PeekInstance(), game);
 }
 
+// A core another part of the program made and handed in stays that part's
+// to delete: the game object takes the slot and leaves it alone.
+TEST_F(BaseGameAccessor, ACoreHandedInByItsMakerIsLeftToItsMaker)
+{
+    class MadeElsewhere : public NCore {
+    public:
+        explicit MadeElsewhere(int& deletions) : deletions(deletions) {}
+        ~MadeElsewhere() override { ++deletions; }
+        int& deletions;
+    };
+    int deletions = 0;
+    {
+        MadeElsewhere core(deletions);
+        NCore::SetInstance(&core);
+        NBaseGame* game = NBaseGame::GetInstance();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(NCore::PeekInstance(), game);
+        EXPECT_EQ(deletions, 0);
+    }
+    EXPECT_EQ(deletions, 1);
+    EXPECT_NE(NCore::PeekInstance(), nullptr) << "the game object keeps the slot";
+}
+
 TEST_F(BaseGameAccessor, NothingIsCreatedOnceQuitting)
 {
     NBaseGame* game = NBaseGame::GetInstance();

@@ -166,4 +166,24 @@ TEST_F(PromptTest, APromptRebuildsOnlyWhenTheShownBindingOrTheLanguageChanges)
     EXPECT_STREQ(plain.GetString().c_str(), "Touche A");
 }
 
+// A prompt may outlive the control configuration (the shutdown destroys the
+// configuration after the pages): it then shows its control unbound.
+TEST_F(PromptTest, APromptThatOutlivesTheConfigurationShowsItsControlUnbound)
+{
+    NCachedControlString prompt;
+    prompt.groupName = Name("Menus");
+    prompt.controlName = Name("Accept");
+    prompt.bracketed = true;
+    config->ResetActiveInputCategory();
+    ASSERT_STREQ(prompt.GetString().c_str(), "[A]");
+
+    NControlConfig::DestroyInstance();
+    config = nullptr;
+    bool rebuilt = false;
+    EXPECT_STREQ(prompt.GetString(&rebuilt).c_str(), "[]");
+    EXPECT_TRUE(rebuilt);
+    EXPECT_STREQ(prompt.GetString(&rebuilt).c_str(), "[]");
+    EXPECT_FALSE(rebuilt);
+}
+
 }  // namespace

@@ -22,10 +22,10 @@
 #include "engine/foundation/StreamMgr.h"
 #include "engine/foundation/Tokenizer.h"
 #include "engine/menus/MenuMgr.h"
+#include "engine/menus/TextEntry.h"
 #include "engine/renderer/Camera.h"
 #include "engine/shell/EngineComponents.h"
 #include "engine/shell/InputHandler.h"
-#include "engine/collision/CollisionHost.h"
 #include "engine/dialogue/DialogueHost.h"
 #include "engine/entities/EntitiesHost.h"
 #include "engine/menus/MenusHost.h"
@@ -107,7 +107,7 @@ TEST_F(RunWrapperTest, TheWrapperRunsTheGameObjectThenDeletesItAndEmptiesTheSlot
 
 // ---- The hosts ----------------------------------------------------------------
 
-// How many of the ten hosts are the game object: the engine's five, then the
+// How many of the nine hosts are the game object: the engine's four, then the
 // game's five.
 struct HostCount {
     int engine = 0;
@@ -117,11 +117,8 @@ struct HostCount {
 HostCount HostsHandedInBy(const NBaseGame* game)
 {
     HostCount count;
-    count.engine = int(&NRendererHost::Get() == game) + int(&NCollisionHost::Get() == game) +
-                   int(&NEntitiesHost::Get() == game) + int(&NDialogueHost::Get() == game) +
-                   int(&NMenusHost::Get() == game) + int(&NTitlePagesHost::Get() == game) +
-                   int(&NOptionsPagesHost::Get() == game) + int(&NVideoPagesHost::Get() == game) +
-                   int(&NControlsPagesHost::Get() == game) + int(&NTextEntryHost::Get() == game);
+    count.engine = int(&NRendererHost::Get() == game) + int(&NEntitiesHost::Get() == game) +
+                   int(&NDialogueHost::Get() == game) + int(&NMenusHost::Get() == game);
     const QuorvaneGame* quorvane = dynamic_cast<const QuorvaneGame*>(game);
     if (quorvane != nullptr)
         count.game = int(&GameRenderHost::Get() == quorvane) + int(&WorldHost::Get() == quorvane) +
@@ -135,16 +132,15 @@ void ExpectDefaultHosts()
 {
     EXPECT_EQ(NRendererHost::Get().GetBackBufferWidth(), 0);
     EXPECT_EQ(NRendererHost::Get().GetBrightnessFactor(), 1.0f);
-    EXPECT_EQ(NCollisionHost::Get().GetStepLength(), 0.0f);
+    EXPECT_EQ(NEntitiesHost::Get().GetStepLength(), 0.0f);
     EXPECT_EQ(NEntitiesHost::Get().GetCamera(), nullptr);
     EXPECT_FALSE(NEntitiesHost::Get().IsPaused());
     EXPECT_FALSE(NDialogueHost::Get().GetOpaqueDialogBoxes());
     EXPECT_EQ(NMenusHost::Get().GetDefaultMenuFont(), nullptr);
-    EXPECT_EQ(NTitlePagesHost::Get().GetProjectName(), nullptr);
-    EXPECT_EQ(NOptionsPagesHost::Get().GetAuthorSite(), nullptr);
-    EXPECT_EQ(NVideoPagesHost::Get().GetScreenResolutions().count, 0u);
-    EXPECT_FALSE(NControlsPagesHost::Get().IsDevMode());
-    EXPECT_FALSE(NTextEntryHost::Get().IsConsoleOpen());
+    EXPECT_EQ(NMenusHost::Get().GetProjectName(), nullptr);
+    EXPECT_EQ(NMenusHost::Get().GetAuthorSite(), nullptr);
+    EXPECT_EQ(NMenusHost::Get().GetScreenResolutions().count, 0u);
+    EXPECT_FALSE(NMenusHost::Get().IsConsoleOpen());
     EXPECT_EQ(GameRenderHost::Get().GetRenderObjects().cameras2D[0], nullptr);
     EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
     EXPECT_EQ(WorldHost::Get().GetWorldEntity(), nullptr);
@@ -163,13 +159,13 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
     EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0) << "made, not yet in the slot";
 
     NCore::SetInstance(first);
-    EXPECT_EQ(HostsHandedInBy(first).engine, 10);
+    EXPECT_EQ(HostsHandedInBy(first).engine, 4);
     EXPECT_EQ(HostsHandedInBy(first).game, 5);
     EXPECT_EQ(QuorvaneGame::PeekInstance(), first);
 
     NCore::SetInstance(second);
     EXPECT_EQ(HostsHandedInBy(first).engine + HostsHandedInBy(first).game, 0);
-    EXPECT_EQ(HostsHandedInBy(second).engine, 10);
+    EXPECT_EQ(HostsHandedInBy(second).engine, 4);
     EXPECT_EQ(HostsHandedInBy(second).game, 5);
 
     NCore::SetInstance(nullptr);
@@ -188,10 +184,41 @@ TEST_F(RunWrapperTest, TheGameObjectIsEveryHostOnlyWhileItHoldsTheSlot)
 
     // A plain engine game object is the engine's hosts only.
     NBaseGame* plain = NBaseGame::GetInstance();
-    EXPECT_EQ(HostsHandedInBy(plain).engine, 10);
+    EXPECT_EQ(HostsHandedInBy(plain).engine, 4);
     EXPECT_EQ(QuorvaneGame::PeekInstance(), nullptr);
     EXPECT_EQ(QuorvaneGame::GetInstance(), nullptr);
     EXPECT_TRUE(WorldHost::Get().GetCampaignPrefix().IsEmpty());
+}
+
+// A game object that answers the menus' host's text-input question from a
+// list of its own and holds a text entry's typing, a part that leaves the
+// text-input stack as it is torn down: after the list, which is declared
+// after it.
+class TypingGame : public ShortRunGame {
+public:
+    explicit TypingGame(std::vector<std::string>& calls) : ShortRunGame(calls) { receivers.reserve(4); }
+    void SetTextInputReceiver(NQELTextInput* receiver, bool receiving) override
+    {
+        receivers.push_back(receiver);
+        calls.push_back(receiving ? "receiver added" : "receiver removed");
+    }
+
+    NTextEntryBackend typing;
+    std::vector<NQELTextInput*> receivers;
+};
+
+// The run wrapper takes the game object out of the core slot before any of it
+// is destroyed: what is torn down with it asks the defaults, never a part
+// already gone.
+TEST_F(RunWrapperTest, EveryHostLetsTheGameObjectGoBeforeAnyOfItIsDestroyed)
+{
+    std::vector<std::string> calls;
+    NCore::SetInstance(new TypingGame(calls));
+    EXPECT_EQ(RunQuorvane(nullptr, 0, "", 1), 0);
+    EXPECT_EQ(NCore::PeekInstance(), nullptr);
+    const std::vector<std::string> expected = {"preinit", "init", "postinit", "pump", "shutdown", "deleted"};
+    EXPECT_EQ(calls, expected);
+    ExpectDefaultHosts();
 }
 
 // ---- The reset chain and checkpoints ------------------------------------------

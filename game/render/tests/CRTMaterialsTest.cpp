@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/entities/DefaultEntitiesHost.h"
 #include "engine/foundation/InstalledHost.h"
 #include "engine/renderer/Mesh.h"
 #include "engine/shell/tests/BaseGameTestAccess.h"
@@ -268,9 +269,9 @@ TEST_F(CRTMaterialsTest, TheGlowAndThePreHUDPassAnswerFromTheSettings)
     EXPECT_FLOAT_EQ(Ask(preHUD, "Rift_Scale").floatValue, 1.0f);
 }
 
-// The game never enters edit mode (it does not allow it); a picture host
+// The game never enters edit mode (it does not allow it); a game-state host
 // that reports it stands in to show that editing drops the glow too.
-class EditingRenderHost : public NInstalledHost<DefaultRenderHost> {
+class EditingEntitiesHost : public NInstalledHost<NDefaultEntitiesHost> {
 public:
     bool IsEditMode() override { return editing; }
     bool editing = false;
@@ -280,13 +281,14 @@ class EditModeTest : public GameObjectTest {};
 
 TEST_F(EditModeTest, EditingDropsTheGlow)
 {
-    EditingRenderHost host;
-    host.GetSettings().crtSim = true;
-    host.GetSettings().bloom = 0.25f;
+    NInstalledHost<DefaultRenderHost> picture;
+    EditingEntitiesHost state;
+    picture.GetSettings().crtSim = true;
+    picture.GetSettings().bloom = 0.25f;
     {
         QuorvanePreHUDPassMaterial material(0);
         EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.25f) << "not editing";
-        host.editing = true;
+        state.editing = true;
         EXPECT_FLOAT_EQ(Ask(material, "BloomScalar").floatValue, 0.0f);
     }
     NRenderer::DestroyInstance();

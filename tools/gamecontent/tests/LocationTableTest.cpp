@@ -239,12 +239,12 @@ TEST_F(LocationTableTest, EachWayTheNeedsOrTheLocationsGoWrongIsNamed)
          "no map places the location file 00000006"},
         {"a file placed twice",
          [](Campaign& c, gamecontent::RoomNeedsTable&) {
-             c.room01.push_back("<Location Id=\"00000005\" From=\"T_Item\" At=\"9,9\" Text=\"again\"/>");
+             c.room01.emplace_back("<Location Id=\"00000005\" From=\"T_Item\" At=\"9,9\" Text=\"again\"/>");
          },
          "One.xml", "location 00000005 is placed twice"},
         {"a location the table does not have",
          [](Campaign& c, gamecontent::RoomNeedsTable&) {
-             c.room01.push_back("<Location Id=\"00000099\" From=\"T_Item\" At=\"9,9\" Text=\"stray\"/>");
+             c.room01.emplace_back("<Location Id=\"00000099\" From=\"T_Item\" At=\"9,9\" Text=\"stray\"/>");
          },
          "One.xml", "location 00000099 is no file of the randomizer's table"},
         {"a mirror that is no shop",

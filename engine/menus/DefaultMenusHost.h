@@ -1,8 +1,7 @@
 #pragma once
-// The menus module's hosts where no game runs: no pages, font, groups or
-// underlays, no title or calibration picture, never paused, no input, and the
-// settings' changes go nowhere. The slots' defaults; a test derives from one
-// to change one answer.
+// The menus' host where no game runs: no pages, font, groups or underlays, no
+// title or calibration picture, no input, and the settings' changes go
+// nowhere. The slot's default; a test derives from it to change one answer.
 
 #include "engine/menus/MenusHost.h"
 
@@ -14,23 +13,35 @@ public:
     NHashedString GetMenuUnderlayGroupName() override { return NHashedString(); }
     NMaterial* GetMeshUnderlayMaterial() override { return nullptr; }
     bool GameWantsMenuUnderlays() override { return false; }
-    NGameMenu* GetConfirmationMenu(bool) override { return nullptr; }
+
     void SetPaused(bool) override {}
     NVec2 GetMousePosition(bool) override { return NVec2(); }
     bool IsAltDown() const override { return false; }
     bool IsShiftDown() const override { return false; }
+    bool IsKeyDown(int32_t) const override { return false; }
+    bool IsKeyPressed(int32_t) const override { return false; }
+    bool IsKeyRepeating(int32_t) override { return false; }
+    void SetTextInputReceiver(NQELTextInput*, bool) override {}
+    bool IsConsoleOpen() const override { return false; }
+
     void GetConfigRange(NHashedString, NHashedString, float& step, float& minimum, float& maximum,
                         float& defaultValue, float& current) override
     {
         step = minimum = maximum = defaultValue = current = 0.0f;
     }
     bool SetConfigFromText(NHashedString, NHashedString, const char*) override { return false; }
-};
 
-class NDefaultTitlePagesHost : public NTitlePagesHost {
-public:
+    NGameMenu* GetConfirmationMenu(bool) override { return nullptr; }
     NGameMenu* GetTitleScreenMenu(bool) override { return nullptr; }
     NGameMenu* GetOptionsMenu() override { return nullptr; }
+    NGameMenu* GetGameOptionsMenu() override { return nullptr; }
+    NGameMenu* GetVideoMenu() override { return nullptr; }
+    NGameMenu* GetAudioMenu() override { return nullptr; }
+    NGameMenu* GetTopLevelControlsMenu() override { return nullptr; }
+    NGameMenu* GetAboutMenu() override { return nullptr; }
+    NGameMenu* GetLanguageMenu() override { return nullptr; }
+    NGameMenu* GetBrightnessMenu() override { return nullptr; }
+
     bool DrawTexturalTitle() override { return false; }
     bool DrawTextualTitle() override { return false; }
     const char* GetProjectName() override { return nullptr; }
@@ -42,27 +53,12 @@ public:
     void ResetToTitle(bool) override {}
     bool RevealWorld() override { return false; }
     void ResetForNewGame() override {}
-    float GetEngineStep() const override { return 0.0f; }
-    bool IsDemoMode() const override { return false; }
-};
 
-class NDefaultOptionsPagesHost : public NOptionsPagesHost {
-public:
-    NGameMenu* GetGameOptionsMenu() override { return nullptr; }
-    NGameMenu* GetVideoMenu() override { return nullptr; }
-    NGameMenu* GetAudioMenu() override { return nullptr; }
-    NGameMenu* GetTopLevelControlsMenu() override { return nullptr; }
-    NGameMenu* GetAboutMenu() override { return nullptr; }
-    NGameMenu* GetLanguageMenu() override { return nullptr; }
     void SetLanguage(NHashedString) override {}
     void DumpStringTables() override {}
     const char* GetAuthorSite() override { return nullptr; }
     void OpenURL(const NString&) override {}
-};
 
-class NDefaultVideoPagesHost : public NVideoPagesHost {
-public:
-    NGameMenu* GetBrightnessMenu() override { return nullptr; }
     const NVideoFlags& GetVideoFlags() const override { return videoFlags; }
     const NUtilVector<ScreenResolution>& GetScreenResolutions() const override { return resolutions; }
     void GetStoredVideoSize(bool, int32_t& width, int32_t& height) const override
@@ -78,27 +74,4 @@ public:
 protected:
     NVideoFlags videoFlags;
     NUtilVector<ScreenResolution> resolutions;
-};
-
-class NDefaultControlsPagesHost : public NControlsPagesHost {
-public:
-    NGameMenu* GetControlGroupsMenu() override { return nullptr; }
-    NGameMenu* GetJoysticksMenu() override { return nullptr; }
-    NGameMenu* GetMouseControlsMenu() override { return nullptr; }
-    NGameMenu* GetControlBindingsMenu(NHashedString, NHashedString) override { return nullptr; }
-    void DeinitInput() override {}
-    void InitInput() override {}
-    void SetBindingCapture(bool) override {}
-    void ChooseController(NHashedString, bool) override {}
-    bool IsDevMode() const override { return false; }
-};
-
-class NDefaultTextEntryHost : public NTextEntryHost {
-public:
-    bool IsKeyDown(int32_t) const override { return false; }
-    bool IsKeyPressed(int32_t) const override { return false; }
-    bool IsKeyRepeating(int32_t) override { return false; }
-    void SetTextInputReceiver(NQELTextInput*, bool) override {}
-    bool IsPaused() override { return false; }
-    bool IsConsoleOpen() const override { return false; }
 };

@@ -76,7 +76,7 @@ NHashedString NAIComponent::GetSerialDataTag() const
     return AITag;
 }
 
-void NAIComponent::Serialize(NDefFileNode& node) {}
+void NAIComponent::Serialize(NDefFileNode&) {}
 
 bool NAIComponent::IsKnockedBack()
 {

@@ -52,7 +52,7 @@ public:
     // next "__PLAIN_%d" name of the run. A null renderable is ignored.
     void AddRenderable(NRenderableInterface* renderable, NMaterial* material, const NHashedString& group);
 
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     // Fixed step: one movement step. Per-frame game pass: the drawn state
     // blended with the game's fixed-step blend factor.
     void Tick(uint8_t mask, float timeStep) override;

@@ -76,7 +76,7 @@ NHashedString NBasingComponent::GetSerialDataTag() const
     return BasingTag;
 }
 
-void NBasingComponent::Serialize(NDefFileNode& node) {}
+void NBasingComponent::Serialize(NDefFileNode&) {}
 
 void NBasingComponent::SetBase(const NHandle& baseHandle)
 {

@@ -135,7 +135,7 @@ NHashedString NCollisionComponent::GetSerialDataTag() const
     return CollisionTag;
 }
 
-void NCollisionComponent::Serialize(NDefFileNode& node) {}
+void NCollisionComponent::Serialize(NDefFileNode&) {}
 
 // ============================================================================
 // Primitives
@@ -216,7 +216,7 @@ void NCollisionComponent::DestroyPrimitives()
 // ============================================================================
 
 bool NCollisionComponent::OnTouchCallback(NCollisionInterface* self, NCollisionInterface* other,
-                                          const NCollisionResult& result)
+                                          const NCollisionResult&)
 {
     static const NHashedString OnTouchEvent("OnTouch");
     if (NCollisionComponent* component = FindComponent<NCollisionComponent>(self))
@@ -224,14 +224,14 @@ bool NCollisionComponent::OnTouchCallback(NCollisionInterface* self, NCollisionI
     return true;
 }
 
-bool NCollisionComponent::BlockerCallback(NCollisionInterface* self, NCollisionInterface* other)
+bool NCollisionComponent::BlockerCallback(NCollisionInterface* self, NCollisionInterface*)
 {
     // Asked for every box a sweep comes near: the short way to the component.
     const NCollisionComponent* component = FindPlacedComponent<NCollisionComponent>(self);
     return component != nullptr && component->blocker;
 }
 
-bool NCollisionComponent::AlwaysRespondsCallback(NCollisionInterface* self, NCollisionInterface* other)
+bool NCollisionComponent::AlwaysRespondsCallback(NCollisionInterface*, NCollisionInterface*)
 {
     return true;
 }

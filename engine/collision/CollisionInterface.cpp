@@ -97,7 +97,7 @@ NSpatialComponent* NCollisionInstance::GetSpatialOwner()
     return controller != nullptr ? Cast<NSpatialComponent>(controller->GetCollisionOwner()) : nullptr;
 }
 
-bool NCollisionInstance::PassesFilter(uint64_t flags, uint64_t mask)
+bool NCollisionInstance::PassesFilter(uint64_t, uint64_t mask)
 {
     return (filterType & mask) != 0 && collisionEnabled;
 }

@@ -197,15 +197,15 @@ public:
     // appends none; an axis a piece does not bound, such as a wall's height,
     // runs from -infinity to +infinity). False when the shape cannot tell
     // cheaply: its pieces are then always timed.
-    virtual bool GetReachBounds(NCollisionInterface* other, CollisionBounds& bounds) { return false; }
+    virtual bool GetReachBounds(NCollisionInterface*, CollisionBounds&) { return false; }
     // The world-space box (x and y; z is not read) of this primitive's own
     // shape, and whether it moves with the controller. The kind never
     // changes for a primitive.
-    virtual CollisionFootprint GetFootprint(CollisionBounds& bounds) { return FOOTPRINT_NONE; }
+    virtual CollisionFootprint GetFootprint(CollisionBounds&) { return FOOTPRINT_NONE; }
     // As the mover or probe: how far, in x and y, what other primitives
     // expand against this one can reach beyond their footprints. False when
     // that has no bound: its queries then look at every primitive.
-    virtual bool GetReachMargin(NVec3& margin) { return false; }
+    virtual bool GetReachMargin(NVec3&) { return false; }
     virtual bool IsTracePrimitive() = 0;
     virtual bool PingsOther(NCollisionInterface* other) = 0;
     virtual bool BlocksOther(NCollisionInterface* other) = 0;

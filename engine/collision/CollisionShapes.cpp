@@ -57,7 +57,7 @@ bool NCollisionBox::WallReach(NCollisionInterface* other, float& halfWidth, floa
     return Cast<NCollisionPoint>(other) != nullptr;
 }
 
-bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool NCollisionBox::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*)
 {
     float halfWidth, halfHeight, lift;
     if (!WallReach(other, halfWidth, halfHeight, lift))
@@ -125,7 +125,7 @@ CollisionBounds NCollisionBox::GetBounds()
     return WorldBounds();
 }
 
-CollisionBounds NCollisionBox::GetSweptBounds(const NVec3& start, const NVec3& end)
+CollisionBounds NCollisionBox::GetSweptBounds(const NVec3&, const NVec3&)
 {
     return WorldBounds();
 }
@@ -157,7 +157,7 @@ bool NCollisionPoint::GetReachMargin(NVec3& margin)
     return true;
 }
 
-bool NCollisionPoint::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+bool NCollisionPoint::Overlaps(NCollisionInterface*, const NVec3&)
 {
     return false;
 }
@@ -167,7 +167,7 @@ CollisionBounds NCollisionPoint::GetBounds()
     return WorldBounds();
 }
 
-CollisionBounds NCollisionPoint::GetSweptBounds(const NVec3& start, const NVec3& end)
+CollisionBounds NCollisionPoint::GetSweptBounds(const NVec3&, const NVec3&)
 {
     return WorldBounds();
 }
@@ -179,7 +179,7 @@ float NCollisionSphere::GetScaledRadius()
     return radius * SmallestComponent(GetPlacedScale());
 }
 
-bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool NCollisionSphere::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*)
 {
     // A box moving into a resting sphere meets nothing: the box's walls
     // against a sphere stand around the box itself.
@@ -218,7 +218,7 @@ bool NCollisionSphere::GetReachMargin(NVec3& margin)
     return true;
 }
 
-bool NCollisionSphere::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+bool NCollisionSphere::Overlaps(NCollisionInterface*, const NVec3&)
 {
     return false;
 }
@@ -241,7 +241,7 @@ CollisionBounds NCollisionSphere::GetSweptBounds(const NVec3& start, const NVec3
 
 // ---- Quad -----------------------------------------------------------------------
 
-bool NCollisionQuad::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool NCollisionQuad::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*)
 {
     if (const NCollisionSphere* sphere = Cast<NCollisionSphere>(other))
     {
@@ -252,7 +252,7 @@ bool NCollisionQuad::Expand(NExpandedCollisionList& list, NCollisionInterface* o
     return true;
 }
 
-bool NCollisionQuad::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+bool NCollisionQuad::Overlaps(NCollisionInterface*, const NVec3&)
 {
     return false;
 }
@@ -262,7 +262,7 @@ CollisionBounds NCollisionQuad::GetBounds()
     return {};
 }
 
-CollisionBounds NCollisionQuad::GetSweptBounds(const NVec3& start, const NVec3& end)
+CollisionBounds NCollisionQuad::GetSweptBounds(const NVec3&, const NVec3&)
 {
     return {};
 }

@@ -106,6 +106,7 @@ public:
     // facing +z, r the sphere's unscaled radius; the quad's position is not used.
     bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
     bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override;
+    // The all-zero box, at rest and swept.
     CollisionBounds GetBounds() override;
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;
 };

@@ -135,19 +135,19 @@ CollisionBounds NCollisionTriMesh::GetBounds()
     return bounds;
 }
 
-CollisionBounds NCollisionTriMesh::GetSweptBounds(const NVec3& start, const NVec3& end)
+CollisionBounds NCollisionTriMesh::GetSweptBounds(const NVec3&, const NVec3&)
 {
     return {};
 }
 
-bool NCollisionTriMesh::Overlaps(NCollisionInterface* other, const NVec3& otherPosition)
+bool NCollisionTriMesh::Overlaps(NCollisionInterface*, const NVec3&)
 {
     return false;
 }
 
 // ---- Expansion ------------------------------------------------------------------
 
-bool NCollisionTriMesh::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool NCollisionTriMesh::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*)
 {
     const bool againstPoint = Cast<NCollisionPoint>(other) != nullptr;
     NCollisionSphere* sphere = Cast<NCollisionSphere>(other);

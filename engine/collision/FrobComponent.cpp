@@ -62,7 +62,7 @@ NHashedString NFrobComponent::GetSerialDataTag() const
     return StdTagFrob;
 }
 
-void NFrobComponent::Serialize(NDefFileNode& node) {}
+void NFrobComponent::Serialize(NDefFileNode&) {}
 
 void NFrobComponent::UpdateTarget()
 {

@@ -27,7 +27,7 @@ NHashedString NHealthComponent::GetSerialDataTag() const
     return StdTagHealth;
 }
 
-void NHealthComponent::Serialize(NDefFileNode& node) {}
+void NHealthComponent::Serialize(NDefFileNode&) {}
 
 void NHealthComponent::PreTick(uint8_t mask, float timeStep)
 {
@@ -41,7 +41,7 @@ void NHealthComponent::PreTick(uint8_t mask, float timeStep)
     }
 }
 
-void NHealthComponent::Tick(uint8_t mask, float timeStep) {}
+void NHealthComponent::Tick(uint8_t, float) {}
 
 void NHealthComponent::ApplyDamage(int32_t amount, NHandle source)
 {
@@ -96,7 +96,7 @@ NHashedString NKnockbackComponent::GetSerialDataTag() const
     return StdTagKnockback;
 }
 
-void NKnockbackComponent::Serialize(NDefFileNode& node) {}
+void NKnockbackComponent::Serialize(NDefFileNode&) {}
 
 void NKnockbackComponent::Knockback(const NVec2& directionXY, float directionZ, float strength)
 {
@@ -132,7 +132,7 @@ NHashedString NShieldComponent::GetSerialDataTag() const
     return StdTagShield;
 }
 
-void NShieldComponent::Serialize(NDefFileNode& node) {}
+void NShieldComponent::Serialize(NDefFileNode&) {}
 
 bool NShieldComponent::BlocksHit(const NVec3& towardsAttacker)
 {

@@ -48,7 +48,7 @@ NHashedString NMeleeComponent::GetSerialDataTag() const
     return StdTagMelee;
 }
 
-void NMeleeComponent::Serialize(NDefFileNode& node) {}
+void NMeleeComponent::Serialize(NDefFileNode&) {}
 
 void NMeleeComponent::StartSwing()
 {
@@ -114,7 +114,7 @@ NVec3 NMeleeComponent::GetSwingOffset()
     return TransformPoint(rotation.ToMatrix(false), point);
 }
 
-void NMeleeComponent::SweepHits(float dt)
+void NMeleeComponent::SweepHits(float)
 {
     if (phase != PHASE_STRIKE)
         return;

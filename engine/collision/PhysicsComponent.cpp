@@ -74,7 +74,7 @@ NHashedString NPhysicsComponent::GetSerialDataTag() const
     return PhysicsTag;
 }
 
-void NPhysicsComponent::Serialize(NDefFileNode& node) {}
+void NPhysicsComponent::Serialize(NDefFileNode&) {}
 
 float NPhysicsComponent::GameTime()
 {

@@ -130,7 +130,8 @@ public:
     // From the sweep: while standing, steep slopes and slanted ceilings are
     // met as vertical walls (the result's normal; its surface normal stays).
     void OnSweepHit(NCollisionResult& result);
-    // While standing, the sweep's slide keeps nothing along up.
+    // While standing, the sweep's slide keeps nothing along up; the
+    // horizontal factor is never changed.
     void GetFrictionFactors(float& horizontal, float& vertical, bool final);
     // Contact reports of the collide-and-slide step, every OnLand of a sweep
     // before its WallHugs.
@@ -139,7 +140,7 @@ public:
     // Leaving the ground, or a jump in the air: takes a jump off.
     void Unground();
     // Asked of the entity hit, before a mover bases on contact: false when
-    // both rise and this one rises faster.
+    // both rise and this one rises faster. The contact itself is not read.
     bool CanBaseOn(NBasingComponent* mover, NBasingComponent* mine, const NCollisionResult& result);
 
     // ---- State ------------------------------------------------------------------

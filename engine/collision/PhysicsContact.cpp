@@ -166,13 +166,13 @@ void NPhysicsComponent::OnSweepHit(NCollisionResult& result)
         result.normal = wall;
 }
 
-void NPhysicsComponent::GetFrictionFactors(float& horizontal, float& vertical, bool final)
+void NPhysicsComponent::GetFrictionFactors(float&, float& vertical, bool final)
 {
     if (!final && !sliding && groundedLastStep)
         vertical = 0.0f;
 }
 
-bool NPhysicsComponent::CanBaseOn(NBasingComponent* mover, NBasingComponent* mine, const NCollisionResult& result)
+bool NPhysicsComponent::CanBaseOn(NBasingComponent* mover, NBasingComponent* mine, const NCollisionResult&)
 {
     if (mine == nullptr || mine->GetOwner() != owner)
         return true;

@@ -71,7 +71,7 @@ NHashedString NPickupComponent::GetSerialDataTag() const
     return StdTagPickup;
 }
 
-void NPickupComponent::Serialize(NDefFileNode& node) {}
+void NPickupComponent::Serialize(NDefFileNode&) {}
 
 void NPickupComponent::PickUp(NEntity* carrier)
 {
@@ -107,7 +107,7 @@ void NPickupComponent::Throw(NEntity* thrower, float speed)
     UnfreezeShadow(owner);
 }
 
-void NPickupComponent::Stash(NEntity* holder)
+void NPickupComponent::Stash(NEntity*)
 {
     if (owner == nullptr)
         return;
@@ -164,7 +164,7 @@ NHashedString NInventoryComponent::GetSerialDataTag() const
     return StdTagInventory;
 }
 
-void NInventoryComponent::Serialize(NDefFileNode& node) {}
+void NInventoryComponent::Serialize(NDefFileNode&) {}
 
 void NInventoryComponent::Cycle(const NUtilVector<NEntity*>& held, int32_t direction)
 {

@@ -43,6 +43,7 @@ public:
     // up; bounces on landing; plays "Throw".
     void Throw(NEntity* thrower, float speed);
     // Out of the world: unbased, far away, not ticking, off the game's list.
+    // The holder is not used: the inventory keeps the item.
     void Stash(NEntity* holder);
     // Back on the game's list and in the holder's hands, ticking again.
     void Unstash(NEntity* holder);

@@ -26,7 +26,7 @@ NHashedString NPusherComponent::GetSerialDataTag() const
     return PusherTag;
 }
 
-void NPusherComponent::Serialize(NDefFileNode& node) {}
+void NPusherComponent::Serialize(NDefFileNode&) {}
 
 void NPusherComponent::AddPushAttempt(NHandle target, float x, float y, float z)
 {

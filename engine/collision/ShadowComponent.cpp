@@ -32,7 +32,7 @@ NHashedString NShadowComponent::GetSerialDataTag() const
     return StdTagShadow;
 }
 
-void NShadowComponent::Serialize(NDefFileNode& node) {}
+void NShadowComponent::Serialize(NDefFileNode&) {}
 
 NMatrix NShadowComponent::ComputeShadowMatrix()
 {

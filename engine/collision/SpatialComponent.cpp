@@ -87,7 +87,7 @@ NHashedString NSpatialComponent::GetSerialDataTag() const
     return SpatialTag;
 }
 
-void NSpatialComponent::Serialize(NDefFileNode& node) {}
+void NSpatialComponent::Serialize(NDefFileNode&) {}
 
 void NSpatialComponent::SetCollisionCallback(NSpatialCollisionCallback callback)
 {

@@ -38,7 +38,7 @@ NHashedString NSpawnComponent::GetSerialDataTag() const
     return StdTagSpawn;
 }
 
-void NSpawnComponent::Serialize(NDefFileNode& node) {}
+void NSpawnComponent::Serialize(NDefFileNode&) {}
 
 int32_t NSpawnComponent::GetRunSpawnCount()
 {

@@ -32,7 +32,7 @@ public:
 
     // Counts down on the fixed step and spawns when the countdown runs out.
     void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     int32_t GetSpawnedCount() const { return spawned; }
     // Blobs made by every spawner of the run; it only grows.

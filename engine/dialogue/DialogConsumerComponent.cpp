@@ -58,7 +58,7 @@ NHashedString NDialogConsumerComponent::GetSerialDataTag() const
     return StdTagDialogConsumer;
 }
 
-void NDialogConsumerComponent::Serialize(NDefFileNode& node) {}
+void NDialogConsumerComponent::Serialize(NDefFileNode&) {}
 
 void NDialogConsumerComponent::SetClosedCallback(NDialogClosedCallback callback) { closedCallback = callback; }
 

@@ -78,7 +78,7 @@ ProviderNode* BaseNode::GetProviderNode()
 }
 
 int BaseNode::GetType() const { return DIALOG_NODE_BASE; }
-BaseNode* BaseNode::OnTraversed(bool& consumed) { return this; }
+BaseNode* BaseNode::OnTraversed(bool&) { return this; }
 bool BaseNode::Traverse() const { return true; }
 bool BaseNode::TraverseChildren() const { return true; }
 
@@ -200,7 +200,7 @@ OptionNode::OptionNode() : isDefault(false) {}
 int OptionNode::GetType() const { return DIALOG_NODE_OPTION; }
 bool OptionNode::TraverseChildren() const { return false; }
 
-BaseNode* OptionNode::OnTraversed(bool& consumed)
+BaseNode* OptionNode::OnTraversed(bool&)
 {
     NDialogProviderComponent* provider = GetProvider();
     // A search that comes back through the parent meets an offered option a
@@ -289,7 +289,7 @@ DialogNode::DialogNode() : noClose(false), noStop(false), noBreak(false), noLoc(
 
 int DialogNode::GetType() const { return DIALOG_NODE_DIALOG; }
 
-BaseNode* DialogNode::OnTraversed(bool& consumed)
+BaseNode* DialogNode::OnTraversed(bool&)
 {
     Substitute(GetProvider(), text);
     return this;
@@ -322,7 +322,7 @@ NDialogProviderComponent* ProviderNode::GetProvider()
 ProviderNode* ProviderNode::GetProviderNode() { return this; }
 int ProviderNode::GetType() const { return DIALOG_NODE_PROVIDER; }
 
-BaseNode* ProviderNode::OnTraversed(bool& consumed)
+BaseNode* ProviderNode::OnTraversed(bool&)
 {
     Substitute(GetProvider(), name);
     return this;
@@ -345,7 +345,7 @@ int TempSrcNode::GetType() const { return DIALOG_NODE_TEMPSRC; }
 bool TempSrcNode::Traverse() const { return false; }
 bool TempSrcNode::TraverseChildren() const { return false; }
 
-BaseNode* TempSrcNode::OnTraversed(bool& consumed)
+BaseNode* TempSrcNode::OnTraversed(bool&)
 {
     Substitute(GetProvider(), name);
     return this;

@@ -81,7 +81,7 @@ NHashedString NDialogProviderComponent::GetSerialDataTag() const
     return StdTagDialogProvider;
 }
 
-void NDialogProviderComponent::Serialize(NDefFileNode& node) {}
+void NDialogProviderComponent::Serialize(NDefFileNode&) {}
 
 NString NDialogProviderComponent::GetLogName() const
 {

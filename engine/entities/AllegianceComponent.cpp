@@ -9,7 +9,7 @@ NHashedString NAllegianceComponent::GetSerialDataTag() const
     return StdTagAllegiance;
 }
 
-void NAllegianceComponent::Serialize(NDefFileNode& node) {}
+void NAllegianceComponent::Serialize(NDefFileNode&) {}
 
 bool NAllegianceComponent::AreEnemies(const NAllegianceComponent* a, const NAllegianceComponent* b)
 {

@@ -18,4 +18,4 @@ NHashedString AnaglyphComponent::GetSerialDataTag() const
     return StdTagAnaglyph;
 }
 
-void AnaglyphComponent::Serialize(NDefFileNode& node) {}
+void AnaglyphComponent::Serialize(NDefFileNode&) {}

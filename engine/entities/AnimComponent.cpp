@@ -152,7 +152,7 @@ NHashedString NAnimComponent::GetSerialDataTag() const
     return StdTagAnim;
 }
 
-void NAnimComponent::Serialize(NDefFileNode& node) {}
+void NAnimComponent::Serialize(NDefFileNode&) {}
 
 // ============================================================================
 // Callbacks and the clock

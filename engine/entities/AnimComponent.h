@@ -80,7 +80,7 @@ public:
     virtual NAnimFacingCallback GetFacingCallback() const;
     // Advances the clock in the per-frame game pass while playing.
     void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     // Plays the named sequence from its start; the name is not checked.
     void Play(const NHashedString& name);

@@ -33,7 +33,7 @@ NHashedString NAudioComponent::GetSerialDataTag() const
     return AudioTag;
 }
 
-void NAudioComponent::Serialize(NDefFileNode& node) {}
+void NAudioComponent::Serialize(NDefFileNode&) {}
 
 NAudioInterface* NAudioComponent::LoadSound(const char* fileName, const NHashedString& soundName,
                                             const NHashedString& groupName, bool streamed)
@@ -42,7 +42,7 @@ NAudioInterface* NAudioComponent::LoadSound(const char* fileName, const NHashedS
     return NAudioMgr::GetInstance()->LoadSound(fileName, soundName, groupName, streamed);
 }
 
-NAudioInterface* NAudioComponent::PlaySound(const NHashedString& soundName, bool loop, bool positional)
+NAudioInterface* NAudioComponent::PlaySound(const NHashedString& soundName, bool loop, bool)
 {
     NAudioInterface* sound = NAudioMgr::GetInstance()->PlaySound(soundName, loop);
     if (sound != nullptr && loop)
@@ -67,7 +67,7 @@ NHashedString NWalkComponent::GetSerialDataTag() const
     return WalkTag;
 }
 
-void NWalkComponent::Serialize(NDefFileNode& node) {}
+void NWalkComponent::Serialize(NDefFileNode&) {}
 
 void NWalkComponent::Step(const NVec3& velocity, float dt)
 {

@@ -77,9 +77,9 @@ NHashedString NCameraComponent::GetSerialDataTag() const
     return StdTagCamera;
 }
 
-void NCameraComponent::Serialize(NDefFileNode& node) {}
+void NCameraComponent::Serialize(NDefFileNode&) {}
 
-void NCameraComponent::Tick(uint8_t mask, float timeStep)
+void NCameraComponent::Tick(uint8_t mask, float)
 {
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
@@ -142,7 +142,7 @@ NHashedString NLightComponent::GetSerialDataTag() const
     return StdTagLight;
 }
 
-void NLightComponent::Serialize(NDefFileNode& node) {}
+void NLightComponent::Serialize(NDefFileNode&) {}
 
 NLightMgr::NLightMgr() = default;
 

@@ -63,7 +63,7 @@ public:
     // Writes nothing.
     void Serialize(NDefFileNode& node) override;
 
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     // The shake update with the game's fixed clock, in the fixed step only.
     void Tick(uint8_t mask, float timeStep) override;
 

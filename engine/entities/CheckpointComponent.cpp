@@ -11,7 +11,7 @@ NHashedString NCheckpointComponent::GetSerialDataTag() const
     return StdTagCheckpoint;
 }
 
-void NCheckpointComponent::Serialize(NDefFileNode& node) {}
+void NCheckpointComponent::Serialize(NDefFileNode&) {}
 
 void NCheckpointComponent::Activate(NHandle activator)
 {

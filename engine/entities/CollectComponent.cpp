@@ -11,4 +11,4 @@ NHashedString NCollectComponent::GetSerialDataTag() const
     return StdTagCollect;
 }
 
-void NCollectComponent::Serialize(NDefFileNode& node) {}
+void NCollectComponent::Serialize(NDefFileNode&) {}

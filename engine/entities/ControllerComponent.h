@@ -52,10 +52,10 @@ public:
     NAIControllerComponent();
     ~NAIControllerComponent() override;
 
-    float GetControlValue(NHashedString group, NHashedString control) override { return 0.0f; }
-    bool IsControlPressed(NHashedString group, NHashedString control) override { return false; }
-    bool IsControlReleased(NHashedString group, NHashedString control) override { return false; }
-    bool IsControlHeld(NHashedString group, NHashedString control) override { return false; }
-    bool WasControlUp(NHashedString group, NHashedString control) override { return false; }
-    bool IsControlRepeating(NHashedString group, NHashedString control) override { return false; }
+    float GetControlValue(NHashedString, NHashedString) override { return 0.0f; }
+    bool IsControlPressed(NHashedString, NHashedString) override { return false; }
+    bool IsControlReleased(NHashedString, NHashedString) override { return false; }
+    bool IsControlHeld(NHashedString, NHashedString) override { return false; }
+    bool WasControlUp(NHashedString, NHashedString) override { return false; }
+    bool IsControlRepeating(NHashedString, NHashedString) override { return false; }
 };

@@ -127,7 +127,7 @@ NHashedString NRespawnComponent::GetSerialDataTag() const
     return StdTagRespawn;
 }
 
-void NRespawnComponent::Serialize(NDefFileNode& node) {}
+void NRespawnComponent::Serialize(NDefFileNode&) {}
 
 void NRespawnComponent::Respawn()
 {

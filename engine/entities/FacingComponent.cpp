@@ -9,4 +9,4 @@ NHashedString NFacingComponent::GetSerialDataTag() const
     return StdTagFacing;
 }
 
-void NFacingComponent::Serialize(NDefFileNode& node) {}
+void NFacingComponent::Serialize(NDefFileNode&) {}

@@ -12,7 +12,7 @@ NHashedString NLifetimeComponent::GetSerialDataTag() const
     return StdTagLifetime;
 }
 
-void NLifetimeComponent::Serialize(NDefFileNode& node) {}
+void NLifetimeComponent::Serialize(NDefFileNode&) {}
 
 void NLifetimeComponent::Update(float step)
 {

@@ -27,7 +27,7 @@ NHashedString NLocProxyComponent::GetSerialDataTag() const
     return StdTagLocProxy;
 }
 
-void NLocProxyComponent::Serialize(NDefFileNode& node) {}
+void NLocProxyComponent::Serialize(NDefFileNode&) {}
 
 NHashedString NLocProxyComponent::GetSection(const NHashedString& key) const
 {

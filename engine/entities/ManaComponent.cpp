@@ -13,7 +13,7 @@ NHashedString NManaComponent::GetSerialDataTag() const
     return StdTagMana;
 }
 
-void NManaComponent::Serialize(NDefFileNode& node) {}
+void NManaComponent::Serialize(NDefFileNode&) {}
 
 void NManaComponent::PreTick(uint8_t mask, float timeStep)
 {
@@ -21,7 +21,7 @@ void NManaComponent::PreTick(uint8_t mask, float timeStep)
         cooldown -= timeStep;
 }
 
-void NManaComponent::Tick(uint8_t mask, float timeStep) {}
+void NManaComponent::Tick(uint8_t, float) {}
 
 void NManaComponent::SpendMana(int32_t amount, NHandle source)
 {

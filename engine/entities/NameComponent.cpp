@@ -18,4 +18,4 @@ NHashedString NNameComponent::GetSerialDataTag() const
     return StdTagName;
 }
 
-void NNameComponent::Serialize(NDefFileNode& node) {}
+void NNameComponent::Serialize(NDefFileNode&) {}

@@ -63,7 +63,7 @@ NHashedString NPopupComponent::GetSerialDataTag() const
     return StdTagPopup;
 }
 
-void NPopupComponent::Serialize(NDefFileNode& node) {}
+void NPopupComponent::Serialize(NDefFileNode&) {}
 
 NRenderableInterface* NPopupComponent::FindPanel() const
 {

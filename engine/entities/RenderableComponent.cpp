@@ -20,7 +20,7 @@ NHashedString NRenderableComponent::GetSerialDataTag() const
     return StdTagRenderable;
 }
 
-void NRenderableComponent::Serialize(NDefFileNode& node) {}
+void NRenderableComponent::Serialize(NDefFileNode&) {}
 
 void NRenderableComponent::SetRenderable(NRenderableInterface* renderable, const NHashedString& name)
 {
@@ -101,7 +101,7 @@ NHashedString NSPIComponent::GetSerialDataTag() const
     return StdTagSPI;
 }
 
-void NSPIComponent::Serialize(NDefFileNode& node) {}
+void NSPIComponent::Serialize(NDefFileNode&) {}
 
 bool NSPIComponent::InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
                                       NShaderParamInformant* requester)

@@ -19,7 +19,7 @@ NHashedString NScriptComponent::GetSerialDataTag() const
     return StdTagScript;
 }
 
-void NScriptComponent::Serialize(NDefFileNode& node) {}
+void NScriptComponent::Serialize(NDefFileNode&) {}
 
 void NScriptComponent::RunOnLoad(NHandle self, NHandle other)
 {

@@ -76,7 +76,7 @@ NHashedString NSpriteComponent::GetSerialDataTag() const
     return StdTagSprite;
 }
 
-void NSpriteComponent::Serialize(NDefFileNode& node) {}
+void NSpriteComponent::Serialize(NDefFileNode&) {}
 
 NVec2 NSpriteComponent::GetSheetSize() const
 {

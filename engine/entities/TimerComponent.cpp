@@ -64,7 +64,7 @@ NHashedString NTimerComponent::GetSerialDataTag() const
     return StdTagTimer;
 }
 
-void NTimerComponent::Serialize(NDefFileNode& node) {}
+void NTimerComponent::Serialize(NDefFileNode&) {}
 
 void NTimerComponent::PreTick(uint8_t mask, float timeStep)
 {
@@ -91,7 +91,7 @@ void NTimerComponent::PreTick(uint8_t mask, float timeStep)
     }
 }
 
-void NTimerComponent::Tick(uint8_t mask, float timeStep) {}
+void NTimerComponent::Tick(uint8_t, float) {}
 
 void NTimerComponent::StartTimer(const NHashedString& name, bool restart)
 {

@@ -288,7 +288,7 @@ NBodyFraming ReadBodyFraming(const NHTTPRequest& request) {
     return framing;
 }
 
-void StoreHeaderLine(const char* section, const char* key, const char* value, void* userData) {
+void StoreHeaderLine(const char*, const char* key, const char* value, void* userData) {
     NHTTPClient::StoreHeader(*static_cast<NHTTPRequest*>(userData), key, value);
 }
 

@@ -116,7 +116,7 @@ bool NLocMgr::GetLocalizationFolder(char* outPath, size_t outSize) {
 //-----------------------------------------------------------------------------
 // Loading
 
-void NLocMgr::SetDefaultPath(const char* path, bool startup) {
+void NLocMgr::SetDefaultPath(const char*, bool startup) {
     NLogger::Log("SetDefaultPath");
     for (uint32_t index = 0; index < toc.count; ++index) {
         const TOCEntry& entry = toc[index];

@@ -21,8 +21,8 @@ typedef void (*NLeaderboardDownloadCallback)(void* context);
 class NSteamworksListener {
 public:
     virtual ~NSteamworksListener() = default;
-    virtual void OnRegisterAchievement(const NHashedString& achievementId) {}
-    virtual void OnUnlockAchievement(const NHashedString& achievementId) {}
+    virtual void OnRegisterAchievement(const NHashedString&) {}
+    virtual void OnUnlockAchievement(const NHashedString&) {}
 };
 
 class NSteamworks {

@@ -130,7 +130,7 @@ class NMenuInputHandler {
 public:
     virtual ~NMenuInputHandler() = default;
     // code points at a MenuEvent; data is the mouse record for MenuEvent_Mouse.
-    virtual void HandleNavigation(int* code, void* data) {}
+    virtual void HandleNavigation(int*, void*) {}
 
     NGameMenu* ownerMenu = nullptr;  // null for pages, the page for widgets
 };
@@ -169,12 +169,12 @@ public:
     virtual bool CanFadeBackgroundIn() { return false; }
     virtual bool CanFadeBackgroundOut() { return false; }
     // True makes the manager's scroll offset 0.
-    virtual bool FilterScroll(MenuNavigation navigation, MenuState state) { return false; }
-    virtual void OverrideBackdropOpacity(float& opacity) {}
-    virtual void OverrideXOffset(float& offset) {}
-    virtual void OverrideYOffset(float& offset) {}
-    virtual void OverrideTitleYOffset(float& offset) {}
-    virtual void OverrideMenuOpacity(float& opacity) {}
+    virtual bool FilterScroll(MenuNavigation, MenuState) { return false; }
+    virtual void OverrideBackdropOpacity(float&) {}
+    virtual void OverrideXOffset(float&) {}
+    virtual void OverrideYOffset(float&) {}
+    virtual void OverrideTitleYOffset(float&) {}
+    virtual void OverrideMenuOpacity(float&) {}
 
     // The page becomes the widget's owner.
     void AddButton(NMenuButton* widget);

@@ -62,7 +62,7 @@ NMenuUnderlay* BuildPanel(NGameMenu& page, std::initializer_list<NMenuButton*> l
     return panel;
 }
 
-void CloseTopPage(void* context)
+void CloseTopPage(void*)
 {
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
 }

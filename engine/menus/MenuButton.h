@@ -77,9 +77,9 @@ public:
     virtual bool Editable() { return false; }
     virtual bool DraggableX() { return false; }
     virtual bool DraggableY() { return false; }
-    virtual void StepDragPos(int step) {}
-    virtual void AdjustDragPos(float delta) {}
-    virtual void SetDragPos(float x) {}
+    virtual void StepDragPos(int) {}
+    virtual void AdjustDragPos(float) {}
+    virtual void SetDragPos(float) {}
     virtual void CommitDragPos() {}
     // The text with a black shadow 2 units down and right; colours are
     // 0xAARRGGBB words, the second used only with useColor2.

@@ -44,8 +44,8 @@ public:
     NMenuSlider();
 
     // A slider takes no events and has no text of its own.
-    void HandleNavigation(int* code, void* data) override {}
-    void SetText(const NString& newText) override {}
+    void HandleNavigation(int*, void*) override {}
+    void SetText(const NString&) override {}
     bool DraggableX() override { return true; }
     // Moves the drag position by step x the step fraction of the track,
     // settles the knob and commits it there.

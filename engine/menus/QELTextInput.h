@@ -11,7 +11,7 @@ public:
     virtual ~NQELTextInput() {}
 
     // An IME composition update, handed on as soon as the event pump sees it.
-    virtual void OnTextEditing(const SDL_TextEditingEvent& event) {}
+    virtual void OnTextEditing(const SDL_TextEditingEvent&) {}
     // One piece of typed UTF-8 text, zero-terminated, at most 31 bytes.
-    virtual void OnTextInput(const SDL_TextInputEvent& event) {}
+    virtual void OnTextInput(const SDL_TextInputEvent&) {}
 };

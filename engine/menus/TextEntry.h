@@ -41,7 +41,7 @@ public:
     // Each byte that fits, in order; the rest are dropped.
     void OnTextInput(const SDL_TextInputEvent& event) override;
     // Compositions are not shown.
-    void OnTextEditing(const SDL_TextEditingEvent& event) override {}
+    void OnTextEditing(const SDL_TextEditingEvent&) override {}
     // The frame's editing keys; whether the text may have changed (typed
     // text since the last call counts). Cursor moves only restart the
     // caret's blink.

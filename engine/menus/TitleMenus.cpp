@@ -51,7 +51,7 @@ void OpenOptions()
 
 }  // namespace
 
-void ReturnToTitleScreen(void* context)
+void ReturnToTitleScreen(void*)
 {
     NMenusHost& host = NMenusHost::Get();
     const bool demo = NEntitiesHost::Get().IsDemoMode();
@@ -88,7 +88,7 @@ NMesh* CreateTitleQuad(NShaderParamInformant* parent)
 // Title screen
 // ============================================================================
 
-NDefaultTitleScreenMenu::NDefaultTitleScreenMenu(bool returningFromGame)
+NDefaultTitleScreenMenu::NDefaultTitleScreenMenu(bool)
     : titleQuad(nullptr), exitRequested(false), fadeTimer(0.0f)
 {
     BuildTitle();

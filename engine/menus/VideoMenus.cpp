@@ -68,7 +68,7 @@ void OnVideoChangesConfirmed(void* context)
     static_cast<NDefaultVideoMenu*>(context)->ApplyAndClose();
 }
 
-void OnVideoChangesDropped(void* context)
+void OnVideoChangesDropped(void*)
 {
     NMenuMgr::GetInstance()->CloseMenu(MenuNavigation_Back);
 }

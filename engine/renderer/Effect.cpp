@@ -337,7 +337,7 @@ NGLObjectShader* NRenderer::LoadEffect(const char* effectName) {
     return effect;
 }
 
-void NRenderer::BuildShaderParams(NShader* shader, const NHashedString& key, NGLObjectShader* effect) {
+void NRenderer::BuildShaderParams(NShader* shader, const NHashedString&, NGLObjectShader* effect) {
     if (shader == nullptr || effect == nullptr)
         return;
     for (uint32_t i = 0; i < effect->techniques.count; ++i)
@@ -437,10 +437,10 @@ void NRenderer::BeginPass(uint32_t passIndex) {
     boundVertexStreams = nullptr;
 }
 
-void NRenderer::OnEffectLostDevice(NGLObjectShader* effect) {
+void NRenderer::OnEffectLostDevice(NGLObjectShader*) {
     // GLSL programs survive a device reset.
 }
 
-void NRenderer::OnEffectResetDevice(NGLObjectShader* effect) {
+void NRenderer::OnEffectResetDevice(NGLObjectShader*) {
     // GLSL programs survive a device reset.
 }

@@ -326,7 +326,7 @@ void NFont::ClearQueue() {
     lastLength = 0;
 }
 
-void NFont::Tick(uint8_t mask, float timeStep) { ClearQueue(); }
+void NFont::Tick(uint8_t, float) { ClearQueue(); }
 
 // ---- Measuring ----------------------------------------------------------------
 
@@ -404,7 +404,7 @@ const char* NFont::MeasureString(const char* text, int32_t length, float* outWid
 
 // ---- Drawing ------------------------------------------------------------------
 
-void NFont::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
+void NFont::RenderWith(NRenderer* renderer, NRenderableInst*) {
     if (renderer == nullptr)
         return;
     const float lineHeight = float(GetLineHeight());

@@ -130,7 +130,7 @@ public:
     // Queue count, buffer fill and the last-copy fields back to 0.
     virtual void ClearQueue();
 
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     // Empties the queue.
     void Tick(uint8_t mask, float timeStep) override;
 

@@ -67,7 +67,7 @@ void NGlyphSet::MeasureGlyph(const NHashedString& name, float* width, float line
         *width += glyph->widthFactor * lineHeight * scaleX;
 }
 
-void NGlyphSet::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
+void NGlyphSet::RenderWith(NRenderer* renderer, NRenderableInst*) {
     int vertexCount = 0;
     for (uint32_t index = 0; index < queue.count && vertexCount <= kMaxVertices - 4; ++index) {
         const QueuedGlyph& queued = queue[index];

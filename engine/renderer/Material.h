@@ -25,14 +25,14 @@ public:
     ~NMaterialInterface() override = default;
 
     // Null in the base.
-    virtual NTechnique* GetTechniqueForPass(const NHashedString& passId) { return nullptr; }
+    virtual NTechnique* GetTechniqueForPass(const NHashedString&) { return nullptr; }
     virtual void FlushParams() {}
     virtual NMaterialInst* GetInstance() { return nullptr; }
     virtual NMaterial* GetTemplate() { return nullptr; }
     // A material that paints its whole quad in one opaque colour answers
     // true with the colour, so that a pass may clear to it rather than draw
     // the quad; false in the base.
-    virtual bool GetFlatOpaqueColour(NVec4& colour) const { return false; }
+    virtual bool GetFlatOpaqueColour(NVec4&) const { return false; }
 };
 
 class NMaterial : public NMaterialInterface {

@@ -39,7 +39,7 @@ NMesh::~NMesh() {
     primitiveType = MESH_PRIMITIVE_TRIANGLES;
 }
 
-void NMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance) {
+void NMesh::RenderWith(NRenderer* renderer, NRenderableInst*) {
     if (streamSet == nullptr || renderer == nullptr)
         return;
     renderer->SetVertexStreams(streamSet);
@@ -224,7 +224,7 @@ void BandIndices(Geometry& geometry, int columns, int rows) {
 
 }  // namespace
 
-bool BuildQuadMesh(NMesh* mesh, int width, int height, bool flipV) {
+bool BuildQuadMesh(NMesh* mesh, int, int, bool flipV) {
     if (mesh == nullptr)
         return false;
     static const float positions[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};

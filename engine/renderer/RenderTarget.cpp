@@ -91,7 +91,7 @@ void NRenderTarget::Bind(int slot) {
     drawnInto = true;
 }
 
-void NRenderTarget::ReadPixels(void* destination, uint32_t byteCount, const NHashedString& key) {
+void NRenderTarget::ReadPixels(void* destination, uint32_t byteCount, const NHashedString&) {
     NRenderer::GetInstance()->ReadRenderTargetPixels(colourTexture, destination, byteCount);
 }
 

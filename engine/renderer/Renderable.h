@@ -31,7 +31,7 @@ public:
     virtual NRenderableInst* GetInstance() { return nullptr; }
     virtual NRenderable* GetTemplate() { return nullptr; }
     // Draws with the current technique pass; nothing here.
-    virtual void RenderWith(NRenderer* renderer, NRenderableInst* instance) {}
+    virtual void RenderWith(NRenderer*, NRenderableInst*) {}
 
     // FlushParams of the material, when there is one.
     void FlushMaterialParams();
@@ -47,7 +47,7 @@ public:
 
     NRenderableInst* GetInstance() override { return nullptr; }
     NRenderable* GetTemplate() override { return this; }
-    void RenderWith(NRenderer* renderer, NRenderableInst* instance) override {}
+    void RenderWith(NRenderer*, NRenderableInst*) override {}
     // Run before the first instance is counted and after the last one is
     // uncounted.
     virtual void OnFirstInstance() {}
@@ -81,7 +81,7 @@ public:
     NMaterialInterface* GetMaterial() const override;
     NRenderableInst* GetInstance() override { return this; }
     NRenderable* GetTemplate() override { return boundTemplate; }
-    void RenderWith(NRenderer* renderer, NRenderableInst* instance) override {}
+    void RenderWith(NRenderer*, NRenderableInst*) override {}
     // False while the instance has nothing of its own to show yet (a sprite
     // whose sheet did not load); a template may then skip its draw. Asked
     // every frame, so a virtual rather than a look at the instance's class.

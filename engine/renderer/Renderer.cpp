@@ -119,7 +119,7 @@ bool NRenderer::Init(SDL_Window* newWindow, int width, int height) {
 }
 
 bool NRenderer::Init(SDL_Window* newWindow, const int* width, const int* height, const NVideoFlags* videoFlags,
-                     bool output, NUtilVector<NHashedString>& warnings) {
+                     bool, NUtilVector<NHashedString>& warnings) {
     if (initialised) {
         NLogger::Log("NRenderer::Init: already initialised");
         return true;
@@ -313,7 +313,7 @@ void NRenderer::ResetDevice(SDL_Window* newWindow, int width, int height) {
 }
 
 void NRenderer::ResetDevice(SDL_Window* newWindow, const int* width, const int* height,
-                            const NVideoFlags* videoFlags, bool* exclusive) {
+                            const NVideoFlags* videoFlags, bool*) {
     if (videoFlags != nullptr)
         this->videoFlags = videoFlags;
     ResetDevice(newWindow, width != nullptr ? *width : backBufferWidth, height != nullptr ? *height : backBufferHeight);
@@ -465,7 +465,7 @@ void NRenderer::SetShaderParamTexture(NGLObjectShaderParamHandle* handle, const 
     ApplySamplerStates(handle->sampler->name, texture);
 }
 
-void NRenderer::ResetShaderParam(int paramType) {
+void NRenderer::ResetShaderParam(int) {
     // The GL back end keeps no cached values.
 }
 

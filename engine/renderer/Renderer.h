@@ -101,7 +101,7 @@ public:
     bool Init(SDL_Window* window, int backBufferWidth, int backBufferHeight);
     // The game shell's form: the back-buffer size through pointers, the video
     // flags (kept: they decide stretching) and the warning list that gets one
-    // id per problem.
+    // id per problem. The output flag is not used.
     bool Init(SDL_Window* window, const int* width, const int* height, const NVideoFlags* videoFlags, bool output,
               NUtilVector<NHashedString>& warnings);
     // Asks SDL for the window pixel format the renderer draws into (8-bit
@@ -180,6 +180,7 @@ public:
     // ---- Buffers and draw calls (RendererBuffers.cpp) --------------------------
 
     bool CreateVertexBuffer(int sizeInBytes, bool dynamic, bool unusedFlag, NGLObjectVertexBuffer** outBuffer);
+    // The locks map the whole buffer: offset and size are not used.
     void* LockVertexBuffer(NGLObjectVertexBuffer* buffer, int offset, int size, bool writeOnly, bool unusedFlag);
     void UnlockVertexBuffer(NGLObjectVertexBuffer* buffer);
     void ReleaseVertexBuffer(NGLObjectVertexBuffer* buffer);
@@ -290,6 +291,7 @@ public:
     // ---- Effects and techniques (Effect.cpp), states (RenderStates.cpp) --------
 
     NGLObjectShader* LoadEffect(const char* effectName);
+    // The key is not used: the effect's programs name the parameters.
     void BuildShaderParams(NShader* shader, const NHashedString& key, NGLObjectShader* effect);
     void ReleaseEffect(NGLObjectShader* effect);
     NGLObjectTechnique* FindEffectTechnique(NShader* shader, const char* name);

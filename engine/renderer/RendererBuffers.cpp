@@ -34,7 +34,7 @@ bool Contains(const NUtilVector<int>& list, int value) {
 
 // ---- Vertex buffers ------------------------------------------------------------
 
-bool NRenderer::CreateVertexBuffer(int sizeInBytes, bool dynamic, bool unusedFlag, NGLObjectVertexBuffer** outBuffer) {
+bool NRenderer::CreateVertexBuffer(int sizeInBytes, bool dynamic, bool, NGLObjectVertexBuffer** outBuffer) {
     if (outBuffer == nullptr)
         return false;
     *outBuffer = nullptr;
@@ -51,8 +51,7 @@ bool NRenderer::CreateVertexBuffer(int sizeInBytes, bool dynamic, bool unusedFla
     return true;
 }
 
-void* NRenderer::LockVertexBuffer(NGLObjectVertexBuffer* buffer, int offset, int size, bool writeOnly,
-                                  bool unusedFlag) {
+void* NRenderer::LockVertexBuffer(NGLObjectVertexBuffer* buffer, int, int, bool writeOnly, bool) {
     if (buffer == nullptr)
         return nullptr;
     glBindBuffer(GL_ARRAY_BUFFER, buffer->id);
@@ -101,7 +100,7 @@ void NRenderer::RestoreIndexBinding() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
 }
 
-bool NRenderer::CreateIndexBuffer(int sizeInBytes, int unusedValue, bool dynamic, NIndexBuffer16& holder) {
+bool NRenderer::CreateIndexBuffer(int sizeInBytes, int, bool dynamic, NIndexBuffer16& holder) {
     holder.buffer = nullptr;
     if (sizeInBytes < 1)
         return false;
@@ -116,7 +115,7 @@ bool NRenderer::CreateIndexBuffer(int sizeInBytes, int unusedValue, bool dynamic
     return true;
 }
 
-void* NRenderer::LockIndexBuffer(NGLObjectIndexBuffer* buffer, int offset, int size) {
+void* NRenderer::LockIndexBuffer(NGLObjectIndexBuffer* buffer, int, int) {
     if (buffer == nullptr)
         return nullptr;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->id);

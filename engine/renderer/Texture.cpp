@@ -117,7 +117,7 @@ NTexture::~NTexture() {
     glTexture = nullptr;
 }
 
-bool NTexture::Create(int newWidth, int newHeight, int format, bool mipMapped, bool flag, bool newCube) {
+bool NTexture::Create(int newWidth, int newHeight, int format, bool mipMapped, bool, bool newCube) {
     width = newWidth;
     height = newHeight;
     levelCount = -1;

@@ -53,6 +53,7 @@ public:
     // Releases the GL texture unless a render target owns it.
     virtual ~NTexture();
 
+    // An empty texture; the flag is not used, and a cube gets no GL texture.
     bool Create(int width, int height, int format, bool mipMapped, bool flag, bool cube);
 
     // Pixels of a level as 4 bytes each (red, green, blue, alpha), to be

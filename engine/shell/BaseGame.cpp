@@ -399,7 +399,7 @@ void NBaseGame::Exit()
 void NBaseGame::ResetToTitle(bool save) { ResetGameState(save); }
 void NBaseGame::ResetGameState(bool save) { ReloadWorld(save); }
 
-void NBaseGame::ReloadWorld(bool save)
+void NBaseGame::ReloadWorld(bool)
 {
     // The base world has nothing to save; a game's override does.
     DestroyListedEntities(false);
@@ -429,7 +429,7 @@ bool NBaseGame::IsPaused()
 
 NCamera* NBaseGame::GetCamera() { return mainCamera; }
 NCamera* NBaseGame::GetDefaultCameraForComponents() { return mainCamera; }
-NCamera* NBaseGame::GetCameraForPass(NHashedString passName) { return mainCamera; }
+NCamera* NBaseGame::GetCameraForPass(NHashedString) { return mainCamera; }
 
 void NBaseGame::PauseChanged(bool paused)
 {
@@ -526,8 +526,8 @@ NMesh* NBaseGame::GetSpriteRenderableTemplate() { return nullptr; }
 NMaterial* NBaseGame::GetSpriteRenderableMaterial() { return nullptr; }
 NHashedString NBaseGame::GetSpriteRenderableGroupName() { return GetDefaultGroupName(); }
 NHashedString NBaseGame::GetDialogLocFilename() { return NHashedString(); }
-void NBaseGame::OnEntityRebuilt(NEntity* entity) {}
-void NBaseGame::OnCheckpointActivated(NHandle checkpoint, NHandle activator) {}
+void NBaseGame::OnEntityRebuilt(NEntity*) {}
+void NBaseGame::OnCheckpointActivated(NHandle, NHandle) {}
 NHandle NBaseGame::GetPlayerHandle() { return NHandle(); }
 
 // ============================================================================
@@ -535,7 +535,7 @@ NHandle NBaseGame::GetPlayerHandle() { return NHandle(); }
 // ============================================================================
 
 NString NBaseGame::GetAdditionalDataForReset() { return NString("?"); }
-void NBaseGame::PlayDialogAudio(DialogAudioCue cue) {}
+void NBaseGame::PlayDialogAudio(DialogAudioCue) {}
 float NBaseGame::GetDefaultMasterVolume() { return 0.7f; }
 float NBaseGame::GetDefaultBGMVolume() { return 0.3f; }
 float NBaseGame::GetDefaultSFXVolume() { return 0.7f; }
@@ -558,7 +558,7 @@ NVec4& NBaseGame::HACK_GetAnaglyphGamma()
 }
 
 uint32_t NBaseGame::HACK_GetSessionGUID() { return 0; }
-bool NBaseGame::HACK_AllowHalfDeadEntityCreation(const NDefFileNode& node) { return false; }
+bool NBaseGame::HACK_AllowHalfDeadEntityCreation(const NDefFileNode&) { return false; }
 bool NBaseGame::HACK_IsSpeedrunBest() { return false; }
 bool NBaseGame::HACK_IsRandomizerMode() { return false; }
 

@@ -471,7 +471,8 @@ public:
     bool IsDesktopSized() const;
     // In back-buffer pixels, or normalised (-1 to 1, y up).
     NVec2 GetMousePosition(bool normalised) override;
-    // Captures the mouse when the cursor settings want it.
+    // Captures the mouse when the cursor settings want it. The callers' flag
+    // changes nothing: the settings alone decide.
     void ApplyInputGrab(bool unused);
     // Releases or captures the mouse as pause, edit mode and the input
     // category say; force applies it even when nothing changed.

@@ -69,7 +69,7 @@ public:
     NGameConsole();
     ~NGameConsole() override;
 
-    void OnTextEditing(const SDL_TextEditingEvent& event) override {}
+    void OnTextEditing(const SDL_TextEditingEvent&) override {}
     // Inserts the event's bytes at the cursor (up to 64 bytes in the line).
     // The console key's own text never arrives: the event pump drops it.
     void OnTextInput(const SDL_TextInputEvent& event) override;

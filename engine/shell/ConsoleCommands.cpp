@@ -339,9 +339,9 @@ int NBaseGame::FindCommandMatches(const char* line, NUtilVector<ConsoleCommandMa
 // The engine's words
 // ============================================================================
 
-void NEngineConsoleCommands::Quit(NUtilVector<char*>& words) { Game()->Exit(); }
+void NEngineConsoleCommands::Quit(NUtilVector<char*>&) { Game()->Exit(); }
 
-void NEngineConsoleCommands::Crash(NUtilVector<char*>& words)
+void NEngineConsoleCommands::Crash(NUtilVector<char*>&)
 {
     static const NHashedString FakeCrash("FakeCrash");
     NBaseGame* game = Game();
@@ -349,11 +349,11 @@ void NEngineConsoleCommands::Crash(NUtilVector<char*>& words)
     game->DerefNullInt();
 }
 
-void NEngineConsoleCommands::ResetRenderer(NUtilVector<char*>& words) { Game()->ResetRendererIfNeeded(); }
+void NEngineConsoleCommands::ResetRenderer(NUtilVector<char*>&) { Game()->ResetRendererIfNeeded(); }
 
-void NEngineConsoleCommands::ApplyVideoOptions(NUtilVector<char*>& words) { Game()->ReapplyVideoOptions(); }
+void NEngineConsoleCommands::ApplyVideoOptions(NUtilVector<char*>&) { Game()->ReapplyVideoOptions(); }
 
-void NEngineConsoleCommands::Clear(NUtilVector<char*>& words) { Game()->console.Clear(); }
+void NEngineConsoleCommands::Clear(NUtilVector<char*>&) { Game()->console.Clear(); }
 
 void NEngineConsoleCommands::ConfigChange(NUtilVector<char*>& words)
 {
@@ -445,7 +445,7 @@ void NEngineConsoleCommands::SetRes(NUtilVector<char*>& words)
     Game()->SetAllVideoOptions(width, height);
 }
 
-void NEngineConsoleCommands::Screenshot(NUtilVector<char*>& words) { Game()->RequestScreenshot(); }
+void NEngineConsoleCommands::Screenshot(NUtilVector<char*>&) { Game()->RequestScreenshot(); }
 
 void NEngineConsoleCommands::Hitch(NUtilVector<char*>& words)
 {
@@ -467,13 +467,13 @@ void NEngineConsoleCommands::Hitch(NUtilVector<char*>& words)
     } while (timer.GetElapsedSeconds() < duration);
 }
 
-void NEngineConsoleCommands::DumpStrings(NUtilVector<char*>& words) { Game()->DumpStringTables(); }
+void NEngineConsoleCommands::DumpStrings(NUtilVector<char*>&) { Game()->DumpStringTables(); }
 
-void NEngineConsoleCommands::DumpContent(NUtilVector<char*>& words) { Game()->DumpContent(); }
+void NEngineConsoleCommands::DumpContent(NUtilVector<char*>&) { Game()->DumpContent(); }
 
-void NEngineConsoleCommands::DumpRenderInfo(NUtilVector<char*>& words) {}
+void NEngineConsoleCommands::DumpRenderInfo(NUtilVector<char*>&) {}
 
-void NEngineConsoleCommands::Edit(NUtilVector<char*>& words) { Game()->ToggleEditMode(); }
+void NEngineConsoleCommands::Edit(NUtilVector<char*>&) { Game()->ToggleEditMode(); }
 
 void NEngineConsoleCommands::Slomo(NUtilVector<char*>& words)
 {
@@ -499,7 +499,7 @@ void NEngineConsoleCommands::DebugName(NUtilVector<char*>& words)
                 game->GetDebugNameHash().c_str());
 }
 
-void NEngineConsoleCommands::ShowName(NUtilVector<char*>& words)
+void NEngineConsoleCommands::ShowName(NUtilVector<char*>&)
 {
     NBaseGame* game = Game();
     PrintFormat("PC name is %s.", game->debugPCName.IsEmpty() ? game->hostName.c_str() : game->debugPCName.c_str());
@@ -520,7 +520,7 @@ void NEngineConsoleCommands::Clipboard(NUtilVector<char*>& words)
     }
 }
 
-void NEngineConsoleCommands::UITest(NUtilVector<char*>& words)
+void NEngineConsoleCommands::UITest(NUtilVector<char*>&)
 {
     NGameMenu* menu = Game()->GetTextEntryMenu(false);
     if (NDefaultTextEntryMenu* textEntry = dynamic_cast<NDefaultTextEntryMenu*>(menu))
@@ -528,12 +528,12 @@ void NEngineConsoleCommands::UITest(NUtilVector<char*>& words)
     NMenuMgr::GetInstance()->OpenMenu(menu, MenuNavigation_Forward);
 }
 
-void NEngineConsoleCommands::CurrentThread(NUtilVector<char*>& words)
+void NEngineConsoleCommands::CurrentThread(NUtilVector<char*>&)
 {
     PrintFormat("Current thread is: %s", NameText(NThreadTagger::GetInstance()->GetThreadName(0)));
 }
 
-void NEngineConsoleCommands::AllThreads(NUtilVector<char*>& words)
+void NEngineConsoleCommands::AllThreads(NUtilVector<char*>&)
 {
     PrintFormat("All threads are:\n%s", NThreadTagger::GetInstance()->ListThreads().c_str());
 }
@@ -547,7 +547,7 @@ void NEngineConsoleCommands::ListConfig(NUtilVector<char*>& words)
     PrintLines(lines);
 }
 
-void NEngineConsoleCommands::ListConfigSections(NUtilVector<char*>& words)
+void NEngineConsoleCommands::ListConfigSections(NUtilVector<char*>&)
 {
     ConsolePrint("Config sections are:");
     NUtilVector<NString> lines;
@@ -555,7 +555,7 @@ void NEngineConsoleCommands::ListConfigSections(NUtilVector<char*>& words)
     PrintLines(lines);
 }
 
-void NEngineConsoleCommands::ListConfigDeltas(NUtilVector<char*>& words)
+void NEngineConsoleCommands::ListConfigDeltas(NUtilVector<char*>&)
 {
     ConsolePrint("Config deltas are:");
     NUtilVector<NString> lines;
@@ -571,7 +571,7 @@ void NEngineConsoleCommands::Language(NUtilVector<char*>& words)
     NLocMgr::GetInstance()->ChooseLanguage(name, false);
 }
 
-void NEngineConsoleCommands::StringCount(NUtilVector<char*>& words)
+void NEngineConsoleCommands::StringCount(NUtilVector<char*>&)
 {
     int rows = 0;
     int total = 0;
@@ -589,7 +589,7 @@ void NEngineConsoleCommands::StringCount(NUtilVector<char*>& words)
     PrintFormat("Standard deviation: %f", deviation);
 }
 
-void NEngineConsoleCommands::FullscreenMode(NUtilVector<char*>& words)
+void NEngineConsoleCommands::FullscreenMode(NUtilVector<char*>&)
 {
     NBaseGame* game = Game();
     game->videoFlags.fullscreenWindowed = !game->videoFlags.fullscreenWindowed;
@@ -597,7 +597,7 @@ void NEngineConsoleCommands::FullscreenMode(NUtilVector<char*>& words)
     game->ReapplyVideoOptions();
 }
 
-void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
+void NEngineConsoleCommands::VideoStats(NUtilVector<char*>&)
 {
     NBaseGame* game = Game();
     SDL_DisplayMode monitor;
@@ -626,7 +626,7 @@ void NEngineConsoleCommands::VideoStats(NUtilVector<char*>& words)
     PrintFormat("Window is %s.", game->maximised ? "maximized" : "not maximized");
 }
 
-void NEngineConsoleCommands::VideoTests(NUtilVector<char*>& words)
+void NEngineConsoleCommands::VideoTests(NUtilVector<char*>&)
 {
     static const char* const kEscapes[] = {"    A. From window.", "    B. From exclusive fullscreen.",
                                            "    C. From windowed fullscreen."};
@@ -658,7 +658,7 @@ void NEngineConsoleCommands::OpenFolder(NUtilVector<char*>& words)
     game->OpenURL(NString(path));
 }
 
-void NEngineConsoleCommands::OpenConfig(NUtilVector<char*>& words)
+void NEngineConsoleCommands::OpenConfig(NUtilVector<char*>&)
 {
     NBaseGame* game = Game();
     char path[kMaxPathBufferSize];
@@ -678,12 +678,12 @@ void NEngineConsoleCommands::UnlockAchievement(NUtilVector<char*>& words)
         PrintFormat("Achievement \"%s\" not unlocked.", words[1]);
 }
 
-void NEngineConsoleCommands::ResetAchievements(NUtilVector<char*>& words)
+void NEngineConsoleCommands::ResetAchievements(NUtilVector<char*>&)
 {
     NSteamworks::GetInstance()->ResetAchievements();
 }
 
-void NEngineConsoleCommands::DisplayAchievements(NUtilVector<char*>& words)
+void NEngineConsoleCommands::DisplayAchievements(NUtilVector<char*>&)
 {
     NUtilVector<NString> names;
     NSteamworks::GetInstance()->GetAchievementNames(names);
@@ -691,7 +691,7 @@ void NEngineConsoleCommands::DisplayAchievements(NUtilVector<char*>& words)
         ConsolePrint(names[i].c_str());
 }
 
-void NEngineConsoleCommands::PlatformTests(NUtilVector<char*>& words)
+void NEngineConsoleCommands::PlatformTests(NUtilVector<char*>&)
 {
     PrintFormat("sizeof(%s): %d", "int", int(sizeof(int)));
     PrintFormat("sizeof(%s): %d", "short", int(sizeof(short)));
@@ -709,21 +709,21 @@ void NEngineConsoleCommands::PlatformTests(NUtilVector<char*>& words)
     PrintFormat("Game data path: %s", path);
 }
 
-void NEngineConsoleCommands::OutputRenderTargets(NUtilVector<char*>& words)
+void NEngineConsoleCommands::OutputRenderTargets(NUtilVector<char*>&)
 {
     NRenderer::GetInstance()->outputRenderTargets = true;
 }
 
-void NEngineConsoleCommands::Version(NUtilVector<char*>& words)
+void NEngineConsoleCommands::Version(NUtilVector<char*>&)
 {
     NBaseGame* game = Game();
     PrintFormat("%s (%s) %s (%s)", game->GetProjectName(), game->GetProjectVersion(), game->GetEngineName(),
                 game->GetEngineVersion());
 }
 
-void NEngineConsoleCommands::LibConfig(NUtilVector<char*>& words) { ConsolePrint(Game()->GetLibConfig().c_str()); }
+void NEngineConsoleCommands::LibConfig(NUtilVector<char*>&) { ConsolePrint(Game()->GetLibConfig().c_str()); }
 
-void NEngineConsoleCommands::LocStats(NUtilVector<char*>& words)
+void NEngineConsoleCommands::LocStats(NUtilVector<char*>&)
 {
     NLocMgr* loc = NLocMgr::GetInstance();
     static const NHashedString StartupFile("Startup");

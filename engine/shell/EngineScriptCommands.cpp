@@ -142,7 +142,7 @@ void DeleteCommand(const NUtilVector<NString>& words, NHandle self, NHandle othe
 
 // ---- Items, dialogue and effects -------------------------------------------
 
-void PickupCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void PickupCommand(const NUtilVector<NString>&, NHandle self, NHandle other)
 {
     NPickupComponent* pickup = FindComponent<NPickupComponent>(self);
     NEntity* carrier = Cast<NEntity>(other.Get());
@@ -175,7 +175,7 @@ void InitDialogCommand(const NUtilVector<NString>& words, NHandle self, NHandle 
 
 // "spawn": three coins burst out of self, each in its own random direction,
 // 5 to 10 units per second upwards on top of self's own speed.
-void SpawnCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void SpawnCommand(const NUtilVector<NString>&, NHandle self, NHandle)
 {
     static const NHashedString CoinDefinition("Coin.ydd");
     constexpr int kCoinCount = 3;
@@ -222,7 +222,7 @@ void SpawnCommand(const NUtilVector<NString>& words, NHandle self, NHandle other
 
 // "rest": self's shadow stays where it is now, unless self was touched by a
 // primitive without the resting mark.
-void RestCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void RestCommand(const NUtilVector<NString>&, NHandle self, NHandle other)
 {
     constexpr uint64_t kRestingMark = 0x80;
     if (NCollisionInterface* toucher = Cast<NCollisionInterface>(other.Get())) {

@@ -171,7 +171,7 @@ void NBaseGame::UpdateCursorLock(bool force)
     ApplyInputGrab(false);
 }
 
-void NBaseGame::ApplyInputGrab(bool unused)
+void NBaseGame::ApplyInputGrab(bool)
 {
     SDL_Window* sdlWindow = GetSDLWindow();
     if (sdlWindow != nullptr && grabAllowed && (lockCursor || !cursorFree))

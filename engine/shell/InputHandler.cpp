@@ -388,7 +388,7 @@ void NInputHandler::SetMouseMode(bool relative, bool hideCursor)
 // Per frame
 // ============================================================================
 
-void NInputHandler::Update(uint32_t inputCategory, float step)
+void NInputHandler::Update(uint32_t, float step)
 {
     BeginFrame(step);
     if (stateSource != nullptr)

@@ -167,7 +167,7 @@ public:
     void SetMouseMode(bool relative, bool hideCursor);
     // Hooks input start-up calls; nothing to do with SDL's controller layer.
     void UpdateControllerState() {}
-    void ToggleXInput(bool on) {}
+    void ToggleXInput(bool) {}
 
     const NUtilVector<AvailableEnumedJoystick>& GetJoysticks() const { return joysticks; }
     int32_t GetSelectedIndex() const { return selected; }

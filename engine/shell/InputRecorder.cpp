@@ -208,7 +208,7 @@ void NInputRecorder::TogglePlayback()
 // Ticking
 // ============================================================================
 
-void NInputRecorder::PreTick(uint8_t mask, float timeStep)
+void NInputRecorder::PreTick(uint8_t mask, float)
 {
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
@@ -237,7 +237,7 @@ void NInputRecorder::PreTick(uint8_t mask, float timeStep)
         ++frame;
 }
 
-void NInputRecorder::Tick(uint8_t mask, float timeStep) {}
+void NInputRecorder::Tick(uint8_t, float) {}
 
 void NInputRecorder::PlayStep()
 {

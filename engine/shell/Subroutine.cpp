@@ -79,7 +79,7 @@ NSubroutine::~NSubroutine() {}
 
 void NSubroutine::Init() {}
 void NSubroutine::Deinit() {}
-bool NSubroutine::Update(float time, float dt) { return true; }
+bool NSubroutine::Update(float, float) { return true; }
 float NSubroutine::GetElapsedTime() { return 0.0f; }
 bool NSubroutine::NeedsRecord() { return true; }
 
@@ -96,7 +96,7 @@ bool NTimedSubroutine::NeedsRecord() { return std::fabs(duration) > 0.0001f; }
 
 NHashedString NTimedSubroutine::GetLastConfirmationControl() { return gLastConfirmationControl; }
 
-bool NTimedSubroutine::Update(float time, float dt)
+bool NTimedSubroutine::Update(float, float dt)
 {
     static const NHashedString menusName("Menus");
     static const NHashedString gameTimeSubsName("GameTimeSubs");

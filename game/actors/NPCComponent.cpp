@@ -125,7 +125,7 @@ NHashedString NPCComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void NPCComponent::Serialize(NDefFileNode& node) {}
+void NPCComponent::Serialize(NDefFileNode&) {}
 
 // ============================================================================
 // The look

@@ -65,7 +65,7 @@ public:
 
     // Fixed step: the wander decision and the facing.
     void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     // Toward the entity at x: left when it is to the left, else right.
     void FaceToward(float x);

@@ -368,7 +368,7 @@ void Player::OnJump(NEntity* owner, int32_t jumpIndex)
     RecordPlayerGhostSample(*player, true);
 }
 
-void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
+void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool)
 {
     Player* player = AsPlayer(owner);
     if (player == nullptr)
@@ -377,7 +377,7 @@ void Player::OnLand(NEntity* owner, const NCollisionResult& contact, bool hard)
     if (ContactLineType(contact) != kLineSilent) {
         PlayPlayerSound("landing.yms", PLAYER_SOUND_LANDING);
         const NVec3& at = player->spatial->GetCurrentState().position;
-        SpawnPlayerEffect(*player, "Landing.ydd", at.x, at.y + 6.0f);
+        SpawnPlayerEffect("Landing.ydd", at.x, at.y + 6.0f);
     }
     RecordPlayerGhostSample(*player, true);
 }
@@ -398,18 +398,18 @@ void Player::OnWallHug(NEntity* owner, const NCollisionResult& contact)
     RecordPlayerGhostSample(*player, true);
 }
 
-bool Player::CanWallHugOn(NEntity* owner, const NCollisionResult& contact)
+bool Player::CanWallHugOn(NEntity*, const NCollisionResult& contact)
 {
     return ContactLineType(contact) != kLineNoClimb;
 }
 
-void Player::OnHealthDepleted(NEntity* owner, NHandle source)
+void Player::OnHealthDepleted(NEntity* owner, NHandle)
 {
     if (Player* player = AsPlayer(owner))
         player->Kill();
 }
 
-void Player::OnDialogClosed(NEntity* owner)
+void Player::OnDialogClosed(NEntity*)
 {
     SetGameFontLineSpacing(2.0f);
     ActorsHost::Get().ShowFullMap(false);
@@ -426,7 +426,7 @@ void Player::OnCarriedMoved(NEntity* owner, NEntity* base)
     player->CheckRoomEdges();
 }
 
-NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y)
+NEntity* SpawnPlayerEffect(const char* definitionName, float x, float y)
 {
     NEntity* effect = SpawnDefEntity(NHashedString(definitionName), NHandle());
     if (effect == nullptr)

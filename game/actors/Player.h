@@ -387,7 +387,7 @@ Player* FindPlayer();
 // its post-build with the context handle; null when the entity factory
 // refuses it. The Player's effects (landing puff, splash, bubble) are then
 // listed with the game and placed at (x, y).
-NEntity* SpawnPlayerEffect(Player& player, const char* definitionName, float x, float y);
+NEntity* SpawnPlayerEffect(const char* definitionName, float x, float y);
 
 // The priorities of the Player's songs, all in one table: where two songs
 // claim the same channel the higher one owns it, so the room's music stays

@@ -158,7 +158,7 @@ void Player::Splash(bool dive)
 {
     PlayPlayerSound(dive ? "splashdown.yms" : "splash.yms", PLAYER_SOUND_SPLASH);
     const NVec3& at = spatial->GetCurrentState().position;
-    SpawnPlayerEffect(*this, "Splash.ydd", at.x, at.y + (dive ? 2.0f : 4.0f));
+    SpawnPlayerEffect("Splash.ydd", at.x, at.y + (dive ? 2.0f : 4.0f));
 }
 
 void Player::UpdateBubbles(float dt)
@@ -174,7 +174,7 @@ void Player::UpdateBubbles(float dt)
     const int32_t tile = CurrentRoomTile(TileIndex(at.x), TileIndex(at.y - kTileSize));
     const bool open = tile == MapFormat::kCollisionEmpty || tile == MapFormat::kCollisionPlatform;
     if (IsLiquidTile(tile) || (underwaterRegion && open))
-        SpawnPlayerEffect(*this, "Bubble.ydd", at.x, at.y);
+        SpawnPlayerEffect("Bubble.ydd", at.x, at.y);
 }
 
 // ============================================================================
@@ -805,7 +805,7 @@ void Player::SetSpeedrunRegion(bool onCourse, bool timerActive, const NHashedStr
         speedrun->SetCourseState(onCourse, timerActive, courseName);
 }
 
-void Player::LoadMinimapForMap(bool build, const NString& minimapName)
+void Player::LoadMinimapForMap(bool, const NString& minimapName)
 {
     MinimapComponent* minimap = GetComponent<MinimapComponent>();
     if (minimap == nullptr)

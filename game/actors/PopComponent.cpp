@@ -28,7 +28,7 @@ NHashedString PopComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void PopComponent::Serialize(NDefFileNode& node) {}
+void PopComponent::Serialize(NDefFileNode&) {}
 
 void PopComponent::OnPostBuild()
 {
@@ -66,7 +66,7 @@ void PopComponent::Pop()
     FireEvent(OnPopEvent, GetHandle(), NHandle());
 }
 
-bool PopBlocksResultCallback(NCollisionInterface* self, NCollisionInterface* other, const NCollisionResult& result)
+bool PopBlocksResultCallback(NCollisionInterface* self, NCollisionInterface*, const NCollisionResult& result)
 {
     PopComponent* pop = FindComponent<PopComponent>(self);
     if (pop == nullptr)

@@ -64,4 +64,4 @@ NHashedString PowerupComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void PowerupComponent::Serialize(NDefFileNode& node) {}
+void PowerupComponent::Serialize(NDefFileNode&) {}

@@ -39,7 +39,7 @@ NHashedString DebugStartComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void DebugStartComponent::Serialize(NDefFileNode& node) {}
+void DebugStartComponent::Serialize(NDefFileNode&) {}
 
 // ============================================================================
 // The game object's list
@@ -57,7 +57,7 @@ void QuorvaneGame::RemoveDebugStart(const DebugStartComponent* start)
     }
 }
 
-int QuorvaneGame::CompareDebugStartPriority(const NHandle* first, const NHandle* second, void* context)
+int QuorvaneGame::CompareDebugStartPriority(const NHandle* first, const NHandle* second, void*)
 {
     const DebugStartComponent* a = first != nullptr ? FindComponent<DebugStartComponent>(first->Get()) : nullptr;
     const DebugStartComponent* b = second != nullptr ? FindComponent<DebugStartComponent>(second->Get()) : nullptr;

@@ -45,7 +45,7 @@ bool IsWord(const char* word, const char* name) { return strcasecmp(word, name) 
 // Words of the command map
 // ============================================================================
 
-void NukeSave(NUtilVector<char*>& words)
+void NukeSave(NUtilVector<char*>&)
 {
     if (QuorvaneGame* game = QuorvaneGame::PeekInstance())
         game->DeleteSavedGame();
@@ -53,7 +53,7 @@ void NukeSave(NUtilVector<char*>& words)
         player->ResetForNewGame();
 }
 
-void MultiSynth(NUtilVector<char*>& words)
+void MultiSynth(NUtilVector<char*>&)
 {
     QuorvaneGame* game = QuorvaneGame::PeekInstance();
     NUtilVector<ZOVTune_Playing> tunes;
@@ -63,7 +63,7 @@ void MultiSynth(NUtilVector<char*>& words)
     tunes.free();
 }
 
-void KillPlayer(NUtilVector<char*>& words)
+void KillPlayer(NUtilVector<char*>&)
 {
     if (Player* player = GamePlayer())
         player->Kill();
@@ -71,13 +71,13 @@ void KillPlayer(NUtilVector<char*>& words)
 
 // The ghost and speedrun words have no work yet beyond finding the
 // speedrun state.
-void SpeedrunWord(NUtilVector<char*>& words)
+void SpeedrunWord(NUtilVector<char*>&)
 {
     if (Player* player = GamePlayer())
         player->GetComponent<SpeedrunComponent>();
 }
 
-void NoWork(NUtilVector<char*>& words) {}
+void NoWork(NUtilVector<char*>&) {}
 
 struct GameCommand {
     const char* word;

@@ -144,14 +144,14 @@ void PowerupCommand(const NUtilVector<NString>& words, NHandle self, NHandle oth
     player->SaveCheckpoint(player->GetHandle(), false);
 }
 
-void GroupSetCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void GroupSetCommand(const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     GroupComponent* group = FindComponent<GroupComponent>(self);
     if (group != nullptr && words.count >= 2)
         group->SetGroupValue(NHashedString(words[1].c_str()));
 }
 
-void GroupGetCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void GroupGetCommand(const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     GroupComponent* group = FindComponent<GroupComponent>(self);
     if (group != nullptr && words.count >= 2)
@@ -165,7 +165,7 @@ void GroupGetCommand(const NUtilVector<NString>& words, NHandle self, NHandle ot
 // "playsound song [priority] [stomp|forcestomp|unique|impact]": the
 // campaign's song "<prefix><song>.yms" on the ZuvuvEvedo. A tagged song (its
 // own name) does not start again while it plays.
-void PlaySoundCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void PlaySoundCommand(const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     QuorvaneGame* game = Game();
     if (words.count < 2 || game == nullptr || game->GetZuvuvEvedo() == nullptr)
@@ -196,7 +196,7 @@ void PlaySoundCommand(const NUtilVector<NString>& words, NHandle self, NHandle o
 }
 
 // "playfx name": the effect entity "<name>.ydd" at self's place.
-void PlayFxCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void PlayFxCommand(const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     QuorvaneGame* game = Game();
     if (words.count < 2 || game == nullptr)
@@ -222,14 +222,14 @@ void PlayFxCommand(const NUtilVector<NString>& words, NHandle self, NHandle othe
 }
 
 // "initnpc" and "trypop": the townsperson's look, built again.
-void InitNPCCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void InitNPCCommand(const NUtilVector<NString>&, NHandle self, NHandle)
 {
     if (NPCComponent* npc = FindComponent<NPCComponent>(self))
         npc->InitAppearance();
 }
 
 // "shake amount decay [impact]": amount in world units, decay per second.
-void ShakeCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void ShakeCommand(const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     if (words.count < 3 || FindComponent<NCameraComponent>(self) == nullptr)
         return;
@@ -306,27 +306,27 @@ void FakeDeleteCommand(const NUtilVector<NString>& words, NHandle self, NHandle 
 // The player, achievements and the speedrun
 // ============================================================================
 
-void RepropCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void RepropCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     if (Player* player = GamePlayer())
         player->ApplyPowerupsToPhysics();
 }
 
-void RejumpCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void RejumpCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     if (Player* player = GamePlayer())
         player->QueueRejump();
 }
 
 // "checkach [scope]"
-void CheckAchievementsCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void CheckAchievementsCommand(const NUtilVector<NString>& words, NHandle, NHandle)
 {
     if (QuorvaneGame* game = Game())
         game->UpdateAchievements(words.count >= 2 ? words[1] : NString());
 }
 
 // "speedrun clear" or "speedrun grant HEXID": the course equipment.
-void SpeedrunCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void SpeedrunCommand(const NUtilVector<NString>& words, NHandle, NHandle)
 {
     SpeedrunComponent* speedrun = FindPlayerSpeedrun();
     if (speedrun == nullptr || words.count < 2)
@@ -349,7 +349,7 @@ void CaffeinateCommand(const NUtilVector<NString>& words, NHandle self, NHandle 
         coffee->Caffeinate();
 }
 
-void SpeedrunCommitCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void SpeedrunCommitCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     Player* player = GamePlayer();
     if (SpeedrunComponent* speedrun = player != nullptr ? player->GetComponent<SpeedrunComponent>() : nullptr)
@@ -357,33 +357,33 @@ void SpeedrunCommitCommand(const NUtilVector<NString>& words, NHandle self, NHan
 }
 
 // "showleaderboard course"
-void ShowLeaderboardCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void ShowLeaderboardCommand(const NUtilVector<NString>& words, NHandle, NHandle)
 {
     if (words.count < 2)
         return;
     NMenuMgr::GetInstance()->OpenMenu(new LeaderboardMenu(NHashedString(words[1].c_str())), MenuNavigation_Forward);
 }
 
-void RestartCourseCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void RestartCourseCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->RestartCourse();
 }
 
-void ClearLeaderboardGhostCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void ClearLeaderboardGhostCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->racingLeaderboardGhost = false;
 }
 
-void ResetSpeedrunCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void ResetSpeedrunCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     if (SpeedrunComponent* speedrun = FindPlayerSpeedrun())
         speedrun->ResetRun();
 }
 
 // "setleadingscale scale": the in-game font's line spacing.
-void SetLeadingScaleCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void SetLeadingScaleCommand(const NUtilVector<NString>& words, NHandle, NHandle)
 {
     QuorvaneGame* game = Game();
     NFont* font = game != nullptr ? game->GetDefaultInGameFont() : nullptr;
@@ -395,7 +395,7 @@ void SetLeadingScaleCommand(const NUtilVector<NString>& words, NHandle self, NHa
 // The minimap
 // ============================================================================
 
-void FullMapHackCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void FullMapHackCommand(const NUtilVector<NString>&, NHandle, NHandle)
 {
     QuorvaneGame* game = Game();
     if (game == nullptr || !game->CurrentMapHasMinimap())
@@ -482,7 +482,7 @@ void CountInvalidationInSavedNode(uint32_t guid)
 // "invalidatemaphelper": run by one of the map helpers, counts one
 // invalidation in its own data and in the saved data of the other three,
 // which read it when they are next built.
-void InvalidateMapHelperCommand(const NUtilVector<NString>& words, NHandle self, NHandle other)
+void InvalidateMapHelperCommand(const NUtilVector<NString>&, NHandle self, NHandle)
 {
     static const NHashedString DatumName("MapHelperInvalidated");
     if (const NGUIDComponent* guid = FindComponent<NGUIDComponent>(self)) {

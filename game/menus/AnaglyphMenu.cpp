@@ -138,7 +138,7 @@ void AnaglyphMenu::Toggle(int spinner)
     OnAnaglyph3DChanged();
 }
 
-void AnaglyphMenu::ResetAnaglyphSettings(void* page)
+void AnaglyphMenu::ResetAnaglyphSettings(void*)
 {
     static const NHashedString AnaglyphSection("Anaglyph");
     NConfigFile::ResetSection(AnaglyphSection);

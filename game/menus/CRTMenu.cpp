@@ -152,7 +152,7 @@ void QuorvaneCRTMenu::ToggleCRTSim()
     UpdateSelectable();
 }
 
-void QuorvaneCRTMenu::ResetTunerSettings(void* page)
+void QuorvaneCRTMenu::ResetTunerSettings(void*)
 {
     static const NHashedString FOVName("FOV");
     NConfigFile::ResetVariable(NHashedString(), FOVName);

@@ -84,7 +84,7 @@ void DemoIdleMenu::PreTick(uint8_t mask, float timeStep)
         countdown -= timeStep;
 }
 
-void DemoIdleMenu::Tick(uint8_t mask, float timeStep)
+void DemoIdleMenu::Tick(uint8_t mask, float)
 {
     if ((mask & TICKGROUP_ENGINE) == 0 || countdown > 0.0f || resetDone)
         return;

@@ -93,7 +93,7 @@ void LeaderboardMenu::HandleNavigation(int* code, void* data)
         case Widget_Title: break;
         default:
             if (selectedIndex >= kFirstRowIndex && uint32_t(selectedIndex - kFirstRowIndex) < entries.count)
-                ConfirmRace(uint32_t(selectedIndex - kFirstRowIndex));
+                ConfirmRace();
             break;
         }
         break;
@@ -268,7 +268,7 @@ void LeaderboardMenu::AddEntryRow(uint32_t index)
 // The race
 // ============================================================================
 
-void LeaderboardMenu::ConfirmRace(uint32_t index)
+void LeaderboardMenu::ConfirmRace()
 {
     AskConfirmation(false, PageString("ConfirmRaceGhost"), this, &LeaderboardMenu::OnRaceGhostConfirmed);
 }

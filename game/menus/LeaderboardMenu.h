@@ -62,6 +62,6 @@ public:
 private:
     // The view with its first range, then the page again.
     void SetMode(LeaderboardMode newMode);
-    // Asks whether to race the ghost of row index.
-    void ConfirmRace(uint32_t index);
+    // Asks whether to race the course's ghost; every row races that one file.
+    void ConfirmRace();
 };

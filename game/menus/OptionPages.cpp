@@ -12,7 +12,7 @@
 namespace {
 
 // The answers No and Cancel to a reset question.
-void KeepEverything(void* page) {}
+void KeepEverything(void*) {}
 
 }  // namespace
 

@@ -432,7 +432,7 @@ void QuorvaneTitleScreenMenu::OnExitConfirmed(void* context)
     NMenuMgr::GetInstance()->CloseAll(MenuNavigation_Back);
 }
 
-void QuorvaneTitleScreenMenu::OnRandomizerChoice(void* context, bool randomized, const NString& seed)
+void QuorvaneTitleScreenMenu::OnRandomizerChoice(void*, bool randomized, const NString& seed)
 {
     NUtilVector<NString> files;
     ListCampaignFiles(files);

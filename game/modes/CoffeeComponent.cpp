@@ -12,7 +12,7 @@ NHashedString CoffeeComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void CoffeeComponent::Serialize(NDefFileNode& node) {}
+void CoffeeComponent::Serialize(NDefFileNode&) {}
 
 void CoffeeComponent::Caffeinate()
 {

@@ -39,7 +39,7 @@ public:
 
     // Fixed step: the timer runs down and the strength moves toward its aim.
     void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     // Seconds; above 0 while boosted. It keeps falling below 0.
     float boostTimer = 0.0f;

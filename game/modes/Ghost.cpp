@@ -59,7 +59,7 @@ Ghost::~Ghost()
     sprite = nullptr;
 }
 
-void Ghost::Tick(uint8_t mask, float timeStep)
+void Ghost::Tick(uint8_t, float)
 {
     NSpatialComponent* spatial = GetComponent<NSpatialComponent>();
     if (speedrun != nullptr && spatial != nullptr)

@@ -34,7 +34,7 @@ public:
     // Destroys the sprite with the renderables.
     ~Ghost() override;
 
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     // Both passes: placed by the linked component's playback.
     void Tick(uint8_t mask, float timeStep) override;
     // "wvpMat", "uvMat" and the anaglyph values; others go to the parent.

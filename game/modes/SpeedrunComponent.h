@@ -144,9 +144,9 @@ public:
     // equipment; writes are never taken over.
     bool HasDataOverride(const NHashedString& name) const { return IsCoursePowerupKey(name); }
     bool GetDataOverride(const NHashedString& name, GenericData& out) const;
-    bool SetDataOverride(const NHashedString& name, const GenericData& value) { return false; }
-    bool AddDataOverride(const NHashedString& name, const GenericData& value) { return false; }
-    bool ModifyDataOverride(const NHashedString& name, const GenericData& value) { return false; }
+    bool SetDataOverride(const NHashedString&, const GenericData&) { return false; }
+    bool AddDataOverride(const NHashedString&, const GenericData&) { return false; }
+    bool ModifyDataOverride(const NHashedString&, const GenericData&) { return false; }
 
     // ==== Ghost files ========================================================
     // The recording (intoRecording) or the playback, replaced by the file's

@@ -463,8 +463,9 @@ private:
             }
         };
         for (uint32_t i = 0; i < list.count; ++i) {
-            const char* name = typeid(*list[i]).name();
-            const uint64_t made = list[i]->GetTickOrder();
+            const NTickableBase& tickable = *list[i];
+            const char* name = typeid(tickable).name();
+            const uint64_t made = tickable.GetTickOrder();
             fold(name, strlen(name));
             fold(&made, sizeof(made));
         }

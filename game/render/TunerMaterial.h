@@ -59,5 +59,5 @@ public:
 
     // With bit 0 of the flags: the position for the engine clock now.
     void PreTick(uint8_t flags, float timeStep) override;
-    void Tick(uint8_t flags, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 };

@@ -31,7 +31,7 @@ NHashedString BulletComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void BulletComponent::Serialize(NDefFileNode& node) {}
+void BulletComponent::Serialize(NDefFileNode&) {}
 
 void BulletComponent::ReadDef(const NDefFileNode& node)
 {

@@ -44,7 +44,7 @@ public:
 
     // The emitter step, in the fixed game step only.
     void PreTick(uint8_t mask, float timeStep) override;
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     // One bullet of the stream from position; false when none could be built.
     bool Fire(const BulletStream& stream, const NVec3& position);

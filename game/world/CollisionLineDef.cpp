@@ -103,7 +103,7 @@ bool CollisionLineDef::ExpandedPiece(NCollisionInterface* other, NVec3& v0, NVec
     return false;
 }
 
-bool CollisionLineDef::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover)
+bool CollisionLineDef::Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*)
 {
     NVec3 v0, v1;
     if (ExpandedPiece(other, v0, v1))

@@ -40,7 +40,7 @@ public:
     // the same with its radius as every extent. Against a point: the line
     // itself. Against anything else: nothing. Always true.
     bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override;
-    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
+    bool Overlaps(NCollisionInterface*, const NVec3&) override { return false; }
     // A fixed box around every room position, wherever a sweep goes.
     CollisionBounds GetBounds() override;
     CollisionBounds GetSweptBounds(const NVec3& start, const NVec3& end) override;

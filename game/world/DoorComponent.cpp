@@ -76,7 +76,7 @@ NHashedString DoorComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void DoorComponent::Serialize(NDefFileNode& node) {}
+void DoorComponent::Serialize(NDefFileNode&) {}
 
 void DoorComponent::UpdateFacingDoor()
 {

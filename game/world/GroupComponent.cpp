@@ -40,7 +40,7 @@ NHashedString GroupComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void GroupComponent::Serialize(NDefFileNode& node) {}
+void GroupComponent::Serialize(NDefFileNode&) {}
 
 void GroupComponent::SetGroupValue(const NHashedString& key)
 {

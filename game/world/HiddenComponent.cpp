@@ -23,7 +23,7 @@ NHashedString HiddenComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void HiddenComponent::Serialize(NDefFileNode& node) {}
+void HiddenComponent::Serialize(NDefFileNode&) {}
 
 void HiddenComponent::ReadDef(const NDefFileNode& node)
 {

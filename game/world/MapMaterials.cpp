@@ -317,7 +317,7 @@ bool FullMapContentMaterial::InformShaderParam(NShaderParamMapping* mapping, NHa
     return InformWindow(mapping) || MapQuadMaterial::InformShaderParam(mapping, passId, requester);
 }
 
-bool FullMapContentMaterial::WindowOffset(const MinimapComponent& minimap, const NSpatialComponent& spatial,
+bool FullMapContentMaterial::WindowOffset(const MinimapComponent& minimap, const NSpatialComponent&,
                                           float& offsetU, float& offsetV) const
 {
     // The area's cells, starting at (PX, PY), in the middle of the window.

@@ -58,8 +58,7 @@ protected:
     // WindowOffset, or at texel (0, 0) without the player's minimap; false
     // for any other name.
     bool InformWindow(NShaderParamMapping* mapping) const;
-    virtual bool WindowOffset(const MinimapComponent& minimap, const NSpatialComponent& spatial, float& offsetU,
-                              float& offsetV) const
+    virtual bool WindowOffset(const MinimapComponent&, const NSpatialComponent&, float&, float&) const
     {
         return false;
     }

@@ -367,7 +367,7 @@ bool MinimapComponent::GetTouchPosition(uint32_t handleId, NVec2& out) const
 // Ticks and the full-map prompt
 // ============================================================================
 
-void MinimapComponent::Tick(uint8_t mask, float timeStep)
+void MinimapComponent::Tick(uint8_t mask, float)
 {
     if (mask & TICKGROUP_GAME_FIXED) {
         const bool force = pendingTouch;

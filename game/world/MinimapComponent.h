@@ -147,7 +147,7 @@ public:
     void ReadDef(const NDefFileNode& node) override;
 
     // ==== Ticks ==============================================================
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     // Fixed step: touches the player's room (forced once after an
     // activation). Frame: hides the HUD minimap while it steps aside (below)
     // and queues the full-map prompt.

@@ -26,7 +26,7 @@ void QuorEntity::FindStepComponents()
     stepComponentsVersion = GetComponentsVersion();
 }
 
-void QuorEntity::PreTick(uint8_t mask, float timeStep)
+void QuorEntity::PreTick(uint8_t mask, float)
 {
     if ((mask & TICKGROUP_GAME_FIXED) == 0)
         return;
@@ -70,7 +70,7 @@ NHashedString _SampleComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void _SampleComponent::Serialize(NDefFileNode& node) {}
+void _SampleComponent::Serialize(NDefFileNode&) {}
 
 NEntity* SpawnDefEntity(const NHashedString& definitionName, NHandle context)
 {

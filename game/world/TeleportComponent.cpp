@@ -15,7 +15,7 @@ NHashedString TeleportComponent::GetSerialDataTag() const
     return Tag;
 }
 
-void TeleportComponent::Serialize(NDefFileNode& node) {}
+void TeleportComponent::Serialize(NDefFileNode&) {}
 
 void TeleportComponent::ReadDef(const NDefFileNode& node)
 {

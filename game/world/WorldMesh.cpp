@@ -314,7 +314,7 @@ void DynWorldMesh::ClearTiles()
     tileSets = nullptr;
 }
 
-void DynWorldMesh::RenderWith(NRenderer* renderer, NRenderableInst* instance)
+void DynWorldMesh::RenderWith(NRenderer* renderer, NRenderableInst*)
 {
     lastBatches.setSize(0);
     if (renderer == nullptr || streamSet == nullptr || indexBuffer == nullptr || cells.count == 0)

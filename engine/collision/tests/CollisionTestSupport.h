@@ -33,8 +33,8 @@ public:
     NQuaternion GetRotation() override { return rotation; }
     NVec3 GetScale() override { return scale; }
     NRTTIBase* GetCollisionOwner() override { return nullptr; }
-    void OnSweepHit(NCollisionResult& result) override { ++sweepHits; }
-    void GetFrictionFactors(float& horizontal, float& vertical, bool final) override
+    void OnSweepHit(NCollisionResult&) override { ++sweepHits; }
+    void GetFrictionFactors(float& horizontal, float& vertical, bool) override
     {
         ++frictionCalls;
         if (setsFactors)

@@ -105,10 +105,10 @@ TEST_F(DamageModelTest, HitPointsAndCallbacks)
 {
     NEntity* target = BuildFighter(NVec3(), -1);
     NHealthComponent* health = Health(target);
-    health->damageCallback = [](NEntity* owner, NHandle source) {
+    health->damageCallback = [](NEntity* owner, NHandle) {
         Calls().push_back("damage " + std::to_string(owner->GetComponent<NHealthComponent>()->hitPoints));
     };
-    health->deathCallback = [](NEntity* owner, NHandle source) { Calls().push_back("death"); };
+    health->deathCallback = [](NEntity*, NHandle) { Calls().push_back("death"); };
 
     // 5 on 3: none left, damage then death; then nothing more is taken.
     health->ApplyDamage(5, NHandle());
@@ -120,10 +120,10 @@ TEST_F(DamageModelTest, HitPointsAndCallbacks)
 
     // A damage callback that restores hit points saves the entity.
     NEntity* saved = BuildFighter(NVec3(), -1);
-    Health(saved)->damageCallback = [](NEntity* owner, NHandle source) {
+    Health(saved)->damageCallback = [](NEntity* owner, NHandle) {
         owner->GetComponent<NHealthComponent>()->hitPoints = 1;
     };
-    Health(saved)->deathCallback = [](NEntity* owner, NHandle source) { Calls().push_back("saved died"); };
+    Health(saved)->deathCallback = [](NEntity*, NHandle) { Calls().push_back("saved died"); };
     Health(saved)->ApplyDamage(3, NHandle());
     EXPECT_EQ(Health(saved)->hitPoints, 1);
     EXPECT_EQ(Calls().size(), 2u);

@@ -20,13 +20,13 @@ using namespace qvtest;
 std::vector<std::string> gCalls;
 bool gAnswer = true;
 
-bool NoteCanFrob(NEntity* owner, NHandle target)
+bool NoteCanFrob(NEntity*, NHandle)
 {
     gCalls.push_back("CanFrob");
     return gAnswer;
 }
 
-bool NoteCanBeFrobbedBy(NEntity* owner, NHandle frobber)
+bool NoteCanBeFrobbedBy(NEntity*, NHandle)
 {
     gCalls.push_back("CanBeFrobbedBy");
     return gAnswer;
@@ -44,7 +44,7 @@ void NoteFrobbed(NEntity* owner, NHandle frobber)
 // A hook that destroys the frobbed entity at once, as game code may.
 std::function<void(NEntity*)> gDestroyOwner;
 
-void DestroyFrobbed(NEntity* owner, NHandle frobber)
+void DestroyFrobbed(NEntity* owner, NHandle)
 {
     gDestroyOwner(owner);
 }

@@ -37,7 +37,7 @@ struct GameAction {
 };
 std::vector<GameAction> gGameActions;
 
-bool RecordGameAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)
+bool RecordGameAction(const NHashedString&, const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
     gGameActions.push_back({WordsOf(words), self.GetId(), other.GetId()});
     return true;
@@ -58,8 +58,8 @@ public:
 // The entities' own fixed-step tick, as an actor's is: one movement step each.
 class MovementStepper : public NTickableGameFixed {
 public:
-    void PreTick(uint8_t mask, float timeStep) override {}
-    void Tick(uint8_t mask, float timeStep) override
+    void PreTick(uint8_t, float) override {}
+    void Tick(uint8_t, float timeStep) override
     {
         for (NEntity* entity : entities)
             entity->GetComponent<NSpatialComponent>()->UpdateSpatial(timeStep);
@@ -72,7 +72,7 @@ public:
 // UpdateWallJumpPush, Move, ApplyGravity, UpdateTimers.
 class ActorStepper : public NTickableGameFixed {
 public:
-    void PreTick(uint8_t mask, float timeStep) override
+    void PreTick(uint8_t, float) override
     {
         for (NEntity* entity : entities) {
             NPhysicsComponent* physics = entity->GetComponent<NPhysicsComponent>();
@@ -81,7 +81,7 @@ public:
             physics->TryJump(false);
         }
     }
-    void Tick(uint8_t mask, float timeStep) override
+    void Tick(uint8_t, float timeStep) override
     {
         for (NEntity* entity : entities) {
             NPhysicsComponent* physics = entity->GetComponent<NPhysicsComponent>();

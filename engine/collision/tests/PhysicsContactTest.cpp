@@ -23,7 +23,7 @@ using qvtest::PhysicsTest;
 // Every hit the mover's own sweeps report, as the collision callback sees it.
 std::vector<NCollisionResult> gHits;
 
-void RecordHit(NEntity* entity, const NCollisionResult& result)
+void RecordHit(NEntity*, const NCollisionResult& result)
 {
     gHits.push_back(result);
 }
@@ -363,7 +363,7 @@ TEST_F(PhysicsContactTest, ABounceCountOfOneHalvesOnlyTheFirstBounce)
 class PlatformStepper : public NTickableGameFixed {
 public:
     PlatformStepper() { SetPriority(-1); }
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     void Tick(uint8_t mask, float timeStep) override
     {
         if ((mask & TICKGROUP_GAME_FIXED) == 0)

@@ -126,7 +126,7 @@ public:
 
     PhysicsOwner(NEntity* owned, Drive how) : entity(owned), drive(how) {}
 
-    void PreTick(uint8_t mask, float timeStep) override
+    void PreTick(uint8_t mask, float) override
     {
         if ((mask & TICKGROUP_GAME_FIXED) == 0)
             return;
@@ -288,7 +288,7 @@ public:
     // at its ends by its direction times the box's extents, axis by axis).
     static constexpr NVec3 kMoverExtents = NVec3(4, 4, 1);
 
-    static bool Always(NCollisionInterface* self, NCollisionInterface* other) { return true; }
+    static bool Always(NCollisionInterface*, NCollisionInterface*) { return true; }
 
     ManualClock clock;
     std::vector<std::unique_ptr<PhysicsOwner>> owners;

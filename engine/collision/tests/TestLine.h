@@ -26,7 +26,7 @@ public:
         facing = NVec3(direction.y, -direction.x, 0.0f);
     }
 
-    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface* mover) override
+    bool Expand(NExpandedCollisionList& list, NCollisionInterface* other, NCollisionInterface*) override
     {
         NVec3 from, to;
         if (PieceEnds(other, from, to))
@@ -45,9 +45,9 @@ public:
         bounds = AtEveryHeight(BoundsOfTwoPoints(start, end));
         return FOOTPRINT_FIXED;
     }
-    bool Overlaps(NCollisionInterface* other, const NVec3& otherPosition) override { return false; }
+    bool Overlaps(NCollisionInterface*, const NVec3&) override { return false; }
     CollisionBounds GetBounds() override { return Everywhere(); }
-    CollisionBounds GetSweptBounds(const NVec3& from, const NVec3& to) override { return Everywhere(); }
+    CollisionBounds GetSweptBounds(const NVec3&, const NVec3&) override { return Everywhere(); }
 
     // The unit normal of the open side.
     const NVec3& GetFacing() const { return facing; }

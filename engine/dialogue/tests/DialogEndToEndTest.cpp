@@ -34,7 +34,7 @@ constexpr int kRoomHeight = 224;
 
 std::vector<std::string> gNotes;
 
-void NoteActorClosed(NEntity* owner) { gNotes.push_back("callback"); }
+void NoteActorClosed(NEntity*) { gNotes.push_back("callback"); }
 
 // What the player does with its consumer: once per frame the typewriter and
 // the box at the top of the screen; in the fixed step, option moves once the
@@ -47,9 +47,9 @@ public:
         consumer->SetClosedCallback(NoteActorClosed);
     }
 
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
 
-    void Tick(uint8_t mask, float timeStep) override
+    void Tick(uint8_t mask, float) override
     {
         if (mask & TICKGROUP_GAME_FIXED)
             InputTick();
@@ -113,7 +113,7 @@ protected:
         ASSERT_NE(NAudioMgr::GetInstance()->LoadSound("talky.wav", NHashedString("Talky"), NHashedString(), false),
                   nullptr);
 
-        gTestActionSlots[0] = [](const std::vector<std::string>& words, NHandle self, NHandle other) {
+        gTestActionSlots[0] = [](const std::vector<std::string>& words, NHandle, NHandle) {
             if (words[0] != "note")
                 return false;
             gNotes.push_back(words[1]);

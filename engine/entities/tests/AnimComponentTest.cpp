@@ -26,7 +26,7 @@ void NoteFinished(NEntity* owner)
 }
 
 // Every facing reads as moving right.
-void FaceRight(NEntity* owner, NVec2& facing)
+void FaceRight(NEntity*, NVec2& facing)
 {
     facing = NVec2(1.0f, 0.0f);
 }

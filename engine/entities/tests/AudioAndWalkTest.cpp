@@ -204,7 +204,7 @@ TEST_F(WalkTest, SoundsLoadedThroughAnEntityAreReleasedWithIt)
 class WalkDriver : public NTickableGameFixed {
 public:
     explicit WalkDriver(NEntity* walker) : entity(walker) {}
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     void Tick(uint8_t mask, float timeStep) override
     {
         if ((mask & TICKGROUP_GAME_FIXED) != 0)

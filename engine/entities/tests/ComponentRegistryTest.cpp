@@ -50,7 +50,7 @@ class TestWidgetComponent : public NSerialComponent {
     DECLARE_RTTI(TestWidgetComponent, NSerialComponent)
 public:
     NHashedString GetSerialDataTag() const override { return NHashedString("Widget"); }
-    void Serialize(NDefFileNode& node) override {}
+    void Serialize(NDefFileNode&) override {}
 };
 
 // Also claims "Data", which the engine knows too.
@@ -58,7 +58,7 @@ class TestGameDataComponent : public NSerialComponent {
     DECLARE_RTTI(TestGameDataComponent, NSerialComponent)
 public:
     NHashedString GetSerialDataTag() const override { return NHashedString("GameData"); }
-    void Serialize(NDefFileNode& node) override {}
+    void Serialize(NDefFileNode&) override {}
 };
 
 NDefinedComponent* CreateTestGameComponentByName(NEntity* entity, const NHashedString& word)

@@ -212,13 +212,13 @@ TEST(DataComponentTest, DatumsSaveInNameIdOrder)
 std::vector<std::string> gOverrideCalls;
 std::vector<std::string> gNotified;
 
-bool SetProgress(NHandle owner, NHashedString name, const GenericData& value)
+bool SetProgress(NHandle, NHashedString name, const GenericData&)
 {
     gOverrideCalls.push_back(NameText(name));
     return name == NHashedString("Progress");
 }
 
-bool GetProgress(NHandle owner, NHashedString name, GenericData& out)
+bool GetProgress(NHandle, NHashedString name, GenericData& out)
 {
     if (name != NHashedString("Progress"))
         return false;
@@ -226,7 +226,7 @@ bool GetProgress(NHandle owner, NHashedString name, GenericData& out)
     return true;
 }
 
-void Notify(NEntity* owner, NHashedString name)
+void Notify(NEntity*, NHashedString name)
 {
     gNotified.push_back(NameText(name));
 }

@@ -26,7 +26,7 @@ std::vector<uint32_t> gGameActionSelves;
 
 // The game's action handler: registered after the engine's, so it sees only
 // the words the engine declines.
-bool GameActionHandler(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)
+bool GameActionHandler(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle)
 {
     if (name != NHashedString("unlock"))
         return false;

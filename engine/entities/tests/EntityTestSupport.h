@@ -119,7 +119,7 @@ using TestActionFunction = std::function<bool(const std::vector<std::string>& wo
 inline TestActionFunction gTestActionSlots[2];
 
 template <int Slot>
-bool ForwardToTestSlot(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)
+bool ForwardToTestSlot(const NHashedString&, const NUtilVector<NString>& words, NHandle self, NHandle other)
 {
     const TestActionFunction& slot = gTestActionSlots[Slot];
     return slot ? slot(WordsOf(words), self, other) : false;

@@ -83,8 +83,8 @@ public:
         GetComponent<NCollisionComponent>()->SetPrimitive(probe, NHashedString());
     }
 
-    void PreTick(uint8_t mask, float timeStep) override {}
-    void Tick(uint8_t mask, float timeStep) override
+    void PreTick(uint8_t, float) override {}
+    void Tick(uint8_t mask, float) override
     {
         if (mask & TICKGROUP_GAME_FIXED) {
             frob->UpdateTarget();

@@ -14,12 +14,12 @@ namespace {
 
 std::vector<std::string> gCalls;
 
-void OnChange(NEntity* owner, NHandle source)
+void OnChange(NEntity*, NHandle source)
 {
     gCalls.push_back("change " + std::to_string(source.GetId()));
 }
 
-void OnEmpty(NEntity* owner, NHandle source)
+void OnEmpty(NEntity*, NHandle source)
 {
     gCalls.push_back("empty " + std::to_string(source.GetId()));
 }

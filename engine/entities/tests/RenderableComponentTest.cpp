@@ -136,8 +136,7 @@ TEST_F(RenderableComponentTest, ReplacingNamesAndVisibility)
 // Answers every parameter for the pass it remembers.
 std::vector<std::string> gAsked;
 
-bool AnswerForPass(NEntity* owner, NShaderParamMapping* mapping, NHashedString passId,
-                   NShaderParamInformant* requester)
+bool AnswerForPass(NEntity* owner, NShaderParamMapping*, NHashedString passId, NShaderParamInformant*)
 {
     gAsked.push_back(NameText(passId));
     return owner != nullptr && passId == NHashedString("Entity World Pass");

@@ -178,8 +178,7 @@ TEST_F(MenuMaterialsTest, HUDMaterialsAnswerTheirNamesInHUDAndMenuSpace) {
     // Names nobody answers go to the parent chain.
     class Parent : public NShaderParamInformant {
     public:
-        bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                               NShaderParamInformant* requester) override {
+        bool InformShaderParam(NShaderParamMapping* mapping, NHashedString, NShaderParamInformant*) override {
             mapping->SetFloat(7.0f);
             return true;
         }

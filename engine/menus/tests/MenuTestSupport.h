@@ -69,7 +69,7 @@ public:
 
     bool CanFadeBackgroundIn() override { return fadesBackgroundIn; }
     bool CanFadeBackgroundOut() override { return fadesBackgroundOut; }
-    bool FilterScroll(MenuNavigation navigation, MenuState state) override { return filtersScroll; }
+    bool FilterScroll(MenuNavigation, MenuState) override { return filtersScroll; }
     void OverrideMenuOpacity(float& opacity) override
     {
         if (overridesOpacity)

@@ -174,7 +174,7 @@ void RecordFirstCallback(void* argument) {
     GraphEvents().emplace_back(argument == nullptr ? "callback:first" : "callback:first(argument)");
 }
 
-void RecordLateCallback(void* argument) {
+void RecordLateCallback(void*) {
     GraphEvents().emplace_back("callback:late");
 }
 
@@ -182,7 +182,7 @@ void RecordLateCallback(void* argument) {
 // events are made in place: GCC 12's Release build reads a moved string's
 // copy as running past its end once these callbacks share a unit with
 // other tests.
-void EnablingCallback(void* argument) {
+void EnablingCallback(void*) {
     GraphEvents().emplace_back("callback:enabling");
     if (PassToEnable() != nullptr)
         PassToEnable()->enabled = true;

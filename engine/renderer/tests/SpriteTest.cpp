@@ -24,8 +24,7 @@ const std::string& SpriteFixtures() {
 // Answers every name with a matrix, so requests it gets are visible.
 class CatchAllInformant : public NShaderParamInformant {
 public:
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override {
+    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString, NShaderParamInformant*) override {
         ++asked;
         mapping->SetMatrix(MatrixScaleUniform(2.0f));
         return true;

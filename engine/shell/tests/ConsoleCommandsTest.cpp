@@ -451,7 +451,7 @@ TEST_F(ConsoleCommandsTest, AddedWordReplacesTheEarlierEntry)
 {
     static int calls = 0;
     calls = 0;
-    game->AddConsoleCommand(Name("version"), [](NUtilVector<char*>& words) { ++calls; }, NString("mine"), false);
+    game->AddConsoleCommand(Name("version"), [](NUtilVector<char*>&) { ++calls; }, NString("mine"), false);
     EXPECT_EQ(Run("VERSION"), Lines{});
     EXPECT_EQ(calls, 1);
 }

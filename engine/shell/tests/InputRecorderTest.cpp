@@ -144,7 +144,7 @@ std::ostream& operator<<(std::ostream& out, const Seen& seen)
 
 class GameplayProbe : public NTickableGameFixed {
 public:
-    void PreTick(uint8_t mask, float timeStep) override
+    void PreTick(uint8_t mask, float) override
     {
         if ((mask & TICKGROUP_GAME_FIXED) == 0)
             return;
@@ -154,7 +154,7 @@ public:
                         GetControlValue(group, NHashedString("Jump")),
                         ControlPressed(group, NHashedString("Jump"), 0.5f)});
     }
-    void Tick(uint8_t mask, float timeStep) override {}
+    void Tick(uint8_t, float) override {}
 
     std::vector<Seen> seen;
 };

@@ -182,7 +182,7 @@ public:
 class LoggingTickable : public NTickableBase {
 public:
     LoggingTickable(uint8_t groups, CallLog& log) : NTickableBase(groups), callLog(log) {}
-    void PreTick(uint8_t mask, float timeStep) override {}
+    void PreTick(uint8_t, float) override {}
     void Tick(uint8_t mask, float timeStep) override
     {
         callLog.Add("tick" + std::to_string(mask));

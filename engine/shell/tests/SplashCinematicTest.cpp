@@ -65,8 +65,7 @@ public:
 // Answers every parameter it is asked, so a hand-on shows.
 class ParentInformant : public NShaderParamInformant {
 public:
-    bool InformShaderParam(NShaderParamMapping* mapping, NHashedString passId,
-                           NShaderParamInformant* requester) override
+    bool InformShaderParam(NShaderParamMapping*, NHashedString, NShaderParamInformant*) override
     {
         ++asked;
         return true;

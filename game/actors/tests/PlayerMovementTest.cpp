@@ -120,7 +120,7 @@ struct Apex {
 
 class PlayerJumpTest : public PlayerTest {
 protected:
-    Apex Jump(int holdSteps, std::initializer_list<int> extra = {})
+    Apex Jump(int holdSteps)
     {
         const float takeOff = Position().y;
         Apex apex;

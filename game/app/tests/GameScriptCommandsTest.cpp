@@ -59,7 +59,7 @@ using namespace apptest;
 std::vector<std::string> gLaterHandlerWords;
 
 // Registered after the game's: sees only what neither takes.
-bool LaterHandler(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)
+bool LaterHandler(const NHashedString&, const NUtilVector<NString>& words, NHandle, NHandle)
 {
     gLaterHandlerWords.push_back(words[0].c_str());
     return true;

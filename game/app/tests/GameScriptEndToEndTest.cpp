@@ -29,8 +29,8 @@ using namespace apptest;
 class MoverStepper : public NTickableGameFixed {
 public:
     explicit MoverStepper(NSpatialComponent* spatial) : spatial(spatial) {}
-    void PreTick(uint8_t mask, float timeStep) override {}
-    void Tick(uint8_t mask, float timeStep) override { spatial->UpdateSpatial(timeStep); }
+    void PreTick(uint8_t, float) override {}
+    void Tick(uint8_t, float timeStep) override { spatial->UpdateSpatial(timeStep); }
     NSpatialComponent* spatial;
 };
 

@@ -426,7 +426,7 @@ TEST_F(QuorvaneGameTest, PauseTurnsTheChipMusicDownUntilTheStreamIsReleasedAtExi
 
 std::vector<std::string> gActionsRun;
 
-bool RecordAction(const NHashedString& name, const NUtilVector<NString>& words, NHandle self, NHandle other)
+bool RecordAction(const NHashedString&, const NUtilVector<NString>& words, NHandle, NHandle)
 {
     gActionsRun.push_back(words[0].c_str());
     return true;

@@ -48,7 +48,7 @@ int CountInPanelRow(const Screenshot& shot, float menuY, Test test)
 
 // The CRT page's blue panel over the tuning picture's black, and over
 // anything else.
-bool IsPanelOverTuner(int red, int green, int blue) { return red < 10 && blue > 120; }
+bool IsPanelOverTuner(int red, int, int blue) { return red < 10 && blue > 120; }
 // The static of the picture, not darkened by a backdrop.
 bool IsBright(int red, int green, int blue) { return red + green + blue > 360; }
 // The tuning picture's blue grid lines.

@@ -35,7 +35,7 @@ using menuprogram::Screenshot;
 // The title picture's orange letters.
 bool IsTitleOrange(int red, int green, int blue) { return red >= 200 && green >= 60 && green <= 190 && blue <= 90; }
 // The highlight behind a selected widget.
-bool IsHighlightBlue(int red, int green, int blue) { return blue >= 150 && blue - red >= 60; }
+bool IsHighlightBlue(int red, int, int blue) { return blue >= 150 && blue - red >= 60; }
 // A label's colour, (192, 192, 192), with the font's own edges.
 bool IsLabelGrey(int red, int green, int blue)
 {

@@ -43,19 +43,19 @@ using worldtest::Node;
 std::vector<std::string> gVetoes;
 bool gAnswer = true;
 
-bool NoteCanEnter(NEntity* owner, NHandle door)
+bool NoteCanEnter(NEntity*, NHandle)
 {
     gVetoes.push_back("CanEnter");
     return gAnswer;
 }
 
-bool NoteCanBeEntered(NEntity* owner, NHandle entrant)
+bool NoteCanBeEntered(NEntity*, NHandle)
 {
     gVetoes.push_back("CanBeEntered");
     return gAnswer;
 }
 
-void NoteEntered(NEntity* owner, NHandle entrant)
+void NoteEntered(NEntity*, NHandle)
 {
     gVetoes.push_back("Entered");
 }

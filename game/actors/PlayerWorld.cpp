@@ -34,6 +34,7 @@
 #include "game/modes/SpeedrunComponent.h"
 #include "game/render/PipelineGraph.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/MapFormat.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/RoomTravel.h"
 #include "game/world/TeleportComponent.h"
@@ -42,8 +43,8 @@
 
 namespace {
 
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 224.0f;
+constexpr float kRoomWidth = float(MapFormat::kRoomWidth);
+constexpr float kRoomHeight = float(MapFormat::kRoomHeight);
 constexpr float kTileSize = 8.0f;
 // The camera's depth, and the half screen it keeps inside the region.
 constexpr float kCameraDepth = -17.0f;

@@ -28,6 +28,7 @@
 #include "game/modes/RandomizerState.h"
 #include "game/render/Anaglyph.h"
 #include "game/render/GameMaterials.h"
+#include "game/world/MapFormat.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/QuorEntity.h"
 #include "game/world/RoomActivation.h"
@@ -43,8 +44,8 @@ constexpr int kMaxDataNameLength = 255;
 constexpr int kEntityInstanceSuffixLength = 1 + 8 + 8 + 4;  // "_", "EntInst_", the id, ".ydd"
 
 // A room's size in units.
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 224.0f;
+constexpr float kRoomWidth = float(MapFormat::kRoomWidth);
+constexpr float kRoomHeight = float(MapFormat::kRoomHeight);
 
 NHashedString EntityInstanceFile(const NString& prefix, EntityInstanceID id)
 {

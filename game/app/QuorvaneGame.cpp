@@ -31,6 +31,7 @@
 #include "game/render/PipelineGraph.h"
 #include "game/world/DoorComponent.h"
 #include "game/world/GroupComponent.h"
+#include "game/world/MapFormat.h"
 #include "game/world/WorldEntity.h"
 
 namespace {
@@ -48,8 +49,8 @@ constexpr float kPausedVolume = 0.35f;
 constexpr float kPlayingVolume = 1.0f;
 
 // World units of one room.
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 224.0f;
+constexpr float kRoomWidth = float(MapFormat::kRoomWidth);
+constexpr float kRoomHeight = float(MapFormat::kRoomHeight);
 
 // Where a new game puts the main camera before the field of view sets its distance.
 const NVec3 kTitleCameraPosition(-2.35f, 0.0f, 0.0f);

@@ -16,6 +16,7 @@
 #include "game/render/GameRenderObjects.h"
 #include "game/render/RenderHost.h"
 #include "game/world/DoorComponent.h"
+#include "game/world/MapFormat.h"
 #include "game/world/MinimapComponent.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 224.0f;
+constexpr float kRoomWidth = float(MapFormat::kRoomWidth);
+constexpr float kRoomHeight = float(MapFormat::kRoomHeight);
 // The middle of a room, where the player stands without a destination entity.
 const NVec3 kRoomMiddle(128.0f, 112.0f, 0.0f);
 // How far the player is lifted, then looked under, for ground to stand on.

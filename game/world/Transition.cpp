@@ -8,14 +8,15 @@
 #include "game/render/GameRenderObjects.h"
 #include "game/render/QuorvaneSettings.h"
 #include "game/render/RenderHost.h"
+#include "game/world/MapFormat.h"
 #include "game/world/WorldEntity.h"
 #include "game/world/WorldHost.h"
 #include "game/world/WorldPlayer.h"
 
 namespace {
 
-constexpr float kRoomWidth = 256.0f;
-constexpr float kRoomHeight = 224.0f;
+constexpr float kRoomWidth = float(MapFormat::kRoomWidth);
+constexpr float kRoomHeight = float(MapFormat::kRoomHeight);
 // Seconds per unit scrolled at "TransitionSpeed" 1 (5/1024).
 constexpr float kSecondsPerUnit = 0.0048828125f;
 // Below this squared misalignment (units) the rooms count as lined up.
